@@ -1,0 +1,214 @@
+#include "app/DebugLog.h"
+
+#include "app/Codepage.h"
+#include "app/mdlGlobal.h"
+#include "platform/NamedLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+std::mutex gOverrideMutex;
+QString gMarkerRootOverride;
+QString gAppFolderOverride;
+std::function<QDateTime()> gClock;
+
+std::mutex gSecretsMutex;
+QStringList gSecrets;
+
+std::atomic<bool> gLogFailureReported{false};
+
+std::mutex* gDebugLogLock = nullptr; // the helper unit's critical section
+std::mutex gDebugLogLockGuard;
+
+QString withSlash(QString s) {
+    if (!s.isEmpty() && !s.endsWith('/')) s += '/';
+    return s;
+}
+
+void makePathLevels(const QString& base, const QStringList& levels) {
+    QString p = base;
+    QDir().mkpath(p);
+    for (const QString& l : levels) {
+        p += l + "/";
+        QDir().mkdir(p);
+    }
+}
+
+} // namespace
+
+QString MarkerRoot() {
+    std::lock_guard g(gOverrideMutex);
+    if (!gMarkerRootOverride.isEmpty()) return withSlash(gMarkerRootOverride);
+    QString env = qEnvironmentVariable("LABLYN_MARKER_ROOT");
+    if (!env.isEmpty()) return withSlash(env);
+    return withSlash(QDir::homePath());
+}
+
+void SetMarkerRoot(const QString& root) {
+    std::lock_guard g(gOverrideMutex);
+    gMarkerRootOverride = root;
+}
+
+QString GetAppFolder() {
+    {
+        std::lock_guard g(gOverrideMutex);
+        if (!gAppFolderOverride.isEmpty()) return withSlash(gAppFolderOverride);
+    }
+    if (QCoreApplication::instance()) return withSlash(QCoreApplication::applicationDirPath());
+    return withSlash(QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath());
+}
+
+void SetAppFolderOverride(const QString& folder) {
+    std::lock_guard g(gOverrideMutex);
+    gAppFolderOverride = folder;
+}
+
+QString PathDelimText() { return kPathDelim; }
+
+QString MarkerFolderPath() { return MarkerRoot() + "qq47316952841756/"; }
+bool DebugMarkerExists() { return QFileInfo::exists(MarkerFolderPath() + "kvorn47316952841756" + ".txt"); }
+bool AppMarkerExists() { return QFileInfo::exists(GetAppFolder() + "q58203649175530" + ".txt"); }
+
+bool IsDebugMode() {
+    if (gDebugAsked) return gDebugAnswer;
+    return DebugMarkerExists() && AppMarkerExists();
+}
+
+bool RealModeMarkerExists() {
+    return QFileInfo::exists(MarkerFolderPath() + "kvorn47316952841756" + "-" + "Real.txt");
+}
+
+QString GetRealModeRemark() { return QStringLiteral("(TEST_DBGF1OFREALISY)"); }
+
+QString DebugBaseFolderPath() { return MarkerFolderPath() + "Base_Zelto_" + "20191110_084601" + "/"; }
+
+QString GetDebugBaseFolder() {
+    if (!IsDebugMode()) return QStringLiteral("x/x\\x");
+    QString base = DebugBaseFolderPath();
+    QDir().mkpath(base);
+    return base;
+}
+
+QString GetDebugLogFolder() {
+    if (!IsDebugMode()) return {};
+    QString base = DebugBaseFolderPath();
+    QString folder = base + "Log/DebugLog/";
+    if (!QDir(folder).exists()) makePathLevels(base, {"Log", "DebugLog"});
+    return folder;
+}
+
+QString GetDebugLogFileName() { return LogFileNameFor(GetDebugLogFolder(), LogNow()); }
+
+QString LogFileNameFor(const QString& folder, const QDateTime& when) {
+    return folder + "logfile" + when.toString("yyyyMMdd") + ".log";
+}
+
+QByteArray FormatLogLine(const QDateTime& when, const QString& text) {
+    QString line = when.toString("yyyy-MM-dd hh:mm:ss.zzz") + ":" + MaskSecrets(text);
+    return Codepage::toAnsi(line) + "\r\n";
+}
+
+void SetLogClock(std::function<QDateTime()> clock) {
+    std::lock_guard g(gOverrideMutex);
+    gClock = std::move(clock);
+}
+
+QDateTime LogNow() {
+    std::function<QDateTime()> c;
+    {
+        std::lock_guard g(gOverrideMutex);
+        c = gClock;
+    }
+    return c ? c() : QDateTime::currentDateTime();
+}
+
+NamedLock& LogMutex() {
+    static NamedLock lock(QStringLiteral("LOG_Mutex_0E6D16E74D5F41099016BA0F1AD3D876"));
+    return lock;
+}
+
+bool AppendLogLine(const QString& folder, const QString& text) {
+    try {
+        const QDateTime now = LogNow();
+        const QByteArray line = FormatLogLine(now, text);
+        const QString file = LogFileNameFor(folder, now);
+        NamedLock& m = LogMutex();
+        m.lock();
+        bool ok = false;
+        {
+            QFile f(file);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Append)) ok = f.write(line) == line.size();
+        }
+        m.unlock();
+        if (!ok && !gLogFailureReported.exchange(true))
+            std::fprintf(stderr, "lablyn: cannot write the debug log %s\n", QFile::encodeName(file).constData());
+        return ok;
+    } catch (...) {
+        if (!gLogFailureReported.exchange(true)) std::fprintf(stderr, "lablyn: debug log write failed\n");
+        return false;
+    }
+}
+
+void WriteDebugLog(const QString& text) {
+    if (!IsDebugMode()) return;
+    std::mutex* lock;
+    {
+        std::lock_guard g(gDebugLogLockGuard);
+        lock = gDebugLogLock;
+    }
+    if (lock) {
+        std::lock_guard g(*lock);
+        AppendLogLine(GetDebugLogFolder(), text);
+    } else {
+        AppendLogLine(GetDebugLogFolder(), text);
+    }
+}
+
+QString MaskSecrets(const QString& text) {
+    QString out = text;
+    {
+        std::lock_guard g(gSecretsMutex);
+        for (const QString& s : gSecrets)
+            if (!s.isEmpty()) out.replace(s, "****");
+    }
+    // The value after a pin/password/key word: "bt_pin" 1234, password=abc, "wifi_key","abc"
+    static const QRegularExpression re(
+        R"re(((?:[A-Za-z_]*(?:pin|password|passwd|pwd|psk|passphrase)|wifi_?key|wlan_?key|wpa_?key|wep_?key)"?\s*[=:, ]\s*"?)([^"\s,;]+))re",
+        QRegularExpression::CaseInsensitiveOption);
+    out.replace(re, "\\1****");
+    return out;
+}
+
+void RegisterSecret(const QString& value) {
+    std::lock_guard g(gSecretsMutex);
+    if (!value.isEmpty() && !gSecrets.contains(value)) gSecrets << value;
+}
+
+void ClearSecrets() {
+    std::lock_guard g(gSecretsMutex);
+    gSecrets.clear();
+}
+
+void InitDebugLogLock() {
+    std::lock_guard g(gDebugLogLockGuard);
+    if (!gDebugLogLock) gDebugLogLock = new std::mutex;
+}
+
+void DeleteDebugLogLock() {
+    std::lock_guard g(gDebugLogLockGuard);
+    delete gDebugLogLock;
+    gDebugLogLock = nullptr;
+}
+
+bool DebugLogLockInitialised() {
+    std::lock_guard g(gDebugLogLockGuard);
+    return gDebugLogLock != nullptr;
+}

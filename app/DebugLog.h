@@ -1,0 +1,51 @@
+#pragma once
+// Debug mode (marker files) and the daily debug log.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class NamedLock;
+
+// Where the debug marker folder lives: $LABLYN_MARKER_ROOT, else the user's home.
+QString MarkerRoot();
+void SetMarkerRoot(const QString& root); // empty restores the default
+// The program folder (folder of the executable), with a trailing separator.
+QString GetAppFolder();
+void SetAppFolderOverride(const QString& folder); // for tests; empty restores
+QString PathDelimText();
+
+QString MarkerFolderPath(); // root + "qq47316952841756/"
+bool DebugMarkerExists();
+bool AppMarkerExists();
+bool IsDebugMode();
+bool RealModeMarkerExists();
+QString GetRealModeRemark();
+
+QString DebugBaseFolderPath(); // marker folder + "Base_Zelto_20191110_084601/"
+QString GetDebugBaseFolder();  // created in debug mode; "x/x\x" otherwise
+QString GetDebugLogFolder();   // created in debug mode; empty otherwise
+QString GetDebugLogFileName();
+
+// The writer of the helper unit: does nothing outside debug mode.
+void WriteDebugLog(const QString& text);
+
+// Shared by every writer of the log file.
+QString LogFileNameFor(const QString& folder, const QDateTime& when);
+QByteArray FormatLogLine(const QDateTime& when, const QString& text);
+// Appends one line under the named log mutex. Never throws; a failure is
+// reported once on stderr and the line dropped. Returns whether it was written.
+bool AppendLogLine(const QString& folder, const QString& text);
+void SetLogClock(std::function<QDateTime()> clock); // nullptr restores the real clock
+QDateTime LogNow();
+NamedLock& LogMutex();
+
+// Secrets never reach the log: registered values and the values of
+// pin/password/key-like words are masked.
+QString MaskSecrets(const QString& text);
+void RegisterSecret(const QString& value);
+void ClearSecrets();
+
+// The helper unit's own lock (initialised by ParseCommandLineSwitches).
+void InitDebugLogLock();
+void DeleteDebugLogLock();
+bool DebugLogLockInitialised();

@@ -1,0 +1,204 @@
+#include "app/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+    // ASCII case-insensitive, as the profile functions compare names.
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QChar x = a[i], y = b[i];
+        if (x == y) continue;
+        if (x.unicode() < 128 && y.unicode() < 128 && x.toLower() == y.toLower()) continue;
+        return false;
+    }
+    return true;
+}
+
+QString unquote(QString v) {
+    if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+bool hasLineBreak(const QString& s) { return s.contains('\r') || s.contains('\n'); }
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) { reload(); }
+
+bool IniFile::exists() const { return QFile::exists(m_path); }
+
+QString IniFile::decodeText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d.decode(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d.decode(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError()) return s;
+    // Files written by older tools in an 8-bit code page: keep every byte visible.
+    return QString::fromLatin1(bytes);
+}
+
+void IniFile::reload() {
+    m_lines.clear();
+    m_bom = false;
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QByteArray bytes = f.readAll();
+    m_bom = bytes.startsWith("\xEF\xBB\xBF");
+    parse(decodeText(bytes));
+}
+
+void IniFile::parse(const QString& text) {
+    QString t = text;
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    const QStringList raw = t.split('\n');
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (i == raw.size() - 1 && raw[i].isEmpty()) break; // final line break
+        Line l;
+        l.text = raw[i];
+        QString s = raw[i].trimmed();
+        if (s.startsWith('[')) {
+            int close = s.indexOf(']');
+            if (close > 0) {
+                l.kind = Line::Section;
+                l.name = s.mid(1, close - 1).trimmed();
+            }
+        } else if (!s.isEmpty() && !s.startsWith(';')) {
+            int eq = s.indexOf('=');
+            if (eq > 0) {
+                l.kind = Line::Pair;
+                l.name = s.left(eq).trimmed();
+                l.value = s.mid(eq + 1).trimmed();
+            }
+        }
+        m_lines.push_back(std::move(l));
+    }
+}
+
+int IniFile::findSection(const QString& section) const {
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, section.trimmed())) return int(i);
+    return -1;
+}
+
+int IniFile::sectionEnd(int sectionLine) const {
+    size_t i = size_t(sectionLine) + 1;
+    while (i < m_lines.size() && m_lines[i].kind != Line::Section) ++i;
+    return int(i);
+}
+
+int IniFile::findKey(int sectionLine, const QString& key) const {
+    if (sectionLine < 0) return -1;
+    const int end = sectionEnd(sectionLine);
+    for (int i = sectionLine + 1; i < end; ++i)
+        if (m_lines[size_t(i)].kind == Line::Pair && sameName(m_lines[size_t(i)].name, key.trimmed())) return i;
+    return -1;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    int k = findKey(findSection(section), key);
+    if (k < 0) return def;
+    return unquote(m_lines[size_t(k)].value);
+}
+
+bool IniFile::keyExists(const QString& section, const QString& key) const {
+    return findKey(findSection(section), key) >= 0;
+}
+
+bool IniFile::sectionExists(const QString& section) const { return findSection(section) >= 0; }
+
+QStringList IniFile::sections() const {
+    QStringList out;
+    for (const Line& l : m_lines)
+        if (l.kind == Line::Section) out << l.name;
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const {
+    QStringList out;
+    int s = findSection(section);
+    if (s < 0) return out;
+    const int end = sectionEnd(s);
+    for (int i = s + 1; i < end; ++i)
+        if (m_lines[size_t(i)].kind == Line::Pair) out << m_lines[size_t(i)].name;
+    return out;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
+    if (key.trimmed().isEmpty() || key.contains('=') || key.trimmed().startsWith(';') ||
+        key.trimmed().startsWith('[') || section.contains(']') || section.trimmed().isEmpty())
+        return false;
+    reload();
+    Line pair;
+    pair.kind = Line::Pair;
+    pair.name = key.trimmed();
+    pair.value = value.trimmed();
+    pair.text = pair.name + "=" + value;
+    int s = findSection(section);
+    if (s < 0) {
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty()) m_lines.push_back(Line{});
+        Line head;
+        head.kind = Line::Section;
+        head.name = section.trimmed();
+        head.text = "[" + head.name + "]";
+        m_lines.push_back(head);
+        m_lines.push_back(pair);
+    } else {
+        int k = findKey(s, key);
+        if (k >= 0) {
+            pair.name = m_lines[size_t(k)].name; // keep the spelling already in the file
+            pair.text = pair.name + "=" + value;
+            m_lines[size_t(k)] = pair;
+        } else {
+            // After the section's last non-blank line, so blank separators stay in place.
+            int end = sectionEnd(s);
+            int at = end;
+            while (at - 1 > s && m_lines[size_t(at - 1)].text.trimmed().isEmpty()) --at;
+            m_lines.insert(m_lines.begin() + at, pair);
+        }
+    }
+    return save();
+}
+
+bool IniFile::eraseKey(const QString& section, const QString& key) {
+    reload();
+    int k = findKey(findSection(section), key);
+    if (k < 0) return true;
+    m_lines.erase(m_lines.begin() + k);
+    return save();
+}
+
+bool IniFile::save() {
+    QString text;
+    for (const Line& l : m_lines) text += l.text + "\r\n";
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray bytes = text.toUtf8();
+    if (m_bom) bytes.prepend("\xEF\xBB\xBF");
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QString IniFile::read(const QString& path, const QString& section, const QString& key, const QString& def) {
+    return IniFile(path).readString(section, key, def);
+}
+
+bool IniFile::write(const QString& path, const QString& section, const QString& key, const QString& value) {
+    return IniFile(path).writeString(section, key, value);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// INI files with the profile semantics the program's files were made for:
+// missing file/section/key reads as empty; section and key names compare
+// ASCII case-insensitively; values trimmed and one pair of surrounding quotes
+// removed; the first duplicate wins; ';' lines are comments. A write replaces
+// the key in place (or appends to its section, or appends the section), keeps
+// everything else and saves atomically. UTF-8 (BOM optional) and UTF-16 with
+// BOM are read; UTF-8 is written. QSettings is deliberately not used: it
+// reorders, escapes and splits comma texts.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+    bool exists() const;
+
+    // Reads come from the snapshot taken at construction or by the last reload/write.
+    void reload();
+    QString readString(const QString& section, const QString& key, const QString& def = {}) const;
+    bool keyExists(const QString& section, const QString& key) const;
+    bool sectionExists(const QString& section) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // Writes re-read the file first so concurrent edits by others are kept.
+    // Returns false when refused (CR/LF, '=' in a key, empty key) or not saved.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool eraseKey(const QString& section, const QString& key);
+
+    // One-shot forms that open the file for each call.
+    static QString read(const QString& path, const QString& section, const QString& key,
+                        const QString& def = {});
+    static bool write(const QString& path, const QString& section, const QString& key, const QString& value);
+
+    // Text decoding shared with other readers of the program's text files.
+    static QString decodeText(const QByteArray& bytes);
+
+private:
+    struct Line {
+        QString text;
+        enum Kind { Other, Section, Pair } kind = Other;
+        QString name;  // section name or key, as written (trimmed)
+        QString value; // for pairs: raw value as written, trimmed
+    };
+    void parse(const QString& text);
+    int findSection(const QString& section) const;        // index of header line, -1
+    int findKey(int sectionLine, const QString& key) const; // index of the pair line, -1
+    int sectionEnd(int sectionLine) const;                // index after the last line of the section
+    bool save();
+
+    QString m_path;
+    std::vector<Line> m_lines;
+    bool m_bom = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Every message box and modal dialog of the program goes through one notifier,
+// so tests can replace it with a recorder that answers questions.
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Retry };
+
+struct MsgRequest {
+    MsgIcon icon = MsgIcon::Information;
+    QString title;
+    QString text;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgAnswer defaultButton = MsgAnswer::Ok;
+    bool topMost = false;
+};
+
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // Shows a box and returns the button chosen (closing the box counts as Cancel/No).
+    virtual MsgAnswer show(const MsgRequest& request) = 0;
+    // Runs a modal dialog and returns its result code.
+    virtual int execDialog(QDialog& dialog) = 0;
+};
+
+// The notifier in use. Setting one returns the previous (nullptr restores the default).
+Notifier& notifier();
+Notifier* setNotifier(Notifier* n);
+
+// Short forms used all over the program.
+void ShowBox(MsgIcon icon, const QString& title, const QString& text);
+bool AskOkCancelBox(const QString& title, const QString& text, bool cancelDefault = true, bool topMost = false);
+MsgAnswer AskBox(MsgIcon icon, const QString& title, const QString& text, MsgButtons buttons,
+                 MsgAnswer defaultButton);

@@ -1,0 +1,377 @@
+#include "app/mdlFunction.h"
+
+#include "app/Codepage.h"
+#include "app/IniFile.h"
+#include "app/Notifier.h"
+#include "app/SlotGuard.h"
+#include "app/mdlGlobal.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QLocale>
+#include <QSaveFile>
+#include <array>
+
+// ---- texts and lists ----
+
+QStringList SplitToList(const QString& text, const QString& delimiter) {
+    QStringList out;
+    if (delimiter.isEmpty()) {
+        out << text;
+        return out;
+    }
+    QString rest = text;
+    qsizetype at;
+    while ((at = rest.indexOf(delimiter)) >= 0) {
+        out << rest.left(at);
+        rest.remove(0, at + delimiter.size());
+    }
+    out << rest;
+    return out;
+}
+
+bool ListContains(const QString& item, const QString& commaList) {
+    return commaList.contains("," + item + ",");
+}
+
+bool ListContainsEx(const QString& item, const QString& commaList, QString* listCopy, QString* itemCopy) {
+    if (listCopy) *listCopy = commaList;
+    if (itemCopy) *itemCopy = item;
+    return ListContains(item, commaList);
+}
+
+QString PadLeftZeros(const QString& text, int width) {
+    if (text.size() >= width) return text;
+    return QString(width - text.size(), '0') + text;
+}
+
+QString PadRightWith(const QString& text, int width, const QString& pad) {
+    if (pad.isEmpty()) return text; // an empty pad would never reach the width
+    QString out = text;
+    while (out.size() < width) out += pad;
+    return out;
+}
+
+QString TrimNulChars(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QChar(0)) ++b;
+    while (e > b && text[e - 1] == QChar(0)) --e;
+    return text.mid(b, e - b);
+}
+
+QString ListBoxItemsText(const QListWidget* list, const QString& separator) {
+    QString out;
+    for (int i = 0; i < list->count(); ++i) out += list->item(i)->text() + separator;
+    if (!separator.isEmpty() && out.endsWith(separator)) out.chop(separator.size());
+    return out;
+}
+
+double ValFloat(const QString& text) {
+    bool ok = false;
+    double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QString FormatIntText(const QString& text, QString* errorText) {
+    if (errorText) errorText->clear();
+    bool ok = false;
+    qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        // Only integers are formatted; tell the caller why nothing came out.
+        if (errorText)
+            *errorText = "'" + text + "' is not a valid integer(ERRNO:20210507_182601) '" + text +
+                         "' is not a valid integer(ERRNO:20210507_182602)";
+        return {};
+    }
+    QLocale loc;
+    loc.setNumberOptions(QLocale::DefaultNumberOptions); // keep the thousands separators
+    return loc.toString(v);
+}
+
+QString CheckAsciiFileName(const QString& fileName) {
+    for (QChar c : fileName)
+        if (c == ' ' || c.unicode() > 255) return GetLangText(gLangFileName, gLangId, "msgASCIIFileName");
+    return {};
+}
+
+bool IsPrintableKey(QChar key) {
+    ushort c = key.unicode();
+    return c == 8 || (c >= 32 && c <= 127);
+}
+
+// ---- files ----
+
+QString ReadIniText(const QString& file, const QString& section, const QString& key) {
+    return IniFile::read(file, section, key);
+}
+
+bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value) {
+    return IniFile::write(file, section, key, value);
+}
+
+bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key, const QString& value) {
+    return IniFile::write(gLangDir + fileName, section, key, value);
+}
+
+bool IniKeyExists(const QString& file, const QString& section, const QString& key) {
+    IniFile ini(file);
+    for (const QString& k : ini.keys(section))
+        if (k == key) return true;
+    return false;
+}
+
+bool CreateFileIfMissing(const QString& file) {
+    if (QFile::exists(file)) return true;
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly);
+}
+
+QStringList LoadTextFileLines(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text = IniFile::decodeText(f.readAll());
+    text.replace("\r\n", "\n");
+    QStringList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+bool WriteFileAtomically(const QString& file, const QByteArray& bytes) {
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool WriteTextFile(const QString& file, const QString& line) {
+    return WriteFileAtomically(file, TextToAnsi(line) + "\r\n");
+}
+
+bool AppendUniqueLine(const QString& file, const QString& line) {
+    QStringList lines = LoadTextFileLines(file);
+    for (const QString& l : lines)
+        if (l.compare(line, Qt::CaseInsensitive) == 0) return true;
+    lines << line;
+    QByteArray out;
+    for (const QString& l : lines) out += TextToAnsi(l) + "\r\n";
+    return WriteFileAtomically(file, out);
+}
+
+QByteArray ReadFileBytes(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw LablynError("Cannot open file " + file + ": " + f.errorString());
+    QByteArray out;
+    char buf[1024];
+    for (;;) {
+        qint64 n = f.read(buf, sizeof buf);
+        if (n < 0) throw LablynError("Cannot read file " + file + ": " + f.errorString());
+        if (n == 0) break;
+        out.append(buf, qsizetype(n));
+    }
+    return out;
+}
+
+// ---- combo boxes and common texts ----
+
+bool TrySelectComboItemText(QComboBox* combo, const QString& text) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    return false;
+}
+
+void SelectComboItemText(QComboBox* combo, const QString& text) { TrySelectComboItemText(combo, text); }
+
+void SelectComboItemAfterColon(QComboBox* combo, const QString& text) {
+    const QString want = text.toLower();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString item = combo->itemText(i);
+        qsizetype c = item.indexOf(':');
+        if (c < 0) continue;
+        if (item.mid(c + 1).trimmed().toLower() == want) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+void FillLanguageCombo(QComboBox* combo, const QString& commaList) {
+    QString list = commaList;
+    if (list.isEmpty()) list = GetLangText(gLangFileName, gLangId, "cbbLanguageList");
+    combo->clear();
+    combo->addItems(SplitToList(list, ","));
+}
+
+bool IsKnownLanguageId(const QString& id) {
+    static const QStringList ids = {"2052", "1028", "1033", "1041", "1049", "1046", "1034", "1042", "1045", "1066"};
+    return ids.contains(id);
+}
+
+QString GetLangText(const QString& file, const QString& section, const QString& key) {
+    QString name = file;
+    if (file == gLangFileName && section == gLangId && IsKnownLanguageId(gLangId))
+        name = "UtilityLanguage_" + gLangId + ".ini";
+    return IniFile::read(gLangDir + name, section, key);
+}
+
+void LoadCommonMessages() {
+    auto t = [](const char* key) { return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key)); };
+    gMsgTitle = t("_MSG_Title_Message");
+    gErrTitle = t("_MSG_Title_Error");
+    gWarnTitle = t("_MSG_Title_Warn");
+    gErrTexts.CreatePrinter = t("_Err_CreatePrinter");
+    gErrTexts.OpenPort = t("_Err_OpenPort");
+    gErrTexts.WriteData = t("_Err_WriteData");
+    gErrTexts.ReadData = t("_Err_ReadData");
+    gErrTexts.CheckSum = t("_Err_CheckSum");
+    gErrTexts.InvalidNet = t("_Err_InvailedNetValue");
+    gErrTexts.E_IC = t("_E_IC");
+    gErrTexts.E_ITW = t("_E_ITW");
+}
+
+// ---- bytes and hexadecimal texts ----
+
+QString ByteToHex2(int value) { return QString::asprintf("%02X", value & 0xFF); }
+
+QString BytesToHexText(const QByteArray& bytes) {
+    QStringList parts;
+    for (char b : bytes) parts << ByteToHex2(uint8_t(b));
+    return parts.join(' ');
+}
+
+void BytesToHexSpaced(const QByteArray& bytes, int count, QString& out) {
+    for (int i = 0; i < count && i < bytes.size(); ++i) out += ByteToHex2(uint8_t(bytes[i])) + " ";
+}
+
+void AppendBytesHexSpaced(const QByteArray& bytes, QString& out) { BytesToHexSpaced(bytes, int(bytes.size()), out); }
+
+void AppendBytesHex(const QByteArray& bytes, int count, QString& out) {
+    for (int i = 0; i < count && i < bytes.size(); ++i) out += ByteToHex2(uint8_t(bytes[i]));
+}
+
+void TextToHexSpaced(const QString& text, QString& out) {
+    for (QChar c : text) out += QString::asprintf("%02X ", c.unicode());
+}
+
+void BytesToTextUntilCtl(const QByteArray& bytes, QString& out) {
+    for (char b : bytes) {
+        if (uint8_t(b) < 33) break;
+        out += QChar(uint8_t(b));
+    }
+}
+
+int32_t HexStrToInt(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    qulonglong v = t.toULongLong(&ok, 16);
+    if (!ok || t.isEmpty() || t.startsWith('+') || t.startsWith('-') || t.contains(' ') || v > 0xFFFFFFFFull)
+        throw LablynError("'" + text + "' is not a valid integer value");
+    return int32_t(uint32_t(v));
+}
+
+uint32_t HexTextToInt(const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    uint32_t sum = 0;
+    for (QChar c : t) {
+        uint32_t d = 0;
+        if (c >= '0' && c <= '9') d = uint32_t(c.unicode() - '0');
+        else if (c >= 'A' && c <= 'F') d = uint32_t(c.unicode() - 'A' + 10);
+        sum = sum * 16 + d;
+    }
+    return sum;
+}
+
+QByteArray ParseCommandBytes(const QString& text) {
+    QString t = text;
+    t.remove("0x");
+    t.replace("\r\n", " ");
+    t.replace(',', ' ');
+    const QStringList pieces = t.split(' ', Qt::SkipEmptyParts);
+    QByteArray out;
+    for (const QString& p : pieces) {
+        try {
+            out.append(char(HexStrToInt(p) & 0xFF));
+        } catch (const LablynError&) {
+            ShowBox(MsgIcon::Error, gErrTitle, QStringLiteral("Command Error!"));
+            return {};
+        }
+    }
+    return out;
+}
+
+bool CopyTextToBuffer(const QString& text, QByteArray& buffer) {
+    if (text.isEmpty()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i < buffer.size()) buffer[i] = char(text[i].unicode() & 0xFF);
+        else buffer.append(char(text[i].unicode() & 0xFF));
+    }
+    return true;
+}
+
+void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer) {
+    for (qsizetype i = 0; i < ansi.size(); ++i) {
+        if (i < buffer.size()) buffer[i] = ansi[i];
+        else buffer.append(ansi[i]);
+    }
+}
+
+QString BufferToText(const QByteArray& buffer, int count) { return AnsiToText(buffer.left(count)); }
+QByteArray BytesToAnsiText(const QByteArray& bytes) { return bytes; }
+QByteArray AnsiToBytes(const QByteArray& ansi) { return ansi; }
+QByteArray TextToAnsi(const QString& text) { return Codepage::toAnsi(text); }
+QString AnsiToText(const QByteArray& ansi) { return Codepage::fromAnsi(ansi); }
+
+QByteArray EncodeCp855(const QString& t) { return Codepage::encode(t, 855); }
+QByteArray EncodeCp866(const QString& t) { return Codepage::encode(t, 866); }
+QByteArray EncodeCp932(const QString& t) { return Codepage::encode(t, 932); }
+QByteArray EncodeCp1251(const QString& t) { return Codepage::encode(t, 1251); }
+QString DecodeCp855(const QByteArray& b) { return Codepage::decode(b, 855); }
+QString DecodeCp866(const QByteArray& b) { return Codepage::decode(b, 866); }
+QString DecodeCp932(const QByteArray& b) { return Codepage::decode(b, 932); }
+QString DecodeCp1251(const QByteArray& b) { return Codepage::decode(b, 1251); }
+QByteArray AnsiToUtf8Bytes(const QByteArray& ansi) { return AnsiToText(ansi).toUtf8(); }
+QByteArray DecodeUtf8Bytes(const QByteArray& utf8) { return utf8; }
+
+// ---- checksums ----
+
+namespace {
+const std::array<uint32_t, 256>& crcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+uint32_t Crc32(const uint8_t* data, size_t count) {
+    const auto& t = crcTable();
+    uint32_t r = 0; // started at 0, unlike the common CRC-32
+    for (size_t i = 0; i < count; ++i) r = t[(r ^ data[i]) & 0xFF] ^ (r >> 8);
+    return r ^ 0xFFFFFFFFu;
+}
+
+uint32_t Crc32(const QByteArray& bytes, int start, int count) {
+    if (start < 0 || count <= 0 || start >= bytes.size()) return Crc32(nullptr, 0);
+    count = std::min<int>(count, int(bytes.size()) - start);
+    return Crc32(reinterpret_cast<const uint8_t*>(bytes.constData()) + start, size_t(count));
+}
+
+uint32_t Sum16(const QByteArray& bytes, int count) {
+    uint32_t sum = 0;
+    for (int i = 0; i < count && i < bytes.size(); ++i) sum = (sum + uint8_t(bytes[i])) & 0xFFFF;
+    return sum;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Plain helper functions used by every subsystem: texts and lists, INI and
+// text files, combo boxes, hexadecimal and byte texts, code pages, checksums.
+// The debug-mode tests and log writers live in DebugLog.h.
+#include "app/DebugLog.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QComboBox;
+class QListWidget;
+
+// Texts and lists
+QStringList SplitToList(const QString& text, const QString& delimiter);
+bool ListContains(const QString& item, const QString& commaList);
+bool ListContainsEx(const QString& item, const QString& commaList, QString* listCopy, QString* itemCopy);
+QString PadLeftZeros(const QString& text, int width);
+QString PadRightWith(const QString& text, int width, const QString& pad);
+QString TrimNulChars(const QString& text);
+QString ListBoxItemsText(const QListWidget* list, const QString& separator);
+double ValFloat(const QString& text); // 0 when the text is not a number
+QString FormatIntText(const QString& text, QString* errorText);
+QString CheckAsciiFileName(const QString& fileName);
+bool IsPrintableKey(QChar key);
+
+// Files and INI files (every INI access goes through IniFile)
+QString ReadIniText(const QString& file, const QString& section, const QString& key);
+inline QString ReadIniValue(const QString& f, const QString& s, const QString& k) { return ReadIniText(f, s, k); }
+bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value);
+inline bool WriteIniValue(const QString& f, const QString& s, const QString& k, const QString& v) {
+    return WriteIniText(f, s, k, v);
+}
+bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key, const QString& value);
+bool IniKeyExists(const QString& file, const QString& section, const QString& key);
+bool CreateFileIfMissing(const QString& file);
+QStringList LoadTextFileLines(const QString& file);
+bool WriteTextFile(const QString& file, const QString& line);
+bool AppendUniqueLine(const QString& file, const QString& line);
+QByteArray ReadFileBytes(const QString& file); // throws LablynError on an I/O failure
+// Writes the whole file atomically (temporary file, then rename).
+bool WriteFileAtomically(const QString& file, const QByteArray& bytes);
+
+// Combo boxes and common texts
+void SelectComboItemText(QComboBox* combo, const QString& text);
+bool TrySelectComboItemText(QComboBox* combo, const QString& text);
+void SelectComboItemAfterColon(QComboBox* combo, const QString& text);
+void FillLanguageCombo(QComboBox* combo, const QString& commaList);
+// Program-wide language read: file in gLangDir; the current language's section
+// of the index file is read from "UtilityLanguage_<id>.ini". Empty when missing.
+QString GetLangText(const QString& file, const QString& section, const QString& key);
+bool IsKnownLanguageId(const QString& id);
+void LoadCommonMessages();
+
+// Bytes, hexadecimal texts and 8-bit texts (digits are capitals)
+QString BytesToHexText(const QByteArray& bytes);
+void BytesToHexSpaced(const QByteArray& bytes, int count, QString& out);
+void AppendBytesHexSpaced(const QByteArray& bytes, QString& out);
+void AppendBytesHex(const QByteArray& bytes, int count, QString& out);
+void TextToHexSpaced(const QString& text, QString& out);
+void BytesToTextUntilCtl(const QByteArray& bytes, QString& out);
+QString ByteToHex2(int value);
+int32_t HexStrToInt(const QString& text); // throws LablynError when not hexadecimal
+uint32_t HexTextToInt(const QString& text);
+// Empty result (nothing to send) after the error box when a piece is not hexadecimal.
+QByteArray ParseCommandBytes(const QString& text);
+bool CopyTextToBuffer(const QString& text, QByteArray& buffer);
+void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer);
+QString BufferToText(const QByteArray& buffer, int count);
+QByteArray BytesToAnsiText(const QByteArray& bytes);
+QByteArray AnsiToBytes(const QByteArray& ansi);
+QByteArray TextToAnsi(const QString& text);
+QString AnsiToText(const QByteArray& ansi);
+
+// Code pages
+QByteArray EncodeCp855(const QString& text);
+QByteArray EncodeCp866(const QString& text);
+QByteArray EncodeCp932(const QString& text);
+QByteArray EncodeCp1251(const QString& text);
+QString DecodeCp855(const QByteArray& bytes);
+QString DecodeCp866(const QByteArray& bytes);
+QString DecodeCp932(const QByteArray& bytes);
+QString DecodeCp1251(const QByteArray& bytes);
+QByteArray AnsiToUtf8Bytes(const QByteArray& ansi);
+QByteArray DecodeUtf8Bytes(const QByteArray& utf8);
+
+// Checksums
+uint32_t Crc32(const QByteArray& bytes, int start, int count);
+uint32_t Crc32(const uint8_t* data, size_t count);
+uint32_t Sum16(const QByteArray& bytes, int count);

@@ -1,0 +1,238 @@
+#include "app/mdlGlobalFunc.h"
+
+#include "app/Notifier.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPalette>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimeZone>
+#include <QUrl>
+
+TGlobalFunc* gGlobalFunc = nullptr;
+
+void CreateGlobalFunc() {
+    if (!gGlobalFunc) gGlobalFunc = new TGlobalFunc;
+}
+
+void FreeGlobalFunc() {
+    TGlobalFunc* p = gGlobalFunc;
+    gGlobalFunc = nullptr;
+    delete p;
+}
+
+TGlobalFunc::TGlobalFunc() {
+    QPalette pal = QGuiApplication::instance() ? QGuiApplication::palette() : QPalette();
+    WindowColor = pal.color(QPalette::Window);
+    ButtonFaceColor = pal.color(QPalette::Button);
+}
+
+void TGlobalFunc::ShowInfo(const QString& text) { ShowBox(MsgIcon::Information, "Info", text); }
+
+bool TGlobalFunc::AskWarn(const QString& text) { return AskOkCancelBox("Warn", text, true, true); }
+
+QString TGlobalFunc::InputText(const QString& caption, const QString& prompt, const QString& def) {
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(def);
+    if (notifier().execDialog(dlg) == QDialog::Accepted) return dlg.textValue();
+    return def;
+}
+
+void TGlobalFunc::ShellOpen(const QString& fileOrAddress) {
+    QUrl url = QUrl::fromUserInput(fileOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile);
+    QDesktopServices::openUrl(url);
+}
+
+void TGlobalFunc::MakeReadOnlyEdit(QLineEdit* edit) {
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, ButtonFaceColor);
+    edit->setPalette(p);
+    edit->setReadOnly(true);
+}
+
+QDateTime TGlobalFunc::GetNow() const { return QDateTime::currentDateTime(); }
+
+QString TGlobalFunc::GetLocalAppData() const {
+    QString v = qEnvironmentVariable("LOCALAPPDATA");
+    if (!v.isEmpty()) return v;
+    // The per-user data folder of this platform.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QDateTime TGlobalFunc::LocalTimeToUtc(const QDateTime& local, int* biasMinutes) const {
+    // The real offset of that moment, daylight saving included.
+    QDateTime l = local;
+    l.setTimeZone(QTimeZone::systemTimeZone());
+    int offsetSecs = l.offsetFromUtc();
+    if (biasMinutes) *biasMinutes = -offsetSecs / 60;
+    return l.toUTC();
+}
+
+void TGlobalFunc::PutInt32LE(uint32_t value, QByteArray& buffer, int position) {
+    if (buffer.size() < position + 4) buffer.resize(position + 4);
+    for (int i = 0; i < 4; ++i) buffer[position + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+void TGlobalFunc::PutInt16LE(uint16_t value, QByteArray& buffer, int position) {
+    if (buffer.size() < position + 2) buffer.resize(position + 2);
+    buffer[position] = char(value & 0xFF);
+    buffer[position + 1] = char(value >> 8);
+}
+
+void TGlobalFunc::SplitInto(const QString& text, const QString& delimiter, QStringList& list) const {
+    if (delimiter.isEmpty()) {
+        list << text;
+        return;
+    }
+    QString rest = text;
+    qsizetype at;
+    while ((at = rest.indexOf(delimiter)) >= 0) {
+        list << rest.left(at);
+        rest.remove(0, at + delimiter.size());
+    }
+    list << rest;
+}
+
+QString TGlobalFunc::ReplaceFirst(const QString& text, const QString& oldText, const QString& newText) const {
+    qsizetype at = oldText.isEmpty() ? -1 : text.indexOf(oldText);
+    if (at < 0) return text;
+    QString out = text;
+    out.replace(at, oldText.size(), newText);
+    return out;
+}
+
+QString TGlobalFunc::ReplaceText(const QString& text, const QString& oldText, const QString& newText, bool all,
+                                 bool ignoreCase) const {
+    if (oldText.isEmpty()) return text;
+    Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (all) {
+        QString out = text;
+        return out.replace(oldText, newText, cs);
+    }
+    qsizetype at = text.indexOf(oldText, 0, cs);
+    if (at < 0) return text;
+    QString out = text;
+    return out.replace(at, oldText.size(), newText);
+}
+
+QString TGlobalFunc::UrlEncodeUtf8(const QString& text, QString* errorText) const {
+    if (errorText) errorText->clear();
+    static const QByteArray keep = "!$'()*-.@_";
+    QString out;
+    for (char c : text.toUtf8()) {
+        uint8_t b = uint8_t(c);
+        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || keep.contains(c))
+            out += QChar(b);
+        else if (b == ' ')
+            out += '+';
+        else
+            out += QString::asprintf("%%%02X", b);
+    }
+    return out;
+}
+
+QString TGlobalFunc::UrlDecodeUtf8(const QString& text, QString* errorText) const {
+    if (errorText) errorText->clear();
+    auto hexVal = [](QChar c) -> int {
+        if (c >= '0' && c <= '9') return c.unicode() - '0';
+        if (c >= 'A' && c <= 'F') return c.unicode() - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c.unicode() - 'a' + 10;
+        return -1;
+    };
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == '%') {
+            if (i + 1 < text.size() && text[i + 1] == '%') {
+                bytes += '%';
+                ++i;
+                continue;
+            }
+            if (i + 2 >= text.size() || hexVal(text[i + 1]) < 0 || hexVal(text[i + 2]) < 0) {
+                if (errorText) *errorText = "Invalid URL encoding at position " + QString::number(i + 1);
+                return text;
+            }
+            bytes += char(hexVal(text[i + 1]) * 16 + hexVal(text[i + 2]));
+            i += 2;
+        } else if (c == '+') {
+            bytes += ' ';
+        } else {
+            bytes += char(c.unicode() & 0xFF);
+        }
+    }
+    QStringDecoder d(QStringDecoder::Utf8);
+    QString out = d.decode(bytes);
+    if (d.hasError()) {
+        if (errorText) *errorText = QStringLiteral("Invalid UTF-8 in URL text");
+        return text;
+    }
+    return out;
+}
+
+QString TGlobalFunc::ExtractVersionDigits(const QString& text) const {
+    QString result;
+    bool started = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (!started) {
+            if ((c == 'V' || c == 'v') && i + 1 < text.size() && (text[i + 1].isDigit() || text[i + 1] == '.'))
+                started = true;
+            continue;
+        }
+        if (c >= '0' && c <= '9') {
+            result += c;
+        } else if (c == '.') {
+            if (!result.isEmpty() && !result.endsWith('.') && i + 1 < text.size() && text[i + 1] >= '0' &&
+                text[i + 1] <= '9')
+                result += c;
+        } else {
+            break;
+        }
+    }
+    while (result.startsWith('.')) result.remove(0, 1);
+    while (result.endsWith('.')) result.chop(1);
+    return result;
+}
+
+int TGlobalFunc::CompareVersions(const QString& a, const QString& b) const {
+    auto parts = [](QString s) {
+        s.replace("\r\n", ".");
+        s.replace('\n', '.');
+        s.replace('\r', '.');
+        return s.split('.', Qt::SkipEmptyParts);
+    };
+    QStringList pa = parts(a), pb = parts(b);
+    // Missing parts count as 0 at the end: 1.3 is newer than 1.2.10.
+    while (pa.size() < pb.size()) pa << "0";
+    while (pb.size() < pa.size()) pb << "0";
+    for (qsizetype i = 0; i < pa.size(); ++i) {
+        bool ok1 = false, ok2 = false;
+        qlonglong x = pa[i].trimmed().toLongLong(&ok1);
+        qlonglong y = pb[i].trimmed().toLongLong(&ok2);
+        if (!ok1) x = 0;
+        if (!ok2) y = 0;
+        if (x != y) return x > y ? 1 : -1;
+    }
+    return 0;
+}
+
+void TGlobalFunc::CopyToWideBuffer(char16_t* buffer, int bufferChars, const QString& text) {
+    if (!buffer || bufferChars <= 0) return;
+    int n = std::min<int>(int(text.size()), bufferChars - 1);
+    for (int i = 0; i < n; ++i) buffer[i] = char16_t(text[i].unicode());
+    buffer[n] = 0;
+}
+
+QString TGlobalFunc::WideBufferToText(const char16_t* buffer, int bufferChars) {
+    if (!buffer) return {};
+    int n = 0;
+    while (n < bufferChars && buffer[n] != 0) ++n;
+    return QString::fromUtf16(buffer, n);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The one global state object: folders, debug mode, the edition values and
+// profile, the please-wait window, the log mutex, the command library.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+class QLabel;
+class TfrmWaiting;
+class TOemClass;
+class NamedLock;
+struct TCommandsDll;
+
+class TGlobalVar {
+public:
+    TGlobalVar(bool debugAsked, bool debugAnswer);
+    ~TGlobalVar();
+    TGlobalVar(const TGlobalVar&) = delete;
+    TGlobalVar& operator=(const TGlobalVar&) = delete;
+
+    // Fields, in their order.
+    QString CrLf;
+    QString AppFolder;
+    QString PathDelim;
+    bool DebugMode = false;
+    QString DebugBaseFolder;
+    QString DebugStamp;
+    QString DriveRoot;
+    QString MarkerFolder;
+    QString UserFolder;
+    QString ErrorCaption, InfoCaption, QuestionCaption;
+    int32_t MsgFormHeight = 390;
+    int32_t MsgFormWidth = 396;
+    QWidget* BusyWindow = nullptr;
+    QLabel* BusyPanel = nullptr;
+    TfrmWaiting* WaitingForm = nullptr;
+    NamedLock* LogMutex = nullptr;
+    QString AppPath, ConfigFolder;
+    bool AppPathsKnown = false;
+    bool OptionFileKnown = false;
+    QString OptionFileName;
+    bool OptionValuesRead = false;
+    QString ToolType, OemCo;
+    TOemClass* OemProfile = nullptr;
+    bool OemProfileCreated = false;
+    int32_t ConnPortType = 0;
+    int32_t ChosenPortType = 0;
+    QString CmdsDllPath;
+    TCommandsDll* CmdsDll = nullptr; // entry points of the optional command library
+    void* CedMutexHandle = nullptr;
+
+    // Edition choice.
+    void CreateOemProfile(const QString& toolType, const QString& oemCo);
+    void FreeOemProfile();
+
+    // Queries computed once.
+    void GetAppPaths(QString* appPath, QString* configFolder, bool* known);
+    void GetOptionFileName(QString* name, bool* known);
+    void GetToolTypeAndOemCo(QString* toolType, QString* oemCo, bool* known);
+    QString ReadOptionValue(const QString& fileName, const QString& section, const QString& key);
+
+    // Standard message boxes.
+    void ShowError(const QString& text);
+    void ShowTestError(const QString& text);
+    void ShowInfo(const QString& text);
+    bool AskOkCancel(const QString& text);
+
+    // Message windows, busy panel, please-wait window.
+    void ShowMessageFormOk(const QString& text);
+    void ShowMessageForm(const QString& text, int height, int width);
+    int AskMessageFormOkCancel(const QString& text, int height, int width);
+    void ShowBusyPanel(QWidget* window, QLabel* panel, int width, const QString& text);
+    void HideBusyPanel();
+    void CreateWaitingForm();
+    void PlaceWaitingForm(bool centred);
+    void ApplyWaitingFormLanguage();
+
+    // Small services.
+    void Delay(uint32_t ms);
+    static uint32_t TickDiff(uint32_t first, uint32_t second);
+    static uint32_t TickCount();
+    static int32_t HexToInt(const QString& text); // throws LablynError
+    void BeginWaitCursor(QWidget* control);
+    void EndWaitCursor(QWidget* control);
+    QString Translate(const QString& text) const { return text; }
+    QString PassText(const QString& text) const { return text; }
+    void TraceNoOp(const QString&) const {}
+    bool DebugMarkerExists() const;
+
+    // Byte formatters for the debug log.
+    static QString BytesToIndexedDecText(const QByteArray& bytes, int start, int count);
+    static QString BytesToIndexedHexText(const QByteArray& bytes, int start, int count);
+    static QString BufferToIndexedHexText(const uint8_t* buffer, int start, int count);
+    static QString BytesToChars(const QByteArray& bytes, int start, int count);
+    static QString AnsiTextToHexSpaced(const QString& text);
+    static void TextToBuffer(const QString& text, QByteArray& buffer);
+
+    // Debug log.
+    void WriteLog(const QString& text);
+    QString GetLogFolder();
+    QString GetLogFileName();
+    void OpenLogMutex();
+    void LockLog();
+    void UnlockLog();
+    void CloseLogMutex();
+
+    // The optional command library (loaded while the object is built).
+    void InitCommandsDll();
+    void UninitCommandsDll();
+
+private:
+    void DebugSelfCheck();
+};
+
+extern TGlobalVar* gGlobalVar;
+void CreateGlobalVar(bool debugAsked, bool debugAnswer);
+void FreeGlobalVar();
