@@ -270,10 +270,17 @@ void BytesToTextUntilCtl(const QByteArray& bytes, QString& out) {
 
 int32_t HexStrToInt(const QString& text) {
     const QString t = text.trimmed();
-    bool ok = false;
-    qulonglong v = t.toULongLong(&ok, 16);
-    if (!ok || t.isEmpty() || t.startsWith('+') || t.startsWith('-') || t.contains(' ') || v > 0xFFFFFFFFull)
-        throw LablynError("'" + text + "' is not a valid integer value");
+    uint64_t v = 0;
+    bool ok = !t.isEmpty() && t.size() <= 8;
+    for (QChar c : t) {
+        int d = c >= '0' && c <= '9' ? c.unicode() - '0'
+                : c >= 'A' && c <= 'F' ? c.unicode() - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c.unicode() - 'a' + 10
+                : -1;
+        if (d < 0) ok = false;
+        v = v * 16 + uint64_t(std::max(d, 0));
+    }
+    if (!ok) throw LablynError("'" + text + "' is not a valid integer value");
     return int32_t(uint32_t(v));
 }
 

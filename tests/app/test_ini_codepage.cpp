@@ -1,10 +1,144 @@
 #include "TempDir.h"
+#include "app/Codepage.h"
 #include "app/IniFile.h"
+#include "app/mdlGlobal.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
-TEST(IniFile, Smoke) {
+namespace {
+
+const QByteArray kSample = "; comment=ignored\r\n"
+                           "[Main]\r\n"
+                           "Name = Printer One \r\n"
+                           "Quoted=\"  spaced  \"\r\n"
+                           "dup=first\r\n"
+                           "DUP=second\r\n"
+                           "List=a,b,,c\r\n"
+                           "\r\n"
+                           "[other]\r\n"
+                           "Name=Other\r\n";
+
+} // namespace
+
+TEST(IniFile, ReadsWithProfileSemantics) {
     TempDir d;
-    EXPECT_TRUE(IniFile::write(d.file("a.ini"), "S", "k", "v"));
-    EXPECT_EQ(IniFile::read(d.file("a.ini"), "s", "K"), "v");
+    d.write("s.ini", kSample);
+    IniFile ini(d.file("s.ini"));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* want;
+    } cases[] = {
+        {"Main", "Name", "Printer One"},   // trimmed
+        {"MAIN", "name", "Printer One"},   // names ASCII case-insensitive
+        {"Main", "Quoted", "  spaced  "},  // one pair of quotes removed, inside kept
+        {"Main", "dup", "first"},          // first duplicate wins
+        {"Main", "List", "a,b,,c"},        // comma texts untouched
+        {"Other", "Name", "Other"},
+        {"Main", "missing", ""},
+        {"Missing", "Name", ""},
+        {"Main", "; comment", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key), QString(c.want)) << c.section << "/" << c.key;
+    EXPECT_EQ(IniFile::read(d.file("nofile.ini"), "Main", "Name", "dflt"), "dflt");
+}
+
+TEST(IniFile, WritesInPlaceAndKeepsTheRest) {
+    TempDir d;
+    d.write("s.ini", kSample);
+    const QString f = d.file("s.ini");
+    ASSERT_TRUE(IniFile::write(f, "main", "NAME", "New"));   // replaced in place, spelling kept
+    ASSERT_TRUE(IniFile::write(f, "Main", "Added", "x"));    // appended to its section
+    ASSERT_TRUE(IniFile::write(f, "Third", "k", "v"));       // section appended
+    const QString text = QString::fromUtf8(d.read("s.ini"));
+    EXPECT_TRUE(text.startsWith("; comment=ignored\r\n[Main]\r\nName=New\r\n")) << text.toStdString();
+    EXPECT_LT(text.indexOf("Added=x"), text.indexOf("[other]"));
+    EXPECT_TRUE(text.contains("DUP=second"));
+    EXPECT_TRUE(text.endsWith("[Third]\r\nk=v\r\n"));
+    IniFile ini(f);
+    EXPECT_EQ(ini.readString("Main", "Name"), "New");
+    EXPECT_EQ(ini.readString("third", "K"), "v");
+    EXPECT_EQ(ini.keys("Main"), QStringList({"Name", "Quoted", "dup", "DUP", "List", "Added"}));
+}
+
+TEST(IniFile, RefusesLineBreaksAndBadKeys) {
+    TempDir d;
+    d.write("s.ini", kSample);
+    const QString f = d.file("s.ini");
+    const QByteArray before = d.read("s.ini");
+    EXPECT_FALSE(IniFile::write(f, "Main", "Name", "a\r\n[Evil]"));
+    EXPECT_FALSE(IniFile::write(f, "Main", "Na\nme", "x"));
+    EXPECT_FALSE(IniFile::write(f, "Ma\rin", "k", "x"));
+    EXPECT_FALSE(IniFile::write(f, "Main", "a=b", "x"));
+    EXPECT_FALSE(IniFile::write(f, "Main", "", "x"));
+    EXPECT_EQ(d.read("s.ini"), before);
+}
+
+TEST(IniFile, ReadsUtf16AndUtf8Bom) {
+    TempDir d;
+    const QString text = QString::fromUtf8("[2052]\r\nCaption=打印机设置\r\n");
+    QByteArray le("\xFF\xFE");
+    for (QChar c : text) le += char(c.unicode() & 0xFF), le += char(c.unicode() >> 8);
+    d.write("le.ini", le);
+    d.write("bom.ini", "\xEF\xBB\xBF" + text.toUtf8());
+    EXPECT_EQ(IniFile::read(d.file("le.ini"), "2052", "Caption"), QString::fromUtf8("打印机设置"));
+    EXPECT_EQ(IniFile::read(d.file("bom.ini"), "2052", "caption"), QString::fromUtf8("打印机设置"));
+    // Writing keeps the other keys and the BOM of a UTF-8 file.
+    ASSERT_TRUE(IniFile::write(d.file("bom.ini"), "2052", "Other", "x"));
+    EXPECT_TRUE(d.read("bom.ini").startsWith("\xEF\xBB\xBF[2052]"));
+    EXPECT_EQ(IniFile::read(d.file("bom.ini"), "2052", "Caption"), QString::fromUtf8("打印机设置"));
+    // Rewriting a UTF-16 file turns it into UTF-8 without losing text.
+    ASSERT_TRUE(IniFile::write(d.file("le.ini"), "2052", "Other", "y"));
+    EXPECT_EQ(IniFile::read(d.file("le.ini"), "2052", "Caption"), QString::fromUtf8("打印机设置"));
+}
+
+TEST(IniFile, WriteCreatesMissingFile) {
+    TempDir d;
+    ASSERT_TRUE(IniFile::write(d.file("new.ini"), "S", "k", "v"));
+    EXPECT_EQ(d.read("new.ini"), QByteArray("[S]\r\nk=v\r\n"));
+    EXPECT_FALSE(IniFile::write(d.file("no/such/dir/x.ini"), "S", "k", "v"));
+}
+
+TEST(Codepage, LanguageTable) {
+    const std::pair<int, int> table[] = {{2052, 936}, {1028, 950}, {1041, 932}, {1042, 949}, {1049, 1251},
+                                         {1045, 1250}, {1033, 1252}, {1034, 1252}, {1046, 1252}, {0, 1252}};
+    for (auto [lang, cp] : table) EXPECT_EQ(Codepage::ofLanguage(lang), cp) << lang;
+}
+
+TEST(Codepage, RoundTripsAndMarksUnmappable) {
+    struct Case {
+        int cp;
+        const char* text; // UTF-8, all characters mappable
+        QByteArray bytes;
+    } cases[] = {
+        {936, "中文A", QByteArray("\xD6\xD0\xCE\xC4" "A")},
+        {950, "中", QByteArray("\xA4\xA4")},
+        {932, "ア", QByteArray("\x83\x41")},
+        {949, "한", QByteArray("\xC7\xD1")},
+        {1251, "Жук", QByteArray("\xC6\xF3\xEA")},
+        {1250, "Łódź", QByteArray("\xA3\xF3\x64\x9F")},
+        {1252, "Café", QByteArray("Caf\xE9")},
+        {866, "Я", QByteArray("\x9F")},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(Codepage::encode(text, c.cp), c.bytes) << c.cp;
+        EXPECT_EQ(Codepage::decode(c.bytes, c.cp), text) << c.cp;
+    }
+    // One character the page lacks becomes '?', the rest stays.
+    EXPECT_EQ(Codepage::encode(QString::fromUtf8("a中b"), 1252), QByteArray("a?b"));
+    EXPECT_EQ(Codepage::encode(QString::fromUtf8("Ж€中"), 1251), QByteArray("\xC6\x88?"));
+    // A broken double-byte sequence does not swallow the next character.
+    EXPECT_EQ(Codepage::decode(QByteArray("\xD6" " A"), 936), QString("? A"));
+}
+
+TEST(Codepage, FollowsCurrentLanguage) {
+    const QString saved = gLangId;
+    gLangId = "1049";
+    EXPECT_EQ(Codepage::toAnsi(QString::fromUtf8("Да")), QByteArray("\xC4\xE0"));
+    gLangId = "2052";
+    EXPECT_EQ(Codepage::fromAnsi(QByteArray("\xD6\xD0")), QString::fromUtf8("中"));
+    gLangId = saved;
 }
