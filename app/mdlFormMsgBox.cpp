@@ -53,7 +53,7 @@ void TfrmFormMsgBox::FormResize() {
         resize(std::max(width(), MinWidth), std::max(height(), MinHeight));
     QPushButton* ok = m_ui->btnOk;
     QPushButton* cancel = m_ui->btnCancel;
-    const int client = m_ui->pnlButtons->width() > 0 ? m_ui->pnlButtons->width() : width();
+    const int client = width(); // the button panel spans the whole client width
     if (Mode == 3) {
         int left = (client - ok->width() - cancel->width() - 64) / 2;
         ok->move(left, ok->y());
