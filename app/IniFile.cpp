@@ -52,6 +52,7 @@ QString IniFile::decodeText(const QByteArray& bytes) {
 void IniFile::reload() {
     m_lines.clear();
     m_bom = false;
+    if (m_path.isEmpty()) return;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly)) return;
     QByteArray bytes = f.readAll();
