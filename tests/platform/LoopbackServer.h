@@ -1,6 +1,7 @@
 #pragma once
 // A tiny TCP peer on 127.0.0.1 for the port library's own tests: counts
-// connections, echoes what it gets, or closes after the first bytes.
+// connections, echoes what it gets, closes after the first bytes, or
+// sends without end.
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -12,7 +13,7 @@
 
 class LoopbackServer {
 public:
-    enum class Mode { Echo, CloseAfterFirstRead };
+    enum class Mode { Echo, CloseAfterFirstRead, Chatter };
 
     explicit LoopbackServer(Mode mode = Mode::Echo, int backlog = 8) : m_mode(mode) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -46,7 +47,11 @@ private:
         while (!m_stop) {
             std::vector<pollfd> fds{{m_fd, POLLIN, 0}};
             for (int c : clients) fds.push_back({c, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if (m_mode == Mode::Chatter) {
+                static const char noise[1024] = {'~'};
+                for (int c : clients) ::send(c, noise, sizeof noise, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            if (::poll(fds.data(), fds.size(), m_mode == Mode::Chatter ? 1 : 20) <= 0) continue;
             int fresh = -1;
             if (fds[0].revents & POLLIN) {
                 fresh = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
