@@ -1,0 +1,194 @@
+#include "platform/lintar/Lintar.h"
+
+#include "platform/NamedLock.h"
+#include "platform/lintar/PortString.h"
+#include "platform/lintar/Transports.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct LintarPrinter {
+    std::mutex mutex;
+    QString model;
+    QString portString;
+    std::unique_ptr<PortTransport> transport;
+    QString errorText;
+};
+
+namespace {
+
+std::atomic<int> gConnectTimeoutMs{3000};
+std::atomic<int> gWriteTimeoutMs{5000};
+
+// Live handles, so a destroyed or foreign handle is an error code, not a crash.
+std::mutex gHandlesMutex;
+std::map<LintarPrinter*, std::shared_ptr<LintarPrinter>> gHandles;
+
+std::shared_ptr<LintarPrinter> lookup(PrinterHandle h) {
+    std::lock_guard lk(gHandlesMutex);
+    auto it = gHandles.find(h);
+    return it == gHandles.end() ? nullptr : it->second;
+}
+
+int finish(LintarPrinter& p, int code, const QString& error) {
+    p.errorText = code == LT_OK ? QString() : error;
+    return code;
+}
+
+template <class F>
+int withOpenPort(PrinterHandle h, F&& f) {
+    auto p = lookup(h);
+    if (!p) return LT_ERR_INVALID_HANDLE;
+    std::lock_guard lk(p->mutex);
+    if (!p->transport) return finish(*p, LT_ERR_NOT_OPEN, QStringLiteral("no port open"));
+    QString error;
+    const int code = f(*p->transport, error);
+    return finish(*p, code, error);
+}
+
+int readInto(PrinterHandle h, uint8_t* buffer, int offset, int count, int& got) {
+    got = 0;
+    if (!buffer || offset < 0 || count < 0) return lookup(h) ? LT_ERR_ARGUMENT : LT_ERR_INVALID_HANDLE;
+    return withOpenPort(h, [&](PortTransport& t, QString& error) {
+        return t.read(buffer + offset, count, got, error);
+    });
+}
+
+struct HeldLock {
+    QString name;
+    std::unique_ptr<NamedLock> lock;
+};
+std::mutex gLocksMutex;
+std::map<PrinterTaskLock, HeldLock> gLocks;
+PrinterTaskLock gNextLockId = 1;
+
+} // namespace
+
+namespace lintar {
+void setConnectTimeoutMs(int ms) { gConnectTimeoutMs = ms; }
+int connectTimeoutMs() { return gConnectTimeoutMs; }
+void setWriteTimeoutMs(int ms) { gWriteTimeoutMs = ms; }
+int writeTimeoutMs() { return gWriteTimeoutMs; }
+} // namespace lintar
+
+int PrinterCreator(PrinterHandle& handle, const QString& model) {
+    if (handle) return LT_ERR_ARGUMENT;
+    auto p = std::make_shared<LintarPrinter>();
+    p->model = model;
+    std::lock_guard lk(gHandlesMutex);
+    gHandles.emplace(p.get(), p);
+    handle = p.get();
+    return LT_OK;
+}
+
+int PrinterDestroy(PrinterHandle& handle) {
+    std::shared_ptr<LintarPrinter> p;
+    {
+        std::lock_guard lk(gHandlesMutex);
+        auto it = gHandles.find(handle);
+        if (it == gHandles.end()) return LT_ERR_INVALID_HANDLE;
+        p = std::move(it->second);
+        gHandles.erase(it);
+    }
+    handle = nullptr;
+    std::lock_guard lk(p->mutex);
+    p->transport.reset();
+    return LT_OK;
+}
+
+int PortOpen(PrinterHandle handle, const QString& portString) {
+    auto p = lookup(handle);
+    if (!p) return LT_ERR_INVALID_HANDLE;
+    std::lock_guard lk(p->mutex);
+    if (p->transport && p->portString == portString && !p->transport->lost()) return finish(*p, LT_OK, {});
+    p->transport.reset();
+    p->portString.clear();
+
+    PortSpec spec;
+    if (!ParsePortString(portString, spec))
+        return finish(*p, LT_ERR_PORT_STRING, QStringLiteral("malformed port string \"%1\"").arg(portString));
+    int code = LT_OK;
+    QString error;
+    std::unique_ptr<PortTransport> t;
+    switch (spec.kind) {
+    case PortSpec::Kind::Net:
+        t = OpenTcpPort(spec, code, error);
+        break;
+    case PortSpec::Kind::Serial:
+        t = OpenSerialPort(spec, code, error);
+        break;
+    case PortSpec::Kind::Parallel:
+        t = OpenParallelPort(spec, code, error);
+        break;
+    case PortSpec::Kind::Usb:
+        t = OpenUsbPort(spec, code, error);
+        break;
+    }
+    if (!t) return finish(*p, code == LT_OK ? LT_ERR_OPEN_FAILED : code, error);
+    p->transport = std::move(t);
+    p->portString = portString;
+    return finish(*p, LT_OK, {});
+}
+
+int PortClose(PrinterHandle handle) {
+    auto p = lookup(handle);
+    if (!p) return LT_ERR_INVALID_HANDLE;
+    std::lock_guard lk(p->mutex);
+    p->transport.reset();
+    p->portString.clear();
+    return finish(*p, LT_OK, {});
+}
+
+int WriteData(PrinterHandle handle, const uint8_t* buffer, int count) {
+    if (!buffer || count < 0) return lookup(handle) ? LT_ERR_ARGUMENT : LT_ERR_INVALID_HANDLE;
+    return withOpenPort(handle, [&](PortTransport& t, QString& error) {
+        return count == 0 ? int(LT_OK) : t.write(buffer, count, error);
+    });
+}
+
+int ReadData(PrinterHandle handle, uint8_t* buffer, int count, int& got) {
+    return readInto(handle, buffer, 0, count, got);
+}
+
+int ReadDataExist(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t, uint8_t, int& got, int) {
+    return readInto(handle, buffer, offset, count, got);
+}
+
+int ReadDataEOF(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t, uint8_t, int& got) {
+    return readInto(handle, buffer, offset, count, got);
+}
+
+QString PortErrorText(PrinterHandle handle) {
+    auto p = lookup(handle);
+    if (!p) return QStringLiteral("invalid printer handle");
+    std::lock_guard lk(p->mutex);
+    return p->errorText;
+}
+
+PrinterTaskLock TryLockPrinterTask(const QString& name) {
+    if (name.isEmpty()) return 0;
+    // A lock object of its own per attempt: flock on a separate open file
+    // also excludes other handles of this process.
+    auto lock = std::make_unique<NamedLock>(name);
+    if (!lock->valid() || !lock->tryLock()) return 0;
+    std::lock_guard lk(gLocksMutex);
+    const PrinterTaskLock id = gNextLockId++;
+    gLocks.emplace(id, HeldLock{name, std::move(lock)});
+    return id;
+}
+
+int UnLockPrinterTask(const QString& name, PrinterTaskLock lock) {
+    if (lock == 0) return LT_OK;
+    std::unique_ptr<NamedLock> held;
+    {
+        std::lock_guard lk(gLocksMutex);
+        auto it = gLocks.find(lock);
+        if (it == gLocks.end() || it->second.name != name) return LT_ERR_LOCK_HANDLE;
+        held = std::move(it->second.lock);
+        gLocks.erase(it);
+    }
+    held->unlock();
+    return LT_OK;
+}

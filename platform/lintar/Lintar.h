@@ -1,0 +1,81 @@
+#pragma once
+// Our printer-port library: one handle per printer connection, opened on a
+// port string ("NET,ip[,port]", "COMn[,baud[,parity][,data][,stop][,flow]]",
+// "LPT1".."LPT4", "USB", "USB,<device path>"), plus the cross-process
+// printer task lock.
+//
+// Every call returns 0 on success or one of the codes below; nothing throws.
+// Reads never wait longer than a short bound (kReadWaitMs for the first
+// byte, then they take what is pending); writes and TCP connects time out.
+#include <QString>
+#include <cstdint>
+
+struct LintarPrinter;
+using PrinterHandle = LintarPrinter*;
+using PrinterTaskLock = intptr_t;
+
+// Result codes. 5 is never used: the key protocol's open takes 5 as success.
+enum LintarResult : int {
+    LT_OK = 0,
+    LT_ERR_INVALID_HANDLE = 10, // null or already destroyed handle
+    LT_ERR_ARGUMENT = 11,       // null buffer, negative count or offset, null count variable
+    LT_ERR_PORT_STRING = 12,    // malformed or unsupported port string
+    LT_ERR_NOT_OPEN = 13,       // read or write without an open port
+    LT_ERR_NO_DEVICE = 20,      // serial/parallel device missing, no (matching) USB printer
+    LT_ERR_PERMISSION = 21,     // no permission on the device
+    LT_ERR_BUSY = 22,           // device held by another program or driver
+    LT_ERR_OPEN_FAILED = 23,    // any other failure while opening the device
+    LT_ERR_SERIAL_CONFIG = 24,  // the serial device refused the line settings
+    LT_ERR_USB = 25,            // USB stack unavailable or the printer interface unusable
+    LT_ERR_CONNECT_REFUSED = 30, // nothing listens at the address and port
+    LT_ERR_CONNECT_TIMEOUT = 31, // no answer to the connect within the connect timeout
+    LT_ERR_UNREACHABLE = 32,     // no route to the network or host
+    LT_ERR_CONNECT = 33,         // any other connect failure
+    LT_ERR_WRITE_TIMEOUT = 40,   // the peer took no data within the write timeout
+    LT_ERR_WRITE = 41,           // write failed (I/O error)
+    LT_ERR_READ = 42,            // read failed (I/O error)
+    LT_ERR_DISCONNECTED = 43,    // the peer closed the connection or the device went away
+    LT_ERR_LOCK_HANDLE = 50,     // unknown task-lock handle or a name it was not taken with
+};
+
+// Waits inside one call.
+inline constexpr int kReadWaitMs = 2; // longest wait for the first byte of a read
+
+// Creates a handle. `handle` must be null on entry; `model` is informational.
+int PrinterCreator(PrinterHandle& handle, const QString& model);
+// Closes the port if open, frees the handle and sets it to null.
+int PrinterDestroy(PrinterHandle& handle);
+
+// Opens the port. Opening the same port string again on an open handle keeps
+// the connection (unless it was lost); another string closes the old one first.
+int PortOpen(PrinterHandle handle, const QString& portString);
+int PortClose(PrinterHandle handle);
+
+// Writes all `count` bytes or fails.
+int WriteData(PrinterHandle handle, const uint8_t* buffer, int count);
+// Reads up to `count` pending bytes into buffer; `got` = bytes placed (0 when none wait).
+int ReadData(PrinterHandle handle, uint8_t* buffer, int count, int& got);
+// As ReadData, placing the bytes at buffer + offset. The two switches and the
+// reserved argument are accepted and have no effect.
+int ReadDataExist(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t switch1,
+                  uint8_t switch2, int& got, int reserved);
+int ReadDataEOF(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t switch1,
+                uint8_t switch2, int& got);
+
+// Why the last failing call of this handle failed, naming the device
+// ("/dev/ttyS0: Permission denied"); empty after a success.
+QString PortErrorText(PrinterHandle handle);
+
+// Cross-process lock (flock on "<runtime folder>/<name>.lock"). Returns a
+// non-zero lock handle when taken, 0 when another holder has it.
+PrinterTaskLock TryLockPrinterTask(const QString& name);
+// Releases a lock taken with the same name; 0 also for the empty handle 0.
+int UnLockPrinterTask(const QString& name, PrinterTaskLock lock);
+
+namespace lintar {
+// Time limits, changeable for tests.
+void setConnectTimeoutMs(int ms); // default 3000
+int connectTimeoutMs();
+void setWriteTimeoutMs(int ms); // default 5000
+int writeTimeoutMs();
+} // namespace lintar

@@ -1,0 +1,142 @@
+#include "printer/mdlPrtPort.h"
+
+#include "app/DebugLog.h"
+#include "app/Notifier.h"
+#include "app/mdlGlobal.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+std::atomic<PrinterHandle> gPrinterHandle{nullptr};
+std::atomic<int32_t> gLastPortError{0};
+std::atomic<int32_t> gPortOpen{0};
+std::atomic<bool> gPrinterTaskLockMode{false};
+std::atomic<PrinterTaskLock> gPrinterTaskLock{0};
+SharedText gPortString{QStringLiteral("USB")};
+
+int AcquirePrinterTaskLock() {
+    if (gPrinterTaskLock != 0) ReleasePrinterTaskLock();
+    gPrinterTaskLock = TryLockPrinterTask(kPrinterTaskLockName);
+    return gPrinterTaskLock != 0 ? 0 : -1;
+}
+
+int ReleasePrinterTaskLock() {
+    const int r = UnLockPrinterTask(kPrinterTaskLockName, gPrinterTaskLock.exchange(0));
+    return r;
+}
+
+int PrtLibCreate(const QString& /*printerName*/) {
+    PrinterHandle h = nullptr;
+    gPrinterHandle = nullptr;
+    const int r = PrinterCreator(h, QStringLiteral("ANY"));
+    gPrinterHandle = h;
+    return r;
+}
+
+int PrtLibDestroy() {
+    PrinterHandle h = gPrinterHandle.exchange(nullptr);
+    return PrinterDestroy(h);
+}
+
+int PrtPortOpen(const QString& portString) {
+    const bool locking = gPrinterTaskLockMode;
+    if (locking && AcquirePrinterTaskLock() != 0) return -1;
+    const PrinterHandle h = gPrinterHandle;
+    const int r = h ? PortOpen(h, portString) : kInvalidHandleResult;
+    // A port that did not open must not keep other processes out.
+    if (r != 0 && locking) ReleasePrinterTaskLock();
+    return r;
+}
+
+int PrtPortClose() {
+    if (gPrinterTaskLockMode) {
+        const int r = ReleasePrinterTaskLock();
+        if (r != 0) return r;
+    }
+    return PortClose(gPrinterHandle);
+}
+
+int PrtWriteData(const uint8_t* buffer, int count) { return WriteData(gPrinterHandle, buffer, count); }
+
+int PrtReadData(uint8_t* buffer, int count, int& got) { return ReadData(gPrinterHandle, buffer, count, got); }
+
+int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got) {
+    return ReadDataExist(gPrinterHandle, buffer, offset, count, switch1, switch2, got, 0);
+}
+
+int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs) {
+    got = 0;
+    int result = 0;
+    if (attempts <= 0 || count <= 0 || !buffer) return result;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray scratch(count, '\0');
+    int total = 0;
+    for (int i = 0; i < attempts; ++i) {
+        int n = 0;
+        result = PrtReadData(reinterpret_cast<uint8_t*>(scratch.data()), count - total, n);
+        n = std::clamp(n, 0, count - total);
+        std::memcpy(buffer + total, scratch.constData(), size_t(n));
+        total += n;
+        if (total >= count) break;
+        if (clock.elapsed() > qint64(attempts) * intervalMs) break;
+        if (i + 1 < attempts) std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+    got = total;
+    return result;
+}
+
+bool OpenCurrentPortEx(QString& errorText, bool showBox) {
+    errorText.clear();
+    const QString port = gPortString;
+    const int r = PrtPortOpen(port);
+    gLastPortError = r;
+    if (r == 0) return true;
+    const PrinterHandle h = gPrinterHandle;
+    const QString detail = r > 0 && h ? PortErrorText(h) : QString();
+    WriteDebugLog(QStringLiteral("PortOpen \"%1\" failed: %2 %3").arg(port).arg(r).arg(detail));
+    // The reason (device and cause) goes under the common text, so a missing
+    // permission or a wrong address can be told apart.
+    errorText = detail.isEmpty() ? gErrTexts.OpenPort : gErrTexts.OpenPort + "\n" + detail;
+    if (showBox) ShowBox(MsgIcon::Error, gErrTitle, errorText);
+    return false;
+}
+
+bool OpenCurrentPort() {
+    QString text;
+    return OpenCurrentPortEx(text, true);
+}
+bool OpenCurrentPortMsg() { return OpenCurrentPort(); }
+bool OpenCurrentPortChecked() { return OpenCurrentPort(); }
+
+void ClosePort() { gLastPortError = PrtPortClose(); }
+void CloseCurrentPort() { ClosePort(); }
+
+void ClosePortDelayed() {
+    if (gPortString.get() == "ETH") std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    PrtPortClose();
+}
+
+void ReopenCurrentPort() {
+    PrtPortClose();
+    gLastPortError = PrtPortOpen(gPortString);
+}
+
+void DrainInput() {
+    uint8_t buf[512];
+    int reads = 0;
+    int bytes = 0;
+    for (;;) {
+        int got = 0;
+        const int r = PrtReadDataExist(buf, 0, sizeof buf, 0, 0, got);
+        ++reads;
+        bytes += got;
+        gLastPortError = r;
+        if (r != 0) break;
+        if (got == 0 && reads >= 2) break;
+        // A printer that never stops sending must not hold the caller forever.
+        if (reads >= kDrainMaxReads || bytes >= kDrainMaxBytes) break;
+    }
+}

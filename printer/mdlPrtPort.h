@@ -1,0 +1,68 @@
+#pragma once
+// The shared printer handle and the plain port operations every printer
+// command goes through, plus the cross-process printer task lock.
+#include "platform/lintar/Lintar.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// A text shared with worker threads; read and written whole under a mutex.
+class SharedText {
+public:
+    explicit SharedText(QString initial = {}) : m_text(std::move(initial)) {}
+    QString get() const {
+        std::lock_guard lk(m_mutex);
+        return m_text;
+    }
+    void set(const QString& text) {
+        std::lock_guard lk(m_mutex);
+        m_text = text;
+    }
+    operator QString() const { return get(); }
+    SharedText& operator=(const QString& text) {
+        set(text);
+        return *this;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_text;
+};
+
+extern std::atomic<PrinterHandle> gPrinterHandle; // empty until created
+extern std::atomic<int32_t> gLastPortError;       // last library result of this layer
+extern std::atomic<int32_t> gPortOpen;            // -1 while held open for others, else 0
+extern std::atomic<bool> gPrinterTaskLockMode;    // opens take the task lock
+extern std::atomic<PrinterTaskLock> gPrinterTaskLock; // held lock, 0 = none
+extern SharedText gPortString;                    // current port string, "USB" at start
+
+// Result of an open on an empty handle; never produced by the library.
+inline constexpr int kInvalidHandleResult = -6;
+inline constexpr const char* kPrinterTaskLockName = "RQ516";
+
+int AcquirePrinterTaskLock();
+int ReleasePrinterTaskLock();
+int PrtLibCreate(const QString& printerName);
+int PrtLibDestroy();
+int PrtPortOpen(const QString& portString);
+int PrtPortClose();
+int PrtWriteData(const uint8_t* buffer, int count);
+int PrtReadData(uint8_t* buffer, int count, int& got);
+int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
+int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
+
+bool OpenCurrentPort();
+bool OpenCurrentPortMsg();
+bool OpenCurrentPortChecked();
+bool OpenCurrentPortEx(QString& errorText, bool showBox);
+void ClosePort();
+void CloseCurrentPort();
+void ClosePortDelayed();
+void ReopenCurrentPort();
+void DrainInput();
+
+// Bounds of DrainInput on a printer that never stops sending.
+inline constexpr int kDrainMaxReads = 64;
+inline constexpr int kDrainMaxBytes = 64 * 1024;
