@@ -140,3 +140,5 @@ void DrainInput() {
         if (reads >= kDrainMaxReads || bytes >= kDrainMaxBytes) break;
     }
 }
+
+void PrtWaitAnswer(int maxMs) { WaitAnswer(gPrinterHandle.load(), maxMs); }

@@ -51,6 +51,8 @@ int PrtPortClose();
 int PrtWriteData(const uint8_t* buffer, int count);
 int PrtReadData(uint8_t* buffer, int count, int& got);
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
+// The pause before reading an answer: at most maxMs, shorter once the answer has come.
+void PrtWaitAnswer(int maxMs);
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
 bool OpenCurrentPort();

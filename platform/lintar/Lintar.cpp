@@ -192,3 +192,10 @@ int UnLockPrinterTask(const QString& name, PrinterTaskLock lock) {
     held->unlock();
     return LT_OK;
 }
+
+int WaitAnswer(PrinterHandle h, int maxMs) {
+    return withOpenPort(h, [&](PortTransport& t, QString&) {
+        t.waitAnswer(maxMs);
+        return int(LT_OK);
+    });
+}

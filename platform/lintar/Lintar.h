@@ -62,6 +62,10 @@ int ReadDataExist(PrinterHandle handle, uint8_t* buffer, int offset, int count, 
 int ReadDataEOF(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t switch1,
                 uint8_t switch2, int& got);
 
+// Waits up to maxMs for an answer to arrive: returns early once input is
+// pending and the line has been quiet for a short gap. Nothing is read.
+int WaitAnswer(PrinterHandle handle, int maxMs);
+
 // Why the last failing call of this handle failed, naming the device
 // ("/dev/ttyS0: Permission denied"); empty after a success.
 QString PortErrorText(PrinterHandle handle);

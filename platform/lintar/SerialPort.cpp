@@ -48,5 +48,8 @@ std::unique_ptr<PortTransport> OpenSerialPort(const PortSpec& spec, int& code, Q
     if (::ioctl(fd, TCSETS2, &tio) != 0) return fail("line settings refused");
     ::ioctl(fd, TCFLSH, TCIOFLUSH);
     code = LT_OK;
-    return std::make_unique<FdTransport>(fd, spec.device, false, true);
+    auto t = std::make_unique<FdTransport>(fd, spec.device, false, true);
+    // Three character times (start, data, parity, stop bits ~ 11 bits each).
+    t->setQuietGapUs(std::max(1000, int(33'000'000LL / std::max(spec.baud, 1))));
+    return t;
 }

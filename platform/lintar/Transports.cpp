@@ -1,3 +1,6 @@
+#include <sys/ioctl.h>
+#include <chrono>
+#include <thread>
 #include "platform/lintar/Transports.h"
 
 #include "platform/lintar/Lintar.h"
@@ -103,6 +106,34 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
         }
     }
     return LT_OK;
+}
+
+void PortTransport::waitAnswer(int maxMs) {
+    if (maxMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
+}
+
+void FdTransport::waitAnswer(int maxMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(std::max(maxMs, 0));
+    if (!m_readable) {
+        std::this_thread::sleep_until(end);
+        return;
+    }
+    auto left = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    };
+    // Nothing pending: wait for the first byte, never longer than the full pause.
+    if (waitFd(m_fd, POLLIN, std::max(left(), 0)) <= 0) return;
+    // Input pending: wait while it keeps growing, until a quiet gap or the pause ends.
+    int before = -1;
+    while (Clock::now() < end) {
+        int pending = 0;
+        if (::ioctl(m_fd, FIONREAD, &pending) != 0) return;
+        if (pending == before) return;
+        before = pending;
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::min<long long>(m_quietGapUs, std::max<long long>(0, std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count()))));
+    }
 }
 
 int FdTransport::read(uint8_t* data, int count, int& got, QString& error) {

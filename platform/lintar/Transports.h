@@ -13,6 +13,9 @@ public:
     virtual int write(const uint8_t* data, int count, QString& error) = 0;
     // Up to count pending bytes after at most a short wait; got = 0 when none.
     virtual int read(uint8_t* data, int count, int& got, QString& error) = 0;
+    // Waits up to maxMs for an answer: returns once input is pending and the
+    // line has then been quiet for the transport's gap, else after maxMs.
+    virtual void waitAnswer(int maxMs);
     // True once the connection is known to be gone.
     bool lost() const { return m_lost; }
 
@@ -27,8 +30,12 @@ public:
     ~FdTransport() override;
     int write(const uint8_t* data, int count, QString& error) override;
     int read(uint8_t* data, int count, int& got, QString& error) override;
+    void waitAnswer(int maxMs) override;
+    // Quiet time that marks the end of a burst: ~1 ms on sockets, three characters on serial.
+    void setQuietGapUs(int us) { m_quietGapUs = us; }
 
 private:
+    int m_quietGapUs = 1000;
     int m_fd;
     QString m_name;
     bool m_stream;   // a read of 0 bytes after readiness means the peer closed
