@@ -1,0 +1,430 @@
+#include "sim/PrinterSim.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <optional>
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+const QByteArray kCrLf("\r\n");
+const QByteArray kGetKey("getkey\r\n");
+const QByteArray kSetKey("setkey\r\n");
+constexpr int kKeyHead = 19;             // prefix, verb, CR LF, access, id, length
+constexpr int kMaxLine = 1024 * 1024;    // a line without end is cut here
+constexpr int kEndlessChunk = 4096;
+
+// Blank-separated words; a word in double quotes may hold blanks.
+QList<QByteArray> splitWords(const QByteArray& text) {
+    QList<QByteArray> words;
+    int i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '"') {
+            const int end = text.indexOf('"', i + 1);
+            const int stop = end < 0 ? text.size() : end;
+            words.append(text.mid(i + 1, stop - i - 1));
+            i = stop + 1;
+        } else {
+            int end = text.indexOf(' ', i);
+            if (end < 0) end = text.size();
+            words.append(text.mid(i, end - i));
+            i = end;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+PrinterSim::PrinterSim(QString model, int generation) : m_model(std::move(model)), m_generation(generation) {
+    const QByteArray m = m_model.toLatin1();
+    m_texts["model"] = m;
+    m_texts["printer"] = m;
+    m_texts["printer_name"] = m;
+    m_texts["printer_version"] = generation == 1 ? "V20.01" : "V10.01";
+    m_texts["version"] = "1.0.0";
+    m_texts["dpi"] = "203";
+}
+
+PrinterSim::~PrinterSim() { stop(); }
+
+int64_t PrinterSim::nowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QString PrinterSim::portString() const { return QStringLiteral("NET,127.0.0.1,%1").arg(m_port); }
+
+bool PrinterSim::openListener() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(m_port);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_port = ntohs(a.sin_port);
+    m_listenFd = fd;
+    return true;
+}
+
+bool PrinterSim::start(uint16_t port) {
+    if (m_running) return true;
+    m_port = port;
+    if (!openListener()) return false;
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_startMs = nowMs();
+    m_stop = false;
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void PrinterSim::stop() {
+    if (!m_running) return;
+    {
+        std::lock_guard lk(m_mutex);
+        m_stop = true;
+    }
+    wake();
+    m_thread.join();
+    m_running = false;
+    for (auto& c : m_conns) ::close(c->fd);
+    m_conns.clear();
+    if (m_listenFd >= 0) ::close(m_listenFd);
+    m_listenFd = -1;
+    ::close(m_wakeFd);
+    m_wakeFd = -1;
+}
+
+void PrinterSim::wake() {
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void PrinterSim::setText(const QByteArray& word, const QByteArray& value) {
+    std::lock_guard lk(m_mutex);
+    m_texts[word] = value;
+}
+QByteArray PrinterSim::text(const QByteArray& word) const {
+    std::lock_guard lk(m_mutex);
+    auto it = m_texts.find(word);
+    return it == m_texts.end() ? QByteArray() : it->second;
+}
+bool PrinterSim::hasText(const QByteArray& word) const {
+    std::lock_guard lk(m_mutex);
+    return m_texts.count(word) != 0;
+}
+void PrinterSim::setKey(uint16_t id, const QByteArray& value) {
+    std::lock_guard lk(m_mutex);
+    m_keys[id] = value;
+}
+QByteArray PrinterSim::key(uint16_t id) const {
+    std::lock_guard lk(m_mutex);
+    auto it = m_keys.find(id);
+    return it == m_keys.end() ? QByteArray() : it->second;
+}
+bool PrinterSim::hasKey(uint16_t id) const {
+    std::lock_guard lk(m_mutex);
+    return m_keys.count(id) != 0;
+}
+void PrinterSim::setRawAnswer(const QByteArray& line, const QByteArray& answer) {
+    std::lock_guard lk(m_mutex);
+    m_rawAnswers[line] = answer;
+}
+void PrinterSim::pushFault(const Fault& fault) {
+    std::lock_guard lk(m_mutex);
+    m_faults.push_back(fault);
+}
+void PrinterSim::clearFaults() {
+    {
+        std::lock_guard lk(m_mutex);
+        m_faults.clear();
+        m_endlessOff = true;
+    }
+    wake();
+}
+void PrinterSim::setRefuseConnections(bool refuse) {
+    {
+        std::lock_guard lk(m_mutex);
+        m_refuse = refuse;
+    }
+    wake();
+    // The listener is closed or opened by the simulator's thread; wait until it did.
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard lk(m_mutex);
+            if ((m_listenFd < 0) == refuse || !m_running) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+std::vector<Frame> PrinterSim::frames() const {
+    std::lock_guard lk(m_mutex);
+    return m_frames;
+}
+void PrinterSim::clearFrames() {
+    std::lock_guard lk(m_mutex);
+    m_frames.clear();
+}
+bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
+    std::unique_lock lk(m_mutex);
+    return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
+}
+int PrinterSim::connectionsAccepted() const {
+    std::lock_guard lk(m_mutex);
+    return m_accepted;
+}
+void PrinterSim::setObserver(std::function<void(const Frame&)> observer) {
+    std::lock_guard lk(m_mutex);
+    m_observer = std::move(observer);
+}
+
+void PrinterSim::run() {
+    for (;;) {
+        bool refuse = false;
+        {
+            std::lock_guard lk(m_mutex);
+            if (m_stop) return;
+            refuse = m_refuse;
+            if (m_endlessOff) {
+                for (auto& c : m_conns) c->endless = false;
+                m_endlessOff = false;
+            }
+            if (refuse && m_listenFd >= 0) {
+                ::close(m_listenFd);
+                m_listenFd = -1;
+            } else if (!refuse && m_listenFd < 0) {
+                openListener();
+            }
+        }
+
+        const int64_t now = nowMs();
+        int timeout = 200;
+        std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        for (auto& c : m_conns) {
+            short ev = POLLIN;
+            if (c->endless) ev |= POLLOUT;
+            if (!c->out.empty()) {
+                const int64_t wait = c->out.front().dueMs - now;
+                if (wait <= 0) ev |= POLLOUT;
+                else timeout = std::min<int64_t>(timeout, wait);
+            }
+            fds.push_back({c->fd, ev, 0});
+        }
+        ::poll(fds.data(), fds.size(), timeout);
+
+        if (fds[0].revents & POLLIN) {
+            uint64_t v;
+            [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &v, sizeof v);
+        }
+        if (m_listenFd >= 0 && (fds[1].revents & POLLIN)) {
+            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                const int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                auto c = std::make_unique<Conn>();
+                c->fd = fd;
+                {
+                    std::lock_guard lk(m_mutex);
+                    c->number = ++m_accepted;
+                }
+                m_conns.push_back(std::move(c));
+            }
+        }
+        for (size_t i = 2; i < fds.size(); ++i) {
+            Conn& c = *m_conns[i - 2];
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) handleInput(c);
+            if (!c.closing) flush(c, nowMs());
+        }
+        for (auto it = m_conns.begin(); it != m_conns.end();) {
+            if ((*it)->closing) {
+                ::close((*it)->fd);
+                it = m_conns.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void PrinterSim::handleInput(Conn& c) {
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            c.in.append(buf, int(n));
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) c.closing = true;
+        break;
+    }
+    // Cut complete frames off the front of the input.
+    while (!c.in.isEmpty() && !c.closing) {
+        Frame f;
+        int used = 0;
+        if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in)) {
+            if (c.in.size() < kTextPrefix.size()) break;
+            const QByteArray rest = c.in.mid(kTextPrefix.size(), kGetKey.size());
+            const bool isKey = rest == kGetKey || rest == kSetKey;
+            if (!isKey && (kGetKey.startsWith(rest) || kSetKey.startsWith(rest)) && rest.size() < kGetKey.size()) break;
+            if (isKey) {
+                if (c.in.size() < kKeyHead) break;
+                const auto* b = reinterpret_cast<const uint8_t*>(c.in.constData());
+                f.kind = Frame::Kind::Key;
+                f.verb = rest.left(6);
+                f.access = b[15];
+                f.id = uint16_t(b[16] | (b[17] << 8));
+                f.length = b[18];
+                used = kKeyHead;
+                if (f.verb == "setkey") {
+                    if (c.in.size() < kKeyHead + f.length) break;
+                    f.value = c.in.mid(kKeyHead, f.length);
+                    used += f.length;
+                }
+                f.bytes = c.in.left(used);
+            } else {
+                const int end = c.in.indexOf(kCrLf);
+                if (end < 0) break;
+                used = end + 2;
+                f.kind = Frame::Kind::Text;
+                f.bytes = c.in.left(used);
+                const QByteArray body = c.in.mid(kTextPrefix.size(), end - kTextPrefix.size());
+                const int blank = body.indexOf(' ');
+                f.verb = blank < 0 ? body : body.left(blank);
+                const QList<QByteArray> words = blank < 0 ? QList<QByteArray>() : splitWords(body.mid(blank + 1));
+                if (!words.isEmpty()) f.word = words.front();
+                f.args = words.mid(1);
+            }
+        } else {
+            int end = c.in.indexOf(kCrLf);
+            if (end < 0 && c.in.size() < kMaxLine) break;
+            if (end < 0) end = c.in.size() - 2;
+            used = end + 2;
+            f.kind = Frame::Kind::Raw;
+            f.bytes = c.in.left(end);
+        }
+        c.in.remove(0, used);
+        handleFrame(c, std::move(f));
+    }
+}
+
+QByteArray PrinterSim::answerFor(const Frame& f) {
+    // Called with m_mutex held.
+    switch (f.kind) {
+    case Frame::Kind::Text:
+        if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
+        if (f.verb == "getval") {
+            auto it = m_texts.find(f.word);
+            if (it != m_texts.end()) return it->second;
+        }
+        return {};
+    case Frame::Kind::Key:
+        if (m_generation != 1) return {};
+        if (f.verb == "setkey") m_keys[f.id] = f.value;
+        if (f.verb == "getkey") {
+            auto it = m_keys.find(f.id);
+            if (it != m_keys.end()) return it->second;
+        }
+        return {};
+    case Frame::Kind::Raw: {
+        auto it = m_rawAnswers.find(f.bytes);
+        return it == m_rawAnswers.end() ? QByteArray() : it->second;
+    }
+    }
+    return {};
+}
+
+void PrinterSim::handleFrame(Conn& c, Frame frame) {
+    const int64_t now = nowMs();
+    frame.atMs = now - m_startMs;
+    frame.connection = c.number;
+    QByteArray answer;
+    std::optional<Fault> fault;
+    std::function<void(const Frame&)> observer;
+    {
+        std::lock_guard lk(m_mutex);
+        answer = answerFor(frame);
+        if (!m_faults.empty()) {
+            fault = m_faults.front();
+            m_faults.pop_front();
+        }
+        m_frames.push_back(frame);
+        observer = m_observer;
+    }
+    m_frameAdded.notify_all();
+    if (observer) observer(frame);
+
+    if (!fault) {
+        if (!answer.isEmpty()) c.out.push_back({now, answer});
+        return;
+    }
+    switch (fault->kind) {
+    case Fault::Kind::Silence:
+        break;
+    case Fault::Kind::Delay:
+        if (!answer.isEmpty()) c.out.push_back({now + fault->delayMs, answer});
+        break;
+    case Fault::Kind::Split: {
+        const int chunk = std::max(1, fault->chunk);
+        int64_t due = now;
+        for (int i = 0; i < answer.size(); i += chunk, due += fault->delayMs) c.out.push_back({due, answer.mid(i, chunk)});
+        break;
+    }
+    case Fault::Kind::Short:
+        if (fault->keep > 0) c.out.push_back({now, answer.left(fault->keep)});
+        break;
+    case Fault::Kind::Wrong:
+        c.out.push_back({now, fault->bytes});
+        break;
+    case Fault::Kind::Disconnect:
+        c.closing = true;
+        break;
+    case Fault::Kind::Endless:
+        c.endless = true;
+        break;
+    }
+}
+
+void PrinterSim::flush(Conn& c, int64_t now) {
+    while (!c.out.empty() && c.out.front().dueMs <= now) {
+        Pending& p = c.out.front();
+        const ssize_t n = ::send(c.fd, p.bytes.constData(), size_t(p.bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) c.closing = true;
+            return;
+        }
+        p.bytes.remove(0, int(n));
+        if (!p.bytes.isEmpty()) return;
+        c.out.pop_front();
+    }
+    if (c.endless && c.out.empty()) {
+        static const QByteArray noise(kEndlessChunk, '~');
+        const ssize_t n = ::send(c.fd, noise.constData(), size_t(noise.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) c.closing = true;
+    }
+}
+
+} // namespace sim

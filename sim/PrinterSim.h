@@ -1,0 +1,142 @@
+#pragma once
+// A printer on 127.0.0.1 for tests and for trying the program without one.
+// It parses the byte stream itself (text frames, key frames, raw lines),
+// keeps the printer's values, answers as a printer of a chosen model and
+// generation, records every frame and injects faults per exchange.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+struct Frame {
+    enum class Kind { Text, Key, Raw };
+    Kind kind = Kind::Raw;
+    QByteArray verb;         // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
+    QByteArray word;         // text frames: first word, quotes removed
+    QList<QByteArray> args;  // text frames: further words, quotes removed
+    uint8_t access = 0;      // key frames
+    uint16_t id = 0;         // key frames
+    uint8_t length = 0;      // key frames
+    QByteArray value;        // setkey value
+    QByteArray bytes;        // the whole frame as received (raw lines without CR LF)
+    int64_t atMs = 0;        // time stamp, ms since the simulator started
+    int connection = 0;      // 1 for the first accepted connection, and so on
+};
+
+struct Fault {
+    enum class Kind { Silence, Delay, Split, Short, Wrong, Disconnect, Endless };
+    Kind kind = Kind::Silence;
+    int delayMs = 0; // Delay: before the answer; Split: gap between chunks
+    int chunk = 1;   // Split: bytes per chunk
+    int keep = 0;    // Short: bytes kept
+    QByteArray bytes; // Wrong: the answer sent instead
+
+    static Fault silence() { return {}; }
+    static Fault delay(int ms) { return {Kind::Delay, ms, 1, 0, {}}; }
+    static Fault split(int chunk, int gapMs) { return {Kind::Split, gapMs, chunk, 0, {}}; }
+    static Fault shortAnswer(int keep) { return {Kind::Short, 0, 1, keep, {}}; }
+    static Fault wrong(QByteArray answer) { return {Kind::Wrong, 0, 1, 0, std::move(answer)}; }
+    static Fault disconnect() { return {Kind::Disconnect, 0, 1, 0, {}}; }
+    static Fault endless() { return {Kind::Endless, 0, 1, 0, {}}; }
+};
+
+class PrinterSim {
+public:
+    // Generation 1 answers key frames, generation 2 ignores them; both answer getval.
+    explicit PrinterSim(QString model = QStringLiteral("SIM-200"), int generation = 2);
+    ~PrinterSim();
+    PrinterSim(const PrinterSim&) = delete;
+    PrinterSim& operator=(const PrinterSim&) = delete;
+
+    // Listens on 127.0.0.1:port (0 = any free port). False when that failed.
+    bool start(uint16_t port = 0);
+    void stop();
+    uint16_t port() const { return m_port; }
+    QString portString() const; // "NET,127.0.0.1,<port>"
+    const QString& model() const { return m_model; }
+    int generation() const { return m_generation; }
+
+    // Printer state.
+    void setText(const QByteArray& word, const QByteArray& value);
+    QByteArray text(const QByteArray& word) const; // empty when unknown
+    bool hasText(const QByteArray& word) const;
+    void setKey(uint16_t id, const QByteArray& value);
+    QByteArray key(uint16_t id) const;
+    bool hasKey(uint16_t id) const;
+    void setRawAnswer(const QByteArray& line, const QByteArray& answer);
+
+    // Faults apply to the following frames, one each, in the order pushed.
+    void pushFault(const Fault& fault);
+    void clearFaults(); // also ends endless output
+    // While set, connection attempts are refused (nothing listens).
+    void setRefuseConnections(bool refuse);
+
+    // Frame log.
+    std::vector<Frame> frames() const;
+    void clearFrames();
+    bool waitForFrames(size_t count, int timeoutMs) const;
+    int connectionsAccepted() const;
+    // Called on the simulator's thread for every frame (for the command's log).
+    void setObserver(std::function<void(const Frame&)> observer);
+
+private:
+    struct Pending {
+        int64_t dueMs;
+        QByteArray bytes;
+    };
+    struct Conn {
+        int fd = -1;
+        int number = 0;
+        QByteArray in;
+        std::deque<Pending> out;
+        bool endless = false;
+        bool closing = false;
+    };
+
+    void run();
+    void wake();
+    bool openListener();
+    void handleInput(Conn& c);
+    void handleFrame(Conn& c, Frame frame);
+    QByteArray answerFor(const Frame& f);
+    void flush(Conn& c, int64_t now);
+    int64_t nowMs() const;
+
+    QString m_model;
+    int m_generation;
+    uint16_t m_port = 0;
+    int m_listenFd = -1;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+    bool m_running = false;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_frameAdded;
+    std::map<QByteArray, QByteArray> m_texts;
+    std::map<uint16_t, QByteArray> m_keys;
+    std::map<QByteArray, QByteArray> m_rawAnswers;
+    std::deque<Fault> m_faults;
+    std::vector<Frame> m_frames;
+    std::function<void(const Frame&)> m_observer;
+    bool m_refuse = false;
+    bool m_stop = false;
+    bool m_endlessOff = false;
+    int m_accepted = 0;
+    int64_t m_startMs = 0;
+    std::vector<std::unique_ptr<Conn>> m_conns;
+};
+
+// Text frame prefix and key-frame verbs as the printer expects them.
+inline const QByteArray kTextPrefix("\x1b\x1c\x26\x20\x56\x31\x20", 7);
+
+} // namespace sim

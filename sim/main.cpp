@@ -1,0 +1,64 @@
+// lablyn-printer-sim: a printer on 127.0.0.1 for trying the program without one.
+#include "sim/PrinterSim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("lablyn-printer-sim");
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Simulated label printer on 127.0.0.1.");
+    parser.addHelpOption();
+    parser.addOption({"port", "TCP port to listen on (0 = any free port).", "port", "9100"});
+    parser.addOption({"generation", "Command generation: 1 (key parameters) or 2 (text commands).", "gen", "2"});
+    parser.addOption({"model", "Model name the printer reports.", "model", "SIM-200"});
+    parser.addOption({"quiet", "Do not print the frames received."});
+    parser.process(app);
+
+    bool ok = false;
+    const int port = parser.value("port").toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        std::fprintf(stderr, "invalid --port\n");
+        return 2;
+    }
+    const int generation = parser.value("generation").toInt(&ok);
+    if (!ok || (generation != 1 && generation != 2)) {
+        std::fprintf(stderr, "--generation must be 1 or 2\n");
+        return 2;
+    }
+
+    // Signals are taken synchronously below, so block them before any thread starts.
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGINT);
+    sigaddset(&sigs, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+
+    sim::PrinterSim printer(parser.value("model"), generation);
+    if (!parser.isSet("quiet")) {
+        printer.setObserver([](const sim::Frame& f) {
+            QByteArray shown;
+            for (char ch : f.bytes) {
+                const auto u = static_cast<unsigned char>(ch);
+                shown += (u >= 0x20 && u < 0x7f) ? QByteArray(1, ch) : QByteArray("<") + QByteArray::number(u, 16) + ">";
+            }
+            std::printf("%8lld ms  #%d  %s\n", static_cast<long long>(f.atMs), f.connection, shown.constData());
+            std::fflush(stdout);
+        });
+    }
+    if (!printer.start(uint16_t(port))) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("Printer %s (generation %d) listening on 127.0.0.1:%u\n"
+                "Port string for the program: %s\nCtrl+C ends it.\n",
+                qPrintable(printer.model()), generation, printer.port(), qPrintable(printer.portString()));
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&sigs, &sig);
+    printer.stop();
+    return 0;
+}

@@ -1,0 +1,228 @@
+// The simulator's parser, state and faults, driven through the port library
+// and the port binding over loopback.
+#include "sim/PrinterSim.h"
+
+#include "platform/lintar/Lintar.h"
+#include "printer/mdlPrtPort.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+using sim::Fault;
+using sim::Frame;
+using sim::PrinterSim;
+
+namespace {
+
+QByteArray textFrame(const QByteArray& body) { return sim::kTextPrefix + body + "\r\n"; }
+
+QByteArray keyFrame(bool set, uint8_t access, uint16_t id, const QByteArray& value, uint8_t length) {
+    QByteArray f = sim::kTextPrefix + (set ? "setkey\r\n" : "getkey\r\n");
+    f += char(access);
+    f += char(id & 0xff);
+    f += char(id >> 8);
+    f += char(length);
+    if (set) f += value;
+    return f;
+}
+
+class SimFixture : public ::testing::Test {
+protected:
+    explicit SimFixture(int generation = 2) : printer("SIM-200", generation) {}
+    void SetUp() override {
+        ASSERT_TRUE(printer.start(0));
+        ASSERT_EQ(PrinterCreator(h, "ANY"), LT_OK);
+        ASSERT_EQ(PortOpen(h, printer.portString()), LT_OK);
+    }
+    void TearDown() override {
+        PrinterDestroy(h);
+        printer.stop();
+    }
+    void write(const QByteArray& bytes) {
+        ASSERT_EQ(WriteData(h, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()), LT_OK);
+    }
+    // Everything that arrives until `quietMs` passed without data after the
+    // first byte, or `boundMs` in all.
+    QByteArray collect(int boundMs = 500, int quietMs = 40, int* result = nullptr) {
+        QByteArray out;
+        QElapsedTimer all, quiet;
+        all.start();
+        quiet.start();
+        while (all.elapsed() < boundMs && !(out.size() && quiet.elapsed() > quietMs)) {
+            uint8_t buf[512];
+            int got = 0;
+            const int r = ReadData(h, buf, sizeof buf, got);
+            if (result) *result = r;
+            if (r != LT_OK) break;
+            if (got) out.append(reinterpret_cast<char*>(buf), got), quiet.restart();
+        }
+        return out;
+    }
+    PrinterSim printer;
+    PrinterHandle h = nullptr;
+};
+
+class SimGen1 : public SimFixture {
+protected:
+    SimGen1() : SimFixture(1) {}
+};
+
+} // namespace
+
+TEST_F(SimFixture, TextFramesKeepAndAnswerValues) {
+    write(textFrame("setval \"speed\" \"5\""));
+    write(textFrame("getval \"speed\""));
+    EXPECT_EQ(collect(), "5");
+    write(textFrame("getval \"model\""));
+    EXPECT_EQ(collect(), "SIM-200");
+    write(textFrame("do \"print\" \"template\" \"T 1.prn\""));
+    write(textFrame("getval \"no_such_word\""));
+    EXPECT_EQ(collect(150), "");
+
+    ASSERT_TRUE(printer.waitForFrames(5, 1000));
+    const std::vector<Frame> frames = printer.frames();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[0].kind, Frame::Kind::Text);
+    EXPECT_EQ(frames[0].verb, "setval");
+    EXPECT_EQ(frames[0].word, "speed");
+    EXPECT_EQ(frames[0].args, QList<QByteArray>{"5"});
+    EXPECT_EQ(frames[3].verb, "do");
+    EXPECT_EQ(frames[3].word, "print");
+    EXPECT_EQ(frames[3].args, (QList<QByteArray>{"template", "T 1.prn"}));
+    EXPECT_EQ(frames[3].bytes, textFrame("do \"print\" \"template\" \"T 1.prn\""));
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_LE(frames[i - 1].atMs, frames[i].atMs);
+    EXPECT_EQ(printer.text("speed"), "5");
+}
+
+TEST_F(SimFixture, FramesCutAnywhereOrJoinedAreParsedTheSame) {
+    const QByteArray stream = textFrame("setval \"dpi\" \"300\"") + "raw line\r\n" +
+                              keyFrame(true, 1, 202, QByteArray("\x02\x01", 2), 2) + textFrame("do \"reset_printer\"");
+    for (char ch : stream) {
+        write(QByteArray(1, ch));
+    }
+    write(stream); // and all at once
+    ASSERT_TRUE(printer.waitForFrames(8, 2000));
+    const std::vector<Frame> f = printer.frames();
+    ASSERT_EQ(f.size(), 8u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const Frame* p = &f[size_t(pass) * 4];
+        EXPECT_EQ(p[0].kind, Frame::Kind::Text);
+        EXPECT_EQ(p[0].args, QList<QByteArray>{"300"});
+        EXPECT_EQ(p[1].kind, Frame::Kind::Raw);
+        EXPECT_EQ(p[1].bytes, "raw line");
+        EXPECT_EQ(p[2].kind, Frame::Kind::Key);
+        EXPECT_EQ(p[2].verb, "setkey");
+        EXPECT_EQ(p[2].access, 1);
+        EXPECT_EQ(p[2].id, 202);
+        EXPECT_EQ(p[2].value, QByteArray("\x02\x01", 2));
+        EXPECT_EQ(p[3].word, "reset_printer");
+    }
+    EXPECT_EQ(printer.text("dpi"), "300");
+}
+
+TEST_F(SimGen1, KeyFramesKeepAndAnswerValuesById) {
+    write(keyFrame(true, 0, 202, QByteArray("\x02\x01", 2), 2));
+    write(keyFrame(false, 1, 202, {}, 2));
+    EXPECT_EQ(collect(), QByteArray("\x02\x01", 2));
+    EXPECT_EQ(printer.key(202), QByteArray("\x02\x01", 2));
+    write(textFrame("getval \"printer_version\""));
+    EXPECT_TRUE(collect().contains("V20"));
+}
+
+TEST_F(SimFixture, SecondGenerationIgnoresKeyFrames) {
+    printer.setKey(202, "\x07");
+    write(keyFrame(false, 1, 202, {}, 1));
+    EXPECT_EQ(collect(150), "");
+    write(textFrame("getval \"printer_version\""));
+    EXPECT_TRUE(collect().contains("V10"));
+}
+
+TEST_F(SimFixture, RawLinesAnswerWhatWasSet) {
+    printer.setRawAnswer("~!T", "SIM-200\r\n");
+    write("~!T\r\n");
+    EXPECT_EQ(collect(), "SIM-200\r\n");
+}
+
+TEST_F(SimFixture, FaultsPerExchange) {
+    printer.setText("serial_no", "ABCDEFGH");
+    const QByteArray ask = textFrame("getval \"serial_no\"");
+
+    printer.pushFault(Fault::silence());
+    write(ask);
+    EXPECT_EQ(collect(200), "");
+
+    printer.pushFault(Fault::shortAnswer(3));
+    write(ask);
+    EXPECT_EQ(collect(), "ABC");
+
+    printer.pushFault(Fault::wrong("??"));
+    write(ask);
+    EXPECT_EQ(collect(), "??");
+
+    QElapsedTimer t;
+    t.start();
+    printer.pushFault(Fault::delay(150));
+    write(ask);
+    EXPECT_EQ(collect(1000), "ABCDEFGH");
+    EXPECT_GE(t.elapsed(), 140);
+
+    // Split in chunks with gaps: joined by the binding's timed read.
+    gPrinterHandle = h;
+    printer.pushFault(Fault::split(3, 60));
+    write(ask);
+    uint8_t buf[8] = {};
+    int got = 0;
+    EXPECT_EQ(PrtReadDataTimeout(buf, 8, got, 10, 50), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), got), "ABCDEFGH");
+    gPrinterHandle = nullptr;
+
+    // Back to normal once the faults are used up.
+    write(ask);
+    EXPECT_EQ(collect(), "ABCDEFGH");
+}
+
+TEST_F(SimFixture, DisconnectIsAnErrorNotAHang) {
+    printer.pushFault(Fault::disconnect());
+    write(textFrame("getval \"dpi\""));
+    int r = LT_OK;
+    QElapsedTimer t;
+    t.start();
+    collect(2000, 2000, &r);
+    EXPECT_EQ(r, LT_ERR_DISCONNECTED);
+    EXPECT_LT(t.elapsed(), 1500);
+    // The same port string connects again.
+    ASSERT_EQ(PortOpen(h, printer.portString()), LT_OK);
+    write(textFrame("getval \"dpi\""));
+    EXPECT_EQ(collect(), "203");
+    EXPECT_EQ(printer.connectionsAccepted(), 2);
+}
+
+TEST_F(SimFixture, EndlessOutputIsDrainedWithinBounds) {
+    gPrinterHandle = h;
+    printer.pushFault(Fault::endless());
+    write("start\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    QElapsedTimer t;
+    t.start();
+    DrainInput();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(gLastPortError, 0);
+    printer.clearFaults();
+    // After the noise stops, a drain leaves the line quiet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1000; ++i) DrainInput();
+    EXPECT_EQ(collect(100), "");
+    gPrinterHandle = nullptr;
+}
+
+TEST_F(SimFixture, RefusedConnections) {
+    PortClose(h);
+    printer.setRefuseConnections(true);
+    EXPECT_EQ(PortOpen(h, printer.portString()), LT_ERR_CONNECT_REFUSED);
+    printer.setRefuseConnections(false);
+    EXPECT_EQ(PortOpen(h, printer.portString()), LT_OK);
+    write(textFrame("getval \"dpi\""));
+    EXPECT_EQ(collect(), "203");
+}
