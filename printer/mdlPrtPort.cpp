@@ -141,4 +141,16 @@ void DrainInput() {
     }
 }
 
-void PrtWaitAnswer(int maxMs) { WaitAnswer(gPrinterHandle.load(), maxMs); }
+namespace {
+std::atomic<bool> gFixedAnswerPauses{false};
+}
+
+void SetFixedAnswerPauses(bool fixed) { gFixedAnswerPauses = fixed; }
+
+void PrtWaitAnswer(int maxMs) {
+    if (gFixedAnswerPauses) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(maxMs, 0)));
+        return;
+    }
+    WaitAnswer(gPrinterHandle.load(), maxMs);
+}

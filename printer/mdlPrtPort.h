@@ -53,6 +53,8 @@ int PrtReadData(uint8_t* buffer, int count, int& got);
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
 // The pause before reading an answer: at most maxMs, shorter once the answer has come.
 void PrtWaitAnswer(int maxMs);
+// Measurements only: makes every answer pause take its full length.
+void SetFixedAnswerPauses(bool fixed);
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
 bool OpenCurrentPort();

@@ -1,5 +1,6 @@
 // lablyn-printer-sim: a printer on 127.0.0.1 for trying the program without one.
 #include "sim/PrinterSim.h"
+#include "sim/SimDefaults.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
 
     sim::PrinterSim printer(parser.value("model"), generation);
+    sim::loadDefaultState(printer);
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {
             QByteArray shown;
