@@ -32,7 +32,9 @@ QStringList ListModels(const QString& list) {
     return out;
 }
 
-int ListModelCount(const QString& list) { return int(ListModels(list).size()); }
+int ListModelCount(const QString& list) {
+    return int(ListModels(list).size());
+}
 
 const ModelCatalog& ModelCatalog::instance() {
     // Function-local static: built once, safe from any thread.
@@ -69,7 +71,8 @@ ModelCatalog ModelCatalog::fromText(const QString& text) {
     };
     auto addList = [&](int n, List l) {
         if (c.m_listIndex.contains(l.id)) return fail(n, "list defined twice: " + l.id);
-        if (!l.text.startsWith(',') || !l.text.endsWith(',')) return fail(n, "list not framed by commas: " + l.id);
+        if (!l.text.startsWith(',') || !l.text.endsWith(','))
+            return fail(n, "list not framed by commas: " + l.id);
         c.m_listIndex.insert(l.id, int(c.m_lists.size()));
         c.m_lists << l;
     };
@@ -163,31 +166,74 @@ QString ModelCatalog::resolveEditionPart(const QString& part, QStringList* out) 
 
 QString ModelCatalog::editionModels(const QString& className, const QString& what) const {
     QStringList names;
-    for (const QString& p : editionParts(className, what)) resolveEditionPart(p, &names);
+    for (const QString& p : editionParts(className, what))
+        resolveEditionPart(p, &names);
     names.removeDuplicates();
     return names.join(',');
 }
 
-static QString L(const char* id) { return ModelCatalog::instance().list(QLatin1String(id)); }
+static QString L(const char* id) {
+    return ModelCatalog::instance().list(QLatin1String(id));
+}
 
-QString PrintSpeedModelsA() { return L("PrintSpeedModelsA"); }
-QString PrintSpeedModelsB() { return L("PrintSpeedModelsB"); }
-QString PrintSpeedModelsC() { return L("PrintSpeedModelsC"); }
-QString PrintSpeedModelsD() { return L("PrintSpeedModelsD"); }
-QString PrintSpeedModelsE() { return L("PrintSpeedModelsE"); }
-QString PrintSpeedModelsF() { return L("PrintSpeedModelsF"); }
-QString PrintSpeedModelsG() { return L("PrintSpeedModelsG"); }
-QString PrintSpeedModelsH() { return L("PrintSpeedModelsH"); }
-QString PrintSpeedModelsI() { return L("PrintSpeedModelsI"); }
-QString PrintSpeedModelsJ() { return L("PrintSpeedModelsJ"); }
-QString PrintSpeedModelsK() { return L("PrintSpeedModelsK"); }
-QString PrintSpeedModelsL() { return L("PrintSpeedModelsL"); }
-QString PrintSpeedModelsM() { return L("PrintSpeedModelsM"); }
-QString PrintSpeedModelsN() { return L("PrintSpeedModelsN"); }
-QString HideTabOtherAModels() { return L("HideTabOtherAModels"); }
-QString FtnListPrintSpeedWithNoDpi() { return L("FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012"); }
-QString FtnListDownFontLibPacketSleep15() { return L("FTNNo_DownFontLib__PacketData_Write_After_SleepTime__Time15"); }
+QString PrintSpeedModelsA() {
+    return L("PrintSpeedModelsA");
+}
+QString PrintSpeedModelsB() {
+    return L("PrintSpeedModelsB");
+}
+QString PrintSpeedModelsC() {
+    return L("PrintSpeedModelsC");
+}
+QString PrintSpeedModelsD() {
+    return L("PrintSpeedModelsD");
+}
+QString PrintSpeedModelsE() {
+    return L("PrintSpeedModelsE");
+}
+QString PrintSpeedModelsF() {
+    return L("PrintSpeedModelsF");
+}
+QString PrintSpeedModelsG() {
+    return L("PrintSpeedModelsG");
+}
+QString PrintSpeedModelsH() {
+    return L("PrintSpeedModelsH");
+}
+QString PrintSpeedModelsI() {
+    return L("PrintSpeedModelsI");
+}
+QString PrintSpeedModelsJ() {
+    return L("PrintSpeedModelsJ");
+}
+QString PrintSpeedModelsK() {
+    return L("PrintSpeedModelsK");
+}
+QString PrintSpeedModelsL() {
+    return L("PrintSpeedModelsL");
+}
+QString PrintSpeedModelsM() {
+    return L("PrintSpeedModelsM");
+}
+QString PrintSpeedModelsN() {
+    return L("PrintSpeedModelsN");
+}
+QString HideTabOtherAModels() {
+    return L("HideTabOtherAModels");
+}
+QString FtnListPrintSpeedWithNoDpi() {
+    return L("FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012");
+}
+QString FtnListDownFontLibPacketSleep15() {
+    return L("FTNNo_DownFontLib__PacketData_Write_After_SleepTime__Time15");
+}
 
-QString PrtNameAutoTemp(int kind) { return ModelCatalog::instance().constant("TypedAutoTemp", kind); }
-QString LocalModelList(const QString& role) { return ModelCatalog::instance().localList(role); }
-QString TestTemplateModel(int n) { return ModelCatalog::instance().testTemplateModel(n); }
+QString PrtNameAutoTemp(int kind) {
+    return ModelCatalog::instance().constant("TypedAutoTemp", kind);
+}
+QString LocalModelList(const QString& role) {
+    return ModelCatalog::instance().localList(role);
+}
+QString TestTemplateModel(int n) {
+    return ModelCatalog::instance().testTemplateModel(n);
+}

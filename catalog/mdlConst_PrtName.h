@@ -12,7 +12,7 @@ class ModelCatalog {
 public:
     struct Constant {
         QString id;
-        QString role; // "typed", "aliasEdition", "aliasCatalogue", "edition", "member"
+        QString role;          // "typed", "aliasEdition", "aliasCatalogue", "edition", "member"
         QString editionName;   // kind 0
         QString catalogueName; // kind 1 (the same text for untyped constants)
     };

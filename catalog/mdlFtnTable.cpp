@@ -33,7 +33,9 @@ ModelNameTransform gTransform;
 
 } // namespace
 
-const QStringList& FtnKeys() { return table().keys; }
+const QStringList& FtnKeys() {
+    return table().keys;
+}
 
 bool FtnIsSupportedByModel(const QString& key, const QString& model, QString* list) {
     if (list) list->clear();
@@ -66,7 +68,9 @@ void TFTNClass::Refresh() {
     m_screenFile = ModelInList(m_name, c.list(QLatin1String(FTNNo_IsScreenFile)));
 }
 
-TFTNBaseQuelmo::TFTNBaseQuelmo() { SetName(QLatin1String(kFtnFamilyName)); }
+TFTNBaseQuelmo::TFTNBaseQuelmo() {
+    SetName(QLatin1String(kFtnFamilyName));
+}
 
 void SetModelNameTransform(ModelNameTransform transform) {
     std::lock_guard<std::mutex> g(gTransformMutex);

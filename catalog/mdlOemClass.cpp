@@ -15,11 +15,11 @@ std::mutex gLangNamesMutex;
 LangDisplayNameFn gLangNames;
 
 QString displayNameKey(const QString& id) {
-    static const QHash<QString, QString> keys = {
-        {"2052", "Lang_Word_CN"}, {"1033", "Lang_Word_EN"}, {"1028", "Lang_Word_TW"},
-        {"1036", "Lang_Word_Fy"}, {"1034", "Lang_Word_ES"}, {"1049", "Lang_Word_RU"},
-        {"1041", "Lang_Word_JP"}, {"1046", "Lang_Word_PT"}, {"1042", "Lang_Word_HY"},
-        {"1045", "Lang_Word_Bl"}};
+    static const QHash<QString, QString> keys = {{"2052", "Lang_Word_CN"}, {"1033", "Lang_Word_EN"},
+                                                 {"1028", "Lang_Word_TW"}, {"1036", "Lang_Word_Fy"},
+                                                 {"1034", "Lang_Word_ES"}, {"1049", "Lang_Word_RU"},
+                                                 {"1041", "Lang_Word_JP"}, {"1046", "Lang_Word_PT"},
+                                                 {"1042", "Lang_Word_HY"}, {"1045", "Lang_Word_Bl"}};
     return keys.value(id);
 }
 
@@ -50,7 +50,8 @@ QString OemLangDisplayName(const QString& langId) {
 
 static QString joinNames(const QStringList& ids) {
     QStringList names;
-    for (const QString& id : ids) names << OemLangDisplayName(id);
+    for (const QString& id : ids)
+        names << OemLangDisplayName(id);
     return names.join(',');
 }
 
@@ -61,7 +62,9 @@ TOemClass::TOemClass() : PathDelim(kPathDelim), LogoFile(QStringLiteral("qarn.pn
 
 TOemClass::~TOemClass() = default;
 
-QString TOemClass::GetModelList() { return {}; }
+QString TOemClass::GetModelList() {
+    return {};
+}
 void TOemClass::InitEdition() {}
 
 void TOemClass::PrepareUserDataFolder() {

@@ -32,10 +32,10 @@ public:
 
     // Texts the window title is made of, read by the window that shows it.
     struct CaptionTexts {
-        QString caption;       // language key "Caption"
-        QString partComp;      // language text "Lang_CaptionPartComp"
-        QString word;          // language text "Lang_All_00210171_12"
-        QString indexVersion;  // "_Version" of section "Global"
+        QString caption;      // language key "Caption"
+        QString partComp;     // language text "Lang_CaptionPartComp"
+        QString word;         // language text "Lang_All_00210171_12"
+        QString indexVersion; // "_Version" of section "Global"
         bool debugMode = false;
     };
     QString MainCaption(const CaptionTexts& texts) const;

@@ -7,7 +7,17 @@
 namespace {
 
 // Which language names get a remark in debug mode.
-enum class Remarks { None, RussianOnly, All, AllPlusJpFr, AllButJpPlusJpFr, JapaneseAsRussian, RussianPolish, SpanishRussian, Kelvor };
+enum class Remarks {
+    None,
+    RussianOnly,
+    All,
+    AllPlusJpFr,
+    AllButJpPlusJpFr,
+    JapaneseAsRussian,
+    RussianPolish,
+    SpanishRussian,
+    Kelvor
+};
 // Whether the class answers GetModelList with its own list.
 enum class ModelListAnswer { Base, Always, WhenOwnListUsed };
 
@@ -38,6 +48,7 @@ using R = Remarks;
 using M = ModelListAnswer;
 
 // In the order in which the choice compares the keys.
+// clang-format off
 const EditionRow kEditions[] = {
     {"Zelto_Zelto", "TZeltoZelto", L6, 0, false, "", "V1.0.0.74", true, "qarn.png", 0, ZUL, PU, R::All, M::Always},
     {"Zelto_ELKORA", "TZeltoElkora", L6, 0, false, "", "V1.0.0.0", true, "qarn.png", 0, "ELKORA Utility For Label", PU, R::AllButJpPlusJpFr, M::Always},
@@ -91,17 +102,20 @@ const EditionRow kEditions[] = {
     {"Zelto_FENWYN", "TZeltoFenwyn", "2052,1033,1034,1036,1045", 0, false, "", "V1.0.0.0", true, "LGPic.png", NoCI | NoAboutButton, PU, PU, R::None, M::Base},
     {"Zelto_Vestin", "TZeltoVestin", "2052,1033", 0, false, "", "V1.0.0.1", true, "LGPic.png", 0, PU, PU, R::None, M::Base},
 };
+// clang-format on
 
 QString remarkOf(const QString& id) {
     static const QHash<QString, QString> remarks = {
         {"2052", QString::fromUtf8("(备注:简体中文)")}, {"1028", QString::fromUtf8("(备注:繁体中文)")},
-        {"1033", QString::fromUtf8("(备注:English)")}, {"1034", QString::fromUtf8("(备注:西班牙语)")},
-        {"1049", QString::fromUtf8("(备注:俄语)")},    {"1041", QString::fromUtf8("(备注:日语)")},
-        {"1036", QString::fromUtf8("(备注:法语)")},    {"1045", QString::fromUtf8("(备注:波兰语)")}};
+        {"1033", QString::fromUtf8("(备注:English)")},  {"1034", QString::fromUtf8("(备注:西班牙语)")},
+        {"1049", QString::fromUtf8("(备注:俄语)")},     {"1041", QString::fromUtf8("(备注:日语)")},
+        {"1036", QString::fromUtf8("(备注:法语)")},     {"1045", QString::fromUtf8("(备注:波兰语)")}};
     return remarks.value(id);
 }
 
-QString withRemark(const QString& id) { return OemLangDisplayName(id) + remarkOf(id); }
+QString withRemark(const QString& id) {
+    return OemLangDisplayName(id) + remarkOf(id);
+}
 
 // The language names of an edition, in combo box order.
 QString languageNames(const EditionRow& row, bool debugMode) {
@@ -110,19 +124,31 @@ QString languageNames(const EditionRow& row, bool debugMode) {
     QStringList names;
     Remarks r = debugMode ? row.remarks : Remarks::None;
     if (r == Remarks::Kelvor) {
-        for (const char* id : {"2052", "1028", "1033", "1034", "1041", "1036", "1049"}) names << withRemark(id);
+        for (const char* id : {"2052", "1028", "1033", "1034", "1041", "1036", "1049"})
+            names << withRemark(id);
         return names.join(',');
     }
     for (const QString& id : ids) {
         bool remark = false;
         switch (r) {
-        case Remarks::RussianOnly: remark = id == "1049"; break;
+        case Remarks::RussianOnly:
+            remark = id == "1049";
+            break;
         case Remarks::All:
-        case Remarks::AllPlusJpFr: remark = true; break;
-        case Remarks::AllButJpPlusJpFr: remark = id != "1041"; break;
-        case Remarks::RussianPolish: remark = id == "1049" || id == "1045"; break;
-        case Remarks::SpanishRussian: remark = id == "1034" || id == "1049"; break;
-        default: break;
+        case Remarks::AllPlusJpFr:
+            remark = true;
+            break;
+        case Remarks::AllButJpPlusJpFr:
+            remark = id != "1041";
+            break;
+        case Remarks::RussianPolish:
+            remark = id == "1049" || id == "1045";
+            break;
+        case Remarks::SpanishRussian:
+            remark = id == "1034" || id == "1049";
+            break;
+        default:
+            break;
         }
         if (r == Remarks::JapaneseAsRussian && id == "1041")
             names << OemLangDisplayName(id) + remarkOf("1049");
@@ -130,7 +156,8 @@ QString languageNames(const EditionRow& row, bool debugMode) {
             names << (remark ? withRemark(id) : OemLangDisplayName(id));
     }
     // Names without an id, for trying languages the edition does not list.
-    if (r == Remarks::AllPlusJpFr || r == Remarks::AllButJpPlusJpFr) names << withRemark("1041") << withRemark("1036");
+    if (r == Remarks::AllPlusJpFr || r == Remarks::AllButJpPlusJpFr)
+        names << withRemark("1041") << withRemark("1036");
     return names.join(',');
 }
 
@@ -148,7 +175,8 @@ public:
         OwnModelListOffered = 1;
         OwnModelList = cat.editionModels(cls, "own");
         if (ctx.debugMode) OwnModelList = appendModels(OwnModelList, cat.editionModels(cls, "debugextra"));
-        if (ctx.realModeMarker) OwnModelList = appendModels(OwnModelList, cat.editionModels(cls, "realextra"));
+        if (ctx.realModeMarker)
+            OwnModelList = appendModels(OwnModelList, cat.editionModels(cls, "realextra"));
         CheckModelList = 0;
         CheckLanguageList = 0;
         UseOwnLangNames = 1;
@@ -179,9 +207,12 @@ public:
 
     QString GetModelList() override {
         switch (m_row.modelList) {
-        case ModelListAnswer::Always: return OwnModelList;
-        case ModelListAnswer::WhenOwnListUsed: return On(UseOwnModelList) ? OwnModelList : QString();
-        default: return TOemClass::GetModelList();
+        case ModelListAnswer::Always:
+            return OwnModelList;
+        case ModelListAnswer::WhenOwnListUsed:
+            return On(UseOwnModelList) ? OwnModelList : QString();
+        default:
+            return TOemClass::GetModelList();
         }
     }
 
@@ -200,7 +231,8 @@ private:
 
 QStringList OemEditionKeys() {
     QStringList keys;
-    for (const EditionRow& row : kEditions) keys << QString::fromLatin1(row.key);
+    for (const EditionRow& row : kEditions)
+        keys << QString::fromLatin1(row.key);
     return keys;
 }
 

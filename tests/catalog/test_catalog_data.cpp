@@ -9,7 +9,9 @@
 
 namespace {
 
-const ModelCatalog& cat() { return ModelCatalog::instance(); }
+const ModelCatalog& cat() {
+    return ModelCatalog::instance();
+}
 
 struct ListFigure {
     const char* id;
@@ -201,8 +203,10 @@ QSet<QString> modelSet(const QString& list) {
 
 QSet<QString> allModelNames() {
     QSet<QString> names;
-    for (const auto& k : cat().constants()) names << k.editionName << k.catalogueName;
-    for (const auto& l : cat().lists()) names |= modelSet(l.text);
+    for (const auto& k : cat().constants())
+        names << k.editionName << k.catalogueName;
+    for (const auto& l : cat().lists())
+        names |= modelSet(l.text);
     return names;
 }
 
@@ -225,7 +229,8 @@ TEST(CatalogData, LoadsWithoutFaults) {
 
 TEST(CatalogData, ConstantsByRole) {
     std::map<QString, int> roles;
-    for (const auto& k : cat().constants()) ++roles[k.role];
+    for (const auto& k : cat().constants())
+        ++roles[k.role];
     EXPECT_EQ(cat().constants().size(), 81);
     EXPECT_EQ(roles["typed"], 4);
     EXPECT_EQ(roles["aliasEdition"], 20);
@@ -259,9 +264,12 @@ TEST(CatalogData, TaggedNames) {
     static const QRegularExpression first("^[0-9A-F]{32}_(.+)$");
     static const QRegularExpression second("^(.+)\\(([0-9A-F]{32})\\)$");
     QStringList tagged;
-    for (int i = 1; i <= 6; ++i) tagged << cat().constant(QString("MemberT%1").arg(i));
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(first.match(tagged[i]).hasMatch()) << tagged[i].toStdString();
-    for (int i = 4; i < 6; ++i) EXPECT_TRUE(second.match(tagged[i]).hasMatch()) << tagged[i].toStdString();
+    for (int i = 1; i <= 6; ++i)
+        tagged << cat().constant(QString("MemberT%1").arg(i));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(first.match(tagged[i]).hasMatch()) << tagged[i].toStdString();
+    for (int i = 4; i < 6; ++i)
+        EXPECT_TRUE(second.match(tagged[i]).hasMatch()) << tagged[i].toStdString();
     int taggedNames = 0;
     for (const QString& n : allModelNames())
         taggedNames += first.match(n).hasMatch() || second.match(n).hasMatch();
@@ -274,7 +282,8 @@ TEST(CatalogData, TaggedNames) {
     };
     auto listsHolding = [](const QString& model) {
         int n = 0;
-        for (const auto& l : cat().lists()) n += ModelInList(model, l.text);
+        for (const auto& l : cat().lists())
+            n += ModelInList(model, l.text);
         return n;
     };
     // T1, T3..T6: offered under the plain name (an edition constant) that stands in at most one list.
@@ -307,7 +316,8 @@ TEST(CatalogData, AliasTable) {
     // Offered: 15 by TZeltoFalkor, one by TZeltoZelto, seven by no edition.
     auto offered = [&](const QString& cls) {
         QSet<QString> s;
-        for (const QString& m : cat().editionModels(cls, "own").split(',')) s << m;
+        for (const QString& m : cat().editionModels(cls, "own").split(','))
+            s << m;
         return s;
     };
     const QSet<QString> falkor = offered("TZeltoFalkor"), zelto = offered("TZeltoZelto");
@@ -334,7 +344,8 @@ TEST(CatalogData, ListCountsAndForms) {
         withEmptyEntry += l.text.contains(",,");
         contents.insert(modelSet(l.text));
         EXPECT_TRUE(l.text.startsWith(',') && l.text.endsWith(',')) << l.id.toStdString();
-        for (const QString& e : l.text.split(',')) EXPECT_EQ(e, e.trimmed()) << l.id.toStdString();
+        for (const QString& e : l.text.split(','))
+            EXPECT_EQ(e, e.trimmed()) << l.id.toStdString();
     }
     EXPECT_EQ(keyed, 157);
     EXPECT_EQ(composed, 40);
@@ -344,7 +355,8 @@ TEST(CatalogData, ListCountsAndForms) {
     EXPECT_EQ(contents.size(), 75);
     // Every key of the feature table has its list, named after it.
     EXPECT_EQ(FtnKeys().size(), 157);
-    for (const QString& k : FtnKeys()) EXPECT_TRUE(cat().hasList(k)) << k.toStdString();
+    for (const QString& k : FtnKeys())
+        EXPECT_TRUE(cat().hasList(k)) << k.toStdString();
 }
 
 TEST(CatalogData, EveryListSizeAndEqualContentGroup) {
@@ -375,32 +387,54 @@ TEST(CatalogData, EveryListSizeAndEqualContentGroup) {
     // Lists of different groups differ.
     for (const ListFigure& a : kLists)
         for (const ListFigure& b : kLists)
-            if (QString(a.group) != "-" && QString(a.group) != QString(b.group) && QString(a.id) < QString(b.id))
+            if (QString(a.group) != "-" && QString(a.group) != QString(b.group) &&
+                QString(a.id) < QString(b.id)) {
                 EXPECT_NE(modelSet(cat().list(a.id)), modelSet(cat().list(b.id))) << a.id << " " << b.id;
+            }
 }
 
 TEST(CatalogData, CompositionRows) {
     const QStringList allT = {"A", "T1", "T2", "T3", "T4", "T5", "T6"};
-    const std::map<QString, QStringList> rows = {
-        {"FTNNo_BlType1", allT}, {"FTNNo_Wmqyl", allT}, {"FTNNo_Wmqyl_Set", allT}, {"FTNNo_DataBits", allT},
-        {"FTNNo_Bluetooth_0_tabBT", allT}, {"FTNNo_Bluetooth_0_Name", allT}, {"FTNNo_Bluetooth_0_Pwd", allT},
-        {"FTNNo_Bluetooth_0_Mac", allT}, {"FTNNo_CutTimes", allT}, {"FTNNo_CutTest", allT},
-        {"FTNNo_BuzzerTest", allT}, {"FTNNo_PrtModel_0", allT},
-        {"FTNNo_IsRibbon", {"A", "T1", "T2", "T3", "T5", "T6"}},
-        {"FTNNo_ZHeadClose", {"A", "T1", "T2", "T3", "T6"}},
-        {"PrintSpeedModelsD", {"A", "T1", "T3", "T6", "T1"}},
-        {"FTNNo_Bluetooth_0_NameCode2", {"A", "T1", "T2"}}, {"FTNNo_wlan_WifiNameCode_2", {"A", "T1", "T2"}},
-        {"FTNNo_IsScreenFile", {"A", "T2"}}, {"PrintSpeedModelsI", {"A"}},
-        {"FTNNo_AutoTemp_Filter1", {"A"}}, {"FTNNo_AutoTemp_Switch1", {"A"}}, {"FTNNo_AutoTemp_FileNType1", {"A"}},
-        {"FTNNo_AutoTemp_NoRepeat1", {"A"}}, {"FTNNo_AutoTemp_DownRetOk1", {"A"}},
-        {"FTNNo_AutoTemp_DownOkSearch1", {"A"}}, {"FTNNo_AutoTemp_GetType1", {"A"}},
-        {"FTNNo_AutoTemp_SwitchType1", {"A"}}, {"FTNNo_AutoTemp_SwitchCloseType1", {"A"}},
-        {"FTNNo_AutoTemp_CloseSwitchType1", {"A"}}, {"FTNNo_AutoTemp_DelRetType1", {"A"}},
-        {"FTNNo_SetSuccTipType1", {"T1", "T2", "T3", "T4"}}, {"FTNNo_HLCD", {"T1", "T4", "T5", "T6"}},
-        {"PrintSpeedModelsA", {"T2", "T5"}}, {"FTNNo_SpeedType2", {"T4"}}, {"FTNNo_PortType1", {"T5"}},
-        {"FTNNo_Port_ETHType1__N", {"T5"}}, {"FTNNo_Port_ComType1__N", {"T5"}}, {"FTNNo_Port_WifiType1__N", {"T5"}},
-        {"FTNNo_ProtocolType_Auto_Support__01_IsY", {"T6"}},
-        {"FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012", {"P"}}};
+    const std::map<QString, QStringList> rows = {{"FTNNo_BlType1", allT},
+                                                 {"FTNNo_Wmqyl", allT},
+                                                 {"FTNNo_Wmqyl_Set", allT},
+                                                 {"FTNNo_DataBits", allT},
+                                                 {"FTNNo_Bluetooth_0_tabBT", allT},
+                                                 {"FTNNo_Bluetooth_0_Name", allT},
+                                                 {"FTNNo_Bluetooth_0_Pwd", allT},
+                                                 {"FTNNo_Bluetooth_0_Mac", allT},
+                                                 {"FTNNo_CutTimes", allT},
+                                                 {"FTNNo_CutTest", allT},
+                                                 {"FTNNo_BuzzerTest", allT},
+                                                 {"FTNNo_PrtModel_0", allT},
+                                                 {"FTNNo_IsRibbon", {"A", "T1", "T2", "T3", "T5", "T6"}},
+                                                 {"FTNNo_ZHeadClose", {"A", "T1", "T2", "T3", "T6"}},
+                                                 {"PrintSpeedModelsD", {"A", "T1", "T3", "T6", "T1"}},
+                                                 {"FTNNo_Bluetooth_0_NameCode2", {"A", "T1", "T2"}},
+                                                 {"FTNNo_wlan_WifiNameCode_2", {"A", "T1", "T2"}},
+                                                 {"FTNNo_IsScreenFile", {"A", "T2"}},
+                                                 {"PrintSpeedModelsI", {"A"}},
+                                                 {"FTNNo_AutoTemp_Filter1", {"A"}},
+                                                 {"FTNNo_AutoTemp_Switch1", {"A"}},
+                                                 {"FTNNo_AutoTemp_FileNType1", {"A"}},
+                                                 {"FTNNo_AutoTemp_NoRepeat1", {"A"}},
+                                                 {"FTNNo_AutoTemp_DownRetOk1", {"A"}},
+                                                 {"FTNNo_AutoTemp_DownOkSearch1", {"A"}},
+                                                 {"FTNNo_AutoTemp_GetType1", {"A"}},
+                                                 {"FTNNo_AutoTemp_SwitchType1", {"A"}},
+                                                 {"FTNNo_AutoTemp_SwitchCloseType1", {"A"}},
+                                                 {"FTNNo_AutoTemp_CloseSwitchType1", {"A"}},
+                                                 {"FTNNo_AutoTemp_DelRetType1", {"A"}},
+                                                 {"FTNNo_SetSuccTipType1", {"T1", "T2", "T3", "T4"}},
+                                                 {"FTNNo_HLCD", {"T1", "T4", "T5", "T6"}},
+                                                 {"PrintSpeedModelsA", {"T2", "T5"}},
+                                                 {"FTNNo_SpeedType2", {"T4"}},
+                                                 {"FTNNo_PortType1", {"T5"}},
+                                                 {"FTNNo_Port_ETHType1__N", {"T5"}},
+                                                 {"FTNNo_Port_ComType1__N", {"T5"}},
+                                                 {"FTNNo_Port_WifiType1__N", {"T5"}},
+                                                 {"FTNNo_ProtocolType_Auto_Support__01_IsY", {"T6"}},
+                                                 {"FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012", {"P"}}};
     EXPECT_EQ(rows.size(), 40u);
     int withA = 0;
     for (const auto& l : cat().lists()) {
@@ -425,12 +459,15 @@ TEST(CatalogData, CompositionRows) {
     EXPECT_TRUE(sameAsEdition);
     // The automatic-template model is in no literal list.
     for (const auto& l : cat().lists())
-        if (!l.composed) EXPECT_FALSE(ModelInList(PrtNameAutoTemp(1), l.text)) << l.id.toStdString();
+        if (!l.composed) {
+            EXPECT_FALSE(ModelInList(PrtNameAutoTemp(1), l.text)) << l.id.toStdString();
+        }
 }
 
 TEST(CatalogData, ModelsOfOtherParts) {
     const QSet<QString> names = allModelNames();
-    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(names.contains(TestTemplateModel(n))) << n;
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(names.contains(TestTemplateModel(n))) << n;
     EXPECT_TRUE(TestTemplateModel(4).isEmpty());
     // Operation-local lists hold catalogue names only, framed by commas.
     EXPECT_GE(cat().localRoles().size(), 50);
@@ -461,6 +498,7 @@ TEST(CatalogData, FaultyDataIsReported) {
     for (const Case& c : cases) {
         ModelCatalog m = ModelCatalog::fromText(QString::fromLatin1(c.text));
         EXPECT_FALSE(m.ok()) << c.text;
-        EXPECT_TRUE(m.errors().join(' ').contains(QLatin1String(c.fault))) << m.errors().join(' ').toStdString();
+        EXPECT_TRUE(m.errors().join(' ').contains(QLatin1String(c.fault)))
+            << m.errors().join(' ').toStdString();
     }
 }

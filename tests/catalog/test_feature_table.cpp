@@ -8,7 +8,9 @@
 
 namespace {
 
-const ModelCatalog& cat() { return ModelCatalog::instance(); }
+const ModelCatalog& cat() {
+    return ModelCatalog::instance();
+}
 
 // Restores the current feature model and the name mapping after each case.
 class FeatureTable : public ::testing::Test {
@@ -83,16 +85,26 @@ TEST_F(FeatureTable, RibbonKeyAndModelFamily) {
 }
 
 TEST_F(FeatureTable, EmptyGroupHoldsForNoModel) {
-    const char* empties[] = {FTNNo_btnMore_0, FTNNo_tabComSet2_0, FTNNo_PaperSensor_Cmb2,
-                             FTNNo_ZHeadClose_PaperS_2_continuous_1, FTNNo_ZMediaPowerUp_PaperS_2_continuous_1,
-                             FTNNo_PaperWidth_1, FTNNo_Zlj_Epl_GetAndSetIsY, FTNNo_Zlj_Dpl_GetAndSetIsY,
-                             FTNNo_SpeedType1, FTNNo_GetSpace_SupportStyle__02_IsN,
-                             FTNNo_Bluetooth_0_NameCode1, FTNNo_DownloadFonts_0_PrtTestTxt1};
+    const char* empties[] = {FTNNo_btnMore_0,
+                             FTNNo_tabComSet2_0,
+                             FTNNo_PaperSensor_Cmb2,
+                             FTNNo_ZHeadClose_PaperS_2_continuous_1,
+                             FTNNo_ZMediaPowerUp_PaperS_2_continuous_1,
+                             FTNNo_PaperWidth_1,
+                             FTNNo_Zlj_Epl_GetAndSetIsY,
+                             FTNNo_Zlj_Dpl_GetAndSetIsY,
+                             FTNNo_SpeedType1,
+                             FTNNo_GetSpace_SupportStyle__02_IsN,
+                             FTNNo_Bluetooth_0_NameCode1,
+                             FTNNo_DownloadFonts_0_PrtTestTxt1};
     QStringList models = ListModels(cat().list(FTNNo_Wmqyl));
-    models << "" << "," << ",,";
+    models << ""
+           << ","
+           << ",,";
     for (const char* k : empties) {
         EXPECT_EQ(cat().list(k), ",") << k;
-        for (const QString& m : models) EXPECT_FALSE(FtnIsSupportedByModel(k, m)) << k << " " << m.toStdString();
+        for (const QString& m : models)
+            EXPECT_FALSE(FtnIsSupportedByModel(k, m)) << k << " " << m.toStdString();
     }
 }
 
@@ -109,7 +121,8 @@ TEST_F(FeatureTable, MembershipEdgeCases) {
         {"", true}, // the list holds an empty entry
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FtnIsSupportedByModel(FTNNo_HeatAdj_SupportStyle__02_IsN, c.model), c.member) << c.model.toStdString();
+        EXPECT_EQ(FtnIsSupportedByModel(FTNNo_HeatAdj_SupportStyle__02_IsN, c.model), c.member)
+            << c.model.toStdString();
 
     // No empty entry: the empty model is no member; "," has no member at all.
     EXPECT_FALSE(FtnIsSupportedByModel(FTNNo_RfidTest_SupportStyle__01_IsY, ""));
@@ -118,7 +131,8 @@ TEST_F(FeatureTable, MembershipEdgeCases) {
 
     // Members through composition, also beside fragments with empty entries.
     const QString t5 = cat().constant("MemberT5");
-    for (const char* k : {FTNNo_PortType1, FTNNo_Port_ETHType1__N, FTNNo_Port_ComType1__N, FTNNo_Port_WifiType1__N, FTNNo_HLCD})
+    for (const char* k : {FTNNo_PortType1, FTNNo_Port_ETHType1__N, FTNNo_Port_ComType1__N,
+                          FTNNo_Port_WifiType1__N, FTNNo_HLCD})
         EXPECT_TRUE(FtnIsSupportedByModel(k, t5)) << k;
     EXPECT_TRUE(FtnIsSupportedByModel(FTNNo_HLCD, ""));
     for (int i = 1; i <= 6; ++i)
@@ -169,16 +183,20 @@ TEST_F(FeatureTable, WorkerThreadsReadWhileModelChanges) {
                 if (!FtnIsSupported(FTNNo_Wmqyl)) ++wrong;
             }
         });
-    for (int i = 0; i < 2000; ++i) gFtnModel.set(i % 2 ? a : b);
+    for (int i = 0; i < 2000; ++i)
+        gFtnModel.set(i % 2 ? a : b);
     stop = true;
-    for (auto& t : readers) t.join();
+    for (auto& t : readers)
+        t.join();
     EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(FeatureTable, NormalizeModelName) {
-    for (const auto& [edition, catalogue] : cat().aliasTable()) EXPECT_EQ(NormalizeModelName(edition, 1), catalogue);
+    for (const auto& [edition, catalogue] : cat().aliasTable())
+        EXPECT_EQ(NormalizeModelName(edition, 1), catalogue);
     const QString plain = ListModels(cat().list(FTNNo_BlType2)).first();
-    for (const QString& n : {plain, QString(), QString("unknown model"), cat().aliasTable().first().first.toLower()})
+    for (const QString& n :
+         {plain, QString(), QString("unknown model"), cat().aliasTable().first().first.toLower()})
         EXPECT_EQ(NormalizeModelName(n, 2), n);
 
     // The command library's mapping replaces the result only on success with another name.

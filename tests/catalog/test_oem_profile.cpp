@@ -1,6 +1,6 @@
+#include "TempDir.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
-#include "TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,8 @@ protected:
 
 QString names(const QString& ids) {
     QStringList out;
-    for (const QString& id : ids.split(',')) out << "N" + id;
+    for (const QString& id : ids.split(','))
+        out << "N" + id;
     return out.join(',');
 }
 
@@ -49,6 +50,7 @@ struct EditionCase {
 const char* L6 = "2052,1028,1033,1034,1049,1041";
 const char* L5 = "2052,1028,1033,1034,1049";
 
+// clang-format off
 const EditionCase kCases[] = {
     {"Zelto_Zelto", "TZeltoZelto", L6, 0, "", "V1.0.0.74", true, "qarn.png", "", -1, true},
     {"Zelto_ELKORA", "TZeltoElkora", L6, 0, "", "V1.0.0.0", true, "qarn.png", "", 5, true},
@@ -102,19 +104,23 @@ const EditionCase kCases[] = {
     {"Zelto_FENWYN", "TZeltoFenwyn", "2052,1033,1034,1036,1045", 0, "", "V1.0.0.0", true, "LGPic.png", "CB", 4, false},
     {"Zelto_Vestin", "TZeltoVestin", "2052,1033", 0, "", "V1.0.0.1", true, "LGPic.png", "", 1, false},
 };
+// clang-format on
 
 } // namespace
 
 TEST_F(OemProfile, EveryEditionKey) {
     QStringList keys;
-    for (const EditionCase& c : kCases) keys << c.key;
+    for (const EditionCase& c : kCases)
+        keys << c.key;
     EXPECT_EQ(OemEditionKeys(), keys);
     QSet<QString> classes;
     const QSet<QString> catalogue = [] {
         QSet<QString> s;
-        for (const auto& k : ModelCatalog::instance().constants()) s << k.editionName << k.catalogueName;
+        for (const auto& k : ModelCatalog::instance().constants())
+            s << k.editionName << k.catalogueName;
         for (const auto& l : ModelCatalog::instance().lists())
-            for (const QString& m : ListModels(l.text)) s << m;
+            for (const QString& m : ListModels(l.text))
+                s << m;
         return s;
     }();
     int secondLists = 0;
@@ -153,7 +159,8 @@ TEST_F(OemProfile, EveryEditionKey) {
         EXPECT_EQ(p->AppTitleSwitch, 1);
         EXPECT_FALSE(p->AboutName.isEmpty());
         EXPECT_FALSE(p->AppTitle.isEmpty());
-        for (int sw : {p->RightsLineSwitch, p->WebLineSwitch, p->MailLineSwitch, p->PhoneLineSwitch, p->SeventhAboutSwitch})
+        for (int sw : {p->RightsLineSwitch, p->WebLineSwitch, p->MailLineSwitch, p->PhoneLineSwitch,
+                       p->SeventhAboutSwitch})
             EXPECT_EQ(sw, 2);
         EXPECT_EQ(p->UseOwnSecondModelList, 1);
         const QStringList second = p->OwnSecondModelList.split(',', Qt::SkipEmptyParts);
@@ -167,7 +174,8 @@ TEST_F(OemProfile, EveryEditionKey) {
             EXPECT_GT(models.size(), 1);
         }
         EXPECT_EQ(models.removeDuplicates(), 0);
-        for (const QString& m : models) EXPECT_TRUE(catalogue.contains(m)) << m.toStdString();
+        for (const QString& m : models)
+            EXPECT_TRUE(catalogue.contains(m)) << m.toStdString();
         EXPECT_EQ(p->GetModelList(), c.ownGetModelList ? p->OwnModelList : QString());
     }
     EXPECT_EQ(classes.size(), 50);
@@ -187,7 +195,8 @@ TEST_F(OemProfile, UnknownKeysAndToolTypesGiveThePlainProfile) {
         const char* tool;
         const char* key;
     } cases[] = {{"Zelto", "Zelto_Lorvan"}, {"Zelto", "zelto_zelto"}, {"Zelto", ""},
-                 {"Zelto", "Zelto_Zelto "}, {"zelto", "Zelto_Zelto"}, {"", "Zelto_Zelto"}, {"Other", "Zelto_Kelvor"}};
+                 {"Zelto", "Zelto_Zelto "}, {"zelto", "Zelto_Zelto"}, {"", "Zelto_Zelto"},
+                 {"Other", "Zelto_Kelvor"}};
     for (const Case& c : cases) {
         Profile p(NewOemProfile(c.tool, c.key, OemBuildContext{}));
         EXPECT_EQ(p->ClassName(), "TOemClass") << c.tool << "/" << c.key;
@@ -228,14 +237,12 @@ TEST_F(OemProfile, CaptionStyles) {
         const char* key;
         const char* title;
     } cases[] = {
-        {"Zelto_PROJECT", "Cap  V1.0.0.0  Part"},
-        {"Zelto_Zelto", "Cap  V1.0.0.74"},
-        {"Zelto_ULVARA", "Cap  V1.0.0.5"},
-        {"Zelto_lorvan", "Cap  V1.0.0.3  (Lorvan)"},
-        {"Zelto_DELVAR_Neutral", "Word  V1.0.0.5"},
-        {"Zelto_CORSAN", "Word  V1.0.0.4  (CORSAN)"},
+        {"Zelto_PROJECT", "Cap  V1.0.0.0  Part"},   {"Zelto_Zelto", "Cap  V1.0.0.74"},
+        {"Zelto_ULVARA", "Cap  V1.0.0.5"},          {"Zelto_lorvan", "Cap  V1.0.0.3  (Lorvan)"},
+        {"Zelto_DELVAR_Neutral", "Word  V1.0.0.5"}, {"Zelto_CORSAN", "Word  V1.0.0.4  (CORSAN)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(make(c.key)->MainCaption(t), c.title) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(make(c.key)->MainCaption(t), c.title) << c.key;
     Profile plain(NewOemProfile("", "", OemBuildContext{}));
     EXPECT_EQ(plain->MainCaption(t), "Cap  V9"); // no own version: the index file's
     Profile kelvor = make("Zelto_OSTREL");
@@ -275,7 +282,8 @@ TEST_F(OemProfile, DebugModeLanguageNames) {
 
 TEST_F(OemProfile, RealModeTestModels) {
     for (const char* key : {"Zelto_Grevil", "Zelto_Hestor"}) {
-        const QStringList plain = make(key)->OfferedModels(""), real = make(key, false, true)->OfferedModels("");
+        const QStringList plain = make(key)->OfferedModels(""),
+                          real = make(key, false, true)->OfferedModels("");
         EXPECT_EQ(real.size(), plain.size() + 4) << key;
         EXPECT_TRUE(real.contains("--test--")) << key;
     }
