@@ -105,33 +105,124 @@ const LocaleId kLocaleIds[] = {
 
 // The keys read from the language files.
 const char* const kFileTextKeys[] = {
-    "_MSG_Title_Message", "Lang_Word_BreakDown", "Lang_Word_Colon", "Lang_Word_Exclamation", "Lang_Word_Space",
-    "_Err_OpenPort", "_MSG_Title_Error", "_MSG_Title_Warn", "Lang_Word_Success", "Lang_Word_fail",
-    "Lang_Word_Open", "Lang_Word_Close", "Lang_Word_Set", "Lang_Word_Progress", "Lang_Word_Download",
-    "Lang_Word_Timeout", "Lang_Word_multiconn", "Lang_Word_randomaddr", "Lang_Word_svcmask", "_OK", "_Cancel",
-    "Lang_Word_AdvancedSettings", "Lang_Word_AdvancedS1", "Lang_Word_SetBTFunction", "Lang_Word_simple_pairing",
-    "Lang_EnterOTAUpdate", "Lang_bt_ParaReseted", "Lang_bt_svcmask_IsNotValid", "Lang_CaptionPartComp",
-    "cmbWorkMode1", "cmbWorkMode2", "cmbAction1", "cmbAction2", "cmbAction3", "cmbAction4", "cmbAction5",
-    "btnT_Fonts", "lblSelectFont", "msgSSC", "FormDownloadFont_ErrIO", "msgSF", "SLang_msgDeleteCurFontTip",
-    "SLang_msgDeleteAllFontTip", "Lang_Word_Waiting", "Lang_Word_WaitReadPrtBasicInfo", "Lang_Word_DownloadFile",
-    "Lang_Word_ClosePortFail", "Lang_Word_WaitPrtReady", "Lang_Word_Read", "Lang_Word_PaperWidth",
-    "Lang_ReadPaperWidthFail", "Lang_Word_PleaseInput1", "Lang_Word_PleaseInput2", "Lang_Word_PleaseSelect1",
-    "Lang_Word_PleaseSelect2", "Lang_Word_MustNum1", "Lang_Word_MustNum2", "Lang_Word_NumRange1",
-    "Lang_Word_NumRange2", "Lang_Word_NetSwitch1", "Lang_Word_NetSwitch2", "Lang_Word_WifiSwitch1",
-    "Lang_Word_WifiSwitch2", "Lang_Word_Open2", "Lang_Word_Close2", "Lang_Word_Open3", "Lang_Word_Close3",
-    "Lang_Word_NetOrWifiSwitchOn", "Lang_Word_MustPwd1", "Lang_Word_MustPwd2", "Lang_Word_NeededY",
-    "Lang_Word_NeededN", "Lang_Word_SendSucc", "Lang_Word_2_SendSucc", "Lang_Word_BtPwd_IsNotValid",
-    "Lang_Word_2_BtPwd_IsNotValid", "Lang_Word_BtPwd", "Lang_Word_Bt", "Lang_Word_Pwd", "Lang_Word_IsNotValid",
-    "Lang_Word_LenNum", "Lang_Word_WifiPwdLenMin", "Lang_Word_WifiPwdLenMax", "Lang_Word_WifiPwd",
-    "Lang_Word_LenMin", "Lang_Word_LenMax", "Lang_Word_FileNameLenMax", "Lang_Word_FileName", "Lang_Word_Len",
-    "Lang_Word_LabelPrtSetTool", "Lang_Word_PrtSetTool", "Lang_Word_Label", "Lang_Word_Prt", "Lang_Word_Tool",
-    "Lang_Word_Mobile", "Lang_Word_POS", "Lang_Word_MobilePrtSetTool", "Lang_Word_PosPrtSetTool",
-    "Lang_Word_PrtUtilityTool", "Lang_Word_Version", "Lang_Word_AutoTempFileExistsD1", "Lang_Word_FileExistsD1",
-    "Lang_Word_AutoTempFileExists1", "Lang_Word_FileExists1", "Lang_Word_NoRepeatDown1",
-    "Lang_Word_AutoTempFileOpenSucc", "Lang_Word_AutoTempFileOpenFail", "Lang_Word_AutoTempFileCloseSucc",
-    "Lang_Word_AutoTempFileCloseFail", "Lang_Word_IntelligentVar_11", "Lang_Word_IntelligentVar_21",
-    "Lang_Word_IntelligentVar_22", "Lang_Zelto_00010001_11", "Lang_Zelto_00010002_11", "Lang_Zelto_00010003_11",
-    "Lang_Zelto_00010004_11", "Lang_Zelto_00010005_11", "Lang_Zelto_00010006_11",
+    "_MSG_Title_Message",
+    "Lang_Word_BreakDown",
+    "Lang_Word_Colon",
+    "Lang_Word_Exclamation",
+    "Lang_Word_Space",
+    "_Err_OpenPort",
+    "_MSG_Title_Error",
+    "_MSG_Title_Warn",
+    "Lang_Word_Success",
+    "Lang_Word_fail",
+    "Lang_Word_Open",
+    "Lang_Word_Close",
+    "Lang_Word_Set",
+    "Lang_Word_Progress",
+    "Lang_Word_Download",
+    "Lang_Word_Timeout",
+    "Lang_Word_multiconn",
+    "Lang_Word_randomaddr",
+    "Lang_Word_svcmask",
+    "_OK",
+    "_Cancel",
+    "Lang_Word_AdvancedSettings",
+    "Lang_Word_AdvancedS1",
+    "Lang_Word_SetBTFunction",
+    "Lang_Word_simple_pairing",
+    "Lang_EnterOTAUpdate",
+    "Lang_bt_ParaReseted",
+    "Lang_bt_svcmask_IsNotValid",
+    "Lang_CaptionPartComp",
+    "cmbWorkMode1",
+    "cmbWorkMode2",
+    "cmbAction1",
+    "cmbAction2",
+    "cmbAction3",
+    "cmbAction4",
+    "cmbAction5",
+    "btnT_Fonts",
+    "lblSelectFont",
+    "msgSSC",
+    "FormDownloadFont_ErrIO",
+    "msgSF",
+    "SLang_msgDeleteCurFontTip",
+    "SLang_msgDeleteAllFontTip",
+    "Lang_Word_Waiting",
+    "Lang_Word_WaitReadPrtBasicInfo",
+    "Lang_Word_DownloadFile",
+    "Lang_Word_ClosePortFail",
+    "Lang_Word_WaitPrtReady",
+    "Lang_Word_Read",
+    "Lang_Word_PaperWidth",
+    "Lang_ReadPaperWidthFail",
+    "Lang_Word_PleaseInput1",
+    "Lang_Word_PleaseInput2",
+    "Lang_Word_PleaseSelect1",
+    "Lang_Word_PleaseSelect2",
+    "Lang_Word_MustNum1",
+    "Lang_Word_MustNum2",
+    "Lang_Word_NumRange1",
+    "Lang_Word_NumRange2",
+    "Lang_Word_NetSwitch1",
+    "Lang_Word_NetSwitch2",
+    "Lang_Word_WifiSwitch1",
+    "Lang_Word_WifiSwitch2",
+    "Lang_Word_Open2",
+    "Lang_Word_Close2",
+    "Lang_Word_Open3",
+    "Lang_Word_Close3",
+    "Lang_Word_NetOrWifiSwitchOn",
+    "Lang_Word_MustPwd1",
+    "Lang_Word_MustPwd2",
+    "Lang_Word_NeededY",
+    "Lang_Word_NeededN",
+    "Lang_Word_SendSucc",
+    "Lang_Word_2_SendSucc",
+    "Lang_Word_BtPwd_IsNotValid",
+    "Lang_Word_2_BtPwd_IsNotValid",
+    "Lang_Word_BtPwd",
+    "Lang_Word_Bt",
+    "Lang_Word_Pwd",
+    "Lang_Word_IsNotValid",
+    "Lang_Word_LenNum",
+    "Lang_Word_WifiPwdLenMin",
+    "Lang_Word_WifiPwdLenMax",
+    "Lang_Word_WifiPwd",
+    "Lang_Word_LenMin",
+    "Lang_Word_LenMax",
+    "Lang_Word_FileNameLenMax",
+    "Lang_Word_FileName",
+    "Lang_Word_Len",
+    "Lang_Word_LabelPrtSetTool",
+    "Lang_Word_PrtSetTool",
+    "Lang_Word_Label",
+    "Lang_Word_Prt",
+    "Lang_Word_Tool",
+    "Lang_Word_Mobile",
+    "Lang_Word_POS",
+    "Lang_Word_MobilePrtSetTool",
+    "Lang_Word_PosPrtSetTool",
+    "Lang_Word_PrtUtilityTool",
+    "Lang_Word_Version",
+    "Lang_Word_AutoTempFileExistsD1",
+    "Lang_Word_FileExistsD1",
+    "Lang_Word_AutoTempFileExists1",
+    "Lang_Word_FileExists1",
+    "Lang_Word_NoRepeatDown1",
+    "Lang_Word_AutoTempFileOpenSucc",
+    "Lang_Word_AutoTempFileOpenFail",
+    "Lang_Word_AutoTempFileCloseSucc",
+    "Lang_Word_AutoTempFileCloseFail",
+    "Lang_Word_IntelligentVar_11",
+    "Lang_Word_IntelligentVar_21",
+    "Lang_Word_IntelligentVar_22",
+    "Lang_Zelto_00010001_11",
+    "Lang_Zelto_00010002_11",
+    "Lang_Zelto_00010003_11",
+    "Lang_Zelto_00010004_11",
+    "Lang_Zelto_00010005_11",
+    "Lang_Zelto_00010006_11",
 };
 
 // The library-served numbered keys: "number[-last]:ending[-last],..." items.
@@ -209,7 +300,8 @@ int MapSystemLanguageId(int id) {
 const QStringList& TConstLangV::FileTextKeys() {
     static const QStringList keys = [] {
         QStringList k;
-        for (const char* key : kFileTextKeys) k << QString::fromLatin1(key);
+        for (const char* key : kFileTextKeys)
+            k << QString::fromLatin1(key);
         return k;
     }();
     return keys;
@@ -217,9 +309,11 @@ const QStringList& TConstLangV::FileTextKeys() {
 
 const QStringList& TConstLangV::LibraryTextKeys() {
     static const QStringList keys = [] {
-        QStringList k = {"FrameRfidTest_lblReadLength", "FrameRfidTest_lblRfidLength", "FrameRfidTest_lblReadPower",
-                         "FrameRfidTest_lblWritePower", "FrameRfidTest_lblPosOffset"};
-        for (int i = 7; i <= 12; ++i) k << QString::asprintf("Lang_Zelto_000100%02d_11", i);
+        QStringList k = {"FrameRfidTest_lblReadLength", "FrameRfidTest_lblRfidLength",
+                         "FrameRfidTest_lblReadPower", "FrameRfidTest_lblWritePower",
+                         "FrameRfidTest_lblPosOffset"};
+        for (int i = 7; i <= 12; ++i)
+            k << QString::asprintf("Lang_Zelto_000100%02d_11", i);
         k << ExpandNumberedKeys();
         return k;
     }();
@@ -316,7 +410,9 @@ void TConstLangV::SetLanguageIniName() {
     m_iniNameSet = true;
 }
 
-void TConstLangV::SetLanguageId(const QString& id) { CurrentLangId = id; }
+void TConstLangV::SetLanguageId(const QString& id) {
+    CurrentLangId = id;
+}
 
 QString TConstLangV::ResolveLanguageFile(const QString& file, const QString& section) const {
     if (file == LangIniName && section == CurrentLangId && IsKnownLanguageId(CurrentLangId))
@@ -338,15 +434,25 @@ void TConstLangV::LoadLangLibrary() {
     if (!m_lib->load(m_libPath)) WriteDebugLog("language library not loaded: " + m_lib->error());
 }
 
-bool TConstLangV::LibraryLoaded() const { return m_lib->loaded(); }
+bool TConstLangV::LibraryLoaded() const {
+    return m_lib->loaded();
+}
 
-void TConstLangV::CallLangInit() { m_lib->init(); }
+void TConstLangV::CallLangInit() {
+    m_lib->init();
+}
 
-void TConstLangV::CallLangUnInit() { m_lib->unInit(); }
+void TConstLangV::CallLangUnInit() {
+    m_lib->unInit();
+}
 
-void TConstLangV::SetLibraryLanguageId(const QString& id) { m_lib->setLanguageId(id); }
+void TConstLangV::SetLibraryLanguageId(const QString& id) {
+    m_lib->setLanguageId(id);
+}
 
-void TConstLangV::SetLibraryFileName(const QString& path) { m_lib->setFileName(path); }
+void TConstLangV::SetLibraryFileName(const QString& path) {
+    m_lib->setFileName(path);
+}
 
 void TConstLangV::ApplyDllLanguage() {
     if (!m_lib->loaded()) return;
@@ -359,7 +465,9 @@ QString TConstLangV::ReadText(const QString& file, const QString& section, const
     return IniFile::read(ResolveLanguageFile(file, section), section, key);
 }
 
-QString TConstLangV::ReadCurrentText(const QString& key) const { return ReadText(LangIniName, CurrentLangId, key); }
+QString TConstLangV::ReadCurrentText(const QString& key) const {
+    return ReadText(LangIniName, CurrentLangId, key);
+}
 
 QString TConstLangV::ReadLibraryText(const QString& file, const QString& section, const QString& key) const {
     if (auto text = m_lib->readIni(file, section, key)) return *text;
@@ -377,15 +485,18 @@ void TConstLangV::LoadTexts() {
     LoadMessageTitles();
     for (const QString& key : FileTextKeys()) {
         QString text = ReadCurrentText(key);
-        if (key == QLatin1String("Lang_Word_Space")) text.remove('1');
-        else if (key == QLatin1String("btnT_Fonts")) text = text.remove('1').trimmed();
+        if (key == QLatin1String("Lang_Word_Space"))
+            text.remove('1');
+        else if (key == QLatin1String("btnT_Fonts"))
+            text = text.remove('1').trimmed();
         m_texts.insert(key, text);
     }
     m_on = QStringLiteral("ON");
     m_off = QStringLiteral("OFF");
     const bool fromLibrary = m_lib->hasReadIni();
     for (const QString& key : LibraryTextKeys())
-        m_texts.insert(key, fromLibrary ? ReadLibraryText(LangIniName, CurrentLangId, key) : ReadCurrentText(key));
+        m_texts.insert(key,
+                       fromLibrary ? ReadLibraryText(LangIniName, CurrentLangId, key) : ReadCurrentText(key));
     m_transferProgress = ReadCurrentText("Lang_All_00210058_11");
 }
 
@@ -418,9 +529,10 @@ void PinFont(QWidget* w) {
 // The kinds of control that take the language's font.
 bool TakesLanguageFont(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) return label->objectName() != QLatin1String("lblUnit");
-    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QGroupBox*>(w) ||
-           qobject_cast<QLineEdit*>(w) || qobject_cast<QTabWidget*>(w) || qobject_cast<QComboBox*>(w) ||
-           qobject_cast<QTextEdit*>(w) || QLatin1String(w->metaObject()->className()) == QLatin1String("QFrame");
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+           qobject_cast<QGroupBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTabWidget*>(w) ||
+           qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+           QLatin1String(w->metaObject()->className()) == QLatin1String("QFrame");
 }
 
 } // namespace
@@ -445,9 +557,12 @@ void ApplyLanguageFont(QWidget* form) {
     }
     QList<QWidget*> take;
     for (QWidget* w : controls) {
-        if (TakesLanguageFont(w)) take << w;
-        else PinFont(w);
+        if (TakesLanguageFont(w))
+            take << w;
+        else
+            PinFont(w);
     }
     apply(form);
-    for (QWidget* w : take) apply(w);
+    for (QWidget* w : take)
+        apply(w);
 }

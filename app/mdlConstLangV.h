@@ -13,9 +13,9 @@ class QWidget;
 class LexomiBinding;
 
 // Set by the main window; read by GetLangText and ApplyLanguageFont.
-extern int gLangComboIndex;     // item of the language combo box of the current language
-extern QString gLangFontName;   // "_FontName" of the current language
-extern QString gLangFontSize;   // "_FontSize", decimal text
+extern int gLangComboIndex;      // item of the language combo box of the current language
+extern QString gLangFontName;    // "_FontName" of the current language
+extern QString gLangFontSize;    // "_FontSize", decimal text
 extern QString gLangFontCharset; // "_FontCharset", decimal text (no Qt counterpart)
 
 // The system language as a Windows language id; -1 for a locale we have no id

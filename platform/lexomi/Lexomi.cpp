@@ -36,8 +36,10 @@ std::u16string fold(std::u16string s) {
 
 std::u16string trim(const std::u16string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && (s[a] == u' ' || s[a] == u'\t')) ++a;
-    while (b > a && (s[b - 1] == u' ' || s[b - 1] == u'\t')) --b;
+    while (a < b && (s[a] == u' ' || s[a] == u'\t'))
+        ++a;
+    while (b > a && (s[b - 1] == u' ' || s[b - 1] == u'\t'))
+        --b;
     return s.substr(a, b - a);
 }
 
@@ -48,11 +50,16 @@ std::u16string fromUtf8(const std::string& in) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         uint32_t cp = 0xFFFD;
         size_t n = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 6) n = 2, cp = c & 0x1F;
-        else if ((c >> 4) == 14) n = 3, cp = c & 0x0F;
-        else if ((c >> 3) == 30) n = 4, cp = c & 0x07;
-        else n = 0;
+        if (c < 0x80)
+            cp = c;
+        else if ((c >> 5) == 6)
+            n = 2, cp = c & 0x1F;
+        else if ((c >> 4) == 14)
+            n = 3, cp = c & 0x0F;
+        else if ((c >> 3) == 30)
+            n = 4, cp = c & 0x07;
+        else
+            n = 0;
         if (n == 0 || i + n > in.size()) {
             out.push_back(0xFFFD);
             ++i;
@@ -86,7 +93,8 @@ std::u16string decode(const std::string& bytes) {
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         std::u16string out;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            out.push_back(char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+            out.push_back(char16_t(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8)));
         return out;
     }
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return fromUtf8(bytes.substr(3));
@@ -125,13 +133,15 @@ std::string toUtf8(const std::u16string& s) {
         uint32_t cp = s[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (cp < 0x80) out.push_back(char(cp));
-        else if (cp < 0x800) out += {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+        if (cp < 0x80)
+            out.push_back(char(cp));
+        else if (cp < 0x800)
+            out += {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
         else if (cp < 0x10000)
             out += {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
         else
-            out += {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)), char(0x80 | ((cp >> 6) & 0x3F)),
-                    char(0x80 | (cp & 0x3F))};
+            out += {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)),
+                    char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
     }
     return out;
 }
@@ -139,7 +149,8 @@ std::string toUtf8(const std::u16string& s) {
 std::u16string text(const char16_t* p, size_t max = 4096) {
     std::u16string s;
     if (!p) return s;
-    for (size_t i = 0; i < max && p[i]; ++i) s.push_back(p[i]);
+    for (size_t i = 0; i < max && p[i]; ++i)
+        s.push_back(p[i]);
     return s;
 }
 
@@ -172,7 +183,9 @@ LEXOMI_EXPORT void LangInit() {
     s.languageId.clear();
 }
 
-LEXOMI_EXPORT void LangUnInit() { LangInit(); }
+LEXOMI_EXPORT void LangUnInit() {
+    LangInit();
+}
 
 LEXOMI_EXPORT void LangSetLanguageID(const char16_t* id) {
     State& s = state();
@@ -203,7 +216,7 @@ LEXOMI_EXPORT int32_t LangGet(const char16_t* key, char16_t* out, int32_t size) 
     return lookup(id, text(key, kLexomiTextSize), out, size);
 }
 
-LEXOMI_EXPORT int32_t LangReadIni(const char16_t* /*file*/, const char16_t* section, char16_t* key, char16_t* out,
-                                  int32_t size) {
+LEXOMI_EXPORT int32_t LangReadIni(const char16_t* /*file*/, const char16_t* section, char16_t* key,
+                                  char16_t* out, int32_t size) {
     return lookup(text(section, kLexomiTextSize), text(key, kLexomiTextSize), out, size);
 }

@@ -6,14 +6,18 @@
 #include <dlfcn.h>
 
 namespace {
-const char16_t* wide(const QString& s) { return reinterpret_cast<const char16_t*>(s.utf16()); }
+const char16_t* wide(const QString& s) {
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
 
 template <typename Fn> Fn lookup(void* handle, const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle, name));
 }
 } // namespace
 
-LexomiBinding::~LexomiBinding() { unload(); }
+LexomiBinding::~LexomiBinding() {
+    unload();
+}
 
 bool LexomiBinding::load(const QString& absolutePath) {
     unload();
@@ -67,7 +71,8 @@ void LexomiBinding::setFileName(const QString& path) {
     if (m_setFile) m_setFile(wide(path));
 }
 
-std::optional<QString> LexomiBinding::readIni(const QString& file, const QString& section, const QString& key) {
+std::optional<QString> LexomiBinding::readIni(const QString& file, const QString& section,
+                                              const QString& key) {
     if (!m_readIni) return std::nullopt;
     std::array<char16_t, kLexomiTextSize> keyBuf{};
     const qsizetype keyLen = std::min<qsizetype>(key.size(), kLexomiTextSize - 1);

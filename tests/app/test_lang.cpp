@@ -25,10 +25,13 @@ struct IndexFile {
 
 void WriteIndex(const TempDir& d, const IndexFile& f) {
     QByteArray text = "[Global]\r\nLang_Word_CN=Chinese\r\nLang_Word_EN=English\r\nLang_Word_Bl=Polski\r\n"
-                      "[LanguageCollect]\r\nList=" + f.list.toUtf8() + "\r\nDefaultLanguageID=" + f.defaultId.toUtf8() +
+                      "[LanguageCollect]\r\nList=" +
+                      f.list.toUtf8() + "\r\nDefaultLanguageID=" + f.defaultId.toUtf8() +
                       "\r\nDefaultLanguageName=Default name\r\n";
-    if (!f.firstId.isEmpty()) text += "FirstLanguageID=" + f.firstId.toUtf8() + "\r\nFirstLanguageName=First name\r\n";
-    if (!f.savedId.isEmpty()) text += "SettingLanagueId=" + f.savedId.toUtf8() + "\r\nSettingLanagueName=Saved name\r\n";
+    if (!f.firstId.isEmpty())
+        text += "FirstLanguageID=" + f.firstId.toUtf8() + "\r\nFirstLanguageName=First name\r\n";
+    if (!f.savedId.isEmpty())
+        text += "SettingLanagueId=" + f.savedId.toUtf8() + "\r\nSettingLanagueName=Saved name\r\n";
     d.write("UtilityLanguage.ini", text);
 }
 
@@ -59,29 +62,73 @@ TEST(LanguageChoice, PrecedenceTable) {
         {"system language", none, 0x0804, false, {}, "2052", "System name"},
         {"command line over system", {"lablyn", "-RU"}, 0x0409, false, {}, "1049", "System name"},
         {"every switch: -BL", {"lablyn", "-BL"}, 0x0409, false, {}, "1045", "System name"},
-        {"first language over command line", {"lablyn", "-EN"}, 0x0409, false, {kAllIds, "1033", "1042"}, "1042",
+        {"first language over command line",
+         {"lablyn", "-EN"},
+         0x0409,
+         false,
+         {kAllIds, "1033", "1042"},
+         "1042",
          "First name"},
-        {"saved choice over command line", {"lablyn", "-EN"}, 0x0409, false, {kAllIds, "1033", "", "1041"}, "1041",
+        {"saved choice over command line",
+         {"lablyn", "-EN"},
+         0x0409,
+         false,
+         {kAllIds, "1033", "", "1041"},
+         "1041",
          "Saved name"},
-        {"saved choice over first language", none, 0x0409, false, {kAllIds, "1033", "1042", "1045"}, "1045",
+        {"saved choice over first language",
+         none,
+         0x0409,
+         false,
+         {kAllIds, "1033", "1042", "1045"},
+         "1045",
          "Saved name"},
         {"lower-case switch ignored", {"lablyn", "-en"}, 0x0411, false, {}, "1041", "System name"},
-        {"switch as second argument ignored", {"lablyn", "-Tested", "-EN"}, 0x0412, false, {}, "1042", "System name"},
+        {"switch as second argument ignored",
+         {"lablyn", "-Tested", "-EN"},
+         0x0412,
+         false,
+         {},
+         "1042",
+         "System name"},
         {"French has no switch", {"lablyn", "-FR"}, 0x0419, false, {}, "1049", "System name"},
         {"Spanish (Mexico) folds to 1034", none, 0x080A, false, {}, "1034", "System name"},
         {"Spanish (Puerto Rico) folds to 1034", none, 0x500A, false, {}, "1034", "System name"},
         {"Spanish (United States) stays itself", none, 0x540A, false, {}, "1033", "Default name"},
-        {"Spanish (United States) when listed", none, 0x540A, false, {kAllIds + ",21514"}, "21514", "System name"},
+        {"Spanish (United States) when listed",
+         none,
+         0x540A,
+         false,
+         {kAllIds + ",21514"},
+         "21514",
+         "System name"},
         {"Portuguese (Portugal) folds to 1046", none, 0x0816, false, {}, "1046", "System name"},
         {"Chinese (Hong Kong) folds to 1028", none, 0x0C04, false, {}, "1028", "System name"},
         {"Chinese (Macao) folds to 1028", none, 0x1404, false, {}, "1028", "System name"},
         {"unknown locale falls to default", none, -1, false, {}, "1033", "Default name"},
-        {"switch not offered falls to default", {"lablyn", "-JP"}, 0x0804, false, {"2052,1033"}, "1033",
+        {"switch not offered falls to default",
+         {"lablyn", "-JP"},
+         0x0804,
+         false,
+         {"2052,1033"},
+         "1033",
          "Default name"},
         {"List searched as a substring", none, 0x0409, false, {"10334"}, "1033", "System name"},
         {"debug mode starts in Russian", {"lablyn", "-EN"}, 0x0409, true, {}, "1049", "System name"},
-        {"debug mode without Russian starts in Chinese", none, 0x0409, true, {"1033"}, "2052", "Default name"},
-        {"debug mode keeps a saved choice", none, 0x0409, true, {kAllIds, "1033", "", "1046"}, "1046", "Saved name"},
+        {"debug mode without Russian starts in Chinese",
+         none,
+         0x0409,
+         true,
+         {"1033"},
+         "2052",
+         "Default name"},
+        {"debug mode keeps a saved choice",
+         none,
+         0x0409,
+         true,
+         {kAllIds, "1033", "", "1046"},
+         "1046",
+         "Saved name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,10 +179,11 @@ TEST(LanguageChoice, SystemLocaleTable) {
         SCOPED_TRACE(name);
         EXPECT_EQ(LocaleToLanguageId(QLocale(QString::fromLatin1(name))), id);
     }
-    const std::pair<int, int> folds[] = {{0x040A, 1034}, {0x0C0A, 1034}, {0x500A, 1034}, {0x540A, 0x540A},
-                                         {0x0816, 1046}, {0x0C04, 1028}, {0x1404, 1028}, {0x0804, 0x0804},
-                                         {-1, -1}};
-    for (const auto& [id, mapped] : folds) EXPECT_EQ(MapSystemLanguageId(id), mapped) << id;
+    const std::pair<int, int> folds[] = {{0x040A, 1034},   {0x0C0A, 1034},   {0x500A, 1034},
+                                         {0x540A, 0x540A}, {0x0816, 1046},   {0x0C04, 1028},
+                                         {0x1404, 1028},   {0x0804, 0x0804}, {-1, -1}};
+    for (const auto& [id, mapped] : folds)
+        EXPECT_EQ(MapSystemLanguageId(id), mapped) << id;
 }
 
 TEST(LanguageFiles, ResolveRouting) {
@@ -163,8 +211,9 @@ TEST(LanguageFiles, ResolveRouting) {
 TEST(LanguageTexts, SpecialEntriesAndFixedWords) {
     TempDir d;
     WriteIndex(d, {});
-    d.write("UtilityLanguage_1033.ini", "[1033]\r\nLang_Word_Space=1 1\r\nbtnT_Fonts=1  Fonts  1\r\n"
-                                        "Lang_All_00210058_11={0} MB of {3} MB\r\n_MSG_Title_Error=Error\r\n");
+    d.write("UtilityLanguage_1033.ini",
+            "[1033]\r\nLang_Word_Space=1 1\r\nbtnT_Fonts=1  Fonts  1\r\n"
+            "Lang_All_00210058_11={0} MB of {3} MB\r\n_MSG_Title_Error=Error\r\n");
     TConstLangV lang(Env(d, {"lablyn"}, 0x0409));
     EXPECT_EQ(lang.Text("Lang_Word_Space"), " ");
     EXPECT_EQ(lang.Text("btnT_Fonts"), "Fonts");
@@ -174,7 +223,8 @@ TEST(LanguageTexts, SpecialEntriesAndFixedWords) {
     EXPECT_EQ(lang.OnCaption(), "ON");
     EXPECT_EQ(lang.OffCaption(), "OFF");
     const char* ports[] = {"", "USB", "COM", "LPT", "ETH", ""};
-    for (int i = 0; i <= 5; ++i) EXPECT_EQ(lang.PortTypeWord(i), QString(ports[i])) << i;
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(lang.PortTypeWord(i), QString(ports[i])) << i;
     EXPECT_EQ(TConstLangV::GetTestSuffix(), "(TEST)");
 }
 
@@ -190,16 +240,17 @@ TEST(LanguageTexts, KeyListsHaveTheirSizes) {
                           "Lang_All_00210129_51", "Lang_All_00210167_71", "Lang_All_00210355_11",
                           "Lang_Zelto_00010012_11", "FrameRfidTest_lblPosOffset"})
         EXPECT_TRUE(lib.contains(k)) << k;
-    for (const char* k : {"Lang_All_00010016_11", "Lang_All_00210167_11", "Lang_All_00210179_11",
-                          "Lang_All_00210314_11"})
+    for (const char* k :
+         {"Lang_All_00010016_11", "Lang_All_00210167_11", "Lang_All_00210179_11", "Lang_All_00210314_11"})
         EXPECT_FALSE(lib.contains(k)) << k;
 }
 
 TEST(LanguageTexts, LanguageChangeReplacesEveryEntry) {
     TempDir d;
     WriteIndex(d, {});
-    d.write("UtilityLanguage_2052.ini", "[2052]\r\nLang_Word_Success=成功\r\nLang_Word_Timeout=超时\r\n"
-                                        "Lang_All_00210127_11=IP 地址\r\nFrameRfidTest_lblReadPower=读取功率\r\n");
+    d.write("UtilityLanguage_2052.ini",
+            "[2052]\r\nLang_Word_Success=成功\r\nLang_Word_Timeout=超时\r\n"
+            "Lang_All_00210127_11=IP 地址\r\nFrameRfidTest_lblReadPower=读取功率\r\n");
     d.write("UtilityLanguage_1033.ini", "[1033]\r\nLang_Word_Success=Success\r\n");
     TConstLangV lang(Env(d, {"lablyn", "-CN"}, 0x0409));
     ASSERT_EQ(lang.Text("Lang_Word_Timeout"), "超时");

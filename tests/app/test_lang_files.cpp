@@ -1,8 +1,8 @@
 // The shipped language files: every key the program shows has a text in all
 // ten languages; and what one text table load costs.
+#include "TempDir.h"
 #include "app/IniFile.h"
 #include "app/mdlConstLangV.h"
-#include "TempDir.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,29 +24,94 @@ const QStringList kUnknownTableKeys = {"Lang_Zelto_00010005_11", "Lang_Word_Inte
 // and to data/lang_texts.txt.
 const QStringList kShownKeys = {
     // common messages and boxes
-    "_MSG_Title_Message", "_MSG_Title_Error", "_MSG_Title_Warn", "_Err_CreatePrinter", "_Err_OpenPort",
-    "_Err_WriteData", "_Err_ReadData", "_Err_CheckSum", "_Err_InvailedNetValue", "_E_IC", "_E_ITW", "_OK",
-    "_Cancel", "Lang_Word_Waiting", "msgASCIIFileName",
+    "_MSG_Title_Message",
+    "_MSG_Title_Error",
+    "_MSG_Title_Warn",
+    "_Err_CreatePrinter",
+    "_Err_OpenPort",
+    "_Err_WriteData",
+    "_Err_ReadData",
+    "_Err_CheckSum",
+    "_Err_InvailedNetValue",
+    "_E_IC",
+    "_E_ITW",
+    "_OK",
+    "_Cancel",
+    "Lang_Word_Waiting",
+    "msgASCIIFileName",
     // main window and language application
-    "Caption", "cbbLanguageList", "LanguageIDList", "_FontName", "_FontSize", "_FontCharset",
+    "Caption",
+    "cbbLanguageList",
+    "LanguageIDList",
+    "_FontName",
+    "_FontSize",
+    "_FontCharset",
     // numbered keys that the program shows
-    "FrameRfidTest_lblReadLength", "FrameRfidTest_lblRfidLength", "FrameRfidTest_lblReadPower",
-    "FrameRfidTest_lblWritePower", "FrameRfidTest_lblPosOffset", "Lang_Zelto_00010007_11",
-    "Lang_All_00010002_11", "Lang_All_00010004_11", "Lang_All_00010005_11", "Lang_All_00010007_11",
-    "Lang_All_00010008_11", "Lang_All_00010011_11", "Lang_All_00010014_11", "Lang_All_00010023_11",
-    "Lang_All_00010024_11", "Lang_All_00210004_12", "Lang_All_00210007_11", "Lang_All_00210058_11",
-    "Lang_All_00210067_12", "Lang_All_00210068_11", "Lang_All_00210069_11", "Lang_All_00210072_11",
-    "Lang_All_00210073_11", "Lang_All_00210074_11", "Lang_All_00210075_11", "Lang_All_00210076_11",
-    "Lang_All_00210077_11", "Lang_All_00210078_11", "Lang_All_00210079_11", "Lang_All_00210080_11",
-    "Lang_All_00210080_55", "Lang_All_00210081_14", "Lang_All_00210082_11", "Lang_All_00210082_20",
-    "Lang_All_00210082_21", "Lang_All_00210082_24", "Lang_All_00210086_11", "Lang_All_00210094_12",
-    "Lang_All_00210116_11", "Lang_All_00210121_11", "Lang_All_00210127_11", "Lang_All_00210127_12",
-    "Lang_All_00210127_13", "Lang_All_00210128_15", "Lang_All_00210171_12", "Lang_All_00210215_11",
-    "Lang_All_00210215_13", "Lang_All_00210215_14", "Lang_All_00210216_12", "Lang_All_00210216_13",
-    "Lang_All_00210216_18", "Lang_All_00210216_19", "Lang_All_00210216_20", "Lang_All_00210249_11",
-    "Lang_All_00210275_11", "Lang_All_00210275_51", "Lang_All_00210295_11", "Lang_All_00210352_12",
-    "Lang_All_00210352_13", "Lang_All_00210353_11", "Lang_All_00210353_12", "Lang_All_00210353_13",
-    "Lang_All_00210353_14", "Lang_All_00210353_15", "Lang_All_00210355_11",
+    "FrameRfidTest_lblReadLength",
+    "FrameRfidTest_lblRfidLength",
+    "FrameRfidTest_lblReadPower",
+    "FrameRfidTest_lblWritePower",
+    "FrameRfidTest_lblPosOffset",
+    "Lang_Zelto_00010007_11",
+    "Lang_All_00010002_11",
+    "Lang_All_00010004_11",
+    "Lang_All_00010005_11",
+    "Lang_All_00010007_11",
+    "Lang_All_00010008_11",
+    "Lang_All_00010011_11",
+    "Lang_All_00010014_11",
+    "Lang_All_00010023_11",
+    "Lang_All_00010024_11",
+    "Lang_All_00210004_12",
+    "Lang_All_00210007_11",
+    "Lang_All_00210058_11",
+    "Lang_All_00210067_12",
+    "Lang_All_00210068_11",
+    "Lang_All_00210069_11",
+    "Lang_All_00210072_11",
+    "Lang_All_00210073_11",
+    "Lang_All_00210074_11",
+    "Lang_All_00210075_11",
+    "Lang_All_00210076_11",
+    "Lang_All_00210077_11",
+    "Lang_All_00210078_11",
+    "Lang_All_00210079_11",
+    "Lang_All_00210080_11",
+    "Lang_All_00210080_55",
+    "Lang_All_00210081_14",
+    "Lang_All_00210082_11",
+    "Lang_All_00210082_20",
+    "Lang_All_00210082_21",
+    "Lang_All_00210082_24",
+    "Lang_All_00210086_11",
+    "Lang_All_00210094_12",
+    "Lang_All_00210116_11",
+    "Lang_All_00210121_11",
+    "Lang_All_00210127_11",
+    "Lang_All_00210127_12",
+    "Lang_All_00210127_13",
+    "Lang_All_00210128_15",
+    "Lang_All_00210171_12",
+    "Lang_All_00210215_11",
+    "Lang_All_00210215_13",
+    "Lang_All_00210215_14",
+    "Lang_All_00210216_12",
+    "Lang_All_00210216_13",
+    "Lang_All_00210216_18",
+    "Lang_All_00210216_19",
+    "Lang_All_00210216_20",
+    "Lang_All_00210249_11",
+    "Lang_All_00210275_11",
+    "Lang_All_00210275_51",
+    "Lang_All_00210295_11",
+    "Lang_All_00210352_12",
+    "Lang_All_00210352_13",
+    "Lang_All_00210353_11",
+    "Lang_All_00210353_12",
+    "Lang_All_00210353_13",
+    "Lang_All_00210353_14",
+    "Lang_All_00210353_15",
+    "Lang_All_00210355_11",
 };
 
 QStringList RequiredKeys() {
@@ -65,8 +130,10 @@ QMap<QString, QStringList> RawKeys(const QString& path) {
     QString section;
     for (const QString& line : IniFile::decodeText(f.readAll()).split(QRegularExpression("\r?\n"))) {
         const QString t = line.trimmed();
-        if (t.startsWith('[')) section = t.mid(1, t.indexOf(']') - 1).toLower();
-        else if (t.contains('=') && !t.startsWith(';')) out[section] << t.left(t.indexOf('=')).trimmed().toLower();
+        if (t.startsWith('['))
+            section = t.mid(1, t.indexOf(']') - 1).toLower();
+        else if (t.contains('=') && !t.startsWith(';'))
+            out[section] << t.left(t.indexOf('=')).trimmed().toLower();
     }
     return out;
 }
@@ -97,11 +164,13 @@ TEST(ShippedLanguageFiles, IndexFileOffersTheTenLanguages) {
     const QString path = kDataDir + "UtilityLanguage.ini";
     IniFile index(path);
     const QString list = index.readString("LanguageCollect", "List");
-    for (const QString& id : kIds) EXPECT_TRUE(list.split(',').contains(id)) << id.toStdString();
+    for (const QString& id : kIds)
+        EXPECT_TRUE(list.split(',').contains(id)) << id.toStdString();
     EXPECT_EQ(index.readString("LanguageCollect", "DefaultLanguageID"), "1033");
     EXPECT_TRUE(index.readString("LanguageCollect", "SettingLanagueId").isEmpty());
     EXPECT_TRUE(index.readString("LanguageCollect", "FirstLanguageID").isEmpty());
-    for (const LanguageInfo& l : kLanguages) EXPECT_FALSE(index.readString("Global", l.nameKey).isEmpty()) << l.nameKey;
+    for (const LanguageInfo& l : kLanguages)
+        EXPECT_FALSE(index.readString("Global", l.nameKey).isEmpty()) << l.nameKey;
     for (const char* key : {"_Version", "_NoAbout", "_AppTitle", "AboutName"})
         EXPECT_FALSE(index.readString("Global", key).isEmpty()) << key;
     const auto raw = RawKeys(path);
@@ -137,7 +206,8 @@ TEST(ShippedLanguageFiles, LoadTextsBenchmark) {
     constexpr int kRounds = 20;
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < kRounds; ++i) lang.LoadTexts();
+    for (int i = 0; i < kRounds; ++i)
+        lang.LoadTexts();
     const double ms = double(t.nsecsElapsed()) / 1e6 / kRounds;
     std::printf("LoadTexts with the shipped files: %.2f ms per load (%d keys)\n", ms,
                 int(TConstLangV::FileTextKeys().size() + TConstLangV::LibraryTextKeys().size()));

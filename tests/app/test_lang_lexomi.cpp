@@ -130,7 +130,8 @@ TEST(LanguagePlugin, TextsAreBoundedToTheBuffer) {
         if (size > 0) {
             EXPECT_EQ(buf[size - 1], 0) << size;
         }
-        for (int i = size; i < 8; ++i) EXPECT_EQ(buf[i], u'#') << size;
+        for (int i = size; i < 8; ++i)
+            EXPECT_EQ(buf[i], u'#') << size;
     }
     char16_t out[16] = {};
     EXPECT_EQ(get(u"short", out, 16), 3);
