@@ -172,6 +172,7 @@ TEST_F(FeatureTable, CurrentModelDecides) {
 TEST_F(FeatureTable, WorkerThreadsReadWhileModelChanges) {
     const QString a = ListModels(cat().list(FTNNo_Wmqyl)).first();
     const QString b = ListModels(cat().list(FTNNo_Wmqyl)).last();
+    gFtnModel.set(a); // the readers must never see anything but a or b
     std::atomic<bool> stop{false};
     std::atomic<int> wrong{0};
     std::vector<std::thread> readers;
