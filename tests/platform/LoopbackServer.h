@@ -49,7 +49,9 @@ private:
             for (int c : clients) fds.push_back({c, POLLIN, 0});
             if (m_mode == Mode::Chatter) {
                 static const char noise[1024] = {'~'};
-                for (int c : clients) ::send(c, noise, sizeof noise, MSG_NOSIGNAL | MSG_DONTWAIT);
+                for (int c : clients) // keep the peer's input full
+                    while (::send(c, noise, sizeof noise, MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
+                    }
             }
             if (::poll(fds.data(), fds.size(), m_mode == Mode::Chatter ? 1 : 20) <= 0) continue;
             int fresh = -1;

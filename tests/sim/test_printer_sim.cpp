@@ -212,7 +212,12 @@ TEST_F(SimFixture, EndlessOutputIsDrainedWithinBounds) {
     printer.clearFaults();
     // After the noise stops, a drain leaves the line quiet.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (int i = 0; i < 1000; ++i) DrainInput();
+    for (int i = 0; i < 1000; ++i) {
+        DrainInput();
+        uint8_t buf[16];
+        int got = 0;
+        if (ReadData(h, buf, sizeof buf, got) == LT_OK && got == 0) break;
+    }
     EXPECT_EQ(collect(100), "");
     gPrinterHandle = nullptr;
 }
