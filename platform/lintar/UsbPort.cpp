@@ -25,7 +25,9 @@ int usbCode(int err) {
     }
 }
 
-QString usbText(int err) { return QString::fromLatin1(libusb_strerror(err)); }
+QString usbText(int err) {
+    return QString::fromLatin1(libusb_strerror(err));
+}
 
 class UsbTransport : public PortTransport {
 public:
@@ -40,8 +42,8 @@ public:
         int done = 0;
         while (done < count) {
             int n = 0;
-            const int r = libusb_bulk_transfer(m_h, m_itf.epOut, const_cast<uint8_t*>(data + done), count - done, &n,
-                                               unsigned(lintar::writeTimeoutMs()));
+            const int r = libusb_bulk_transfer(m_h, m_itf.epOut, const_cast<uint8_t*>(data + done),
+                                               count - done, &n, unsigned(lintar::writeTimeoutMs()));
             done += n;
             if (r == 0) continue;
             error = m_name + ": " + usbText(r);
@@ -63,8 +65,8 @@ public:
         if (m_pending.isEmpty()) {
             QByteArray buf(16384, '\0');
             int n = 0;
-            const int r = libusb_bulk_transfer(m_h, m_itf.epIn, reinterpret_cast<uint8_t*>(buf.data()), buf.size(), &n,
-                                               kReadWaitMs);
+            const int r = libusb_bulk_transfer(m_h, m_itf.epIn, reinterpret_cast<uint8_t*>(buf.data()),
+                                               buf.size(), &n, kReadWaitMs);
             if (r != 0 && r != LIBUSB_ERROR_TIMEOUT) {
                 error = m_name + ": " + usbText(r);
                 if (r == LIBUSB_ERROR_NO_DEVICE) {
@@ -132,7 +134,8 @@ std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec& spec, int& code, QStr
         }
         libusb_set_auto_detach_kernel_driver(h, 1);
         r = libusb_claim_interface(h, itf.number);
-        if (r == 0 && itf.altSetting != 0) r = libusb_set_interface_alt_setting(h, itf.number, itf.altSetting);
+        if (r == 0 && itf.altSetting != 0)
+            r = libusb_set_interface_alt_setting(h, itf.number, itf.altSetting);
         if (r != 0) {
             code = usbCode(r);
             error = name + ": " + usbText(r);

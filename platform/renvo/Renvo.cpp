@@ -22,7 +22,9 @@ QString clean(const QString& s, bool allowColon) {
     return out;
 }
 
-QString hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QChar('0')); }
+QString hex4(uint16_t v) {
+    return QStringLiteral("%1").arg(v, 4, 16, QChar('0'));
+}
 
 QString stringDescriptor(libusb_device_handle* h, uint8_t index) {
     if (!h || index == 0) return {};
@@ -105,7 +107,8 @@ UsbPrinterInfo DescribeUsbDevice(libusb_device* device, libusb_device_handle* ha
     info.bus = libusb_get_bus_number(device);
     uint8_t ports[8];
     const int n = libusb_get_port_numbers(device, ports, sizeof ports);
-    for (int i = 0; i < n; ++i) info.ports.push_back(ports[i]);
+    for (int i = 0; i < n; ++i)
+        info.ports.push_back(ports[i]);
     libusb_device_descriptor d{};
     if (libusb_get_device_descriptor(device, &d) == 0) {
         info.vendorId = d.idVendor;
@@ -118,10 +121,13 @@ UsbPrinterInfo DescribeUsbDevice(libusb_device* device, libusb_device_handle* ha
 }
 
 QString UsbDevicePath(const UsbPrinterInfo& info) {
-    QString caption = clean(QStringList{info.manufacturer, info.product}.join(' '), true).left(kCaptionMax).trimmed();
-    if (caption.isEmpty()) caption = QStringLiteral("USB printer %1-%2").arg(hex4(info.vendorId), hex4(info.productId));
+    QString caption =
+        clean(QStringList{info.manufacturer, info.product}.join(' '), true).left(kCaptionMax).trimmed();
+    if (caption.isEmpty())
+        caption = QStringLiteral("USB printer %1-%2").arg(hex4(info.vendorId), hex4(info.productId));
     QStringList ports;
-    for (uint8_t p : info.ports) ports << QString::number(p);
+    for (uint8_t p : info.ports)
+        ports << QString::number(p);
     return QStringLiteral("USBPRINT\\%1\\%2-%3:%4:%5:%6")
         .arg(caption)
         .arg(info.bus)

@@ -46,7 +46,8 @@ private:
         std::vector<int> clients;
         while (!m_stop) {
             std::vector<pollfd> fds{{m_fd, POLLIN, 0}};
-            for (int c : clients) fds.push_back({c, POLLIN, 0});
+            for (int c : clients)
+                fds.push_back({c, POLLIN, 0});
             if (m_mode == Mode::Chatter) {
                 static const char noise[1024] = {'~'};
                 for (int c : clients) // keep the peer's input full
@@ -75,7 +76,8 @@ private:
                 if (fds[i].fd >= 0) clients.push_back(fds[i].fd);
             if (fresh >= 0) clients.push_back(fresh);
         }
-        for (int c : clients) ::close(c);
+        for (int c : clients)
+            ::close(c);
     }
 
     Mode m_mode;

@@ -32,9 +32,10 @@ TEST(UsbList, OneLinePerPrinterWithStablePaths) {
     char buf[512];
     int count = -1;
     ASSERT_EQ(GetUsbList(buf, sizeof buf, count), RV_OK);
-    EXPECT_EQ(QString::fromLatin1(buf).toStdString(), std::string("USBPRINT\\Maker P200\\3-1.4:1a2b:0c3d:A123\r\n"
-                                          "USBPRINT\\USB printer 1a2b-0001\\1-2:1a2b:0001:\r\n"
-                                          "USBPRINT\\Bad_Maker_x Model_7\\2-1:ffff:0002:S_N_1\r\n"));
+    EXPECT_EQ(QString::fromLatin1(buf).toStdString(),
+              std::string("USBPRINT\\Maker P200\\3-1.4:1a2b:0c3d:A123\r\n"
+                          "USBPRINT\\USB printer 1a2b-0001\\1-2:1a2b:0001:\r\n"
+                          "USBPRINT\\Bad_Maker_x Model_7\\2-1:ffff:0002:S_N_1\r\n"));
     EXPECT_EQ(count, int(strlen(buf)));
 
     // What the picker does with a line: the caption between the first two
@@ -103,9 +104,10 @@ TEST(UsbList, PathMatching) {
         ASSERT_TRUE(ParseUsbDevicePath(QString::fromLatin1(c.path), wanted));
         EXPECT_EQ(UsbPathMatches(wanted, found), c.matches);
     }
-    for (const char* bad : {"", "USBPRINT\\x", "USBPRINT\\x\\3-1:1a2b:0c3d", "usbprint\\x\\3-1:1a2b:0c3d:",
-                            "USBPRINT\\x\\-1:1a2b:0c3d:", "USBPRINT\\x\\3-1:1a2:0c3d:", "USBPRINT\\x\\3-1:zzzz:0c3d:",
-                            "USBPRINT\\x\\300-1:1a2b:0c3d:", "USBPRINT\\x\\y\\3-1:1a2b:0c3d:"}) {
+    for (const char* bad :
+         {"", "USBPRINT\\x", "USBPRINT\\x\\3-1:1a2b:0c3d",
+          "usbprint\\x\\3-1:1a2b:0c3d:", "USBPRINT\\x\\-1:1a2b:0c3d:", "USBPRINT\\x\\3-1:1a2:0c3d:",
+          "USBPRINT\\x\\3-1:zzzz:0c3d:", "USBPRINT\\x\\300-1:1a2b:0c3d:", "USBPRINT\\x\\y\\3-1:1a2b:0c3d:"}) {
         SCOPED_TRACE(bad);
         UsbPrinterInfo info;
         EXPECT_FALSE(ParseUsbDevicePath(QString::fromLatin1(bad), info));
