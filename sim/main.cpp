@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription("Simulated label printer on 127.0.0.1.");
     parser.addHelpOption();
     parser.addOption({"port", "TCP port to listen on (0 = any free port).", "port", "9100"});
-    parser.addOption({"generation", "Command generation: 1 (key parameters) or 2 (text commands).", "gen", "2"});
+    parser.addOption(
+        {"generation", "Command generation: 1 (key parameters) or 2 (text commands).", "gen", "2"});
     parser.addOption({"model", "Model name the printer reports.", "model", "SIM-200"});
     parser.addOption({"quiet", "Do not print the frames received."});
     parser.process(app);
@@ -45,9 +46,11 @@ int main(int argc, char** argv) {
             QByteArray shown;
             for (char ch : f.bytes) {
                 const auto u = static_cast<unsigned char>(ch);
-                shown += (u >= 0x20 && u < 0x7f) ? QByteArray(1, ch) : QByteArray("<") + QByteArray::number(u, 16) + ">";
+                shown += (u >= 0x20 && u < 0x7f) ? QByteArray(1, ch)
+                                                 : QByteArray("<") + QByteArray::number(u, 16) + ">";
             }
-            std::printf("%8lld ms  #%d  %s\n", static_cast<long long>(f.atMs), f.connection, shown.constData());
+            std::printf("%8lld ms  #%d  %s\n", static_cast<long long>(f.atMs), f.connection,
+                        shown.constData());
             std::fflush(stdout);
         });
     }
