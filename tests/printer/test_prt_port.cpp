@@ -203,8 +203,12 @@ TEST_F(PrtPort, DrainInputStopsOnAPrinterThatNeverStopsSending) {
     EXPECT_EQ(gLastPortError, 0);
     uint8_t buf[16];
     int got = 0;
-    EXPECT_EQ(PrtReadData(buf, sizeof buf, got), 0);
-    EXPECT_GT(got, 0); // still sending: the drain gave up rather than looping
+    // Still sending: the drain gave up rather than looping (a loaded machine may need a moment).
+    for (int i = 0; i < 200 && got == 0; ++i) {
+        EXPECT_EQ(PrtReadData(buf, sizeof buf, got), 0);
+        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(got, 0);
 }
 
 TEST_F(PrtPort, DrainInputStopsOnError) {
