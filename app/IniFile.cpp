@@ -1,8 +1,13 @@
 #include "app/IniFile.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -25,6 +30,23 @@ QString unquote(QString v) {
 }
 
 bool hasLineBreak(const QString& s) { return s.contains('\r') || s.contains('\n'); }
+
+// Parsed files of the one-shot reads, by path. An entry is used only while the
+// file's size and time stamps are unchanged, so edits on disk are seen; our own
+// writes drop the entry.
+struct CachedFile {
+    qint64 size = -1;
+    QDateTime modified, changed;
+    std::shared_ptr<const IniFile> file;
+};
+std::mutex gCacheMutex;
+QHash<QString, CachedFile> gCache;
+constexpr qsizetype kCacheLimit = 64;
+
+void dropCached(const QString& path) {
+    std::lock_guard g(gCacheMutex);
+    gCache.remove(path);
+}
 
 } // namespace
 
@@ -193,11 +215,34 @@ bool IniFile::save() {
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    const bool ok = f.commit();
+    dropCached(m_path);
+    return ok;
 }
 
 QString IniFile::read(const QString& path, const QString& section, const QString& key, const QString& def) {
-    return IniFile(path).readString(section, key, def);
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        dropCached(path);
+        return def;
+    }
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    const QDateTime changed = info.metadataChangeTime();
+    std::shared_ptr<const IniFile> file;
+    {
+        std::lock_guard g(gCacheMutex);
+        auto it = gCache.constFind(path);
+        if (it != gCache.constEnd() && it->size == size && it->modified == modified && it->changed == changed)
+            file = it->file;
+    }
+    if (!file) {
+        file = std::make_shared<const IniFile>(path);
+        std::lock_guard g(gCacheMutex);
+        if (gCache.size() >= kCacheLimit) gCache.clear();
+        gCache.insert(path, CachedFile{size, modified, changed, file});
+    }
+    return file->readString(section, key, def);
 }
 
 bool IniFile::write(const QString& path, const QString& section, const QString& key, const QString& value) {

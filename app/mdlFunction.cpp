@@ -211,7 +211,7 @@ void FillLanguageCombo(QComboBox* combo, const QString& commaList) {
 }
 
 bool IsKnownLanguageId(const QString& id) {
-    static const QStringList ids = {"2052", "1028", "1033", "1041", "1049", "1046", "1034", "1042", "1045", "1066"};
+    static const QStringList ids = {"2052", "1033", "1028", "1036", "1034", "1049", "1041", "1046", "1042", "1045"};
     return ids.contains(id);
 }
 

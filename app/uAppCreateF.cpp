@@ -3,6 +3,7 @@
 #include "app/DebugLog.h"
 #include "app/Notifier.h"
 #include "app/SlotGuard.h"
+#include "app/mdlConstLangV.h"
 #include "app/mdlGlobal.h"
 #include "app/mdlGlobalCmdsVar.h"
 #include "app/mdlGlobalFunc.h"
@@ -38,7 +39,7 @@ AppLifecycle DefaultLifecycle() {
     lc.debugMarkerExists = [] { return DebugMarkerExists(); };
     lc.askWarn = [](const QString& text) { return gGlobalFunc->AskWarn(text); };
     lc.createGlobalVar = CreateGlobalVar;
-    lc.createConstLangV = [] {};
+    lc.createConstLangV = CreateConstLangV;
     lc.createOemProfile = [] {
         gGlobalVar->CreateOemProfile(gGlobalVar->ToolType, gGlobalVar->OemCo);
         gToolType = gGlobalVar->ToolType;
@@ -53,7 +54,7 @@ AppLifecycle DefaultLifecycle() {
     lc.freeCommandsForm = FreeCommandsForm;
     lc.freeTestMainForm = FreeTestMainForm;
     lc.freeQarnVar = [] {};
-    lc.freeConstLangV = [] {};
+    lc.freeConstLangV = FreeConstLangV;
     lc.freeGlobalCmdsVar = FreeGlobalCmdsVar;
     lc.freeGlobalVar = FreeGlobalVar;
     lc.freeGlobalFunc = FreeGlobalFunc;

@@ -1,10 +1,12 @@
 #include "printer/PrinterCmdWords.h"
 
+#include "app/Codepage.h"
 #include "app/SlotGuard.h"
+#include "catalog/mdlConst_PrtName.h"
 
-const char* const kTemplateModel1 = "TPL_MODEL_1";
-const char* const kTemplateModel2 = "TPL_MODEL_2";
-const char* const kTemplateModel3 = "TPL_MODEL_3";
+QByteArray TemplatePrintWord(int n) {
+    return QByteArray("\"print\" \"template\" \"") + Codepage::toAnsi(TestTemplateModel(n)) + ".prn\"";
+}
 
 const std::vector<QByteArray>& PrinterCmdWords() {
     static const std::vector<QByteArray> words = {
@@ -42,9 +44,9 @@ const std::vector<QByteArray>& PrinterCmdWords() {
     "\"print\"",
     "\"locat_learn\"",
     "\"disp_configuration\"",
-    QByteArray("\"print\" \"template\" \"") + kTemplateModel1 + ".prn\"",
-    QByteArray("\"print\" \"template\" \"") + kTemplateModel2 + ".prn\"",
-    QByteArray("\"print\" \"template\" \"") + kTemplateModel3 + ".prn\"",
+    TemplatePrintWord(1),
+    TemplatePrintWord(2),
+    TemplatePrintWord(3),
     "\"printer_action\" \"tray\"",
     "\"rfid_update\" \"rfid_firmware\"",
     "\"lcd_update\" \"lcd_firmfile\"",

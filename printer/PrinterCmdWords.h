@@ -4,10 +4,8 @@
 #include <QByteArray>
 #include <vector>
 
-// Models whose test templates the three template-print entries name.
-extern const char* const kTemplateModel1;
-extern const char* const kTemplateModel2;
-extern const char* const kTemplateModel3;
+// The template-print entry of test template n (1 to 3): the model's test template "<model>.prn".
+QByteArray TemplatePrintWord(int n);
 
 // The frame parts come first: CR LF, text prefix, block prefix, "END" CR LF, "getval ", "setval ".
 const std::vector<QByteArray>& PrinterCmdWords();

@@ -58,9 +58,13 @@ int PrtPortClose() {
     return PortClose(gPrinterHandle);
 }
 
-int PrtWriteData(const uint8_t* buffer, int count) { return WriteData(gPrinterHandle, buffer, count); }
+int PrtWriteData(const uint8_t* buffer, int count) {
+    return WriteData(gPrinterHandle, buffer, count);
+}
 
-int PrtReadData(uint8_t* buffer, int count, int& got) { return ReadData(gPrinterHandle, buffer, count, got); }
+int PrtReadData(uint8_t* buffer, int count, int& got) {
+    return ReadData(gPrinterHandle, buffer, count, got);
+}
 
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got) {
     return ReadDataExist(gPrinterHandle, buffer, offset, count, switch1, switch2, got, 0);
@@ -108,11 +112,19 @@ bool OpenCurrentPort() {
     QString text;
     return OpenCurrentPortEx(text, true);
 }
-bool OpenCurrentPortMsg() { return OpenCurrentPort(); }
-bool OpenCurrentPortChecked() { return OpenCurrentPort(); }
+bool OpenCurrentPortMsg() {
+    return OpenCurrentPort();
+}
+bool OpenCurrentPortChecked() {
+    return OpenCurrentPort();
+}
 
-void ClosePort() { gLastPortError = PrtPortClose(); }
-void CloseCurrentPort() { ClosePort(); }
+void ClosePort() {
+    gLastPortError = PrtPortClose();
+}
+void CloseCurrentPort() {
+    ClosePort();
+}
 
 void ClosePortDelayed() {
     if (gPortString.get() == "ETH") std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -141,4 +153,16 @@ void DrainInput() {
     }
 }
 
-void PrtWaitAnswer(int maxMs) { WaitAnswer(gPrinterHandle.load(), maxMs); }
+namespace {
+std::atomic<bool> gFixedAnswerPauses{false};
+}
+
+void SetFixedAnswerPauses(bool fixed) { gFixedAnswerPauses = fixed; }
+
+void PrtWaitAnswer(int maxMs) {
+    if (gFixedAnswerPauses) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(maxMs, 0)));
+        return;
+    }
+    WaitAnswer(gPrinterHandle.load(), maxMs);
+}

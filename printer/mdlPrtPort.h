@@ -31,12 +31,12 @@ private:
     QString m_text;
 };
 
-extern std::atomic<PrinterHandle> gPrinterHandle; // empty until created
-extern std::atomic<int32_t> gLastPortError;       // last library result of this layer
-extern std::atomic<int32_t> gPortOpen;            // -1 while held open for others, else 0
-extern std::atomic<bool> gPrinterTaskLockMode;    // opens take the task lock
+extern std::atomic<PrinterHandle> gPrinterHandle;     // empty until created
+extern std::atomic<int32_t> gLastPortError;           // last library result of this layer
+extern std::atomic<int32_t> gPortOpen;                // -1 while held open for others, else 0
+extern std::atomic<bool> gPrinterTaskLockMode;        // opens take the task lock
 extern std::atomic<PrinterTaskLock> gPrinterTaskLock; // held lock, 0 = none
-extern SharedText gPortString;                    // current port string, "USB" at start
+extern SharedText gPortString;                        // current port string, "USB" at start
 
 // Result of an open on an empty handle; never produced by the library.
 inline constexpr int kInvalidHandleResult = -6;
@@ -53,6 +53,8 @@ int PrtReadData(uint8_t* buffer, int count, int& got);
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
 // The pause before reading an answer: at most maxMs, shorter once the answer has come.
 void PrtWaitAnswer(int maxMs);
+// Measurements only: makes every answer pause take its full length.
+void SetFixedAnswerPauses(bool fixed);
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
 bool OpenCurrentPort();

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -19,8 +19,8 @@ namespace {
 const QByteArray kCrLf("\r\n");
 const QByteArray kGetKey("getkey\r\n");
 const QByteArray kSetKey("setkey\r\n");
-constexpr int kKeyHead = 19;             // prefix, verb, CR LF, access, id, length
-constexpr int kMaxLine = 1024 * 1024;    // a line without end is cut here
+constexpr int kKeyHead = 19;          // prefix, verb, CR LF, access, id, length
+constexpr int kMaxLine = 1024 * 1024; // a line without end is cut here
 constexpr int kEndlessChunk = 4096;
 
 // Blank-separated words; a word in double quotes may hold blanks.
@@ -59,14 +59,18 @@ PrinterSim::PrinterSim(QString model, int generation) : m_model(std::move(model)
     m_texts["dpi"] = "203";
 }
 
-PrinterSim::~PrinterSim() { stop(); }
+PrinterSim::~PrinterSim() {
+    stop();
+}
 
 int64_t PrinterSim::nowMs() const {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QString PrinterSim::portString() const { return QStringLiteral("NET,127.0.0.1,%1").arg(m_port); }
+QString PrinterSim::portString() const {
+    return QStringLiteral("NET,127.0.0.1,%1").arg(m_port);
+}
 
 bool PrinterSim::openListener() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -109,7 +113,8 @@ void PrinterSim::stop() {
     wake();
     m_thread.join();
     m_running = false;
-    for (auto& c : m_conns) ::close(c->fd);
+    for (auto& c : m_conns)
+        ::close(c->fd);
     m_conns.clear();
     if (m_listenFd >= 0) ::close(m_listenFd);
     m_listenFd = -1;
@@ -191,7 +196,8 @@ void PrinterSim::clearFrames() {
 }
 bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
     std::unique_lock lk(m_mutex);
-    return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
+    return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return m_frames.size() >= count; });
 }
 int PrinterSim::connectionsAccepted() const {
     std::lock_guard lk(m_mutex);
@@ -210,7 +216,8 @@ void PrinterSim::run() {
             if (m_stop) return;
             refuse = m_refuse;
             if (m_endlessOff) {
-                for (auto& c : m_conns) c->endless = false;
+                for (auto& c : m_conns)
+                    c->endless = false;
                 m_endlessOff = false;
             }
             if (refuse && m_listenFd >= 0) {
@@ -229,8 +236,10 @@ void PrinterSim::run() {
             if (c->endless) ev |= POLLOUT;
             if (!c->out.empty()) {
                 const int64_t wait = c->out.front().dueMs - now;
-                if (wait <= 0) ev |= POLLOUT;
-                else timeout = std::min<int64_t>(timeout, wait);
+                if (wait <= 0)
+                    ev |= POLLOUT;
+                else
+                    timeout = std::min<int64_t>(timeout, wait);
             }
             fds.push_back({c->fd, ev, 0});
         }
@@ -289,7 +298,9 @@ void PrinterSim::handleInput(Conn& c) {
             if (c.in.size() < kTextPrefix.size()) break;
             const QByteArray rest = c.in.mid(kTextPrefix.size(), kGetKey.size());
             const bool isKey = rest == kGetKey || rest == kSetKey;
-            if (!isKey && (kGetKey.startsWith(rest) || kSetKey.startsWith(rest)) && rest.size() < kGetKey.size()) break;
+            if (!isKey && (kGetKey.startsWith(rest) || kSetKey.startsWith(rest)) &&
+                rest.size() < kGetKey.size())
+                break;
             if (isKey) {
                 if (c.in.size() < kKeyHead) break;
                 const auto* b = reinterpret_cast<const uint8_t*>(c.in.constData());
@@ -314,7 +325,8 @@ void PrinterSim::handleInput(Conn& c) {
                 const QByteArray body = c.in.mid(kTextPrefix.size(), end - kTextPrefix.size());
                 const int blank = body.indexOf(' ');
                 f.verb = blank < 0 ? body : body.left(blank);
-                const QList<QByteArray> words = blank < 0 ? QList<QByteArray>() : splitWords(body.mid(blank + 1));
+                const QList<QByteArray> words =
+                    blank < 0 ? QList<QByteArray>() : splitWords(body.mid(blank + 1));
                 if (!words.isEmpty()) f.word = words.front();
                 f.args = words.mid(1);
             }
@@ -390,7 +402,8 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     case Fault::Kind::Split: {
         const int chunk = std::max(1, fault->chunk);
         int64_t due = now;
-        for (int i = 0; i < answer.size(); i += chunk, due += fault->delayMs) c.out.push_back({due, answer.mid(i, chunk)});
+        for (int i = 0; i < answer.size(); i += chunk, due += fault->delayMs)
+            c.out.push_back({due, answer.mid(i, chunk)});
         break;
     }
     case Fault::Kind::Short:
@@ -411,7 +424,8 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
 void PrinterSim::flush(Conn& c, int64_t now) {
     while (!c.out.empty() && c.out.front().dueMs <= now) {
         Pending& p = c.out.front();
-        const ssize_t n = ::send(c.fd, p.bytes.constData(), size_t(p.bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(c.fd, p.bytes.constData(), size_t(p.bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) c.closing = true;
             return;

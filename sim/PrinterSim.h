@@ -21,24 +21,24 @@ namespace sim {
 struct Frame {
     enum class Kind { Text, Key, Raw };
     Kind kind = Kind::Raw;
-    QByteArray verb;         // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
-    QByteArray word;         // text frames: first word, quotes removed
-    QList<QByteArray> args;  // text frames: further words, quotes removed
-    uint8_t access = 0;      // key frames
-    uint16_t id = 0;         // key frames
-    uint8_t length = 0;      // key frames
-    QByteArray value;        // setkey value
-    QByteArray bytes;        // the whole frame as received (raw lines without CR LF)
-    int64_t atMs = 0;        // time stamp, ms since the simulator started
-    int connection = 0;      // 1 for the first accepted connection, and so on
+    QByteArray verb;        // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
+    QByteArray word;        // text frames: first word, quotes removed
+    QList<QByteArray> args; // text frames: further words, quotes removed
+    uint8_t access = 0;     // key frames
+    uint16_t id = 0;        // key frames
+    uint8_t length = 0;     // key frames
+    QByteArray value;       // setkey value
+    QByteArray bytes;       // the whole frame as received (raw lines without CR LF)
+    int64_t atMs = 0;       // time stamp, ms since the simulator started
+    int connection = 0;     // 1 for the first accepted connection, and so on
 };
 
 struct Fault {
     enum class Kind { Silence, Delay, Split, Short, Wrong, Disconnect, Endless };
     Kind kind = Kind::Silence;
-    int delayMs = 0; // Delay: before the answer; Split: gap between chunks
-    int chunk = 1;   // Split: bytes per chunk
-    int keep = 0;    // Short: bytes kept
+    int delayMs = 0;  // Delay: before the answer; Split: gap between chunks
+    int chunk = 1;    // Split: bytes per chunk
+    int keep = 0;     // Short: bytes kept
     QByteArray bytes; // Wrong: the answer sent instead
 
     static Fault silence() { return {}; }

@@ -1,5 +1,6 @@
 // lablyn-printer-sim: a printer on 127.0.0.1 for trying the program without one.
 #include "sim/PrinterSim.h"
+#include "sim/SimDefaults.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription("Simulated label printer on 127.0.0.1.");
     parser.addHelpOption();
     parser.addOption({"port", "TCP port to listen on (0 = any free port).", "port", "9100"});
-    parser.addOption({"generation", "Command generation: 1 (key parameters) or 2 (text commands).", "gen", "2"});
+    parser.addOption(
+        {"generation", "Command generation: 1 (key parameters) or 2 (text commands).", "gen", "2"});
     parser.addOption({"model", "Model name the printer reports.", "model", "SIM-200"});
     parser.addOption({"quiet", "Do not print the frames received."});
     parser.process(app);
@@ -38,14 +40,17 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
 
     sim::PrinterSim printer(parser.value("model"), generation);
+    sim::loadDefaultState(printer);
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {
             QByteArray shown;
             for (char ch : f.bytes) {
                 const auto u = static_cast<unsigned char>(ch);
-                shown += (u >= 0x20 && u < 0x7f) ? QByteArray(1, ch) : QByteArray("<") + QByteArray::number(u, 16) + ">";
+                shown += (u >= 0x20 && u < 0x7f) ? QByteArray(1, ch)
+                                                 : QByteArray("<") + QByteArray::number(u, 16) + ">";
             }
-            std::printf("%8lld ms  #%d  %s\n", static_cast<long long>(f.atMs), f.connection, shown.constData());
+            std::printf("%8lld ms  #%d  %s\n", static_cast<long long>(f.atMs), f.connection,
+                        shown.constData());
             std::fflush(stdout);
         });
     }

@@ -37,8 +37,7 @@ int finish(LintarPrinter& p, int code, const QString& error) {
     return code;
 }
 
-template <class F>
-int withOpenPort(PrinterHandle h, F&& f) {
+template <class F> int withOpenPort(PrinterHandle h, F&& f) {
     auto p = lookup(h);
     if (!p) return LT_ERR_INVALID_HANDLE;
     std::lock_guard lk(p->mutex);
@@ -51,9 +50,8 @@ int withOpenPort(PrinterHandle h, F&& f) {
 int readInto(PrinterHandle h, uint8_t* buffer, int offset, int count, int& got) {
     got = 0;
     if (!buffer || offset < 0 || count < 0) return lookup(h) ? LT_ERR_ARGUMENT : LT_ERR_INVALID_HANDLE;
-    return withOpenPort(h, [&](PortTransport& t, QString& error) {
-        return t.read(buffer + offset, count, got, error);
-    });
+    return withOpenPort(
+        h, [&](PortTransport& t, QString& error) { return t.read(buffer + offset, count, got, error); });
 }
 
 struct HeldLock {
@@ -67,10 +65,18 @@ PrinterTaskLock gNextLockId = 1;
 } // namespace
 
 namespace lintar {
-void setConnectTimeoutMs(int ms) { gConnectTimeoutMs = ms; }
-int connectTimeoutMs() { return gConnectTimeoutMs; }
-void setWriteTimeoutMs(int ms) { gWriteTimeoutMs = ms; }
-int writeTimeoutMs() { return gWriteTimeoutMs; }
+void setConnectTimeoutMs(int ms) {
+    gConnectTimeoutMs = ms;
+}
+int connectTimeoutMs() {
+    return gConnectTimeoutMs;
+}
+void setWriteTimeoutMs(int ms) {
+    gWriteTimeoutMs = ms;
+}
+int writeTimeoutMs() {
+    return gWriteTimeoutMs;
+}
 } // namespace lintar
 
 int PrinterCreator(PrinterHandle& handle, const QString& model) {
@@ -152,7 +158,8 @@ int ReadData(PrinterHandle handle, uint8_t* buffer, int count, int& got) {
     return readInto(handle, buffer, 0, count, got);
 }
 
-int ReadDataExist(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t, uint8_t, int& got, int) {
+int ReadDataExist(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t, uint8_t, int& got,
+                  int) {
     return readInto(handle, buffer, offset, count, got);
 }
 

@@ -17,16 +17,16 @@ using PrinterTaskLock = intptr_t;
 // Result codes. 5 is never used: the key protocol's open takes 5 as success.
 enum LintarResult : int {
     LT_OK = 0,
-    LT_ERR_INVALID_HANDLE = 10, // null or already destroyed handle
-    LT_ERR_ARGUMENT = 11,       // null buffer, negative count or offset, null count variable
-    LT_ERR_PORT_STRING = 12,    // malformed or unsupported port string
-    LT_ERR_NOT_OPEN = 13,       // read or write without an open port
-    LT_ERR_NO_DEVICE = 20,      // serial/parallel device missing, no (matching) USB printer
-    LT_ERR_PERMISSION = 21,     // no permission on the device
-    LT_ERR_BUSY = 22,           // device held by another program or driver
-    LT_ERR_OPEN_FAILED = 23,    // any other failure while opening the device
-    LT_ERR_SERIAL_CONFIG = 24,  // the serial device refused the line settings
-    LT_ERR_USB = 25,            // USB stack unavailable or the printer interface unusable
+    LT_ERR_INVALID_HANDLE = 10,  // null or already destroyed handle
+    LT_ERR_ARGUMENT = 11,        // null buffer, negative count or offset, null count variable
+    LT_ERR_PORT_STRING = 12,     // malformed or unsupported port string
+    LT_ERR_NOT_OPEN = 13,        // read or write without an open port
+    LT_ERR_NO_DEVICE = 20,       // serial/parallel device missing, no (matching) USB printer
+    LT_ERR_PERMISSION = 21,      // no permission on the device
+    LT_ERR_BUSY = 22,            // device held by another program or driver
+    LT_ERR_OPEN_FAILED = 23,     // any other failure while opening the device
+    LT_ERR_SERIAL_CONFIG = 24,   // the serial device refused the line settings
+    LT_ERR_USB = 25,             // USB stack unavailable or the printer interface unusable
     LT_ERR_CONNECT_REFUSED = 30, // nothing listens at the address and port
     LT_ERR_CONNECT_TIMEOUT = 31, // no answer to the connect within the connect timeout
     LT_ERR_UNREACHABLE = 32,     // no route to the network or host

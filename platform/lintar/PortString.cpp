@@ -79,9 +79,12 @@ bool parseSerial(const QStringList& parts, PortSpec& spec) {
                 if (p == "7" || p == "8") spec.dataBits = p.toInt(), placed = true;
                 break;
             case 2:
-                if (p == "1") spec.stopHalves = 2, placed = true;
-                else if (p == "1.5") spec.stopHalves = 3, placed = true;
-                else if (p == "2") spec.stopHalves = 4, placed = true;
+                if (p == "1")
+                    spec.stopHalves = 2, placed = true;
+                else if (p == "1.5")
+                    spec.stopHalves = 3, placed = true;
+                else if (p == "2")
+                    spec.stopHalves = 4, placed = true;
                 break;
             case 3:
                 if (p == "n" || p == "c" || p == "x") spec.flow = p[0].toLatin1(), placed = true;

@@ -13,7 +13,7 @@ struct PortSpec {
     int tcpPort = 9100;
 
     // Serial
-    int comNumber = 0;  // 1..256
+    int comNumber = 0; // 1..256
     int baud = 9600;
     char parity = 'n';  // n, o, e
     int dataBits = 8;   // 7, 8

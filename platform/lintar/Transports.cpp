@@ -18,7 +18,9 @@
 
 namespace {
 
-QString errnoText(int err) { return QString::fromLocal8Bit(strerror(err)); }
+QString errnoText(int err) {
+    return QString::fromLocal8Bit(strerror(err));
+}
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -73,8 +75,9 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
     const int64_t end = nowMs() + lintar::writeTimeoutMs();
     int done = 0;
     while (done < count) {
-        const ssize_t n = m_stream ? ::send(m_fd, data + done, size_t(count - done), MSG_NOSIGNAL | MSG_DONTWAIT)
-                                   : ::write(m_fd, data + done, size_t(count - done));
+        const ssize_t n = m_stream
+                              ? ::send(m_fd, data + done, size_t(count - done), MSG_NOSIGNAL | MSG_DONTWAIT)
+                              : ::write(m_fd, data + done, size_t(count - done));
         if (n > 0) {
             done += int(n);
             continue;
@@ -92,7 +95,8 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
         const int left = int(end - nowMs());
         const int ev = left > 0 ? waitFd(m_fd, POLLOUT, left) : 0;
         if (ev == 0) {
-            error = m_name + ": the printer took no data for " + QString::number(lintar::writeTimeoutMs()) + " ms";
+            error = m_name + ": the printer took no data for " + QString::number(lintar::writeTimeoutMs()) +
+                    " ms";
             return LT_ERR_WRITE_TIMEOUT;
         }
         if (ev < 0) {
@@ -146,7 +150,8 @@ int FdTransport::read(uint8_t* data, int count, int& got, QString& error) {
         return LT_ERR_READ;
     }
     for (;;) {
-        const ssize_t n = m_stream ? ::recv(m_fd, data, size_t(count), MSG_DONTWAIT) : ::read(m_fd, data, size_t(count));
+        const ssize_t n =
+            m_stream ? ::recv(m_fd, data, size_t(count), MSG_DONTWAIT) : ::read(m_fd, data, size_t(count));
         if (n > 0) {
             got = int(n);
             return LT_OK;

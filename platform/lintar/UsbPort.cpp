@@ -1,8 +1,152 @@
+// USB printers through libusb: the printer-class interface with its bulk
+// endpoints; the kernel's printer driver is detached while we hold the
+// interface and attached again when we let it go.
 #include "platform/lintar/Lintar.h"
 #include "platform/lintar/Transports.h"
+#include "platform/renvo/Renvo.h"
 
-std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec&, int& code, QString& error) {
-    code = LT_ERR_USB;
-    error = QStringLiteral("USB: not available");
-    return nullptr;
+#include <algorithm>
+#include <cstring>
+#include <libusb.h>
+
+namespace {
+
+int usbCode(int err) {
+    switch (err) {
+    case LIBUSB_ERROR_ACCESS:
+        return LT_ERR_PERMISSION;
+    case LIBUSB_ERROR_NO_DEVICE:
+    case LIBUSB_ERROR_NOT_FOUND:
+        return LT_ERR_NO_DEVICE;
+    case LIBUSB_ERROR_BUSY:
+        return LT_ERR_BUSY;
+    default:
+        return LT_ERR_USB;
+    }
+}
+
+QString usbText(int err) {
+    return QString::fromLatin1(libusb_strerror(err));
+}
+
+class UsbTransport : public PortTransport {
+public:
+    UsbTransport(libusb_device_handle* h, UsbPrinterInterface itf, QString name)
+        : m_h(h), m_itf(itf), m_name(std::move(name)) {}
+    ~UsbTransport() override {
+        libusb_release_interface(m_h, m_itf.number); // re-attaches the kernel driver
+        libusb_close(m_h);
+    }
+
+    int write(const uint8_t* data, int count, QString& error) override {
+        int done = 0;
+        while (done < count) {
+            int n = 0;
+            const int r = libusb_bulk_transfer(m_h, m_itf.epOut, const_cast<uint8_t*>(data + done),
+                                               count - done, &n, unsigned(lintar::writeTimeoutMs()));
+            done += n;
+            if (r == 0) continue;
+            error = m_name + ": " + usbText(r);
+            if (r == LIBUSB_ERROR_TIMEOUT) return LT_ERR_WRITE_TIMEOUT;
+            if (r == LIBUSB_ERROR_NO_DEVICE) {
+                m_lost = true;
+                return LT_ERR_DISCONNECTED;
+            }
+            return LT_ERR_WRITE;
+        }
+        return LT_OK;
+    }
+
+    int read(uint8_t* data, int count, int& got, QString& error) override {
+        got = 0;
+        if (count == 0 || !m_itf.epIn) return LT_OK;
+        // Whole packets are read into our own buffer: a smaller request could
+        // overflow on a full packet.
+        if (m_pending.isEmpty()) {
+            QByteArray buf(16384, '\0');
+            int n = 0;
+            const int r = libusb_bulk_transfer(m_h, m_itf.epIn, reinterpret_cast<uint8_t*>(buf.data()),
+                                               buf.size(), &n, kReadWaitMs);
+            if (r != 0 && r != LIBUSB_ERROR_TIMEOUT) {
+                error = m_name + ": " + usbText(r);
+                if (r == LIBUSB_ERROR_NO_DEVICE) {
+                    m_lost = true;
+                    return LT_ERR_DISCONNECTED;
+                }
+                return LT_ERR_READ;
+            }
+            m_pending = buf.left(n);
+        }
+        got = std::min(count, int(m_pending.size()));
+        std::memcpy(data, m_pending.constData(), size_t(got));
+        m_pending.remove(0, got);
+        return LT_OK;
+    }
+
+private:
+    libusb_device_handle* m_h;
+    UsbPrinterInterface m_itf;
+    QString m_name;
+    QByteArray m_pending;
+};
+
+} // namespace
+
+std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec& spec, int& code, QString& error) {
+    UsbPrinterInfo wanted;
+    if (!spec.usbPath.isEmpty() && !ParseUsbDevicePath(spec.usbPath, wanted)) {
+        code = LT_ERR_PORT_STRING;
+        error = QStringLiteral("USB: unknown device path \"%1\"").arg(spec.usbPath);
+        return nullptr;
+    }
+    libusb_context* ctx = UsbContext();
+    if (!ctx) {
+        code = LT_ERR_USB;
+        error = QStringLiteral("USB: the USB library could not start");
+        return nullptr;
+    }
+    libusb_device** list = nullptr;
+    const ssize_t n = libusb_get_device_list(ctx, &list);
+    if (n < 0) {
+        code = usbCode(int(n));
+        error = "USB: " + usbText(int(n));
+        return nullptr;
+    }
+    code = LT_ERR_NO_DEVICE;
+    error = spec.usbPath.isEmpty() ? QStringLiteral("USB: no USB printer found")
+                                   : QStringLiteral("USB: %1 not found").arg(spec.usbPath);
+    std::unique_ptr<PortTransport> result;
+    for (ssize_t i = 0; i < n && !result; ++i) {
+        UsbPrinterInterface itf;
+        if (!FindPrinterInterface(list[i], itf)) continue;
+        if (!spec.usbPath.isEmpty() && !UsbPathMatches(wanted, DescribeUsbDevice(list[i], nullptr))) continue;
+        libusb_device_handle* h = nullptr;
+        int r = libusb_open(list[i], &h);
+        const QString name = UsbDevicePath(DescribeUsbDevice(list[i], r == 0 ? h : nullptr));
+        if (r != 0) {
+            code = usbCode(r);
+            error = name + ": " + usbText(r);
+            continue;
+        }
+        if (!wanted.serial.isEmpty() && !UsbPathMatches(wanted, DescribeUsbDevice(list[i], h))) {
+            libusb_close(h);
+            continue;
+        }
+        libusb_set_auto_detach_kernel_driver(h, 1);
+        r = libusb_claim_interface(h, itf.number);
+        if (r == 0 && itf.altSetting != 0)
+            r = libusb_set_interface_alt_setting(h, itf.number, itf.altSetting);
+        if (r != 0) {
+            code = usbCode(r);
+            error = name + ": " + usbText(r);
+            libusb_release_interface(h, itf.number);
+            libusb_close(h);
+            continue;
+        }
+        code = LT_OK;
+        error.clear();
+        result = std::make_unique<UsbTransport>(h, itf, name);
+    }
+    libusb_free_device_list(list, 1);
+    return result;
 }

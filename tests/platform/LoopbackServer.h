@@ -46,10 +46,13 @@ private:
         std::vector<int> clients;
         while (!m_stop) {
             std::vector<pollfd> fds{{m_fd, POLLIN, 0}};
-            for (int c : clients) fds.push_back({c, POLLIN, 0});
+            for (int c : clients)
+                fds.push_back({c, POLLIN, 0});
             if (m_mode == Mode::Chatter) {
                 static const char noise[1024] = {'~'};
-                for (int c : clients) ::send(c, noise, sizeof noise, MSG_NOSIGNAL | MSG_DONTWAIT);
+                for (int c : clients) // keep the peer's input full
+                    while (::send(c, noise, sizeof noise, MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
+                    }
             }
             if (::poll(fds.data(), fds.size(), m_mode == Mode::Chatter ? 1 : 20) <= 0) continue;
             int fresh = -1;
@@ -73,7 +76,8 @@ private:
                 if (fds[i].fd >= 0) clients.push_back(fds[i].fd);
             if (fresh >= 0) clients.push_back(fresh);
         }
-        for (int c : clients) ::close(c);
+        for (int c : clients)
+            ::close(c);
     }
 
     Mode m_mode;

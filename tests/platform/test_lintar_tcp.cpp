@@ -13,7 +13,9 @@
 
 namespace {
 
-QString netPort(int port) { return QStringLiteral("NET,127.0.0.1,%1").arg(port); }
+QString netPort(int port) {
+    return QStringLiteral("NET,127.0.0.1,%1").arg(port);
+}
 
 // Reads until `want` bytes came, an error, or the time bound.
 int readAll(PrinterHandle h, QByteArray& out, int want, int boundMs = 2000) {
@@ -163,7 +165,8 @@ TEST_F(LintarTcp, ConnectTimesOutWhenNobodyAnswers) {
     EXPECT_EQ(PortOpen(h, netPort(silent.port())), LT_ERR_CONNECT_TIMEOUT);
     EXPECT_GE(t.elapsed(), 250);
     EXPECT_LT(t.elapsed(), 1500);
-    for (int fd : fillers) ::close(fd);
+    for (int fd : fillers)
+        ::close(fd);
 }
 
 TEST_F(LintarTcp, HandleAndArgumentErrors) {
@@ -196,7 +199,8 @@ TEST_F(LintarTcp, DeviceOpenErrorsNameTheDevice) {
     dir.write("locked", "");
     QFile::setPermissions(dir.file("locked"), QFileDevice::Permissions());
     dir.write(kComPortMapFile, QStringLiteral("[ComPorts]\nCOM7=%1\nCOM8=%2\n")
-                                   .arg(dir.file("missing"), dir.file("locked")).toUtf8());
+                                   .arg(dir.file("missing"), dir.file("locked"))
+                                   .toUtf8());
     EXPECT_EQ(PortOpen(h, "COM7,9600"), LT_ERR_NO_DEVICE);
     EXPECT_TRUE(PortErrorText(h).startsWith(dir.file("missing") + ": "));
     if (::geteuid() != 0) {

@@ -1,3 +1,4 @@
+#include "catalog/mdlConst_PrtName.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -52,6 +53,7 @@ TEST(TextFrames, VocabularyTable) {
     for (const QByteArray& e : t)
         if (e.startsWith("\"print\" \"template\" \"") && e.endsWith(".prn\"")) ++templates;
     EXPECT_EQ(templates, 3);
+    EXPECT_EQ(t[34], "\"print\" \"template\" \"" + TestTemplateModel(1).toLatin1() + ".prn\"");
 }
 
 TEST(KeyFrames, KnownBytes) {

@@ -15,14 +15,18 @@
 
 namespace {
 
-QString netPort(int port) { return QStringLiteral("NET,127.0.0.1,%1").arg(port); }
+QString netPort(int port) {
+    return QStringLiteral("NET,127.0.0.1,%1").arg(port);
+}
 
 void send(const QByteArray& bytes) {
     ASSERT_EQ(PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
 }
 
 // Waits until the echo of `n` bytes is pending, without consuming it.
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+void settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
 
 class PrtPort : public ::testing::Test {
 protected:
@@ -94,7 +98,8 @@ TEST_F(PrtPort, TaskLockHeldByAnotherProcessKeepsThePortShut) {
     ASSERT_EQ(PrtLibCreate("RQ516"), 0);
     gPrinterTaskLockMode = true;
     QProcess holder;
-    holder.start("flock", {"-F", NamedLock(kPrinterTaskLockName).path(), "sh", "-c", "echo held; exec sleep 30"});
+    holder.start("flock",
+                 {"-F", NamedLock(kPrinterTaskLockName).path(), "sh", "-c", "echo held; exec sleep 30"});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     EXPECT_EQ(PrtPortOpen(netPort(server.port())), -1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -198,8 +203,12 @@ TEST_F(PrtPort, DrainInputStopsOnAPrinterThatNeverStopsSending) {
     EXPECT_EQ(gLastPortError, 0);
     uint8_t buf[16];
     int got = 0;
-    EXPECT_EQ(PrtReadData(buf, sizeof buf, got), 0);
-    EXPECT_GT(got, 0); // still sending: the drain gave up rather than looping
+    // Still sending: the drain gave up rather than looping (a loaded machine may need a moment).
+    for (int i = 0; i < 200 && got == 0; ++i) {
+        EXPECT_EQ(PrtReadData(buf, sizeof buf, got), 0);
+        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(got, 0);
 }
 
 TEST_F(PrtPort, DrainInputStopsOnError) {

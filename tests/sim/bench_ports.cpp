@@ -33,7 +33,8 @@ int main() {
 
     const int drains = 200;
     t.restart();
-    for (int i = 0; i < drains; ++i) DrainInput();
+    for (int i = 0; i < drains; ++i)
+        DrainInput();
     std::printf("DrainInput on a silent port: %.2f ms each\n", t.nsecsElapsed() / 1e6 / drains);
 
     PrtPortClose();

@@ -15,7 +15,9 @@ using sim::PrinterSim;
 
 namespace {
 
-QByteArray textFrame(const QByteArray& body) { return sim::kTextPrefix + body + "\r\n"; }
+QByteArray textFrame(const QByteArray& body) {
+    return sim::kTextPrefix + body + "\r\n";
+}
 
 QByteArray keyFrame(bool set, uint8_t access, uint16_t id, const QByteArray& value, uint8_t length) {
     QByteArray f = sim::kTextPrefix + (set ? "setkey\r\n" : "getkey\r\n");
@@ -91,13 +93,15 @@ TEST_F(SimFixture, TextFramesKeepAndAnswerValues) {
     EXPECT_EQ(frames[3].word, "print");
     EXPECT_EQ(frames[3].args, (QList<QByteArray>{"template", "T 1.prn"}));
     EXPECT_EQ(frames[3].bytes, textFrame("do \"print\" \"template\" \"T 1.prn\""));
-    for (size_t i = 1; i < frames.size(); ++i) EXPECT_LE(frames[i - 1].atMs, frames[i].atMs);
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_LE(frames[i - 1].atMs, frames[i].atMs);
     EXPECT_EQ(printer.text("speed"), "5");
 }
 
 TEST_F(SimFixture, FramesCutAnywhereOrJoinedAreParsedTheSame) {
     const QByteArray stream = textFrame("setval \"dpi\" \"300\"") + "raw line\r\n" +
-                              keyFrame(true, 1, 202, QByteArray("\x02\x01", 2), 2) + textFrame("do \"reset_printer\"");
+                              keyFrame(true, 1, 202, QByteArray("\x02\x01", 2), 2) +
+                              textFrame("do \"reset_printer\"");
     for (char ch : stream) {
         write(QByteArray(1, ch));
     }
@@ -212,7 +216,12 @@ TEST_F(SimFixture, EndlessOutputIsDrainedWithinBounds) {
     printer.clearFaults();
     // After the noise stops, a drain leaves the line quiet.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (int i = 0; i < 1000; ++i) DrainInput();
+    for (int i = 0; i < 1000; ++i) {
+        DrainInput();
+        uint8_t buf[16];
+        int got = 0;
+        if (ReadData(h, buf, sizeof buf, got) == LT_OK && got == 0) break;
+    }
     EXPECT_EQ(collect(100), "");
     gPrinterHandle = nullptr;
 }

@@ -1,0 +1,535 @@
+#!/usr/bin/env python3
+"""Writes catalog/ModelCatalog.dat and catalog/FtnKeys.inc.
+
+Run by hand from the repo root after changing this script:
+    python3 catalog/gen/gen_catalog.py
+The output is deterministic (fixed seed); both files are committed.
+
+Data file lines are tab-separated:
+    typed   <id> <edition name> <catalogue name>
+    const   <id> <role> <name>          role: aliasEdition aliasCatalogue edition member
+    alias   <id>                        typed constant as an alias entry
+    alias   <edition id> <catalogue id>
+    list    <list id> <text>            literal list
+    compose <list id> <part>...         part: ",...," fragment or @constant (typed: kind 1)
+    local   <role> <text>               model list kept by one operation
+    template <n> <name>                 model whose test template the printer stores
+    edition <class> <what> <part>...    what: own second debugextra realextra;
+                                        part: %list, @constant (typed: kind 0), =name
+"""
+import os
+import random
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+rng = random.Random(47113)
+
+# ---------------------------------------------------------------- names
+STEMS = ["Vornak", "Tessil", "Brimor", "Quonta", "Pellin", "Marrot", "Cindel",
+         "Hennik", "Jorvast", "Lutmar", "Nivvel", "Wexlan", "Tolmir", "Sarkon"]
+ALIAS_STEMS = ["Ombrel", "Kestra", "Luvio", "Farnet", "Idrel"]
+SUFFIXES = ["A", "B", "T", "W", "II", "Plus", "Mini", "BT", "S"]
+
+
+def make_name(stems, used):
+    while True:
+        stem = rng.choice(stems)
+        num = rng.randrange(20, 990)
+        form = rng.randrange(5)
+        if form == 0:
+            n = f"{stem} {num}"
+        elif form == 1:
+            n = f"{stem}-{num}{rng.choice('ABTWS')}"
+        elif form == 2:
+            n = f"{stem}_{num}"
+        elif form == 3:
+            n = f"{stem} {num} ({rng.choice(SUFFIXES)})"
+        else:
+            n = f"{stem[:3].upper()}-{num} {rng.choice(SUFFIXES)}"
+        if n not in used:
+            used.add(n)
+            return n
+
+
+def tag():
+    return "".join(rng.choice("0123456789ABCDEF") for _ in range(32))
+
+
+used = {"Quelmo"}
+POOL_SIZE = 176
+pool = ["Quelmo"] + [make_name(STEMS, used) for _ in range(POOL_SIZE - 1)]
+auto_model = make_name(["Atemplo"], used)
+plain_t = {i: make_name(STEMS, used) for i in (1, 3, 4, 5, 6)}
+plain_t[2] = pool[1]  # a widely listed catalogue name
+tagged = {}
+for i in (1, 2, 3, 4):
+    tagged[i] = tag() + "_" + plain_t[i]
+for i in (5, 6):
+    tagged[i] = plain_t[i] + "(" + tag() + ")"
+for t in tagged.values():
+    used.add(t)
+nodpi_model = make_name(STEMS, used)
+alias_ed_names = [make_name(ALIAS_STEMS, used) for _ in range(23)]
+extra_edition_names = [make_name(STEMS, used) for _ in range(10)]
+
+literal_pool = pool[:]  # the only names literal fragments hold
+family_base = "Quelmo"
+
+# ---------------------------------------------------------------- constants
+consts = []  # (id, role, name)
+typed = []   # (id, edition name, catalogue name)
+alias_cat_names = pool[2:12]  # the ten catalogue names behind the alias table
+alias_counts = [4, 3, 3, 2, 2, 2, 2, 2, 2, 1]
+alias_targets = [alias_cat_names[i] for i, c in enumerate(alias_counts) for _ in range(c)]
+typed.append(("TypedAutoTemp", auto_model, auto_model))
+for i in range(3):
+    typed.append((f"TypedAlias{i + 1}", alias_ed_names[i], alias_targets[i]))
+alias_entries = [(t[0],) for t in typed[1:]]
+for i in range(20):
+    ed, cat = f"AliasEd{i + 1:02d}", f"AliasCat{i + 1:02d}"
+    consts.append((ed, "aliasEdition", alias_ed_names[3 + i]))
+    consts.append((cat, "aliasCatalogue", alias_targets[3 + i]))
+    alias_entries.append((ed, cat))
+
+edition_consts = [("EdT3Tagged", tagged[3]), ("EdNoDpi", nodpi_model)]
+edition_consts += [(f"EdT{i}Plain", plain_t[i]) for i in (1, 3, 4, 5, 6)]
+pool_for_editions = rng.sample(pool[12:], 13)
+others = extra_edition_names + pool_for_editions
+for i, n in enumerate(others):
+    edition_consts.append((f"EdModel{i + 1:02d}", n))
+assert len(edition_consts) == 30
+for cid, n in edition_consts:
+    consts.append((cid, "edition", n))
+members = [(f"MemberT{i}", tagged[i]) for i in range(1, 7)] + [("MemberNoDpi", nodpi_model)]
+for cid, n in members:
+    consts.append((cid, "member", n))
+assert len(consts) + len(typed) == 81
+
+CONST_NAME = {c[0]: c[2] for c in consts}
+CONST_NAME["A"] = auto_model
+for i in range(1, 7):
+    CONST_NAME[f"T{i}"] = tagged[i]
+CONST_NAME["P"] = nodpi_model
+CONST_REF = {"A": "TypedAutoTemp", "P": "MemberNoDpi"}
+for i in range(1, 7):
+    CONST_REF[f"T{i}"] = f"MemberT{i}"
+
+# ---------------------------------------------------------------- lists
+# (list id, content class). Keyed lists are named after their key.
+KEYED = """
+FTNNo_HLCD HLCD
+FTNNo_IsScreenFile ScreenFile
+FTNNo_IsRibbon Ribbon
+FTNNo_IntelligentVar_Tab u35
+FTNNo_AdvancedSettings_0 nine
+FTNNo_btnMore_0 empty
+FTNNo_mitemDownPaperRollKey pair2
+FTNNo_RfidTest_SupportStyle__01_IsY u2
+FTNNo_TearOff_NotVisible pair2
+FTNNo_HeatAdj_SupportStyle__02_IsN u169
+FTNNo_Wmqyl W176
+FTNNo_Wmqyl_Set W176
+FTNNo_CutTimes CutTimes
+FTNNo_tabComSet2_0 empty
+FTNNo_tabDPL_0__N u7
+FTNNo_IsRibbon_Cmb1 pair2
+FTNNo_PaperSensor_Cmb1 pair2
+FTNNo_PaperSensor_Cmb2 empty
+FTNNo_PaperSensor_Cmb3 pair1
+FTNNo_SensorSelect_Type1 pair2
+FTNNo_BlType1 BlType1
+FTNNo_BlType2 u11
+FTNNo_BlType3 u8
+FTNNo_BlType4 Bl4
+FTNNo_BlType__ContainsCutter_Roll u137
+FTNNo_cmbZMediaPowerUp2_SupportStyle__02_IsN One1
+FTNNo_ZHeadClose_PaperS_1 pair2
+FTNNo_ZMediaPowerUp_PaperS_1 pair2
+FTNNo_SensorSelect_PaperS_1 u4
+FTNNo_ZHeadClose_PaperS_2_continuous_1 empty
+FTNNo_ZMediaPowerUp_PaperS_2_continuous_1 empty
+FTNNo_PaperSensor_Check1 nine
+FTNNo_ZdzccdType1 nine
+FTNNo_ZdzccdfwType1 nine
+FTNNo_PaperWidth_1 empty
+FTNNo_ZHeadClose ZHeadClose
+FTNNo_PaperSensor_ZHeadClose_Type1 pair2
+FTNNo_PaperSensor_ZMediaPowerUp_Type1 pair2
+FTNNo_SSensorSelect_Cmb1 pair2
+FTNNo_SensorSelect_PaperS_2_label_1 pair1
+FTNNo_cmbZMediaPowerUp2_ZHeadClose_SupportStyle__02_IsN pair1
+FTNNo_cmbZMediaPowerUp2_ZHeadClose_SupportStyle__04_IsY M53
+FTNNo_ZljType1 nine
+FTNNo_ZljType2 pair2
+FTNNo_ZljType_UseDefTypeIsN pair1
+FTNNo_Zlj_Auto_GetAndSetIsY pair1
+FTNNo_Zlj_Tspl_GetAndSetIsY u157
+FTNNo_Zlj_Epl_GetAndSetIsY empty
+FTNNo_Zlj_Zpl_GetAndSetIsY pair1
+FTNNo_Zlj_Dpl_GetAndSetIsY empty
+FTNNo_ProtocolType_Auto_Support__01_IsY ProtoAuto
+FTNNo_Zlj_Show2Print_UseIsN M53
+FTNNo_SpeedType1 empty
+FTNNo_SpeedType2 SpeedType2
+FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012 NoDpi
+FTNNo_SetSuccTipType1 SetSucc
+FTNNo_ReprintAfterError_SupportStyle__01_IsY u144
+FTNNo_ReprintAfterError_SupportStyle__02_IsN pair1
+FTNNo_GetParaDpl_SupportStyle__02_IsN u21
+FTNNo_GetPara_Comm_SupportStyle__02_IsN pair1
+FTNNo_DO_unlock_para__01_IsY pair1
+FTNNo_DO_DO_save_param_zone__01_IsY S11
+FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY pair1
+FTNNo_GetSpace_SupportStyle__02_IsN empty
+FTNNo_GetParaOfZpl_SupportStyle__02_IsN u4b
+FTNNo_PortType1 T5only
+FTNNo_Port_ComType1__N PortCom
+FTNNo_DataBits DataBits
+FTNNo_FlowControl_ValuesType1 M44
+FTNNo_Port_ETHType1__N T5only
+FTNNo_Port_WifiType1__N PortWifi
+FTNNo_eth_Switch_1 Sw20
+FTNNo_wlan_Switch_1 Sw20
+FTNNo_eth_Switch_CmdType2 nine
+FTNNo_NetOrWifiSwitchOn__Type1 nine
+FTNNo_wlan_key_require_1 u11b
+FTNNo_wlan_WifiNameCode_1 u142
+FTNNo_wlan_WifiNameCode_2 WifiCode2
+FTNNo_WifiMacAddr_SupportStyle__02_IsN One1
+FTNNo_eth_Switch_CmdType1 nine
+FTNNo_WifiMod_ReadOrder_Pos__01_Old_IsN pair1
+FTNNo_Bluetooth_0_tabBT TabBT
+FTNNo_Bluetooth_0_Switch_1 u55
+FTNNo_Bluetooth_0_Name BT167
+FTNNo_Bluetooth_0_Pwd BT167
+FTNNo_Bluetooth_0_Mac BT167
+FTNNo_BtSimplePairing_SupportStyle__01_IsY u46
+FTNNo_Bluetooth_0_SimplePairing nine
+FTNNo_Bluetooth_0_MultiConn nine
+FTNNo_Bluetooth_0_Randomaddr nine
+FTNNo_Bluetooth_0_Svcmask nine
+FTNNo_Bluetooth_0_Version nine
+FTNNo_Bluetooth_0_EnterOta nine
+FTNNo_Bluetooth_0_ParaReset nine
+FTNNo_Bluetooth_0_SetBTFun nine
+FTNNo_Bluetooth_0_NameCode1 empty
+FTNNo_Bluetooth_0_NameCode2 NameCode2
+FTNNo_CutTest CutTest
+FTNNo_BuzzerTest BuzzerTest
+FTNNo_N_PrintTestPage N10
+FTNNo_N_BlackStudy N10
+FTNNo_N_LabelStudy N10
+FTNNo_Y_BlackStudy Y87
+FTNNo_Y_LabelStudy Y87
+FTNNo_HavePaperAutoLearn_SupportStyle__01_IsY Y87
+FTNNo_btnDisplayLang u22
+FTNNo_Rtc_SetIsY u84
+FTNNo_PrtModel_0 PrtModel
+FTNNo_PrtModelB_0_SupportStyle__01_IsN pair1
+FTNNo_SW_Eth_SupportStyle__01_IsN SW4
+FTNNo_SW_Com_SupportStyle__01_IsN SW4
+FTNNo_NoPaperAutoLearn_SupportStyle__01_IsY u88
+FTNNo_PrinterStatus u11c
+FTNNo_PrtName1_PosOfSet_1 M55
+FTNNo_PrtNameType1 M55
+FTNNo_DownloadFonts_0_RE1 S11
+FTNNo_DownloadFonts_0_PrtTestTxt1 empty
+FTNNo_DownloadFonts_0_PrtTestTxt2 M118
+FTNNo_DownloadFonts_0_PrtTestTxtCi1 M118
+FTNNo_DownloadDFUType1 S11
+FTNNo_DownloadDFU_Ota O11
+FTNNo_DownloadFontLib_0 u68
+FTNNo_DownloadFontLib_0_Type1 nine
+FTNNo_DownloadFontLib_0_Type2 u59
+FTNNo_DownloadFontLib_0_Filter1 nine
+FTNNo_DownloadFontLib_0_Filter2 O11
+FTNNo_DownFontLib__PacketData_Write_After_SleepTime__Time15 pair2
+FTNNo_DownloadEnvVar_0 nine
+FTNNo_Down_LcdResources_Wait01_Type01 u53
+FTNNo_Down_LcdResources__AfterStage01FinishCmd__Type01 nine
+FTNNo_Down_LcdFirmware__AfterStage01FinishCmd__Type01 nine
+FTNNo_LcdScreenRes_DownBeforeTipStyle__01_IsY u39
+FTNNo_Tmp_FileNameWithPPLStyle__01_IsN pair1
+FTNNo_Tmp_Find_FileNameWithPPLStyle__01_IsN pair1
+FTNNo_Tmp_AutoTmp_SupportStyle__02_IsN pair1
+FTNNo_AutoTemp_Filter1 auto
+FTNNo_AutoTemp_Switch1 auto
+FTNNo_AutoTemp_FileNType1 auto
+FTNNo_AutoTemp_NoRepeat1 auto
+FTNNo_AutoTemp_DownRetOk1 auto
+FTNNo_AutoTemp_DownOkSearch1 auto
+FTNNo_AutoTemp_GetType1 auto
+FTNNo_AutoTemp_SwitchType1 auto
+FTNNo_AutoTemp_SwitchCloseType1 auto
+FTNNo_AutoTemp_CloseSwitchType1 auto
+FTNNo_AutoTemp_DelRetType1 auto
+FTNNo_do__download__lcd_resources__01__Wait01 M44
+FTNNo_Tmp_DelCur_PrtResStyle__01_IsN u10
+FTNNo_Tmp_Down_CleanBufWhenFinishStyle__01_IsY pair1
+FTNNo_Tmp_AutoTmp_Find_ValueMultiStyle__01_Multi pair1
+FTNNo_Tmp_AutoTmp_Find_FileNameWithPPLStyle__01_IsN pair1
+FTNNo_Tmp_AutoTmp_DelCur_PrtResStyle__01_IsN pair1
+FTNNo_DplControlCodes_ValueSome__01_custom_IsY dpl
+FTNNo_DplUserCodeSoh_GetAndSetStyle__01_RIsY_WIsY dpl
+FTNNo_DplUserCodeStx_GetAndSetStyle__01_RIsY_WIsY dpl
+FTNNo_DplUserCodeCr_GetAndSetStyle__01_RIsY_WIsY dpl
+FTNNo_DplUserCodeCntby_GetAndSetStyle__01_RIsY_WIsY dpl
+"""
+UNKEYED = """
+PrintSpeedModelsA SpeedA
+PrintSpeedModelsB u13
+PrintSpeedModelsC u1
+PrintSpeedModelsD SpeedD
+PrintSpeedModelsE empty
+PrintSpeedModelsF F5
+PrintSpeedModelsG u34
+PrintSpeedModelsH u27
+PrintSpeedModelsI SpeedI
+PrintSpeedModelsJ empty
+PrintSpeedModelsK u39b
+PrintSpeedModelsL F5
+PrintSpeedModelsM Bl4
+PrintSpeedModelsN Bl4
+HideTabOtherAModels u8b
+"""
+ALLT = ["A", "T1", "T2", "T3", "T4", "T5", "T6"]
+# content class -> (models, constants inserted in order)
+CLASSES = {
+    "nine": (9, []), "pair1": (2, []), "pair2": (2, []), "empty": (0, []),
+    "auto": (1, ["A"]), "dpl": (147, []),
+    "HLCD": (13, ["T1", "T4", "T5", "T6"]), "ScreenFile": (90, ["A", "T2"]),
+    "Ribbon": (122, ["A", "T1", "T2", "T3", "T5", "T6"]),
+    "W176": (176, ALLT), "CutTimes": (175, ALLT), "BlType1": (154, ALLT),
+    "Bl4": (4, []), "One1": (1, []), "ZHeadClose": (98, ["A", "T1", "T2", "T3", "T6"]),
+    "M53": (53, []), "ProtoAuto": (155, ["T6"]), "SpeedType2": (1, ["T4"]),
+    "NoDpi": (1, ["P"]), "SetSucc": (101, ["T1", "T2", "T3", "T4"]), "S11": (11, []),
+    "T5only": (1, ["T5"]), "PortCom": (5, ["T5"]), "DataBits": (167, ALLT), "M44": (44, []),
+    "PortWifi": (21, ["T5"]), "Sw20": (20, []), "WifiCode2": (72, ["A", "T1", "T2"]),
+    "TabBT": (159, ALLT), "BT167": (167, ALLT), "NameCode2": (63, ["A", "T1", "T2"]),
+    "CutTest": (152, ALLT), "BuzzerTest": (169, ALLT), "N10": (10, []), "Y87": (87, []),
+    "PrtModel": (165, ALLT), "SW4": (4, []), "M55": (55, []), "M118": (118, []),
+    "O11": (11, []), "SpeedA": (17, ["T2", "T5"]), "SpeedD": (53, ["A", "T1", "T3", "T6", "T1"]),
+    "SpeedI": (61, ["A"]), "F5": (5, []),
+}
+for row in (KEYED + UNKEYED).split():
+    if row.startswith("u") and row not in CLASSES and row[1:2].isdigit():
+        CLASSES[row] = (int("".join(ch for ch in row[1:] if ch.isdigit())), [])
+
+
+def parse(text):
+    return [tuple(l.split()) for l in text.strip().splitlines()]
+
+
+keyed = parse(KEYED)
+unkeyed = parse(UNKEYED)
+assert len(keyed) == 157 and len(unkeyed) == 15
+all_lists = keyed + unkeyed
+no_empty_entry = {"FTNNo_RfidTest_SupportStyle__01_IsY"}
+
+# Choose the literal members of every content class, all classes different.
+widely = plain_t[2]
+forced_cover = None
+contents = {}
+seen = set()
+for cls in sorted(CLASSES, key=lambda c: -CLASSES[c][0]):
+    size, cs = CLASSES[cls]
+    nlit = size - len(set(cs))
+    while True:
+        avoid = {family_base} if cls in ("Ribbon", "ScreenFile") else set()
+        cand = [n for n in literal_pool if n not in avoid]
+        if cls == "CutTimes":
+            # every catalogue name stands in some list
+            missing = [n for n in literal_pool if n not in contents["W176"]]
+            rest = [n for n in cand if n not in missing]
+            lit = missing + rng.sample(rest, nlit - len(missing))
+        elif nlit >= 50 and widely in cand:
+            lit = [widely] + rng.sample([n for n in cand if n != widely], nlit - 1)
+        else:
+            lit = rng.sample(cand, nlit)
+        key = frozenset(lit) | frozenset(CONST_NAME[c] for c in cs)
+        if key not in seen:
+            break
+    seen.add(key)
+    contents[cls] = lit
+
+
+def literal_text(names, empty_entry, dup):
+    entries = list(names)
+    rng.shuffle(entries)
+    if dup and entries:
+        entries.insert(rng.randrange(len(entries) + 1), rng.choice(entries))
+    if empty_entry:
+        entries.insert(rng.randrange(len(entries) + 1), "")
+    return "," + ",".join(entries) + ","
+
+
+out = []
+for lid, cls in all_lists:
+    size, cs = CLASSES[cls]
+    lit = contents[cls][:]
+    rng.shuffle(lit)
+    if not cs:
+        if size == 0:
+            out.append(("list", lid, ","))
+        else:
+            dup = lid in ("FTNNo_HeatAdj_SupportStyle__02_IsN", "PrintSpeedModelsG")
+            out.append(("list", lid, literal_text(lit, lid not in no_empty_entry, dup)))
+        continue
+    # Composed: fragments between the constants; two fragments that meet
+    # leave one empty entry.
+    if not lit:
+        parts = [","]
+        for c in cs:
+            parts += ["@" + CONST_REF[c], ","]
+        out.append(("compose", lid, *parts))
+        continue
+    cuts = sorted(rng.sample(range(len(lit) + 1), len(cs)))
+    chunks, prev = [], 0
+    for c in cuts:
+        chunks.append(lit[prev:c])
+        prev = c
+    chunks.append(lit[prev:])
+    parts = []
+    for i, chunk in enumerate(chunks):
+        if i == 0 and len(chunk) >= 2:
+            h = len(chunk) // 2
+            parts += ["," + ",".join(chunk[:h]) + ",", "," + ",".join(chunk[h:]) + ","]
+        else:
+            parts.append("," + ",".join(chunk) + "," if chunk else ",")
+        if i < len(cs):
+            parts.append("@" + CONST_REF[cs[i]])
+    if not any(len(ch) >= 2 for ch in chunks[:1]):
+        parts.insert(0, ",")  # "," + ",..." still leaves the empty entry
+    out.append(("compose", lid, *parts))
+
+# ---------------------------------------------------------------- local lists
+LOCAL = [
+    # value lists
+    ("NumericValue", 3), ("NumericValueSingle", 1), ("DeskGroup", 16), ("ZplOnlyModel", 1),
+    ("TsplModel", 1), ("GapOnlyGroup", 5), ("NoFlowControlGroup", 8), ("NoAutomaticGroup", 3),
+    ("FourModeModel", 1), ("PeelOnlyModel", 1), ("NumericRotationGroup", 9), ("CpclGroup", 3),
+    ("PrintModeGroupA", 65), ("PrintModeGroupB", 34), ("PrintModeGroupC", 7), ("LargeGroup", 43),
+    ("Gen1AutomaticGroup", 111), ("CountryCodePageExclusion", 117), ("DosCodePageGroup", 9),
+    ("RecycleGroup", 2), ("AutomaticByDefaultDisplayNames", 4),
+    # settings pages
+    ("LongRead", 9), ("ReducedSettings", 8), ("SecondPage", 162), ("NoDplRead", 20),
+    ("ParameterUnlock", 3), ("NoSerialPage", 46), ("IPv6", 41), ("SerialNumber", 1),
+    ("KeyOnly", 1), ("MultiConnection", 56), ("BtMacKeyGen1", 49), ("BtMacKeyAll", 47),
+    ("BtSwitchDependency", 16), ("DirectByteOrderAddress", 44), ("Dns", 56), ("PortModels", 17),
+    ("WifiKeyAddress", 109), ("WifiDirectByteOrderIp", 45), ("WifiDirectByteOrderMask", 44),
+    ("WifiMacText", 27), ("SecurityKey", 56), ("Eap", 12), ("Roaming", 1),
+    ("TearOffExempt", 2), ("WideTearOff", 48), ("NarrowTearOff", 5), ("LongTearOff", 15),
+    ("OffsetO1", 41), ("OffsetO2", 57), ("OffsetO3", 27), ("OffsetO4", 16), ("OffsetO5", 9),
+    ("BlueToolbarModel", 1),
+]
+local = {}
+for role, size in LOCAL:
+    local[role] = rng.sample(literal_pool, size)
+# Lists defined through others.
+local["BluetoothOffer"] = local["DeskGroup"] + local["ZplOnlyModel"] + local["NumericValue"][:2]
+local["DeskAndZplOnly"] = local["DeskGroup"] + local["ZplOnlyModel"]
+local["FixedLanguage"] = local["NumericValue"][:2]
+local["NetworkSwitch"] = local["NoFlowControlGroup"] + local["NumericValue"][:2]
+nozpl = [n for n in rng.sample(literal_pool, 40) if n not in local["ReducedSettings"]][:12]
+local["NoZplRead"] = local["ReducedSettings"] + nozpl
+o2 = local["OffsetO2"]
+swap = [n for n in literal_pool if n not in o2][:2]
+local["OffsetO2Vertical"] = o2[:-2] + swap
+for role in local:
+    assert len(set(local[role])) == len(local[role]), role
+
+templates = rng.sample(literal_pool[1:], 3)
+
+# ---------------------------------------------------------------- editions
+EDITIONS = [  # class, own: ("fixed", n) / ("cat", parts) / None
+    ("TZeltoZelto", "cat"), ("TZeltoElkora", 5), ("TZeltoRavell", 1),
+    ("TZeltoFactoryIsNZelto", "cat"), ("TZeltoHestor", "cat"), ("TZeltoGrevil", "cat"),
+    ("TZeltoUlvara", 1), ("TZeltoKastor", 10), ("TZeltoQarn", 12), ("TZeltoQarn_Esmir", 0),
+    ("TZeltoLorvan", "cat"), ("TZeltoProject01", "cat"), ("TZeltoMirvel", 1),
+    ("TZeltoKelvor", "cat"), ("TZeltoJastin", 1), ("TZeltoIlvane", "cat"),
+    ("TZeltoFalkor", "cat"), ("TZeltoPavrin", "cat"), ("TZeltoDelvarNeutral", "cat"),
+    ("TZeltoCorsan", "cat"), ("TZeltoJorvel", 4), ("TZeltoIskara", 1), ("TZeltoHalvik", 1),
+    ("TZeltoGorsel", 1), ("TZeltoQuessor", 2), ("TZeltoBostiq", 2),
+    ("TZeltoNeutralPrinter", "cat"), ("TZeltoBelvar", 1), ("TZeltoAlbrin", 2),
+    ("TZeltoZorava", 1), ("TZeltoYselin", 1), ("TZeltoXarvo", 1), ("TZeltoWendal", 1),
+    ("TZeltoCarvel", 1), ("TZeltoCarvelS", 1), ("TZeltoCommon", 1), ("TZeltoOrvane", 2),
+    ("TZeltoOrvaneS", 2), ("TZeltoNolsen", 1), ("TZeltoLumira", 4), ("TZeltoMarvik", 2),
+    ("TZeltoPelkor", 2), ("TZeltoQuorin", 5), ("TZeltoWendalS", 1), ("TZeltoTarnel", 1),
+    ("TZeltoSorvik", 2), ("TZeltoDunmar", 1), ("TZeltoAmbrel", 6), ("TZeltoFenwyn", 4),
+    ("TZeltoVestin", 1),
+]
+assert len(EDITIONS) == 50
+literal_only_lists = ["PrintSpeedModelsB", "PrintSpeedModelsG", "PrintSpeedModelsH",
+                      "PrintSpeedModelsK", "HideTabOtherAModels", "FTNNo_IntelligentVar_Tab",
+                      "FTNNo_LcdScreenRes_DownBeforeTipStyle__01_IsY", "FTNNo_btnDisplayLang"]
+falkor_alias = ["@TypedAlias1", "@TypedAlias2", "@TypedAlias3"] + [f"@AliasEd{i:02d}" for i in range(1, 13)]
+ed_const_queue = ["@" + c for c, _ in edition_consts]
+cat_parts = {
+    "TZeltoZelto": ["%PrintSpeedModelsK", "@TypedAutoTemp", "@AliasEd13", "@EdT1Plain", "@EdT4Plain"],
+    "TZeltoFalkor": ["%PrintSpeedModelsH"] + falkor_alias + ["@EdT5Plain"],
+    "TZeltoKelvor": ["%FTNNo_btnDisplayLang", "@EdT3Tagged", "@EdT6Plain"],
+    "TZeltoProject01": ["%PrintSpeedModelsG", "@EdNoDpi", "@EdT3Plain"],
+}
+used_consts = {p for ps in cat_parts.values() for p in ps if p.startswith("@Ed")}
+ed_const_queue = [c for c in ed_const_queue if c not in used_consts]
+edition_lines = []
+second_family = rng.sample(literal_pool[12:], 8)
+with_second = [c for c, _ in EDITIONS][::2][:20]
+for i, (cls, own) in enumerate(EDITIONS):
+    if own == "cat":
+        parts = cat_parts.get(cls)
+        if parts is None:
+            lst = literal_only_lists[i % len(literal_only_lists)]
+            parts = ["%" + lst] + ([ed_const_queue.pop(0)] if ed_const_queue else [])
+        edition_lines.append(("edition", cls, "own", *parts))
+    elif own:
+        parts = []
+        while ed_const_queue and len(parts) < min(own, 2):
+            parts.append(ed_const_queue.pop(0))
+        names = {CONST_NAME[p[1:]] for p in parts}
+        while len(parts) < own:
+            n = rng.choice(literal_pool)
+            if n not in names:
+                names.add(n)
+                parts.append("=" + n)
+        edition_lines.append(("edition", cls, "own", *parts))
+    if cls in with_second:
+        edition_lines.append(("edition", cls, "second", *["=" + n for n in rng.sample(second_family, 4)]))
+assert not ed_const_queue, ed_const_queue
+edition_lines.append(("edition", "TZeltoKelvor", "debugextra", "=" + rng.choice(literal_pool[12:])))
+for cls in ("TZeltoGrevil", "TZeltoHestor"):
+    edition_lines.append(("edition", cls, "realextra", "=--test--",
+                          *["=" + n for n in rng.sample(literal_pool[12:], 3)]))
+
+# ---------------------------------------------------------------- write
+lines = ["# Model catalogue. Written by catalog/gen/gen_catalog.py; do not edit by hand."]
+for t in typed:
+    lines.append("\t".join(("typed",) + t))
+for c in consts:
+    lines.append("\t".join(("const",) + c))
+for a in alias_entries:
+    lines.append("\t".join(("alias",) + a))
+for o in out:
+    lines.append("\t".join(o))
+for role in sorted(local):
+    lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
+for i, n in enumerate(templates):
+    lines.append(f"template\t{i + 1}\t{n}")
+for e in edition_lines:
+    lines.append("\t".join(e))
+for l in lines:
+    assert "\n" not in l
+with open(os.path.join(ROOT, "catalog", "ModelCatalog.dat"), "w", encoding="utf-8", newline="\n") as f:
+    f.write("\n".join(lines) + "\n")
+with open(os.path.join(ROOT, "catalog", "FtnKeys.inc"), "w", encoding="utf-8", newline="\n") as f:
+    f.write("// Feature keys, in table order. Written by catalog/gen/gen_catalog.py.\n")
+    for k, _ in keyed:
+        f.write(f"FTN_KEY({k})\n")
+
+names = set(CONST_NAME.values()) | {t[1] for t in typed} | {t[2] for t in typed}
+for o in out:
+    if o[0] == "list":
+        names |= {e for e in o[2].split(",") if e}
+    else:
+        for p in o[2:]:
+            names |= {e for e in p.split(",") if e and not p.startswith("@")}
+print("distinct model names:", len(names))

@@ -1,0 +1,7 @@
+#pragma once
+// The values a freshly reset printer answers with, so every query of the
+// program gets a plausible answer from the simulator.
+namespace sim {
+class PrinterSim;
+void loadDefaultState(PrinterSim& printer);
+} // namespace sim
