@@ -14,8 +14,12 @@ TCedQueue::~TCedQueue() {
     if (gGlobalVar && gGlobalVar->CedMutexHandle == m_lock.get()) gGlobalVar->CedMutexHandle = nullptr;
 }
 
-void TCedQueue::LockCedQueue() { m_lock->lock(); }
-void TCedQueue::UnlockCedQueue() { m_lock->unlock(); }
+void TCedQueue::LockCedQueue() {
+    m_lock->lock();
+}
+void TCedQueue::UnlockCedQueue() {
+    m_lock->unlock();
+}
 
 void TCedQueue::PostCedMsg(int32_t kind, int32_t subKind, int32_t number1, int32_t number2,
                            const std::array<QString, 7>& texts) {
@@ -37,7 +41,8 @@ void TCedQueue::PostCedMsg(int32_t kind, int32_t subKind, int32_t number1, int32
 
 void TCedQueue::ClearCedQueue() {
     LockCedQueue();
-    while (!m_items.empty()) m_items.pop_back();
+    while (!m_items.empty())
+        m_items.pop_back();
     UnlockCedQueue();
 }
 

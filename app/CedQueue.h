@@ -27,7 +27,7 @@ public:
     TCedQueue(const TCedQueue&) = delete;
     TCedQueue& operator=(const TCedQueue&) = delete;
 
-    void LockCedQueue();   // waits without a time limit
+    void LockCedQueue(); // waits without a time limit
     void UnlockCedQueue();
     void PostCedMsg(int32_t kind, int32_t subKind, int32_t number1, int32_t number2,
                     const std::array<QString, 7>& texts);

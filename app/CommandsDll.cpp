@@ -12,44 +12,44 @@
 #include <cstring>
 #include <vector>
 
-#define CMDS_ENTRIES(X)                                                                                               \
-    X(CmdsInit)                                                                                                       \
-    X(CmdsUnInit)                                                                                                     \
-    X(Cmn_GetHexadecimalStrNum)                                                                                       \
-    X(Cmn_HexadecimalStrToBytes)                                                                                      \
-    X(Cmn_BytesToStrByCharUntilZero)                                                                                  \
-    X(Cmds_SetPrinterDefName)                                                                                         \
-    X(Cmds_SetPrinterBasName)                                                                                         \
-    X(Cmds_SetToolType)                                                                                               \
-    X(Cmds_SetOemCo)                                                                                                  \
-    X(Cmds_TrySetAppToReady)                                                                                          \
-    X(Cmds_GetAppIsReady)                                                                                             \
-    X(Cmds_TransformPrtName)                                                                                          \
-    X(Cmds_TransformPrtMapModel)                                                                                      \
-    X(Cmds_SetIsDebug)                                                                                                \
-    X(Cmds_SetBaseDbgPath)                                                                                            \
-    X(Cmds_SetLogFile)                                                                                                \
-    X(Cmds_DoTest)                                                                                                    \
-    X(Cmds_GetPrtFirmwareLastOutputInfo)                                                                              \
-    X(Cmds_GetPermissionByNo)                                                                                         \
-    X(Cmds_RegIoIsPortOpen)                                                                                           \
-    X(Cmds_RegIoOpenPort)                                                                                             \
-    X(Cmds_RegIoClosePort)                                                                                            \
-    X(Cmds_RegIoWriteData)                                                                                            \
-    X(Cmds_RegIoReadData)                                                                                             \
-    X(Cmds_RegIoReadBuf)                                                                                              \
-    X(Cmds_RegIoReadDataEOF)                                                                                          \
-    X(Cmds_RegIoReadBufEOF)                                                                                           \
-    X(Cmds_IsPortOpen)                                                                                                \
-    X(Cmds_OpenPort)                                                                                                  \
-    X(Cmds_ClosePort)                                                                                                 \
-    X(Cmds_WriteData)                                                                                                 \
-    X(Cmds_ReadData)                                                                                                  \
-    X(Cmds_ReadBuf)                                                                                                   \
-    X(Cmds_ReadDataEOF)                                                                                               \
-    X(Cmds_ReadBufEOF)                                                                                                \
-    X(Cmds_PrtDown_FontLib_font_download)                                                                             \
-    X(Cmds_PrtDown_FontLib_font_download__Stop)                                                                       \
+#define CMDS_ENTRIES(X)                                                                                      \
+    X(CmdsInit)                                                                                              \
+    X(CmdsUnInit)                                                                                            \
+    X(Cmn_GetHexadecimalStrNum)                                                                              \
+    X(Cmn_HexadecimalStrToBytes)                                                                             \
+    X(Cmn_BytesToStrByCharUntilZero)                                                                         \
+    X(Cmds_SetPrinterDefName)                                                                                \
+    X(Cmds_SetPrinterBasName)                                                                                \
+    X(Cmds_SetToolType)                                                                                      \
+    X(Cmds_SetOemCo)                                                                                         \
+    X(Cmds_TrySetAppToReady)                                                                                 \
+    X(Cmds_GetAppIsReady)                                                                                    \
+    X(Cmds_TransformPrtName)                                                                                 \
+    X(Cmds_TransformPrtMapModel)                                                                             \
+    X(Cmds_SetIsDebug)                                                                                       \
+    X(Cmds_SetBaseDbgPath)                                                                                   \
+    X(Cmds_SetLogFile)                                                                                       \
+    X(Cmds_DoTest)                                                                                           \
+    X(Cmds_GetPrtFirmwareLastOutputInfo)                                                                     \
+    X(Cmds_GetPermissionByNo)                                                                                \
+    X(Cmds_RegIoIsPortOpen)                                                                                  \
+    X(Cmds_RegIoOpenPort)                                                                                    \
+    X(Cmds_RegIoClosePort)                                                                                   \
+    X(Cmds_RegIoWriteData)                                                                                   \
+    X(Cmds_RegIoReadData)                                                                                    \
+    X(Cmds_RegIoReadBuf)                                                                                     \
+    X(Cmds_RegIoReadDataEOF)                                                                                 \
+    X(Cmds_RegIoReadBufEOF)                                                                                  \
+    X(Cmds_IsPortOpen)                                                                                       \
+    X(Cmds_OpenPort)                                                                                         \
+    X(Cmds_ClosePort)                                                                                        \
+    X(Cmds_WriteData)                                                                                        \
+    X(Cmds_ReadData)                                                                                         \
+    X(Cmds_ReadBuf)                                                                                          \
+    X(Cmds_ReadDataEOF)                                                                                      \
+    X(Cmds_ReadBufEOF)                                                                                       \
+    X(Cmds_PrtDown_FontLib_font_download)                                                                    \
+    X(Cmds_PrtDown_FontLib_font_download__Stop)                                                              \
     X(Cmds_RegCommunicationED)
 
 namespace {
@@ -82,8 +82,12 @@ struct OutText {
 
 } // namespace
 
-const char* const* CmdsEntryNames() { return kEntryNames; }
-int CmdsEntryCount() { return int(sizeof kEntryNames / sizeof kEntryNames[0]); }
+const char* const* CmdsEntryNames() {
+    return kEntryNames;
+}
+int CmdsEntryCount() {
+    return int(sizeof kEntryNames / sizeof kEntryNames[0]);
+}
 
 void InitNumericModePermission() {
     gNumericModePermitted = gGlobalVar ? gGlobalVar->GetPermissionByNo(kPermNumericMode) : 0;
@@ -126,7 +130,9 @@ void TGlobalVar::InitCommandsDll() {
     SetOemCo(OemCo);
     TrySetAppToReady();
     AppIsReady = GetAppIsReady();
-    if (DebugMode) WriteLog("Permission " + kPermFirmwareCheck + ": " + QString::number(GetPermissionByNo(kPermFirmwareCheck)));
+    if (DebugMode)
+        WriteLog("Permission " + kPermFirmwareCheck + ": " +
+                 QString::number(GetPermissionByNo(kPermFirmwareCheck)));
 }
 
 void TGlobalVar::UninitCommandsDll() {
@@ -158,12 +164,12 @@ void TGlobalVar::SetIsDebug(bool debug) {
     if (auto f = CMDS_FN(Cmds_SetIsDebug)) f(debug ? 1 : 0);
 }
 
-#define CMDS_SET_TEXT(method, entry)                                                                                  \
-    void TGlobalVar::method(const QString& value) {                                                                   \
-        if (auto f = CMDS_FN(entry)) {                                                                                \
-            InText in(value);                                                                                         \
-            f(in.buf);                                                                                                \
-        }                                                                                                             \
+#define CMDS_SET_TEXT(method, entry)                                                                         \
+    void TGlobalVar::method(const QString& value) {                                                          \
+        if (auto f = CMDS_FN(entry)) {                                                                       \
+            InText in(value);                                                                                \
+            f(in.buf);                                                                                       \
+        }                                                                                                    \
     }
 CMDS_SET_TEXT(SetBaseDbgPath, Cmds_SetBaseDbgPath)
 CMDS_SET_TEXT(SetLogFile, Cmds_SetLogFile)
@@ -205,8 +211,9 @@ uint8_t TGlobalVar::TransformPrtName(const QString& name, uint8_t& changed, QStr
     return changed;
 }
 
-uint8_t TGlobalVar::GetPrtFirmwareLastOutputInfo(const QString& serviceUrl, const QString& family, QString& out1,
-                                                 QString& out2, QString& out3, QString& out4, QString& out5) {
+uint8_t TGlobalVar::GetPrtFirmwareLastOutputInfo(const QString& serviceUrl, const QString& family,
+                                                 QString& out1, QString& out2, QString& out3, QString& out4,
+                                                 QString& out5) {
     out1.clear();
     out2.clear();
     out3.clear();
@@ -273,14 +280,16 @@ int32_t TGlobalVar::GetHexadecimalStrNum(const QString& hex) {
     return f(in.buf);
 }
 
-void TGlobalVar::HexadecimalStrToBytes(const QString& hex, int32_t count, uint8_t* buffer, int32_t bufferLen) {
+void TGlobalVar::HexadecimalStrToBytes(const QString& hex, int32_t count, uint8_t* buffer,
+                                       int32_t bufferLen) {
     auto f = CMDS_FN(Cmn_HexadecimalStrToBytes);
     if (!f) return;
     InText in(hex);
     f(in.buf, count, buffer, bufferLen);
 }
 
-void TGlobalVar::BytesToStrByCharUntilZero(const uint8_t* buffer, int32_t start, int32_t count, QString& out) {
+void TGlobalVar::BytesToStrByCharUntilZero(const uint8_t* buffer, int32_t start, int32_t count,
+                                           QString& out) {
     out.clear();
     auto f = CMDS_FN(Cmn_BytesToStrByCharUntilZero);
     if (!f || count < 0) return;
@@ -289,7 +298,8 @@ void TGlobalVar::BytesToStrByCharUntilZero(const uint8_t* buffer, int32_t start,
     out = o.text();
 }
 
-uint8_t TGlobalVar::FontLibDownload(const QString& fileName, QString& outText, int32_t& outNumber, QByteArray& id) {
+uint8_t TGlobalVar::FontLibDownload(const QString& fileName, QString& outText, int32_t& outNumber,
+                                    QByteArray& id) {
     outText.clear();
     outNumber = 0;
     id.clear();

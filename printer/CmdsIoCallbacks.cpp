@@ -11,7 +11,9 @@
 namespace {
 
 // The codes come from gConstVar; before it exists (or after it is gone) the same values.
-int32_t openCode(int32_t TConstVar::*field, int32_t fallback) { return gConstVar ? gConstVar->*field : fallback; }
+int32_t openCode(int32_t TConstVar::*field, int32_t fallback) {
+    return gConstVar ? gConstVar->*field : fallback;
+}
 
 void setCode(int32_t* code, int32_t value) {
     if (code) *code = value;
@@ -23,11 +25,15 @@ QString byteText(const uint8_t* bytes, int32_t len) {
     return QString::fromLatin1(reinterpret_cast<const char*>(bytes), len);
 }
 
-int32_t intOf(const int32_t* p) { return p ? *p : 0; }
+int32_t intOf(const int32_t* p) {
+    return p ? *p : 0;
+}
 
 } // namespace
 
-int32_t IoIsPortOpen() { return gPortOpen != 0 ? 1 : 0; }
+int32_t IoIsPortOpen() {
+    return gPortOpen != 0 ? 1 : 0;
+}
 
 int32_t IoOpenPort(int32_t* code) {
     try {
@@ -92,15 +98,15 @@ int32_t IoReadData(uint8_t* buffer, int32_t count, int32_t* got) {
     }
 }
 
-int32_t IoCommunicationEvent(int32_t kind, int32_t* eventKind, int32_t* subKind, int32_t* number1, int32_t* number2,
-                             const uint8_t* t1, int32_t l1, const uint8_t* t2, int32_t l2, const uint8_t* t3,
-                             int32_t l3, const uint8_t* t4, int32_t l4, const uint8_t* t5, int32_t l5,
-                             const uint8_t* t6, int32_t l6, const uint8_t* t7, int32_t l7) {
+int32_t IoCommunicationEvent(int32_t kind, int32_t* eventKind, int32_t* subKind, int32_t* number1,
+                             int32_t* number2, const uint8_t* t1, int32_t l1, const uint8_t* t2, int32_t l2,
+                             const uint8_t* t3, int32_t l3, const uint8_t* t4, int32_t l4, const uint8_t* t5,
+                             int32_t l5, const uint8_t* t6, int32_t l6, const uint8_t* t7, int32_t l7) {
     if (kind != kCdxRecordProgress) return 0;
     try {
         PostToCedQueue(intOf(eventKind), intOf(subKind), intOf(number1), intOf(number2),
-                       {byteText(t1, l1), byteText(t2, l2), byteText(t3, l3), byteText(t4, l4), byteText(t5, l5),
-                        byteText(t6, l6), byteText(t7, l7)});
+                       {byteText(t1, l1), byteText(t2, l2), byteText(t3, l3), byteText(t4, l4),
+                        byteText(t5, l5), byteText(t6, l6), byteText(t7, l7)});
     } catch (...) {
     }
     return 0;

@@ -22,11 +22,13 @@ constexpr int kAnswerPolls = 5;
 constexpr int kWaitAfterWriteMs = 50;
 constexpr int kStartAnswerMs = 500;
 
-const QByteArray kStartCommand = QByteArray("\x1b\x1c\x26\x20\x56\x31\x20", 7) + "do \"font_download_quick\"\r\n";
+const QByteArray kStartCommand =
+    QByteArray("\x1b\x1c\x26\x20\x56\x31\x20", 7) + "do \"font_download_quick\"\r\n";
 
 uint16_t sum16(const uint8_t* b, int n) {
     uint32_t s = 0;
-    for (int i = 0; i < n; ++i) s += b[i];
+    for (int i = 0; i < n; ++i)
+        s += b[i];
     return uint16_t(s & 0xFFFF);
 }
 
@@ -43,7 +45,9 @@ std::mutex gMutex; // guards gCurrent and gSerial
 std::unique_ptr<Download> gCurrent;
 int32_t gSerial = 0;
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 class Runner {
 public:
@@ -81,7 +85,8 @@ private:
             std::fill(packet, packet + kPacketSize, 0xFF);
             const uint8_t head[4] = {0xDD, 0xCC, 0xBB, 0xAA};
             std::copy_n(head, 4, packet);
-            for (int k = 0; k < 4; ++k) packet[4 + k] = uint8_t(uint32_t(i) >> (8 * k));
+            for (int k = 0; k < 4; ++k)
+                packet[4 + k] = uint8_t(uint32_t(i) >> (8 * k));
             packet[8] = uint8_t(len & 0xFF);
             packet[9] = uint8_t(len >> 8);
             std::copy_n(reinterpret_cast<const uint8_t*>(data.constData()) + (data.size() - remaining), len,
@@ -97,7 +102,8 @@ private:
                 if (attempt > 1) post(kCdxEvRetry, i, count, "packet sent again");
                 if (!write(packet, kPacketSize)) return fail("write failed");
                 uint8_t ack[kAckSize] = {};
-                if (!readAnswer(ack, kAckSize, true)) return m_d.stop ? End::Stopped : fail("no answer to a packet");
+                if (!readAnswer(ack, kAckSize, true))
+                    return m_d.stop ? End::Stopped : fail("no answer to a packet");
                 acked = std::equal(ack, ack + 8, packet) && ack[8] == 0 && ack[9] == 0 &&
                         ack[10] == (sum16(ack, 10) & 0xFF) && ack[11] == (sum16(ack, 10) >> 8);
             }
@@ -111,7 +117,8 @@ private:
     bool startCommand() {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (m_d.stop) return false;
-            if (!write(reinterpret_cast<const uint8_t*>(kStartCommand.constData()), int(kStartCommand.size())))
+            if (!write(reinterpret_cast<const uint8_t*>(kStartCommand.constData()),
+                       int(kStartCommand.size())))
                 return false;
             uint8_t ok[2] = {};
             if (readAnswer(ok, 2, false) && ok[0] == 'O' && ok[1] == 'K') return true;
@@ -160,9 +167,15 @@ private:
             if (close) close(&code);
         }
         switch (end) {
-        case End::Done: post(kCdxEvDone, count, count, "done"); break;
-        case End::Failed: post(kCdxEvFailed, m_done, count, m_why); break;
-        case End::Stopped: post(kCdxEvStopped, m_done, count, "stopped"); break;
+        case End::Done:
+            post(kCdxEvDone, count, count, "done");
+            break;
+        case End::Failed:
+            post(kCdxEvFailed, m_done, count, m_why);
+            break;
+        case End::Stopped:
+            post(kCdxEvStopped, m_done, count, "stopped");
+            break;
         }
     }
 
@@ -174,8 +187,8 @@ private:
         const QByteArray name = QFileInfo(m_d.fileName).fileName().toUtf8();
         const QByteArray msg(message);
         auto p = [](const QByteArray& x) { return reinterpret_cast<const uint8_t*>(x.constData()); };
-        ev(kCdxRecordProgress, &a, &b, &c, &d, p(m_d.id), int32_t(m_d.id.size()), p(name), int32_t(name.size()),
-           p(msg), int32_t(msg.size()), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+        ev(kCdxRecordProgress, &a, &b, &c, &d, p(m_d.id), int32_t(m_d.id.size()), p(name),
+           int32_t(name.size()), p(msg), int32_t(msg.size()), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
     }
 
     Download& m_d;

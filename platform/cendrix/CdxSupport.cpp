@@ -14,7 +14,8 @@ namespace cdx {
 QString fromC(const CdxChar* text, int maxLen) {
     if (!text) return {};
     int n = 0;
-    while (n < maxLen && text[n]) ++n;
+    while (n < maxLen && text[n])
+        ++n;
     return QString::fromUtf16(text, n);
 }
 

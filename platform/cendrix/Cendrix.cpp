@@ -37,7 +37,9 @@ extern "C" {
 
 void CmdsInit(void) {}
 
-void CmdsUnInit(void) { shutdownFontLibDownload(); }
+void CmdsUnInit(void) {
+    shutdownFontLibDownload();
+}
 
 int32_t Cmn_GetHexadecimalStrNum(const CdxChar* hex) {
     bool ok = false;
@@ -59,16 +61,29 @@ void Cmn_BytesToStrByCharUntilZero(const uint8_t* buffer, int32_t start, int32_t
     out[0] = 0;
     if (!buffer || start < 0 || count <= 0) return;
     int32_t i = 0;
-    for (; i < count && buffer[start + i] != 0; ++i) out[i] = CdxChar(buffer[start + i]);
+    for (; i < count && buffer[start + i] != 0; ++i)
+        out[i] = CdxChar(buffer[start + i]);
     out[i] = 0;
 }
 
-void Cmds_SetPrinterDefName(const CdxChar* name) { setText(&State::defName, name); }
-void Cmds_SetPrinterBasName(const CdxChar* name) { setText(&State::basName, name); }
-void Cmds_SetToolType(const CdxChar* value) { setText(&State::toolType, value); }
-void Cmds_SetOemCo(const CdxChar* value) { setText(&State::oemCo, value); }
-void Cmds_SetBaseDbgPath(const CdxChar* folder) { setText(&State::dbgPath, folder); }
-void Cmds_SetLogFile(const CdxChar* file) { setText(&State::logFile, file); }
+void Cmds_SetPrinterDefName(const CdxChar* name) {
+    setText(&State::defName, name);
+}
+void Cmds_SetPrinterBasName(const CdxChar* name) {
+    setText(&State::basName, name);
+}
+void Cmds_SetToolType(const CdxChar* value) {
+    setText(&State::toolType, value);
+}
+void Cmds_SetOemCo(const CdxChar* value) {
+    setText(&State::oemCo, value);
+}
+void Cmds_SetBaseDbgPath(const CdxChar* folder) {
+    setText(&State::dbgPath, folder);
+}
+void Cmds_SetLogFile(const CdxChar* file) {
+    setText(&State::logFile, file);
+}
 
 void Cmds_SetIsDebug(uint8_t debug) {
     std::lock_guard g(gStateMutex);
@@ -95,13 +110,18 @@ uint8_t Cmds_TransformPrtName(const CdxChar* name, CdxChar* out) {
 }
 
 // Kept for callers of older versions; maps nothing.
-uint8_t Cmds_TransformPrtMapModel(const CdxChar*, CdxChar*) { return 0; }
+uint8_t Cmds_TransformPrtMapModel(const CdxChar*, CdxChar*) {
+    return 0;
+}
 
-int32_t Cmds_DoTest(void) { return 0; }
+int32_t Cmds_DoTest(void) {
+    return 0;
+}
 
 uint8_t Cmds_GetPrtFirmwareLastOutputInfo(const CdxChar* serviceUrl, const CdxChar* family, CdxChar* out1,
                                           CdxChar* out2, CdxChar* out3, CdxChar* out4, CdxChar* out5) {
-    for (CdxChar* o : {out1, out2, out3, out4}) toC({}, o);
+    for (CdxChar* o : {out1, out2, out3, out4})
+        toC({}, o);
     toC({}, out5, kCdxLongTextLen);
     FirmwareInfo info;
     if (!queryFirmware(fromC(serviceUrl), fromC(family), firmwareTimeoutMs(), info)) return 0;
@@ -122,15 +142,33 @@ int32_t Cmds_GetPermissionByNo(const CdxChar* number, uint8_t* granted, CdxChar*
     return yes ? 1 : 2;
 }
 
-void Cmds_RegIoIsPortOpen(CdxIoIsPortOpen fn) { callbacks().isOpen = fn; }
-void Cmds_RegIoOpenPort(CdxIoOpenPort fn) { callbacks().open = fn; }
-void Cmds_RegIoClosePort(CdxIoClosePort fn) { callbacks().close = fn; }
-void Cmds_RegIoWriteData(CdxIoWriteData fn) { callbacks().write = fn; }
-void Cmds_RegIoReadData(CdxIoReadData fn) { callbacks().read = fn; }
-void Cmds_RegIoReadBuf(CdxIoReadOther fn) { callbacks().readBuf = fn; }
-void Cmds_RegIoReadDataEOF(CdxIoReadOther fn) { callbacks().readDataEof = fn; }
-void Cmds_RegIoReadBufEOF(CdxIoReadOther fn) { callbacks().readBufEof = fn; }
-void Cmds_RegCommunicationED(CdxCommunicationEvent fn) { callbacks().event = fn; }
+void Cmds_RegIoIsPortOpen(CdxIoIsPortOpen fn) {
+    callbacks().isOpen = fn;
+}
+void Cmds_RegIoOpenPort(CdxIoOpenPort fn) {
+    callbacks().open = fn;
+}
+void Cmds_RegIoClosePort(CdxIoClosePort fn) {
+    callbacks().close = fn;
+}
+void Cmds_RegIoWriteData(CdxIoWriteData fn) {
+    callbacks().write = fn;
+}
+void Cmds_RegIoReadData(CdxIoReadData fn) {
+    callbacks().read = fn;
+}
+void Cmds_RegIoReadBuf(CdxIoReadOther fn) {
+    callbacks().readBuf = fn;
+}
+void Cmds_RegIoReadDataEOF(CdxIoReadOther fn) {
+    callbacks().readDataEof = fn;
+}
+void Cmds_RegIoReadBufEOF(CdxIoReadOther fn) {
+    callbacks().readBufEof = fn;
+}
+void Cmds_RegCommunicationED(CdxCommunicationEvent fn) {
+    callbacks().event = fn;
+}
 
 int32_t Cmds_IsPortOpen(void) {
     const CdxIoIsPortOpen f = callbacks().isOpen;
@@ -163,9 +201,15 @@ static int32_t readNothing(int32_t* got) {
     if (got) *got = 0;
     return 0;
 }
-int32_t Cmds_ReadBuf(uint8_t*, int32_t, int32_t* got) { return readNothing(got); }
-int32_t Cmds_ReadDataEOF(uint8_t*, int32_t, int32_t* got) { return readNothing(got); }
-int32_t Cmds_ReadBufEOF(uint8_t*, int32_t, int32_t* got) { return readNothing(got); }
+int32_t Cmds_ReadBuf(uint8_t*, int32_t, int32_t* got) {
+    return readNothing(got);
+}
+int32_t Cmds_ReadDataEOF(uint8_t*, int32_t, int32_t* got) {
+    return readNothing(got);
+}
+int32_t Cmds_ReadBufEOF(uint8_t*, int32_t, int32_t* got) {
+    return readNothing(got);
+}
 
 uint8_t Cmds_PrtDown_FontLib_font_download(const CdxChar* fileName, CdxChar* outText, int32_t* outNumber,
                                            uint8_t* outId, int32_t* idLen) {
@@ -189,4 +233,6 @@ uint8_t Cmds_PrtDown_FontLib_font_download__Stop(const uint8_t* id, int32_t idLe
 } // extern "C"
 
 // A download still running when the library is unloaded must not outlive it.
-__attribute__((destructor)) static void cdxUnload() { shutdownFontLibDownload(); }
+__attribute__((destructor)) static void cdxUnload() {
+    shutdownFontLibDownload();
+}

@@ -42,18 +42,24 @@ typedef int32_t (*CdxCommunicationEvent)(int32_t kind, int32_t* eventKind, int32
 // short message.
 enum {
     kCdxRecordProgress = 2,
-    kCdxEvStarted = 1,    // port open, printer accepted the download
-    kCdxEvPacket = 2,     // one packet acknowledged (third integer: index + 1)
-    kCdxEvRetry = 3,      // a packet was sent again
-    kCdxEvDone = 4,       // every packet acknowledged
-    kCdxEvFailed = 5,     // text 3 says why
-    kCdxEvStopped = 6,    // stopped on request
+    kCdxEvStarted = 1, // port open, printer accepted the download
+    kCdxEvPacket = 2,  // one packet acknowledged (third integer: index + 1)
+    kCdxEvRetry = 3,   // a packet was sent again
+    kCdxEvDone = 4,    // every packet acknowledged
+    kCdxEvFailed = 5,  // text 3 says why
+    kCdxEvStopped = 6, // stopped on request
 };
 
 // Codes of the open and close callbacks.
 enum {
-    kCdxOpenNone = 0, kCdxOpenDone = 1, kCdxOpenFailed = 2, kCdxOpenAlready = 3,
-    kCdxCloseNone = 0, kCdxCloseDone = 1, kCdxCloseFailed = 2, kCdxCloseNotOpen = 3,
+    kCdxOpenNone = 0,
+    kCdxOpenDone = 1,
+    kCdxOpenFailed = 2,
+    kCdxOpenAlready = 3,
+    kCdxCloseNone = 0,
+    kCdxCloseDone = 1,
+    kCdxCloseFailed = 2,
+    kCdxCloseNotOpen = 3,
 };
 
 CDX_API void CmdsInit(void);
@@ -74,8 +80,9 @@ CDX_API void Cmds_SetIsDebug(uint8_t debug);
 CDX_API void Cmds_SetBaseDbgPath(const CdxChar* folder);
 CDX_API void Cmds_SetLogFile(const CdxChar* file);
 CDX_API int32_t Cmds_DoTest(void);
-CDX_API uint8_t Cmds_GetPrtFirmwareLastOutputInfo(const CdxChar* serviceUrl, const CdxChar* family, CdxChar* out1,
-                                                  CdxChar* out2, CdxChar* out3, CdxChar* out4, CdxChar* out5);
+CDX_API uint8_t Cmds_GetPrtFirmwareLastOutputInfo(const CdxChar* serviceUrl, const CdxChar* family,
+                                                  CdxChar* out1, CdxChar* out2, CdxChar* out3, CdxChar* out4,
+                                                  CdxChar* out5);
 CDX_API int32_t Cmds_GetPermissionByNo(const CdxChar* number, uint8_t* granted, CdxChar* text);
 CDX_API void Cmds_RegIoIsPortOpen(CdxIoIsPortOpen fn);
 CDX_API void Cmds_RegIoOpenPort(CdxIoOpenPort fn);
@@ -95,8 +102,8 @@ CDX_API int32_t Cmds_ReadDataEOF(uint8_t* buffer, int32_t count, int32_t* got);
 CDX_API int32_t Cmds_ReadBufEOF(uint8_t* buffer, int32_t count, int32_t* got);
 // Starts the download on a thread of the library. outId receives the
 // download's identifier (at most kCdxIdLen bytes, *idLen of them).
-CDX_API uint8_t Cmds_PrtDown_FontLib_font_download(const CdxChar* fileName, CdxChar* outText, int32_t* outNumber,
-                                                   uint8_t* outId, int32_t* idLen);
+CDX_API uint8_t Cmds_PrtDown_FontLib_font_download(const CdxChar* fileName, CdxChar* outText,
+                                                   int32_t* outNumber, uint8_t* outId, int32_t* idLen);
 CDX_API uint8_t Cmds_PrtDown_FontLib_font_download__Stop(const uint8_t* id, int32_t idLen);
 CDX_API void Cmds_RegCommunicationED(CdxCommunicationEvent fn);
 

@@ -3,5 +3,5 @@
 #include <QString>
 
 void* PluginLoad(const QString& absolutePath, QString* error = nullptr); // nullptr on failure
-void* PluginSymbol(void* module, const char* name);                       // nullptr when missing
+void* PluginSymbol(void* module, const char* name);                      // nullptr when missing
 void PluginFree(void* module);

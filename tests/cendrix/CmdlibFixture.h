@@ -54,7 +54,8 @@ inline void expectAllWrappersCleared(TGlobalVar& g) {
 
     QString o1 = "a", o2 = "b", o3 = "c", o4 = "d", o5 = "e";
     EXPECT_EQ(g.GetPrtFirmwareLastOutputInfo("http://127.0.0.1:9/", "SIM", o1, o2, o3, o4, o5), 0);
-    for (const QString* o : {&o1, &o2, &o3, &o4, &o5}) EXPECT_TRUE(o->isEmpty());
+    for (const QString* o : {&o1, &o2, &o3, &o4, &o5})
+        EXPECT_TRUE(o->isEmpty());
 
     EXPECT_EQ(g.GetAppIsReady(), 0);
     EXPECT_EQ(g.CmdsIsPortOpen(), 0);
@@ -90,4 +91,3 @@ inline void expectAllWrappersCleared(TGlobalVar& g) {
     InitNumericModePermission();
     EXPECT_EQ(gNumericModePermitted, 0);
 }
-

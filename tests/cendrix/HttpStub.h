@@ -65,12 +65,14 @@ private:
                 held.push_back(c);
                 continue;
             }
-            const QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: " +
-                                      QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+            const QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) +
+                                      " X\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                                      "\r\nConnection: close\r\n\r\n" + m_body;
             ::send(c, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
             ::close(c);
         }
-        for (int c : held) ::close(c);
+        for (int c : held)
+            ::close(c);
     }
 
     int m_status;

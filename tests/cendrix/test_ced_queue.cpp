@@ -10,7 +10,9 @@
 
 namespace {
 
-std::array<QString, 7> texts(const QString& first) { return {first, "", "", "", "", "", "7"}; }
+std::array<QString, 7> texts(const QString& first) {
+    return {first, "", "", "", "", "", "7"};
+}
 
 class CedQueueTest : public ::testing::Test {
 protected:
@@ -52,7 +54,8 @@ TEST_F(CedQueueTest, SeveralProducersKeepTheirOwnOrderAndLoseNothing) {
         // Drains while the producers run, like the progress display.
         for (;;) {
             const bool last = done.load();
-            for (auto& m : q.TakeCedMsgs()) seen[m->Kind].push_back(m->Number1);
+            for (auto& m : q.TakeCedMsgs())
+                seen[m->Kind].push_back(m->Number1);
             if (last) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -60,14 +63,17 @@ TEST_F(CedQueueTest, SeveralProducersKeepTheirOwnOrderAndLoseNothing) {
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
         producers.emplace_back([&q, p] {
-            for (int i = 0; i < kEach; ++i) q.PostCedMsg(p, 0, i, 0, texts(QString::number(i)));
+            for (int i = 0; i < kEach; ++i)
+                q.PostCedMsg(p, 0, i, 0, texts(QString::number(i)));
         });
-    for (auto& t : producers) t.join();
+    for (auto& t : producers)
+        t.join();
     done = true;
     consumer.join();
     for (int p = 0; p < kProducers; ++p) {
         ASSERT_EQ(int(seen[p].size()), kEach) << p;
-        for (int i = 0; i < kEach; ++i) ASSERT_EQ(seen[p][i], i) << p;
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_EQ(seen[p][i], i) << p;
     }
 }
 
@@ -104,10 +110,12 @@ TEST_F(CedQueueTest, AProducerOnTheShowingThreadDoesNotDeadlockTheConsumer) {
 TEST_F(CedQueueTest, ClearAndDestructionFreeEveryRecord) {
     {
         TCedQueue q;
-        for (int i = 0; i < 10; ++i) q.PostCedMsg(i, 0, 0, 0, texts("x"));
+        for (int i = 0; i < 10; ++i)
+            q.PostCedMsg(i, 0, 0, 0, texts("x"));
         q.ClearCedQueue();
         EXPECT_EQ(q.Count(), 0);
-        for (int i = 0; i < 10; ++i) q.PostCedMsg(i, 0, 0, 0, texts("left over")); // freed by the destructor (ASan)
+        for (int i = 0; i < 10; ++i)
+            q.PostCedMsg(i, 0, 0, 0, texts("left over")); // freed by the destructor (ASan)
     }
     SUCCEED();
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST_F(CmdlibTest, WithoutPrtDllEveryWrapperYieldsItsClearedValues) {
     CreateGlobalVar(true, false);
     ASSERT_NE(gGlobalVar, nullptr);

@@ -45,9 +45,10 @@ TEST_F(PluginTest, StartUpCallsInOrderAndUnInitLast) {
     CreateGlobalVar(true, false);
     ASSERT_NE(gGlobalVar->CmdsDll->Module, nullptr);
     const QString logName = "logfile" + QDate::currentDate().toString("yyyyMMdd") + ".log";
-    EXPECT_EQ(calls(), QStringList({"CmdsInit", "Cmds_SetIsDebug:0", "Cmds_SetBaseDbgPath:", "Cmds_SetLogFile:" + logName,
-                                    "Cmds_SetToolType:Zelto", "Cmds_SetOemCo:Zelto_QARN", "Cmds_TrySetAppToReady",
-                                    "Cmds_GetAppIsReady"}));
+    EXPECT_EQ(calls(),
+              QStringList({"CmdsInit", "Cmds_SetIsDebug:0",
+                           "Cmds_SetBaseDbgPath:", "Cmds_SetLogFile:" + logName, "Cmds_SetToolType:Zelto",
+                           "Cmds_SetOemCo:Zelto_QARN", "Cmds_TrySetAppToReady", "Cmds_GetAppIsReady"}));
     EXPECT_EQ(gGlobalVar->AppIsReady, 1);
 
     clearCalls();
@@ -65,7 +66,8 @@ TEST_F(PluginTest, InputsAreCutTo254UnitsAndOutputsReadOnlyToTheBufferEnd) {
     TGlobalVar& g = *gGlobalVar;
     clearCalls();
     g.SetPrinterDefName(QString(300, 'a'));
-    g.SetPrinterBasName(QString(253, 'b') + QString::fromUtf8("\U0001F600") + "cc"); // no half pair at the cut
+    g.SetPrinterBasName(QString(253, 'b') + QString::fromUtf8("\U0001F600") +
+                        "cc"); // no half pair at the cut
     EXPECT_EQ(calls(), QStringList({"Cmds_SetPrinterDefName:" + QString(254, 'a'),
                                     "Cmds_SetPrinterBasName:" + QString(253, 'b')}));
 
@@ -117,11 +119,12 @@ TEST_F(PluginTest, VersionProbeRunsOnlyInDebugMode) {
     gGlobalVar->DebugMode = true;
     QueryFirmwareVersion();
     gGlobalVar->DebugMode = false;
-    EXPECT_EQ(calls(), QStringList({"Cmds_OpenPort:0",
-                                    "Cmn_GetHexadecimalStrNum:1b 1c 26 20 56 31 20 67 65 74 76 61 6c 20 22 76 65 72 "
-                                    "73 69 6f 6e 22 0d 0a",
-                                    "Cmn_HexadecimalStrToBytes", "Cmds_WriteData:3", "Cmn_BytesToStrByCharUntilZero",
-                                    "Cmds_ClosePort:0"}));
+    EXPECT_EQ(calls(),
+              QStringList({"Cmds_OpenPort:0",
+                           "Cmn_GetHexadecimalStrNum:1b 1c 26 20 56 31 20 67 65 74 76 61 6c 20 22 76 65 72 "
+                           "73 69 6f 6e 22 0d 0a",
+                           "Cmn_HexadecimalStrToBytes", "Cmds_WriteData:3", "Cmn_BytesToStrByCharUntilZero",
+                           "Cmds_ClosePort:0"}));
     FreeConstVar();
 }
 
@@ -177,7 +180,10 @@ TEST_F(CmdlibTest, ModelNamesAreMappedFromTheLibrarysFile) {
         const char* in;
         uint8_t changed;
         const char* out;
-    } cases[] = {{"SIM-200", 1, "SIM 200 Plus"}, {"sim-200", 1, "SIM 200 Plus"}, {"Other", 0, ""}, {"Empty", 0, ""},
+    } cases[] = {{"SIM-200", 1, "SIM 200 Plus"},
+                 {"sim-200", 1, "SIM 200 Plus"},
+                 {"Other", 0, ""},
+                 {"Empty", 0, ""},
                  {"", 0, ""}};
     for (const auto& c : cases) {
         uint8_t changed = 9;
@@ -196,7 +202,8 @@ TEST_F(CmdlibTest, HexHelpersOfTheLibrary) {
         const char* hex;
         int32_t count;
     } counts[] = {{"1b 1c 26", 3}, {"1B1C", 2}, {"0d,0a", 2}, {"", 0}, {"1g", 0}, {"123", 0}};
-    for (const auto& c : counts) EXPECT_EQ(g.GetHexadecimalStrNum(c.hex), c.count) << c.hex;
+    for (const auto& c : counts)
+        EXPECT_EQ(g.GetHexadecimalStrNum(c.hex), c.count) << c.hex;
 
     uint8_t buf[4] = {0, 0, 0, 0x55};
     g.HexadecimalStrToBytes("de ad be ef 01", 5, buf, 3); // never past the buffer
@@ -276,14 +283,15 @@ TEST_F(CmdlibTest, FirmwareInformationFromTheReleaseService) {
         int status;
         QByteArray body;
     } bad[] = {{404, "version=1"},
-               {200, "url=http://127.0.0.1/x\n"},             // no version
+               {200, "url=http://127.0.0.1/x\n"},            // no version
                {200, "version=1\nurl=file:///etc/passwd\n"}, // not a web address
                {200, "<html>nothing</html>"},
                {200, QByteArray(100 * 1024, 'v')}}; // far too long
     for (const auto& b : bad) {
         HttpStub stub(b.status, b.body);
         o1 = o2 = o5 = "junk";
-        EXPECT_EQ(g.GetPrtFirmwareLastOutputInfo(stub.url(), "SIM", o1, o2, o3, o4, o5), 0) << b.body.left(40).data();
+        EXPECT_EQ(g.GetPrtFirmwareLastOutputInfo(stub.url(), "SIM", o1, o2, o3, o4, o5), 0)
+            << b.body.left(40).data();
         EXPECT_TRUE(o1.isEmpty() && o2.isEmpty() && o5.isEmpty());
     }
 

@@ -133,12 +133,12 @@ TEST_F(IoCallbacks, OnlyProgressRecordsReachTheQueue) {
     int32_t a = 4, b = 7, c = 3, d = 10;
     const uint8_t id[] = {'F', 'L', '1'};
     const uint8_t latin[] = {'c', 0xE9};
-    EXPECT_EQ(IoCommunicationEvent(1, &a, &b, &c, &d, id, 3, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                                   0, nullptr, 0),
+    EXPECT_EQ(IoCommunicationEvent(1, &a, &b, &c, &d, id, 3, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                   nullptr, 0, nullptr, 0),
               0);
     EXPECT_EQ(q.Count(), 0);
-    EXPECT_EQ(IoCommunicationEvent(2, &a, &b, &c, &d, id, 3, latin, 2, nullptr, 5, nullptr, 0, nullptr, 0, nullptr,
-                                   0, id, 1),
+    EXPECT_EQ(IoCommunicationEvent(2, &a, &b, &c, &d, id, 3, latin, 2, nullptr, 5, nullptr, 0, nullptr, 0,
+                                   nullptr, 0, id, 1),
               0);
     SetCedQueue(nullptr);
     auto taken = q.TakeCedMsgs();
