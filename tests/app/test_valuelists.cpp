@@ -1,6 +1,7 @@
 // Value lists: look-ups, the numeric rule, code pages and every fill by the
 // model groups, generations, languages and editions that change them.
 #include "app/CodePageLists.h"
+#include "app/IniFile.h"
 #include "app/TValueLists.h"
 #include "app/ValueLists.h"
 #include "catalog/mdlConst_PrtName.h"
@@ -935,4 +936,74 @@ TEST(TValueListsHolder, ProgramContextUsesTheCatalogue) {
     c.model = QStringLiteral("No such model");
     FillPaperSensorList(c, &l, 2);
     EXPECT_EQ(l.size(), 3);
+}
+
+// With the shipped language files every list shows a caption for each row and
+// no two rows of a list look alike, so a caption always converts to its own row.
+TEST(ValueListFills, ShippedTextsGiveDistinctCaptions) {
+    using Fill = void (*)(const ValueListContext&, QStringList*);
+    const Fill fills[] = {FillZPrintModeList,      FillRibbonList,
+                          FillZMediaPowerUpList,   FillPrintModeList,
+                          FillLabelSwitchList,     FillPositioningModeList,
+                          FillSensorGearList,      FillConnectTypeList,
+                          FillMileageSwitchList,   FillParityList,
+                          FillBtSwitchList,        FillBtSimplePairingList,
+                          FillNetSwitchList,       FillDhcpList,
+                          FillWifiApPwdNeededList, FillWifiModeList,
+                          FillCharSetList,         FillFileLoadMethodList,
+                          FillDControlCodesList,   FillCheckFwVerWhenRunList,
+                          FillDplModuleSwitchList, FillDplModuleStyleList};
+    for (const char* lang :
+         {"2052", "1033", "1028", "1036", "1034", "1049", "1041", "1046", "1042", "1045"}) {
+        SCOPED_TRACE(lang);
+        const IniFile ini(QStringLiteral(LABLYN_SOURCE_DIR "/data/files/UtilityLanguage_") + lang + ".ini");
+        for (const char* edition : {"", "Zelto_YSELIN", "Zelto_XARVO"}) {
+            for (const QStringList& roles : {QStringList{}, QStringList{VlRole::PrintModeGroupC},
+                                             QStringList{VlRole::PrintModeGroupA}}) {
+                Fake f;
+                f.lang = lang;
+                f.edition = edition;
+                for (const QString& r : roles)
+                    f.roles << r;
+                f.features << FTNNo_DplControlCodes_ValueSome__01_custom_IsY;
+                ValueListContext c = f.ctx();
+                c.text = [&ini, lang](const QString& k) { return ini.readString(lang, k); };
+                auto check = [&](const QStringList& l, int i) {
+                    QSet<QString> seen;
+                    for (const QString& row : l) {
+                        const QString cap = LineCaption(row);
+                        EXPECT_FALSE(cap.trimmed().isEmpty()) << i << " " << row.toStdString();
+                        EXPECT_FALSE(seen.contains(cap)) << i << " " << row.toStdString();
+                        seen.insert(cap);
+                    }
+                };
+                for (size_t i = 0; i < std::size(fills); ++i) {
+                    QStringList l;
+                    fills[i](c, &l);
+                    check(l, int(i));
+                }
+                QStringList l;
+                for (int mode : {1, 2}) {
+                    FillSensorSelectList(c, &l, mode);
+                    check(l, 100 + mode);
+                }
+                f.features << FTNNo_PaperSensor_Cmb2;
+                c.hasFtn = [feats = f.features](const QString& k) { return feats.contains(k); };
+                FillPaperSensorList(c, &l, 2);
+                check(l, 200);
+                FillPaperSensorList(c, &l, 1);
+                check(l, 201);
+                QStringList words, caps;
+                f.features << FTNNo_BlType1 << FTNNo_BlType__ContainsCutter_Roll;
+                f.roles << VlRole::RecycleGroup;
+                c = f.ctx();
+                c.text = [&ini, lang](const QString& k) { return ini.readString(lang, k); };
+                BuildBlTypeLists(c, words, caps);
+                QStringList asRows;
+                for (const QString& cap : caps)
+                    asRows << "x=" + cap;
+                check(asRows, 300);
+            }
+        }
+    }
 }
