@@ -9,6 +9,7 @@
 #include "app/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/TConstVar.h"
 #include "tools/ToolForms.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ void ParseCommandLineSwitches() {
 AppLifecycle DefaultLifecycle() {
     AppLifecycle lc;
     lc.createGlobalFunc = CreateGlobalFunc;
-    lc.createConstVar = [] {};
+    lc.createConstVar = CreateConstVar;
     lc.parseCommandLineSwitches = ParseCommandLineSwitches;
     lc.debugMarkerExists = [] { return DebugMarkerExists(); };
     lc.askWarn = [](const QString& text) { return gGlobalFunc->AskWarn(text); };
@@ -57,7 +58,7 @@ AppLifecycle DefaultLifecycle() {
     lc.freeGlobalCmdsVar = FreeGlobalCmdsVar;
     lc.freeGlobalVar = FreeGlobalVar;
     lc.freeGlobalFunc = FreeGlobalFunc;
-    lc.freeConstVar = [] {};
+    lc.freeConstVar = FreeConstVar;
     lc.deleteDebugLogLock = DeleteDebugLogLock;
     return lc;
 }
