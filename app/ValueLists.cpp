@@ -613,12 +613,14 @@ void FillComboFromList(QComboBox* combo, const QStringList* list) {
     combo->clear();
     for (const QString& l : *list)
         combo->addItem(LineCaption(l));
+    combo->setCurrentIndex(-1); // nothing chosen until the page selects the printer's value
 }
 
 void FillComboFromArray(QComboBox* combo, const QStringList& texts) {
     if (!combo) return;
     combo->clear();
     combo->addItems(texts);
+    combo->setCurrentIndex(-1);
 }
 
 bool SelectComboText(QComboBox* combo, const QString& text) {

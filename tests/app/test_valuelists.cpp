@@ -175,6 +175,7 @@ TEST(ValueLists, ComboOperations) {
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), "One");
     EXPECT_EQ(combo.itemText(2), "Blank");
+    EXPECT_EQ(combo.currentIndex(), -1); // filled, nothing selected yet
 
     EXPECT_TRUE(SelectComboText(&combo, "Two"));
     EXPECT_EQ(combo.currentIndex(), 1);
@@ -190,6 +191,7 @@ TEST(ValueLists, ComboOperations) {
     FillComboFromArray(&combo, {"a", "b"});
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(1), "b");
+    EXPECT_EQ(combo.currentIndex(), -1);
 }
 
 TEST(ValueLists, NilListIsLeftAlone) {
