@@ -1,6 +1,7 @@
 #include "app/mdlGlobalFunc.h"
 
 #include "app/Notifier.h"
+#include "app/mdlFunction.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -87,17 +88,7 @@ void TGlobalFunc::PutInt16LE(uint16_t value, QByteArray& buffer, int position) {
 }
 
 void TGlobalFunc::SplitInto(const QString& text, const QString& delimiter, QStringList& list) const {
-    if (delimiter.isEmpty()) {
-        list << text;
-        return;
-    }
-    QString rest = text;
-    qsizetype at;
-    while ((at = rest.indexOf(delimiter)) >= 0) {
-        list << rest.left(at);
-        rest.remove(0, at + delimiter.size());
-    }
-    list << rest;
+    list += SplitToList(text, delimiter);
 }
 
 QString TGlobalFunc::ReplaceFirst(const QString& text, const QString& oldText, const QString& newText) const {

@@ -300,10 +300,10 @@ QString TGlobalVar::BytesToIndexedDecText(const QByteArray& bytes, int start, in
 }
 
 QString TGlobalVar::BytesToIndexedHexText(const QByteArray& bytes, int start, int count) {
-    QString out;
-    for (int i = start; i < start + count && i < bytes.size(); ++i)
-        out += "," + QString::number(i) + ":" + ByteToHex2(uint8_t(bytes[i]));
-    return out;
+    if (start < 0) return {};
+    count = std::min<int>(count, int(bytes.size()) - start);
+    return count > 0 ? BufferToIndexedHexText(reinterpret_cast<const uint8_t*>(bytes.constData()), start, count)
+                     : QString();
 }
 
 QString TGlobalVar::BufferToIndexedHexText(const uint8_t* buffer, int start, int count) {

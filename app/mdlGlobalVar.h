@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/cendrix/Cendrix.h"
+
 class QWidget;
 class QLabel;
 class TfrmWaiting;
 class TOemClass;
 class NamedLock;
-struct TCommandsDll;
+struct TCommandsDll; // app/CommandsDll.h
 
 class TGlobalVar {
 public:
@@ -49,6 +51,7 @@ public:
     int32_t ChosenPortType = 0;
     QString CmdsDllPath;
     TCommandsDll* CmdsDll = nullptr; // entry points of the optional command library
+    uint8_t AppIsReady = 0;          // the library's answer at start-up
     void* CedMutexHandle = nullptr;
 
     // Edition choice.
@@ -109,6 +112,41 @@ public:
     // The optional command library (loaded while the object is built).
     void InitCommandsDll();
     void UninitCommandsDll();
+    void LoadCommandsDll();
+    void FreeCommandsDll();
+    // Wrappers: without the library or the entry they make no call and yield 0, false or "".
+    void CmdsInit();
+    void CmdsUnInit();
+    void TrySetAppToReady();
+    uint8_t GetAppIsReady();
+    void SetIsDebug(bool debug);
+    void SetBaseDbgPath(const QString& folder);
+    void SetLogFile(const QString& file);
+    void SetToolType(const QString& value);
+    void SetOemCo(const QString& value);
+    void SetPrinterDefName(const QString& name);
+    void SetPrinterBasName(const QString& name);
+    int32_t QueryPermissionByNo(const QString& number, uint8_t& granted, QString& text);
+    int32_t GetPermissionByNo(const QString& number);
+    uint8_t TransformPrtName(const QString& name, uint8_t& changed, QString& out);
+    uint8_t GetPrtFirmwareLastOutputInfo(const QString& serviceUrl, const QString& family, QString& out1,
+                                         QString& out2, QString& out3, QString& out4, QString& out5);
+    void RegIoIsPortOpen(CdxIoIsPortOpen fn);
+    void RegIoOpenPort(CdxIoOpenPort fn);
+    void RegIoClosePort(CdxIoClosePort fn);
+    void RegIoWriteData(CdxIoWriteData fn);
+    void RegIoReadData(CdxIoReadData fn);
+    void RegCommunicationED(CdxCommunicationEvent fn);
+    int32_t CmdsIsPortOpen();
+    int32_t CmdsOpenPort(int32_t* code);
+    int32_t CmdsClosePort(int32_t* code);
+    int32_t CmdsWriteData(const uint8_t* bytes, int32_t count);
+    int32_t CmdsReadData(uint8_t* buffer, int32_t size, int32_t* got);
+    int32_t GetHexadecimalStrNum(const QString& hex);
+    void HexadecimalStrToBytes(const QString& hex, int32_t count, uint8_t* buffer, int32_t bufferLen);
+    void BytesToStrByCharUntilZero(const uint8_t* buffer, int32_t start, int32_t count, QString& out);
+    uint8_t FontLibDownload(const QString& fileName, QString& outText, int32_t& outNumber, QByteArray& id);
+    uint8_t FontLibDownloadStop(const QByteArray& id);
 
 private:
     void DebugSelfCheck();

@@ -10,6 +10,7 @@
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/TConstVar.h"
 #include "tools/ToolForms.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ void ParseCommandLineSwitches() {
 AppLifecycle DefaultLifecycle() {
     AppLifecycle lc;
     lc.createGlobalFunc = CreateGlobalFunc;
-    lc.createConstVar = [] {};
+    lc.createConstVar = CreateConstVar;
     lc.parseCommandLineSwitches = ParseCommandLineSwitches;
     lc.debugMarkerExists = [] { return DebugMarkerExists(); };
     lc.askWarn = [](const QString& text) { return gGlobalFunc->AskWarn(text); };
@@ -58,7 +59,7 @@ AppLifecycle DefaultLifecycle() {
     lc.freeGlobalCmdsVar = FreeGlobalCmdsVar;
     lc.freeGlobalVar = FreeGlobalVar;
     lc.freeGlobalFunc = FreeGlobalFunc;
-    lc.freeConstVar = [] {};
+    lc.freeConstVar = FreeConstVar;
     lc.deleteDebugLogLock = DeleteDebugLogLock;
     return lc;
 }

@@ -22,6 +22,22 @@ const QByteArray kSetKey("setkey\r\n");
 constexpr int kKeyHead = 19;          // prefix, verb, CR LF, access, id, length
 constexpr int kMaxLine = 1024 * 1024; // a line without end is cut here
 constexpr int kEndlessChunk = 4096;
+constexpr int kPacketSize = 4108; // magic, index, length, 4096 data bytes, sum
+constexpr int kPacketData = 4096;
+const QByteArray kPacketMagic("\xDD\xCC\xBB\xAA", 4);
+
+uint16_t sum16(const QByteArray& b, int n) {
+    uint32_t s = 0;
+    for (int i = 0; i < n; ++i)
+        s += uint8_t(b[i]);
+    return uint16_t(s);
+}
+uint32_t le(const QByteArray& b, int at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
 
 // Blank-separated words; a word in double quotes may hold blanks.
 QList<QByteArray> splitWords(const QByteArray& text) {
@@ -186,6 +202,18 @@ void PrinterSim::setRefuseConnections(bool refuse) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+void PrinterSim::setRefuseFontDownload(bool refuse) {
+    std::lock_guard lk(m_mutex);
+    m_fontRefuse = refuse;
+}
+QByteArray PrinterSim::fontLibrary() const {
+    std::lock_guard lk(m_mutex);
+    return m_fontLib;
+}
+bool PrinterSim::fontLibraryComplete() const {
+    std::lock_guard lk(m_mutex);
+    return m_fontDone;
+}
 std::vector<Frame> PrinterSim::frames() const {
     std::lock_guard lk(m_mutex);
     return m_frames;
@@ -294,6 +322,18 @@ void PrinterSim::handleInput(Conn& c) {
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
         int used = 0;
+        if (c.packets) {
+            if (!kPacketMagic.startsWith(c.in.left(kPacketMagic.size()))) {
+                c.packets = false; // the program went back to commands
+                continue;
+            }
+            if (c.in.size() < kPacketSize) break;
+            f.kind = Frame::Kind::Packet;
+            f.bytes = c.in.left(kPacketSize);
+            c.in.remove(0, kPacketSize);
+            handleFrame(c, std::move(f));
+            continue;
+        }
         if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in)) {
             if (c.in.size() < kTextPrefix.size()) break;
             const QByteArray rest = c.in.mid(kTextPrefix.size(), kGetKey.size());
@@ -347,6 +387,13 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     // Called with m_mutex held.
     switch (f.kind) {
     case Frame::Kind::Text:
+        if (f.verb == "do" && f.word == "font_download_quick") {
+            if (m_fontRefuse) return "NO";
+            m_fontLib.clear();
+            m_fontNext = 0;
+            m_fontDone = false;
+            return "OK";
+        }
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
         if (f.verb == "getval") {
             auto it = m_texts.find(f.word);
@@ -364,6 +411,23 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Raw: {
         auto it = m_rawAnswers.find(f.bytes);
         return it == m_rawAnswers.end() ? QByteArray() : it->second;
+    }
+    case Frame::Kind::Packet: {
+        const QByteArray& b = f.bytes;
+        const uint32_t index = le(b, 4, 4);
+        const int len = int(le(b, 8, 2));
+        const bool good = len <= kPacketData && sum16(b, kPacketSize - 2) == le(b, kPacketSize - 2, 2);
+        if (good && index == m_fontNext) {
+            m_fontLib += b.mid(10, len);
+            ++m_fontNext;
+            if (len < kPacketData) m_fontDone = true;
+        }
+        // The acknowledgement repeats magic and index; a bad packet gets a non-zero status.
+        QByteArray ack = b.left(8) + QByteArray(good ? "\0\0" : "\1\0", 2);
+        const uint16_t s = sum16(ack, 10);
+        ack += char(s & 0xFF);
+        ack += char(s >> 8);
+        return ack;
     }
     }
     return {};
@@ -388,6 +452,11 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     }
     m_frameAdded.notify_all();
     if (observer) observer(frame);
+    if (frame.kind == Frame::Kind::Text && frame.verb == "do" && frame.word == "font_download_quick")
+        c.packets = answer == "OK";
+    if (frame.kind == Frame::Kind::Packet && answer.size() > 9 && answer[8] == 0 &&
+        le(frame.bytes, 8, 2) < kPacketData)
+        c.packets = false; // the last packet
 
     if (!fault) {
         if (!answer.isEmpty()) c.out.push_back({now, answer});

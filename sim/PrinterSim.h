@@ -19,7 +19,7 @@
 namespace sim {
 
 struct Frame {
-    enum class Kind { Text, Key, Raw };
+    enum class Kind { Text, Key, Raw, Packet }; // Packet: a font-library packet (bytes)
     Kind kind = Kind::Raw;
     QByteArray verb;        // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
     QByteArray word;        // text frames: first word, quotes removed
@@ -75,6 +75,13 @@ public:
     bool hasKey(uint16_t id) const;
     void setRawAnswer(const QByteArray& line, const QByteArray& answer);
 
+    // Font-library download: do "font_download_quick" answers "OK" ("NO" while
+    // refused) and turns the connection to 4108-byte packets, each acknowledged,
+    // until the last one (fewer than 4096 data bytes).
+    void setRefuseFontDownload(bool refuse);
+    QByteArray fontLibrary() const; // data of the packets, in order
+    bool fontLibraryComplete() const;
+
     // Faults apply to the following frames, one each, in the order pushed.
     void pushFault(const Fault& fault);
     void clearFaults(); // also ends endless output
@@ -101,6 +108,7 @@ private:
         std::deque<Pending> out;
         bool endless = false;
         bool closing = false;
+        bool packets = false; // font-library packets expected
     };
 
     void run();
@@ -129,6 +137,10 @@ private:
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
     bool m_refuse = false;
+    bool m_fontRefuse = false;
+    QByteArray m_fontLib;
+    uint32_t m_fontNext = 0;
+    bool m_fontDone = false;
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;

@@ -1,0 +1,169 @@
+#include "platform/cendrix/CdxSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <curl/curl.h>
+#include <dlfcn.h>
+#include <mutex>
+
+namespace cdx {
+
+QString fromC(const CdxChar* text, int maxLen) {
+    if (!text) return {};
+    int n = 0;
+    while (n < maxLen && text[n])
+        ++n;
+    return QString::fromUtf16(text, n);
+}
+
+void toC(const QString& text, CdxChar* out, int len) {
+    if (!out || len <= 0) return;
+    qsizetype n = std::min<qsizetype>(text.size(), len - 1);
+    if (n > 0 && n < text.size() && text.at(n - 1).isHighSurrogate()) --n;
+    std::copy_n(reinterpret_cast<const CdxChar*>(text.utf16()), n, out);
+    out[n] = 0;
+}
+
+QString iniPath() {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&iniPath), &info) || !info.dli_fname) return {};
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + "/Cendrix.ini";
+}
+
+QString iniValue(const QString& section, const QString& key) {
+    QFile f(iniPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray all = f.read(1 << 20);
+    if (all.startsWith("\xEF\xBB\xBF")) all.remove(0, 3);
+    bool inSection = false;
+    for (const QByteArray& raw : all.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(';')) continue;
+        if (line.startsWith('[')) {
+            const int end = line.indexOf(']');
+            inSection = end > 0 && line.mid(1, end - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection) continue;
+        const int eq = line.indexOf('=');
+        if (eq <= 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
+        QString v = line.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
+        return v; // first one wins
+    }
+    return {};
+}
+
+QByteArray parseHex(const QString& text, bool* ok) {
+    QByteArray digits;
+    for (QChar c : text) {
+        if (c.isSpace() || c == ',') continue;
+        if (!std::isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0)) {
+            if (ok) *ok = false;
+            return {};
+        }
+        digits += char(c.unicode());
+    }
+    if (digits.size() % 2 != 0) {
+        if (ok) *ok = false;
+        return {};
+    }
+    if (ok) *ok = true;
+    return QByteArray::fromHex(digits);
+}
+
+// ---- release service ----
+
+namespace {
+
+constexpr size_t kMaxAnswer = 64 * 1024;
+
+size_t collect(char* data, size_t size, size_t n, void* user) {
+    auto* body = static_cast<QByteArray*>(user);
+    const size_t len = size * n;
+    if (size_t(body->size()) + len > kMaxAnswer) return 0; // too long: abort
+    body->append(data, qsizetype(len));
+    return len;
+}
+
+bool isWebUrl(const QString& text) {
+    const QUrl u(text, QUrl::StrictMode);
+    return u.isValid() && !u.host().isEmpty() && (u.scheme() == "http" || u.scheme() == "https");
+}
+
+} // namespace
+
+bool parseFirmwareAnswer(const QByteArray& body, FirmwareInfo& info) {
+    info = {};
+    for (const QByteArray& raw : body.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const int eq = line.indexOf('=');
+        if (eq <= 0) return false;
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString value = line.mid(eq + 1).trimmed();
+        QString* field = key == "version"    ? &info.version
+                         : key == "url"      ? &info.url
+                         : key == "date"     ? &info.date
+                         : key == "checksum" ? &info.checksum
+                         : key == "notes"    ? &info.notes
+                                             : nullptr;
+        if (field && field->isEmpty()) *field = value;
+    }
+    if (info.version.isEmpty() || (!info.url.isEmpty() && !isWebUrl(info.url))) {
+        info = {};
+        return false;
+    }
+    info.notes.replace("\\n", "\n");
+    return true;
+}
+
+bool queryFirmware(const QString& serviceUrl, const QString& family, int timeoutMs, FirmwareInfo& info,
+                   QString* error) {
+    info = {};
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!isWebUrl(serviceUrl)) return fail("no service address");
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    QUrl url(serviceUrl);
+    QString query = url.query(QUrl::FullyEncoded);
+    if (!query.isEmpty()) query += '&';
+    query += "model=" + QString::fromLatin1(QUrl::toPercentEncoding(family));
+    url.setQuery(query, QUrl::StrictMode);
+    const QByteArray target = url.toEncoded();
+
+    CURL* c = curl_easy_init();
+    if (!c) return fail("no HTTP client");
+    QByteArray body;
+    long status = 0;
+    curl_easy_setopt(c, CURLOPT_URL, target.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(timeoutMs, 3000)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Cendrix/1");
+    const CURLcode r = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(c);
+    if (r != CURLE_OK) return fail(QString::fromUtf8(curl_easy_strerror(r)));
+    if (status != 200) return fail("HTTP status " + QString::number(status));
+    if (!parseFirmwareAnswer(body, info)) return fail("bad answer");
+    return true;
+}
+
+Callbacks& callbacks() {
+    static Callbacks c;
+    return c;
+}
+
+} // namespace cdx

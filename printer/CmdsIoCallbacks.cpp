@@ -1,0 +1,149 @@
+#include "printer/CmdsIoCallbacks.h"
+
+#include "app/CedQueue.h"
+#include "app/mdlGlobalVar.h"
+#include "platform/cendrix/Cendrix.h"
+#include "printer/TConstVar.h"
+#include "printer/mdlPrtPort.h"
+
+#include <algorithm>
+
+namespace {
+
+// The codes come from gConstVar; before it exists (or after it is gone) the same values.
+int32_t openCode(int32_t TConstVar::*field, int32_t fallback) {
+    return gConstVar ? gConstVar->*field : fallback;
+}
+
+void setCode(int32_t* code, int32_t value) {
+    if (code) *code = value;
+}
+
+// Byte fields become texts of their 8-bit characters.
+QString byteText(const uint8_t* bytes, int32_t len) {
+    if (!bytes || len <= 0) return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes), len);
+}
+
+int32_t intOf(const int32_t* p) {
+    return p ? *p : 0;
+}
+
+} // namespace
+
+int32_t IoIsPortOpen() {
+    return gPortOpen != 0 ? 1 : 0;
+}
+
+int32_t IoOpenPort(int32_t* code) {
+    try {
+        if (gPortOpen != 0) {
+            setCode(code, openCode(&TConstVar::OpenResultAlready, kCdxOpenAlready));
+            return 1;
+        }
+        const int r = PrtPortOpen(gPortString.get());
+        gLastPortError = r;
+        if (r == 0) {
+            gPortOpen = -1;
+            setCode(code, openCode(&TConstVar::OpenResultDone, kCdxOpenDone));
+            return 1;
+        }
+    } catch (...) {
+    }
+    setCode(code, openCode(&TConstVar::OpenResultFailed, kCdxOpenFailed));
+    return 0;
+}
+
+int32_t IoClosePort(int32_t* code) {
+    try {
+        if (gPortOpen == 0) {
+            setCode(code, openCode(&TConstVar::CloseResultNotOpen, kCdxCloseNotOpen));
+            return 1;
+        }
+        const int r = PrtPortClose();
+        gLastPortError = r;
+        if (r == 0) {
+            gPortOpen = 0;
+            setCode(code, openCode(&TConstVar::CloseResultDone, kCdxCloseDone));
+            return 1;
+        }
+    } catch (...) {
+    }
+    setCode(code, openCode(&TConstVar::CloseResultFailed, kCdxCloseFailed));
+    return 0;
+}
+
+int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
+    try {
+        if (!bytes || count < 0) return 0;
+        const int r = PrtWriteData(bytes, count);
+        gLastPortError = r;
+        return r == 0 ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t IoReadData(uint8_t* buffer, int32_t count, int32_t* got) {
+    if (got) *got = 0;
+    try {
+        if (!buffer || count <= 0) return 0;
+        int n = 0;
+        const int r = PrtReadData(buffer, count, n);
+        gLastPortError = r;
+        if (got) *got = std::clamp(n, 0, int(count));
+        return r == 0 ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t IoCommunicationEvent(int32_t kind, int32_t* eventKind, int32_t* subKind, int32_t* number1,
+                             int32_t* number2, const uint8_t* t1, int32_t l1, const uint8_t* t2, int32_t l2,
+                             const uint8_t* t3, int32_t l3, const uint8_t* t4, int32_t l4, const uint8_t* t5,
+                             int32_t l5, const uint8_t* t6, int32_t l6, const uint8_t* t7, int32_t l7) {
+    if (kind != kCdxRecordProgress) return 0;
+    try {
+        PostToCedQueue(intOf(eventKind), intOf(subKind), intOf(number1), intOf(number2),
+                       {byteText(t1, l1), byteText(t2, l2), byteText(t3, l3), byteText(t4, l4),
+                        byteText(t5, l5), byteText(t6, l6), byteText(t7, l7)});
+    } catch (...) {
+    }
+    return 0;
+}
+
+void RegisterIoCallbacks() {
+    if (!gGlobalVar) return;
+    gGlobalVar->RegCommunicationED(IoCommunicationEvent);
+    gGlobalVar->RegIoIsPortOpen(IoIsPortOpen);
+    gGlobalVar->RegIoOpenPort(IoOpenPort);
+    gGlobalVar->RegIoClosePort(IoClosePort);
+    gGlobalVar->RegIoWriteData(IoWriteData);
+    gGlobalVar->RegIoReadData(IoReadData);
+}
+
+void QueryFirmwareVersion() {
+    TGlobalVar* g = gGlobalVar;
+    if (!g || !g->DebugMode) return;
+    g->CmdsIsPortOpen();
+    int32_t code = gConstVar ? gConstVar->OpenResultNone : kCdxOpenNone;
+    g->CmdsOpenPort(&code);
+    g->CmdsIsPortOpen();
+    try {
+        const QString hex = "1b 1c 26 20 56 31 20 67 65 74 76 61 6c 20 22 76 65 72 73 69 6f 6e 22 0d 0a";
+        const int32_t n = std::clamp(g->GetHexadecimalStrNum(hex), 0, 64);
+        uint8_t frame[64] = {};
+        g->HexadecimalStrToBytes(hex, n, frame, int32_t(sizeof frame));
+        g->CmdsWriteData(frame, n);
+        uint8_t answer[9] = {};
+        int32_t got = 0;
+        g->CmdsReadData(answer, int32_t(sizeof answer), &got);
+        QString text;
+        g->BytesToStrByCharUntilZero(answer, 0, std::clamp<int32_t>(got, 0, int32_t(sizeof answer)), text);
+        g->WriteLog("Command library version probe: " + text);
+    } catch (...) {
+    }
+    int32_t closeCode = gConstVar ? gConstVar->CloseResultNone : kCdxCloseNone;
+    g->CmdsClosePort(&closeCode);
+    g->CmdsIsPortOpen();
+}

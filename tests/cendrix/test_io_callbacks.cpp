@@ -1,0 +1,154 @@
+// Value words and the port callbacks the command library calls, against the simulator.
+#include "printer/CmdsIoCallbacks.h"
+
+#include "TempDir.h"
+#include "app/CedQueue.h"
+#include "printer/TConstVar.h"
+#include "printer/mdlPrtPort.h"
+#include "sim/PrinterSim.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+TEST(ConstVar, ValuesAndExactOnOffMapping) {
+    CreateConstVar();
+    CreateConstVar(); // a second call keeps the first object
+    ASSERT_NE(gConstVar, nullptr);
+    const TConstVar& c = *gConstVar;
+    EXPECT_EQ(c.ModeRollCutter, "roll_cutter");
+    EXPECT_EQ(c.WifiModeSta, "STA");
+    EXPECT_EQ(c.YesWord, "YES");
+    EXPECT_EQ(c.DisplayLangA + c.DisplayLangB + c.DisplayLangC, "703");
+    EXPECT_EQ(c.ValueTwo, 2);
+    EXPECT_TRUE(c.Reserved1.isEmpty());
+    EXPECT_EQ(c.OpenResultAlready, 3);
+    EXPECT_EQ(c.CloseResultNotOpen, 3);
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"on", "on"}, {"off", "off"}, {"OFF", "OFF"}, {"On", "On"}, {"", ""}, {"auto", "auto"}};
+    for (const auto& k : cases) {
+        QString r = "junk";
+        c.MapOnOff(k.in, r);
+        EXPECT_EQ(r, QString(k.out)) << k.in;
+    }
+    FreeConstVar();
+    EXPECT_EQ(gConstVar, nullptr);
+}
+
+namespace {
+
+class IoCallbacks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        CreateConstVar();
+        gPrinterTaskLockMode = false;
+        gPortOpen = 0;
+        gLastPortError = 0;
+        ASSERT_TRUE(sim.start());
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        gPortString = sim.portString();
+    }
+    void TearDown() override {
+        if (gPortOpen != 0) PrtPortClose();
+        gPortOpen = 0;
+        PrtLibDestroy();
+        FreeConstVar();
+        gPortString = "USB";
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    }
+    sim::PrinterSim sim;
+    TempDir runtime;
+    QByteArray m_oldRuntime;
+};
+
+} // namespace
+
+TEST_F(IoCallbacks, OpenAndCloseKeepPortOpenFlagRight) {
+    int32_t code = -1;
+    EXPECT_EQ(IoIsPortOpen(), 0);
+    EXPECT_EQ(IoClosePort(&code), 1); // not open: nothing to do
+    EXPECT_EQ(code, 3);
+
+    EXPECT_EQ(IoOpenPort(&code), 1);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(gPortOpen, -1);
+    EXPECT_EQ(gLastPortError, 0);
+    EXPECT_EQ(IoIsPortOpen(), 1);
+    EXPECT_EQ(IoOpenPort(&code), 1); // already open: no second open
+    EXPECT_EQ(code, 3);
+
+    // A round trip through the shared handle.
+    sim.setText("version", "1.23");
+    const QByteArray frame = sim::kTextPrefix + "getval \"version\"\r\n";
+    EXPECT_EQ(IoWriteData(reinterpret_cast<const uint8_t*>(frame.data()), int32_t(frame.size())), 1);
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    while (answer.size() < 4 && t.elapsed() < 2000) {
+        uint8_t buf[16] = {};
+        int32_t got = -1;
+        EXPECT_EQ(IoReadData(buf, sizeof buf, &got), 1);
+        ASSERT_GE(got, 0);
+        ASSERT_LE(got, 16);
+        answer.append(reinterpret_cast<const char*>(buf), got);
+    }
+    EXPECT_EQ(answer, "1.23");
+    EXPECT_EQ(sim.connectionsAccepted(), 1); // one open for both open calls
+
+    EXPECT_EQ(IoClosePort(&code), 1);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(gPortOpen, 0);
+    EXPECT_EQ(IoIsPortOpen(), 0);
+}
+
+TEST_F(IoCallbacks, OpenOfAPortMarkedOpenDoesNotTouchThePort) {
+    gPortOpen = -1;
+    int32_t code = 0;
+    EXPECT_EQ(IoOpenPort(&code), 1);
+    EXPECT_EQ(code, 3);
+    const uint8_t b = 0;
+    EXPECT_NE(PrtWriteData(&b, 1), 0); // the handle's port was never opened
+    gPortOpen = 0;
+}
+
+TEST_F(IoCallbacks, AFailedOpenAnswersNoWithCodeTwo) {
+    sim.setRefuseConnections(true);
+    int32_t code = 0;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(IoOpenPort(&code), 0);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(gPortOpen, 0);
+    EXPECT_NE(gLastPortError, 0);
+    EXPECT_EQ(IoOpenPort(nullptr), 0); // no result cell: still no crash
+}
+
+TEST_F(IoCallbacks, OnlyProgressRecordsReachTheQueue) {
+    TCedQueue q;
+    SetCedQueue(&q);
+    int32_t a = 4, b = 7, c = 3, d = 10;
+    const uint8_t id[] = {'F', 'L', '1'};
+    const uint8_t latin[] = {'c', 0xE9};
+    EXPECT_EQ(IoCommunicationEvent(1, &a, &b, &c, &d, id, 3, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                   nullptr, 0, nullptr, 0),
+              0);
+    EXPECT_EQ(q.Count(), 0);
+    EXPECT_EQ(IoCommunicationEvent(2, &a, &b, &c, &d, id, 3, latin, 2, nullptr, 5, nullptr, 0, nullptr, 0,
+                                   nullptr, 0, id, 1),
+              0);
+    SetCedQueue(nullptr);
+    auto taken = q.TakeCedMsgs();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0]->Kind, 4);
+    EXPECT_EQ(taken[0]->SubKind, 7);
+    EXPECT_EQ(taken[0]->Number1, 3);
+    EXPECT_EQ(taken[0]->Number2, 10);
+    EXPECT_EQ(taken[0]->Texts[0], "FL1");
+    EXPECT_EQ(taken[0]->Texts[1], QString::fromLatin1("c\xE9"));
+    EXPECT_TRUE(taken[0]->Texts[2].isEmpty());
+    EXPECT_EQ(taken[0]->Texts[6], "F");
+}
