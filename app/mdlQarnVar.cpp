@@ -1,5 +1,6 @@
 #include "app/mdlQarnVar.h"
 
+#include "app/CedQueue.h"
 #include "app/DebugLog.h"
 #include "app/FormByte2Str.h"
 #include "app/mdlConstLangV.h"
@@ -102,6 +103,10 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
         AgentMode = first == "-Agent";
     }
 
+    // The queue also opens (or creates) the named queue mutex and hands it to
+    // the global state object.
+    CedQueue = new TCedQueue();
+    SetCedQueue(CedQueue);
     for (QStringList& l : ValueLists)
         l.clear();
 }
@@ -113,6 +118,11 @@ TQarnVar::~TQarnVar() {
     DebugDialog = nullptr;
     PrintModeWords.clear();
     PrintModeCaptions.clear();
+    if (CedQueue) {
+        if (CurrentCedQueue() == CedQueue) SetCedQueue(nullptr); // waits for a running post
+        delete CedQueue;                                         // its records, then its mutex
+        CedQueue = nullptr;
+    }
     for (QStringList& l : ValueLists)
         l.clear();
 }

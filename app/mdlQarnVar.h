@@ -11,6 +11,7 @@
 #include <set>
 
 class QWidget;
+class TCedQueue;
 class TDevPrt;
 class TfrmByte2Str;
 
@@ -84,6 +85,7 @@ public:
     int32_t PageLayoutStyle = 1;
     int32_t FileNameLimit = 31;
     QString LastSelPrtName, ServiceUrl, CheckFwWhenRun, CheckFwWhenSel;
+    TCedQueue* CedQueue = nullptr; // owned; the command library's progress records
 
     // Model and names.
     QString GetPrtModelName() const { return m_prtModelName; }

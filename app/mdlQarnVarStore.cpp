@@ -8,6 +8,7 @@
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlOemClass.h"
+#include "printer/CmdsIoCallbacks.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,4 +155,14 @@ void TQarnVar::GetPrinterList(QStringList& list, QString& langList, QString& edi
     editionList = profile ? profile->OwnModelList : QString();
     const bool own = profile && TOemClass::On(profile->UseOwnModelList);
     list = (own ? editionList : langList).split(QLatin1Char(','));
+}
+
+// ---- the optional command library ----
+
+void TQarnVar::RegisterIoCallbacks() {
+    ::RegisterIoCallbacks();
+}
+
+void TQarnVar::QueryFirmwareVersion() {
+    ::QueryFirmwareVersion();
 }

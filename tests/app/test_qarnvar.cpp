@@ -2,6 +2,7 @@
 // settings, flags, filters, button grid and the progress text.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "app/CedQueue.h"
 #include "app/DebugLog.h"
 #include "app/IniFile.h"
 #include "app/mdlConstLangV.h"
@@ -370,4 +371,19 @@ TEST_F(QarnVarTest, CreateAndFreeTheGlobalOnce) {
     EXPECT_EQ(gQarnVar, nullptr);
     SetAppFolderOverride({});
     QDir::setCurrent(saved);
+}
+
+TEST_F(QarnVarTest, OwnsTheCommandLibraryQueueForItsLifetime) {
+    {
+        TQarnVar q(env());
+        ASSERT_NE(q.CedQueue, nullptr);
+        EXPECT_EQ(CurrentCedQueue(), q.CedQueue);
+        EXPECT_TRUE(PostToCedQueue(2, 1, 10, 20, {"a", "b", "c", "d", "e", "f", "g"}));
+        EXPECT_EQ(q.CedQueue->Count(), 1);
+        // Without the command library both start-up duties do nothing.
+        q.RegisterIoCallbacks();
+        q.QueryFirmwareVersion();
+    }
+    EXPECT_EQ(CurrentCedQueue(), nullptr);
+    EXPECT_FALSE(PostToCedQueue(2, 1, 10, 20, {}));
 }
