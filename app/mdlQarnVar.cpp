@@ -31,10 +31,8 @@ void FreeQarnVar() {
 TQarnVar::Environment TQarnVar::CurrentEnvironment() {
     Environment env;
     env.args = gCommandLineArgs;
-    env.debugMode = IsDebugMode();
     if (gGlobalVar) {
         env.appFolder = gGlobalVar->AppFolder;
-        env.debugMode = gGlobalVar->DebugMode;
         // Makes sure the edition file has been read once; the answers are not kept.
         gGlobalVar->GetOptionFileName(nullptr, nullptr);
         gGlobalVar->GetToolTypeAndOemCo(nullptr, nullptr, nullptr);

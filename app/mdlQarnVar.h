@@ -41,7 +41,6 @@ public:
         QString appFolder;      // program folder, with trailing separator
         QString userDataFolder; // edition user-data folder with trailing separator; empty: base profile
         QStringList args;       // the command line, program name first
-        bool debugMode = false;
     };
     static Environment CurrentEnvironment();
 

@@ -4,15 +4,20 @@
 #include "TempDir.h"
 #include "app/CedQueue.h"
 #include "app/DebugLog.h"
+#include "app/FormByte2Str.h"
 #include "app/IniFile.h"
 #include "app/mdlConstLangV.h"
+#include "app/mdlGlobal.h"
+#include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
+#include "catalog/mdlOemClass.h"
 #include "printer/mdlDevPrt.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -386,4 +391,58 @@ TEST_F(QarnVarTest, OwnsTheCommandLibraryQueueForItsLifetime) {
     }
     EXPECT_EQ(CurrentCedQueue(), nullptr);
     EXPECT_FALSE(PostToCedQueue(2, 1, 10, 20, {}));
+}
+
+TEST_F(QarnVarTest, PrinterListFromTheIndexOrTheEditionsOwnList) {
+    TempDir lang, markers, local;
+    lang.write("UtilityLanguage.ini", "[Global]\r\n_PrinterList=Brimor 804,Hennik 176,\r\n");
+    const QString savedDir = gLangDir, savedFile = gLangFileName;
+    gLangDir = lang.path();
+    gLangFileName = "UtilityLanguage.ini";
+    TQarnVar q(env());
+    QStringList list;
+    QString langList, editionList;
+    q.GetPrinterList(list, langList, editionList); // no global state: the index list
+    EXPECT_EQ(langList, "Brimor 804,Hennik 176,");
+    EXPECT_EQ(list, QStringList({"Brimor 804", "Hennik 176", ""}));
+    EXPECT_EQ(editionList, "");
+
+    SetAppFolderOverride(app.path());
+    SetMarkerRoot(markers.path());
+    qputenv("LOCALAPPDATA", local.path().toUtf8());
+    app.write("Option.ini", "[Option]\r\nToolType=T\r\nOemCo=O\r\n");
+    CreateGlobalVar(false, false);
+    gGlobalVar->OemProfile = new TOemClass();
+    gGlobalVar->OemProfile->OwnModelList = "Quonta 734";
+    q.GetPrinterList(list, langList, editionList); // switch off: still the index list
+    EXPECT_EQ(list.value(0), "Brimor 804");
+    EXPECT_EQ(editionList, "Quonta 734");
+    gGlobalVar->OemProfile->UseOwnModelList = 1;
+    q.GetPrinterList(list, langList, editionList);
+    EXPECT_EQ(list, QStringList({"Quonta 734"}));
+    EXPECT_EQ(langList, "Brimor 804,Hennik 176,");
+    FreeGlobalVar();
+    SetAppFolderOverride({});
+    SetMarkerRoot({});
+    qunsetenv("LOCALAPPDATA");
+    gLangDir = savedDir;
+    gLangFileName = savedFile;
+}
+
+TEST_F(QarnVarTest, DialogBorderAndOwnedDebugDialog) {
+    QWidget w;
+    w.resize(300, 200);
+    TQarnVar::SetDialogBorder(&w);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w.minimumSize(), QSize(300, 200));
+    EXPECT_EQ(w.maximumSize(), QSize(300, 200));
+
+    QPointer<TfrmByte2Str> dialog;
+    {
+        TQarnVar q(env());
+        q.DebugDialog = new TfrmByte2Str();
+        dialog = q.DebugDialog;
+    }
+    EXPECT_TRUE(dialog.isNull());
 }

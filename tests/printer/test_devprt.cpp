@@ -1,6 +1,7 @@
 // The printer device object against the simulated printer on loopback.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "app/DebugLog.h"
 #include "app/SlotGuard.h"
 #include "app/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
@@ -13,6 +14,7 @@
 #include "sim/SimDefaults.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -343,4 +345,28 @@ TEST_F(DevPrtSimGen1, KeyGettersAndSetters) {
     const auto g = received(1);
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].bytes, P + "setval \"bt_svcmask\" \"0x0f\"\r\n");
+}
+
+TEST_F(DevPrtSim, TraceLineOfAWrite) {
+    TempDir markers;
+    SetMarkerRoot(markers.path());
+    gDebugAsked = true;
+    gDebugAnswer = true;
+    SetLogClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 8)); });
+    ASSERT_TRUE(dev->OpenPort(false));
+    const uint8_t bytes[] = {0x1B, 0x0A, 0xFF};
+    EXPECT_EQ(dev->WriteData(bytes, 3, true), 0);
+    EXPECT_EQ(dev->WriteData(bytes, 3, false), 0);
+    SetLogClock(nullptr);
+    SetMarkerRoot({});
+    gDebugAsked = false;
+    gDebugAnswer = false;
+    QFile log(markers.path() +
+              "qq47316952841756/Base_Zelto_20191110_084601/Log/DebugLog/logfile20260304.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    // The log writer encodes the line; compare with its own encoding of ours.
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 8));
+    EXPECT_EQ(log.readAll(),
+              FormatLogLine(when, QStringLiteral("  Action:下发请求指令 ([...]请求指令):,Res:0,Data:"
+                                                 ",0:1B,1:0A,2:FF")));
 }
