@@ -181,6 +181,8 @@ private:
 
     void post(int32_t event, int32_t done, int32_t count, const char* message) {
         if (event == kCdxEvPacket) m_done = done;
+        // Whoever sees the last record may start the next download at once.
+        if (event == kCdxEvDone || event == kCdxEvFailed || event == kCdxEvStopped) m_d.finished = true;
         const CdxCommunicationEvent ev = callbacks().event;
         if (!ev) return;
         int32_t a = event, b = m_d.serial, c = done, d = count;
