@@ -339,6 +339,16 @@ TEST_F(QarnVarTest, TransferProgressFromTheLanguageTemplate) {
     EXPECT_EQ(text, "1M 1K 1B of 0M 0K 0B");
     q.FormatTransferProgress(text, 1023, int64_t(5) * 1048576 * 1024 + 1048575);
     EXPECT_EQ(text, "0M 0K 1023B of 5120M 1023K 1023B");
+    // Words come from the language file and id the object was given.
+    app.write("UtilityLanguage_1033.ini", app.read("UtilityLanguage_1033.ini") + "Lang_Word_Open=Open\r\n");
+    EXPECT_EQ(q.GetLangWord("Lang_Word_Open"), ""); // no file and id copied in yet
+    q.LangFile = "UtilityLanguage.ini";
+    q.LangId = "1033";
+    EXPECT_EQ(q.GetLangWord("Lang_Word_Open"), "Open");
+    EXPECT_EQ(q.GetLangWord("Lang_Word_Missing"), "");
+    QString v;
+    q.ReadLangValue("UtilityLanguage.ini", "LanguageCollect", v, "DefaultLanguageID");
+    EXPECT_EQ(v, "1033");
     gConstLangV = saved;
     EXPECT_EQ(TQarnVar::FormatProgressTemplate("{2}{1}{0}{0}{5}", 2049, 7), "12007");
 }
