@@ -73,8 +73,6 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
 
     for (TSwitchWordGroup& g : SwitchWords)
         g = {"enable", "disable", {}, {}};
-    PrintModeWords = QStringList{QString()};
-    PrintModeCaptions = QStringList{QString()};
 
     const QPalette palette = QApplication::palette();
     EditableColor = palette.color(QPalette::Active, QPalette::Base);
@@ -105,8 +103,6 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     // the global state object.
     CedQueue = new TCedQueue();
     SetCedQueue(CedQueue);
-    for (QStringList& l : ValueLists)
-        l.clear();
 }
 
 TQarnVar::~TQarnVar() {
@@ -114,15 +110,33 @@ TQarnVar::~TQarnVar() {
     DevPrt = nullptr;
     delete DebugDialog;
     DebugDialog = nullptr;
-    PrintModeWords.clear();
-    PrintModeCaptions.clear();
     if (CedQueue) {
         if (CurrentCedQueue() == CedQueue) SetCedQueue(nullptr); // waits for a running post
         delete CedQueue;                                         // its records, then its mutex
         CedQueue = nullptr;
     }
-    for (QStringList& l : ValueLists)
-        l.clear();
+}
+
+ValueListContext TQarnVar::ValueContext() const {
+    ValueListContext c = TValueLists::ProgramContext();
+    c.model = GetPrtModelName();
+    c.displayName = GetPrtDisplayName();
+    c.generation = ProtocolGen.load();
+    c.factory = FactoryMode;
+    c.editionKey = OemCo;
+    if (!LangId.isEmpty()) c.langId = LangId;
+    c.hasFtn = [this](const QString& key) {
+        QString list;
+        return HasFtn(key, list);
+    };
+    c.text = [this](const QString& key) { return GetLangWord(key); };
+    c.autoSupportSetting = [this] {
+        QString value;
+        const_cast<TQarnVar*>(this)->ReadUserCfg("ProtocolType_Auto_Support_Para1", "ProtocolType_Auto_Support",
+                                                 value);
+        return value;
+    };
+    return c;
 }
 
 // ---- features and language ----

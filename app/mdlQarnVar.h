@@ -1,4 +1,5 @@
 #pragma once
+#include "app/TValueLists.h"
 // The application-state object of the printer side: settings-file names and
 // the settings store, the command-line flags, the printer device object, the
 // current model and its display names, value lists and a few layout helpers.
@@ -32,7 +33,7 @@ struct TButtonGrid {
     int32_t RowsUsed = 0;
 };
 
-inline constexpr int kValueListCount = 36;
+inline constexpr int kValueListCount = TValueLists::Count;
 
 class TQarnVar {
 public:
@@ -75,8 +76,10 @@ public:
     int32_t RangeAMax = 30, RangeAMin = 0;
     int32_t RangeBMax = 5000, RangeBMin = 0;
     std::array<TSwitchWordGroup, 3> SwitchWords;
-    QStringList PrintModeWords, PrintModeCaptions;
-    std::array<QStringList, kValueListCount> ValueLists; // value "=" caption lines, filled per model
+    // The value lists of the settings controls with their fills and look-ups;
+    // every fill sees this object's current model, generation and language.
+    TValueLists Values{[this] { return ValueContext(); }};
+    ValueListContext ValueContext() const;
     QString LangFile, LangId;
     TfrmByte2Str* DebugDialog = nullptr; // owned once created
     QColor EditableColor, ReadOnlyColor;

@@ -69,10 +69,10 @@ TEST_F(QarnVarTest, ConstructionCreatesTheThreeFilesAndSetsNames) {
     EXPECT_EQ(q.FileNameLimit, 31);
     ASSERT_NE(q.DevPrt, nullptr);
     EXPECT_EQ(q.DevPrt->PortString.get(), "USB");
-    EXPECT_EQ(q.PrintModeWords, QStringList{QString()});
-    EXPECT_EQ(q.PrintModeCaptions, QStringList{QString()});
-    for (const QStringList& l : q.ValueLists)
-        EXPECT_TRUE(l.isEmpty());
+    EXPECT_EQ(q.Values.PrintModeWords, QStringList{QString()});
+    EXPECT_EQ(q.Values.PrintModeCaptions, QStringList{QString()});
+    for (int i = 0; i < TValueLists::Count; ++i)
+        EXPECT_TRUE(q.Values.List(TValueLists::Id(i))->isEmpty());
     for (const TSwitchWordGroup& g : q.SwitchWords) {
         EXPECT_EQ(g.OnWord, "enable");
         EXPECT_EQ(g.OffWord, "disable");
@@ -455,4 +455,20 @@ TEST_F(QarnVarTest, DialogBorderAndOwnedDebugDialog) {
         dialog = q.DebugDialog;
     }
     EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(QarnVarTest, ValueListsSeeTheCurrentModelAndGeneration) {
+    TQarnVar q(env({"lablyn", "-Factory"}));
+    q.SetPrtModelName("Model X");
+    q.SetPrtDisplayName("Display X");
+    const int saved = ProtocolGen.load();
+    ProtocolGen = 1;
+    const ValueListContext c = q.Values.Context();
+    EXPECT_EQ(c.model, "Model X");
+    EXPECT_EQ(c.displayName, "Display X");
+    EXPECT_EQ(c.generation, 1);
+    EXPECT_TRUE(c.factory);
+    ProtocolGen = 2;
+    EXPECT_EQ(q.Values.Context().generation, 2); // taken fresh at every fill
+    ProtocolGen = saved;
 }
