@@ -434,6 +434,23 @@ local["NoZplRead"] = local["ReducedSettings"] + nozpl
 o2 = local["OffsetO2"]
 swap = [n for n in literal_pool if n not in o2][:2]
 local["OffsetO2Vertical"] = o2[:-2] + swap
+# Lists of the model-dependent main-window controls; a stream of their own,
+# so adding them left every list above as it was.
+rng_mw = random.Random(90210)
+MAIN_WINDOW_LOCAL = [
+    ("NoWidth1", 12), ("NoWidth2", 6), ("NoOffset1", 10), ("NoOffset2", 5), ("NoOffset3", 4),
+    ("ExtraFeature", 3), ("SmallPrinter", 9), ("NoZplTab", 14), ("NoDplTab", 18),
+    ("FixedResolution", 11), ("WideOffset", 7), ("MillimetreOffset", 4), ("LongOffset", 5),
+    ("NoRtc", 15), ("RibbonModels", 20), ("NoTestButton", 6), ("CsvDownload", 13),
+    ("PdfDownload", 8), ("NoMoreButton", 5), ("SerialLess", 30), ("NoCodepage", 9),
+    ("ConnectType", 25), ("WifiSwitchTab", 10), ("TcpPort", 12), ("FixedPort", 8),
+    ("NoTearLabel", 6), ("IntelligentVarNames", 7), ("RfidTest", 9), ("NoOtherTab", 6),
+    ("NoOtherTabName", 1), ("RibbonLength", 10), ("RaisedAbout", 4), ("LogoLessModel", 1),
+    ("AgentModel", 1), ("NoReprintModel", 1),
+]
+for role, size in MAIN_WINDOW_LOCAL:
+    assert role not in local, role
+    local[role] = rng_mw.sample(literal_pool, size)
 for role in local:
     assert len(set(local[role])) == len(local[role]), role
 
