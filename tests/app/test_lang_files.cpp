@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "app/IniFile.h"
 #include "app/mdlConstLangV.h"
+#include "mainwindow/CaptionTable.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,6 +169,8 @@ QStringList RequiredKeys() {
     QStringList keys = kShownKeys;
     for (const QString& k : TConstLangV::FileTextKeys())
         if (!kUnknownTableKeys.contains(k)) keys << k;
+    // Everything the main window's language application reads.
+    keys << LanguageApplicationKeys();
     keys.removeDuplicates();
     return keys;
 }
