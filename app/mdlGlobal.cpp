@@ -5,6 +5,7 @@ int32_t gTestedRun = 0;
 bool gDebugAsked = false;
 bool gDebugAnswer = false;
 std::atomic<int32_t> gNumericModePermitted{0};
+std::atomic<int32_t> ProtocolGen{0};
 
 QString gAppDir;
 QString gLangDir;

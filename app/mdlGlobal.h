@@ -13,6 +13,8 @@ extern int32_t gTestedRun;            // 1 with "-Tested"
 extern bool gDebugAsked;              // the debug-mode question was asked
 extern bool gDebugAnswer;             // ... and answered with OK
 extern std::atomic<int32_t> gNumericModePermitted; // numeric-value switch of the command library
+// Command generation of the chosen printer: 0 undecided, 1 key protocol, 2 text commands.
+extern std::atomic<int32_t> ProtocolGen;
 
 // Folders and language of the running program.
 extern QString gAppDir;       // program folder, with trailing separator

@@ -8,6 +8,7 @@
 #include "app/mdlGlobalCmdsVar.h"
 #include "app/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/TConstVar.h"
 #include "tools/ToolForms.h"
@@ -47,13 +48,13 @@ AppLifecycle DefaultLifecycle() {
     };
     lc.createWaitingForm = [] { gGlobalVar->CreateWaitingForm(); };
     lc.createGlobalCmdsVar = CreateGlobalCmdsVar;
-    lc.createQarnVar = [] {};
+    lc.createQarnVar = CreateQarnVar;
     lc.createMainForm = CreateMainForm;
     lc.createPortForms = CreatePortForms;
 
     lc.freeCommandsForm = FreeCommandsForm;
     lc.freeTestMainForm = FreeTestMainForm;
-    lc.freeQarnVar = [] {};
+    lc.freeQarnVar = FreeQarnVar;
     lc.freeConstLangV = FreeConstLangV;
     lc.freeGlobalCmdsVar = FreeGlobalCmdsVar;
     lc.freeGlobalVar = FreeGlobalVar;

@@ -309,13 +309,14 @@ void PrinterSim::run() {
 
 void PrinterSim::handleInput(Conn& c) {
     char buf[8192];
+    bool ended = false; // frames sent just before the close still count
     for (;;) {
         const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
             c.in.append(buf, int(n));
             continue;
         }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) c.closing = true;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
     // Cut complete frames off the front of the input.
@@ -381,6 +382,7 @@ void PrinterSim::handleInput(Conn& c) {
         c.in.remove(0, used);
         handleFrame(c, std::move(f));
     }
+    if (ended) c.closing = true;
 }
 
 QByteArray PrinterSim::answerFor(const Frame& f) {

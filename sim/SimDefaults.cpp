@@ -34,6 +34,12 @@ void loadDefaultState(PrinterSim& p) {
         {"max_length", "1000"},          {"tear_off", "0"},        {"darkness", "15"},
     };
     for (auto [w, v] : texts) p.setText(w, v);
+    // Words of the device object: interface switches, Bluetooth details, display language.
+    const std::pair<const char*, const char*> device[] = {
+        {"eth_switch", "on"},   {"ethernet_switch", "on"},     {"wlan_key_require", "on"},
+        {"bt_svcmask", "0x1f"}, {"bt_get_version", "v5.0.b2"}, {"display_language", "V00"},
+    };
+    for (auto [w, v] : device) p.setText(w, v);
     p.setText("printer_status", QByteArray(5, '\0'));
     QByteArray codePage = "1252";
     codePage.resize(56, '\0');

@@ -1,0 +1,165 @@
+#pragma once
+#include "app/TValueLists.h"
+// The application-state object of the printer side: settings-file names and
+// the settings store, the command-line flags, the printer device object, the
+// current model and its display names, value lists and a few layout helpers.
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+class QWidget;
+class TCedQueue;
+class TDevPrt;
+class TfrmByte2Str;
+
+// One on/off word pair with the captions the Bluetooth dialog shows for them.
+struct TSwitchWordGroup {
+    QString OnWord, OffWord, OnCaption, OffCaption;
+};
+
+// The grid of equal buttons that tool dialogs lay out one by one.
+struct TButtonGrid {
+    int32_t Count = 0;
+    int32_t Columns = 3;
+    int32_t HGap = 6; // horizontal gap and left margin
+    int32_t TopMargin = 6;
+    int32_t FourthMargin = 6; // read by the advanced-settings dialog to size itself
+    int32_t VGap = 6;
+    int32_t NextColumn = 0;
+    int32_t RowsUsed = 0;
+};
+
+inline constexpr int kValueListCount = TValueLists::Count;
+
+class TQarnVar {
+public:
+    // What the object takes from its surroundings; tests pass their own.
+    struct Environment {
+        QString appFolder;      // program folder, with trailing separator
+        QString userDataFolder; // edition user-data folder with trailing separator; empty: base profile
+        QStringList args;       // the command line, program name first
+    };
+    static Environment CurrentEnvironment();
+
+    TQarnVar();
+    explicit TQarnVar(Environment env);
+    ~TQarnVar();
+    TQarnVar(const TQarnVar&) = delete;
+    TQarnVar& operator=(const TQarnVar&) = delete;
+
+    // Fields, in their order.
+    QString DefaultSettingsPath;
+    QString OemCo;
+    QString DailyNoticeSection, DailyNoticeKey;
+    QString PrtInfoPath;
+    QString DiarySection, DiaryKeyDefPrt, DiaryKeyDefLangId, DiaryKeyOtaDelay;
+    QString DiaryOpenPortSection, DiaryOpenPortResKey, DiaryPrtNameSection, DiaryPrtNameResKey;
+    QString UserCfgPath;
+    QString HeadCloseListFile;
+    QString SysPmPath;
+    QString SysPmSection, SysPmKeyLastSelPrtName, SysPmKeyServiceUrl, SysPmKeyCheckWhenRun,
+        SysPmKeyCheckWhenSel, SysPmPortSection;
+
+private:
+    QString m_prtModelName;
+    QString m_prtDisplayName;
+    QString m_prtDisplayNameCopy;
+
+public:
+    bool FactoryMode = false;
+    bool AgentMode = false;
+    TDevPrt* DevPrt = nullptr; // owned
+    int32_t RangeAMax = 30, RangeAMin = 0;
+    int32_t RangeBMax = 5000, RangeBMin = 0;
+    std::array<TSwitchWordGroup, 3> SwitchWords;
+    // The value lists of the settings controls with their fills and look-ups;
+    // every fill sees this object's current model, generation and language.
+    TValueLists Values{[this] { return ValueContext(); }};
+    ValueListContext ValueContext() const;
+    QString LangFile, LangId;
+    TfrmByte2Str* DebugDialog = nullptr; // owned once created
+    QColor EditableColor, ReadOnlyColor;
+    TButtonGrid ButtonGrid;
+    int32_t PageLayoutStyle = 1;
+    int32_t FileNameLimit = 31;
+    QString LastSelPrtName, ServiceUrl, CheckFwWhenRun, CheckFwWhenSel;
+    TCedQueue* CedQueue = nullptr; // owned; the command library's progress records
+
+    // Model and names.
+    QString GetPrtModelName() const { return m_prtModelName; }
+    void SetPrtModelName(const QString& name) { m_prtModelName = name; }
+    QString GetPrtDisplayName() const { return m_prtDisplayName; }
+    void SetPrtDisplayName(const QString& name) { m_prtDisplayName = name; }
+    QString GetPrtDisplayNameCopy() const { return m_prtDisplayNameCopy; }
+    void SetPrtDisplayNameCopy(const QString& name) { m_prtDisplayNameCopy = name; }
+
+    // Feature test for the current feature model, or for a named model.
+    bool HasFtn(const QString& key, QString& list) const;
+    bool HasFtnForModel(const QString& key, const QString& model, QString& list) const;
+
+    // Language texts through the language object.
+    QString GetLangWord(const QString& key) const;
+    void ReadLangValue(const QString& file, const QString& section, QString& value, const QString& key) const;
+
+    // Switch words of the first group.
+    void CaptionToSwitchWord(const QString& caption, QString& word) const;
+    QString SwitchWordToCaption(const QString& word) const;
+
+    // Key filters of edit fields.
+    static bool IsAlnumKey(QChar key);
+    static bool IsAlnumKey2(QChar key) { return IsAlnumKey(key); }
+    static bool IsAlnumKey3(QChar key) { return IsAlnumKey(key); }
+    static bool IsHexKey(QChar key);
+
+    // Layout.
+    void ResetButtonGrid();
+    int PlaceGridButton(QWidget* button);
+    static void SetDialogBorder(QWidget* window);
+
+    // "{0}".."{5}": mebibytes, remaining kibibytes and bytes of the two counts.
+    void FormatTransferProgress(QString& text, int64_t first, int64_t second) const;
+    static QString FormatProgressTemplate(QString tmpl, int64_t first, int64_t second);
+
+    // Settings store (system settings, connection diary).
+    void ReadSysPmValue(const QString& section, const QString& key, QString& value);
+    bool WriteSysPmValue(const QString& section, const QString& key, const QString& value);
+    void ReadPrtInfoStore(const QString& section, const QString& key, QString& value);
+    bool WritePrtInfoStore(const QString& section, const QString& key, const QString& value);
+    static void KeyLastPrt(const QString& model, QString& key) { key = model + "_LastPrt"; }
+    static void KeyLastPortTypeId(const QString& model, QString& key) { key = model + "_LastPortTypeId"; }
+    static void KeyLastPrtPort(const QString& model, QString& key) { key = model + "_LastPrtPort"; }
+
+    // Per-model user settings of the current model.
+    void GetUserCfgFolder(QString& folder) const;
+    int ReadUserCfg(const QString& keyName, const QString& settingName, QString& value);
+    int WriteUserCfg(const QString& keyName, const QString& settingName, const QString& value);
+    static QString UserCfgKey(const QString& model, const QString& keyName);
+    // A model name as one folder name, or empty when it cannot be one.
+    static QString SafeFolderName(const QString& model);
+
+    // Model names of the alternative main window.
+    void GetPrinterList(QStringList& list, QString& langList, QString& editionList) const;
+
+    // Start-up duties towards the optional command library.
+    void RegisterIoCallbacks();
+    void QueryFirmwareVersion();
+
+    // The built-in address of the firmware-release service.
+    static QString BuiltInServiceUrl();
+
+private:
+    void LoadSysPm();
+    // Creates the file empty when missing; a failure is reported once per file.
+    bool EnsureFile(const QString& path);
+
+    Environment m_env;
+    std::set<QString> m_reportedFiles;
+};
+
+extern TQarnVar* gQarnVar;
+void CreateQarnVar();
+void FreeQarnVar();

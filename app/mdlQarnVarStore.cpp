@@ -1,0 +1,168 @@
+// The settings store of TQarnVar: the system settings, the connection diary,
+// the per-model user settings and the start-up duties towards the command library.
+#include "app/DebugLog.h"
+#include "app/IniFile.h"
+#include "app/Notifier.h"
+#include "app/mdlFunction.h"
+#include "app/mdlGlobal.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlOemClass.h"
+#include "printer/CmdsIoCallbacks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The host of the firmware-release service; the command library does the look-up.
+const QString kServiceHost = QStringLiteral("update.lablyn.example");
+
+// Values may come from the printer: one line, no control characters.
+QString IniSafe(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) out += c;
+    return out;
+}
+
+} // namespace
+
+QString TQarnVar::BuiltInServiceUrl() {
+    return "https://" + kServiceHost + "/portal/Zelto/getList";
+}
+
+bool TQarnVar::EnsureFile(const QString& path) {
+    if (QFileInfo::exists(path)) return true;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+    if (QFileInfo::exists(path)) return true; // made by someone else meanwhile
+    const QString reason = f.errorString();
+    WriteDebugLog("Settings file " + path + " cannot be created: " + reason);
+    // Once per file: the program goes on with defaults.
+    if (m_reportedFiles.insert(path).second)
+        ShowBox(MsgIcon::Error, gErrTitle,
+                QStringLiteral("The settings file \"%1\" cannot be created (%2). Defaults are used.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
+    return false;
+}
+
+void TQarnVar::LoadSysPm() {
+    if (!QFileInfo::exists(SysPmPath)) return;
+    const QStringList keys = {SysPmKeyLastSelPrtName, SysPmKeyServiceUrl, SysPmKeyCheckWhenRun,
+                              SysPmKeyCheckWhenSel};
+    IniFile ini(SysPmPath);
+    // Exact comparison of the names, as the store was written.
+    QStringList present;
+    if (ini.sections().contains(SysPmSection)) present = ini.keys(SysPmSection);
+    LastSelPrtName.clear();
+    ServiceUrl = BuiltInServiceUrl();
+    CheckFwWhenRun = "0";
+    CheckFwWhenSel = "0";
+    const QStringList defaults = {LastSelPrtName, ServiceUrl, CheckFwWhenRun, CheckFwWhenSel};
+    for (int i = 0; i < keys.size(); ++i)
+        if (!present.contains(keys[i])) ini.writeString(SysPmSection, keys[i], defaults[i]);
+    ini.reload();
+    LastSelPrtName = ini.readString(SysPmSection, SysPmKeyLastSelPrtName);
+    CheckFwWhenRun = ini.readString(SysPmSection, SysPmKeyCheckWhenRun);
+    CheckFwWhenSel = ini.readString(SysPmSection, SysPmKeyCheckWhenSel);
+    // The stored address is never read back: a changed file cannot redirect the look-up.
+}
+
+void TQarnVar::ReadSysPmValue(const QString& section, const QString& key, QString& value) {
+    value.clear();
+    if (!EnsureFile(SysPmPath)) return;
+    value = IniFile::read(SysPmPath, section, key);
+}
+
+bool TQarnVar::WriteSysPmValue(const QString& section, const QString& key, const QString& value) {
+    if (!EnsureFile(SysPmPath)) return false;
+    return IniFile::write(SysPmPath, section, key, IniSafe(value));
+}
+
+void TQarnVar::ReadPrtInfoStore(const QString& section, const QString& key, QString& value) {
+    value.clear();
+    if (!EnsureFile(PrtInfoPath)) return;
+    value = IniFile::read(PrtInfoPath, section, key);
+}
+
+bool TQarnVar::WritePrtInfoStore(const QString& section, const QString& key, const QString& value) {
+    if (!EnsureFile(PrtInfoPath)) return false;
+    return IniFile::write(PrtInfoPath, section, key, IniSafe(value));
+}
+
+// ---- per-model user settings ----
+
+QString TQarnVar::SafeFolderName(const QString& model) {
+    QString out;
+    for (QChar c : model) {
+        const ushort u = c.unicode();
+        const bool bad = u < 0x20 || u == 0x7F || c == '/' || c == '\\';
+        out += bad ? QChar('_') : c;
+    }
+    // "." and ".." (or any run of dots) would leave the folder.
+    if (!out.isEmpty() && out.count('.') == out.size()) out.fill('_');
+    return out;
+}
+
+QString TQarnVar::UserCfgKey(const QString& model, const QString& keyName) {
+    return "(" + model.leftJustified(60, '_') + "){FTN999}" + " - (" + "frmSysPara" + ")" + " - " + keyName +
+           "_CfgValue";
+}
+
+void TQarnVar::GetUserCfgFolder(QString& folder) const {
+    folder.clear();
+    const QString base = m_env.userDataFolder;
+    // Without a user-data folder the files stand in the working folder.
+    if (base.isEmpty() || !QFileInfo(base).isDir()) return;
+    QString path = base + "UcByPrt" + kPathDelim;
+    const QString name = SafeFolderName(m_prtModelName);
+    if (!name.isEmpty()) path += name + kPathDelim;
+    if (!QDir().mkpath(path)) {
+        WriteDebugLog("User settings folder " + path + " cannot be created");
+        return;
+    }
+    folder = path;
+}
+
+int TQarnVar::ReadUserCfg(const QString& keyName, const QString& settingName, QString& value) {
+    value.clear();
+    QString folder;
+    GetUserCfgFolder(folder);
+    const QString file = folder + "Uc__frmSysPara" + "__" + settingName + ".ini";
+    if (!EnsureFile(file)) return 0;
+    value = IniFile::read(file, "UserConfig", UserCfgKey(IniSafe(m_prtModelName), keyName));
+    return 0;
+}
+
+int TQarnVar::WriteUserCfg(const QString& keyName, const QString& settingName, const QString& value) {
+    QString folder;
+    GetUserCfgFolder(folder);
+    const QString file = folder + "Uc__frmSysPara" + "__" + settingName + ".ini";
+    if (!EnsureFile(file)) return 0;
+    if (!IniFile::write(file, "UserConfig", UserCfgKey(IniSafe(m_prtModelName), keyName), IniSafe(value)))
+        WriteDebugLog("User setting not saved in " + file);
+    return 0;
+}
+
+// ---- model list of the alternative main window ----
+
+void TQarnVar::GetPrinterList(QStringList& list, QString& langList, QString& editionList) const {
+    langList = GetLangText(gLangFileName, "Global", "_PrinterList");
+    const TOemClass* profile = gGlobalVar ? gGlobalVar->OemProfile : nullptr;
+    editionList = profile ? profile->OwnModelList : QString();
+    const bool own = profile && TOemClass::On(profile->UseOwnModelList);
+    list = (own ? editionList : langList).split(QLatin1Char(','));
+}
+
+// ---- the optional command library ----
+
+void TQarnVar::RegisterIoCallbacks() {
+    ::RegisterIoCallbacks();
+}
+
+void TQarnVar::QueryFirmwareVersion() {
+    ::QueryFirmwareVersion();
+}
