@@ -1,10 +1,11 @@
 #include "mainwindow/ShellHooks.h"
 
 #include "app/mdlGlobal.h"
+#include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
 #include "mainwindow/frm_SetTool.h"
-#include "printer/CmdsIoCallbacks.h"
+#include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
@@ -13,32 +14,33 @@
 
 namespace {
 ShellHooksFactory gFactory;
-QString gEditionKey;
-bool gDeviceLibReady = false;
 } // namespace
 
 bool TShellHooks::FactoryMode() const {
-    return gNotFactory == 0;
+    return gQarnVar ? gQarnVar->FactoryMode : gNotFactory == 0;
 }
 
 QString TShellHooks::CurrentModel() const {
-    return gFtnModel.get();
+    return gQarnVar ? gQarnVar->GetPrtModelName() : gFtnModel.get();
 }
 
 void TShellHooks::KeepEditionKey(const QString& oemCo) {
-    gEditionKey = oemCo;
+    if (gQarnVar) gQarnVar->OemCo = oemCo;
 }
 
 void TShellHooks::RegisterIoCallbacks() {
-    ::RegisterIoCallbacks();
+    if (gQarnVar) gQarnVar->RegisterIoCallbacks();
 }
 
 int TShellHooks::CreatePrinter(const QString& name) {
     return PrtLibCreate(name);
 }
 
+// The device object keeps its own copy of the shared handle.
 void TShellHooks::SetDeviceLibReady(bool ready) {
-    gDeviceLibReady = ready;
+    if (!gQarnVar || !gQarnVar->DevPrt) return;
+    gQarnVar->DevPrt->Handle = gPrinterHandle.load();
+    gQarnVar->DevPrt->LibReady = ready ? 1 : 0;
 }
 
 TfraDownFontLib* TShellHooks::NewFontLibFrame() {

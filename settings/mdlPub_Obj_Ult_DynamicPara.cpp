@@ -3,6 +3,7 @@
 #include "app/SlotGuard.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalFunc.h"
+#include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
@@ -217,8 +218,7 @@ void TObj_Ult_DynamicParaManage::WriteValues(bool& ok, int generation, uint8_t a
 }
 
 bool TObj_Ult_DynamicParaManage::IsHexKey(QChar key) {
-    return key == QChar(8) || (key >= '0' && key <= '9') || (key >= 'a' && key <= 'f') ||
-           (key >= 'A' && key <= 'F');
+    return TQarnVar::IsHexKey(key);
 }
 
 bool TObj_Ult_DynamicParaManage::eventFilter(QObject* watched, QEvent* event) {

@@ -8,11 +8,13 @@
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
 #include "app/uAppCreateF.h"
 #include "catalog/mdlOemClass.h"
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PrinterCmdWords.h"
+#include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
@@ -139,6 +141,9 @@ TEST_F(Shell, StartsOnTheSettingsPage) {
     EXPECT_EQ(gUnitText, "mm");
     EXPECT_NE(gPrinterHandle.load(), nullptr);
     EXPECT_EQ(gLastPortError.load(), 0);
+    ASSERT_TRUE(gQarnVar && gQarnVar->DevPrt);
+    EXPECT_EQ(gQarnVar->DevPrt->LibReady.load(), 1);
+    EXPECT_EQ(gQarnVar->DevPrt->Handle.load(), gPrinterHandle.load());
     EXPECT_TRUE(window->startupTimer->isActive());
     EXPECT_EQ(window->startupTimer->interval(), 500);
     EXPECT_EQ(window->prevModelIndex, -1);
@@ -182,6 +187,8 @@ TEST_F(Shell, MissingPrinterHandleShowsOneBoxAndTheWindowStillOpens) {
     EXPECT_FALSE(gErrTexts.CreatePrinter.isEmpty());
     EXPECT_EQ(rec.boxes[0].text, gErrTexts.CreatePrinter + ":-3");
     EXPECT_EQ(gLastPortError.load(), -3);
+    ASSERT_TRUE(gQarnVar && gQarnVar->DevPrt);
+    EXPECT_EQ(gQarnVar->DevPrt->LibReady.load(), 0);
     window->show();
     EXPECT_EQ(window->CurrentPage(), window->pnlConfig);
     EXPECT_TRUE(window->isVisible());
