@@ -30,7 +30,6 @@ struct Plain {
 // that show them.
 const Plain kPlain[] = {
     // Keys applied to the control of the same name.
-    {"pnlReading"},
     {"lblLanguage"},
     {"rdoInch"},
     {"rdoMM"},
@@ -308,6 +307,8 @@ QVector<CaptionEntry> BuildTable() {
         t << E(p.key, {p.controls.at(0)}, S::NoOnes);
         t << E(p.key, {p.controls.at(1)}, S::NoOnesTrim);
     }
+    // The reading panel shows its text on its progress bar.
+    t << E("pnlReading", {"pgbReading"});
     t << E("btnT_System", {"mitemTSystem"}, S::NoOnesTrim);
     t << E("btnT_System", {"btnSysPara"}, S::NoOnes);
     t << Affix("btnPrintModel", {"Button13"}, QString(), QStringLiteral("2"));

@@ -9,12 +9,16 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 
 namespace {
+
+// A caption on a progress bar stands before its percentage.
+const QString kProgressSuffix = QStringLiteral("  %p%");
 
 ControlChange make(const QString& n, ControlChange::Kind k, int rule) {
     ControlChange c;
@@ -188,6 +192,8 @@ bool ControlApplier::applyTo(QObject* o, const ControlChange& c) {
             e->setText(c.text);
         else if (auto* t = qobject_cast<QTextEdit*>(o))
             t->setPlainText(c.text);
+        else if (auto* p = qobject_cast<QProgressBar*>(o))
+            p->setFormat(c.text + kProgressSuffix);
         else if (w && w->isWindow())
             w->setWindowTitle(c.text);
         else if (o->metaObject()->indexOfProperty("text") >= 0)
@@ -247,6 +253,11 @@ QString ControlApplier::captionOf(QObject* o) {
     if (auto* g = qobject_cast<QGroupBox*>(o)) return g->title();
     if (auto* e = qobject_cast<QLineEdit*>(o)) return e->text();
     if (auto* t = qobject_cast<QTextEdit*>(o)) return t->toPlainText();
+    if (auto* p = qobject_cast<QProgressBar*>(o)) {
+        QString f = p->format();
+        if (f.endsWith(kProgressSuffix)) f.chop(kProgressSuffix.size());
+        return f;
+    }
     if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) return w->windowTitle();
     if (o->metaObject()->indexOfProperty("text") >= 0) return o->property("text").toString();
     if (o->metaObject()->indexOfProperty("title") >= 0) return o->property("title").toString();

@@ -51,8 +51,8 @@ public:
     virtual void UpdateBlackMarkLearnButton() {}
 
     // Language application and start-up connection refresh.
-    virtual void ApplyLanguage() {}
-    virtual void Di0() {}
+    virtual void ApplyLanguage(); // the window's own language application
+    virtual void Di0();
     virtual void OnStartupTimer() {}
 
     // Transfers.

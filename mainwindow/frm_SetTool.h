@@ -2,6 +2,7 @@
 // The main window: the shell of every page. It owns the page forms, the shared
 // fields and timers, switches pages and lays itself out; the pages' own work
 // is reached through TShellHooks.
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -158,6 +159,19 @@ public:
 
     TShellHooks& hooks() { return *m_hooks; }
 
+    // Language application (frm_SetTool_Language.cpp).
+    void ApplyLanguage();
+    void ChangeLanguage();
+    void cbbLanguageListChange();
+    void Di0();
+    QStringList langIdList;                   // language ids behind the items of cbbLanguageList
+    QHash<QString, QString> messageTexts;     // the window's message-text slots, by key
+    // Model-dependent control rules first..last on this window (frm_SetTool_Rules.cpp);
+    // names of controls the forms do not have yet are returned.
+    QStringList ApplyModelControls(int first, int last);
+    // The selected model is applied again (after a change of language).
+    void ModelChanged();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -183,6 +197,8 @@ private:
     std::vector<PageEntry> m_pages;
     QWidget* m_currentPage = nullptr;
     bool m_destroyed = false;
+    bool m_langComboConnected = false;
+    bool m_defLangIdApplied = false;
 };
 
 extern TfrmSetTool* frmSetTool;
@@ -203,3 +219,7 @@ extern QString gUnitText;      // "mm" or the inch unit of the unit switch
 extern QString gUsbPortString; // "USB"
 extern bool gGlobalsReady;     // set once a main window's program-wide set-up has run
 extern std::atomic<int64_t> gFreeCapacity;
+// The second printer list of the edition profile (language application).
+extern QString gSecondModelList;
+// Point size of the company introduction label for a language and model.
+int CompanyIntroFontSize(const QString& langId, const QString& model);

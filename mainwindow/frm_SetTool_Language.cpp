@@ -1,0 +1,316 @@
+// The main window's language: captions, item lists, message texts, title,
+// language and model combo boxes, and the change of language.
+#include "app/DebugLog.h"
+#include "app/IniFile.h"
+#include "app/SlotGuard.h"
+#include "app/mdlConstLangV.h"
+#include "app/mdlFunction.h"
+#include "app/mdlGlobal.h"
+#include "app/mdlGlobalFunc.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlOemClass.h"
+#include "mainwindow/CaptionTable.h"
+#include "mainwindow/ControlChange.h"
+#include "mainwindow/ProgramTexts.h"
+#include "mainwindow/frm_SetTool.h"
+#include "tools/TfraRfidTest.h"
+#include "transfer/TfraDownFirmware.h"
+#include "transfer/TfraDownFontLib.h"
+
+#include "ui_PageSystem.h"
+#include "ui_frm_SetTool.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+QString gSecondModelList;
+
+namespace {
+
+TOemClass& editionProfile() {
+    static TOemClass plain;
+    return (gGlobalVar && gGlobalVar->OemProfile) ? *gGlobalVar->OemProfile : plain;
+}
+
+bool inDebugMode() {
+    return gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
+}
+
+// The current language's section, read once per application of the language.
+class LanguageFile {
+public:
+    LanguageFile()
+        : m_file(gLangDir +
+                 (IsKnownLanguageId(gLangId) ? "UtilityLanguage_" + gLangId + ".ini" : gLangFileName)),
+          m_index(gLangDir + gLangFileName) {}
+    QString text(const QString& key) const { return m_file.readString(gLangId, key); }
+    QString global(const QString& key) const { return m_index.readString(QStringLiteral("Global"), key); }
+
+private:
+    IniFile m_file;
+    IniFile m_index;
+};
+
+QString tableText(const LanguageFile& lf, const QString& key) {
+    // Keys the table does not carry come from the language file.
+    if (gConstLangV &&
+        (TConstLangV::FileTextKeys().contains(key) || TConstLangV::LibraryTextKeys().contains(key)))
+        return gConstLangV->Text(key);
+    return lf.text(key);
+}
+
+const char kLangListMismatch[] = "配置信息不一致:语言列表(ERRNO:20191101_134401)";
+const char kModelListMismatch[] = "配置信息不一致:打印机列表不一致(ERRNO:20191101_140401)";
+
+void showMismatch(const char* text) {
+    if (gGlobalVar) gGlobalVar->ShowMessageFormOk(QString::fromUtf8(text));
+}
+
+template <class T> T* named(QObject* root, const char* name) {
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+void TfrmSetTool::ApplyLanguage() {
+    const LanguageFile lf;
+    TOemClass& p = editionProfile();
+    const bool debug = inDebugMode();
+    auto text = [&](const char* key) { return lf.text(QString::fromLatin1(key)); };
+    ControlApplier applier(this);
+    QStringList missing;
+
+    // 1. Title.
+    TOemClass::CaptionTexts ct;
+    ct.caption = text("Caption");
+    ct.partComp = text("Lang_CaptionPartComp");
+    ct.word = text("Lang_All_00210171_12");
+    ct.indexVersion = lf.global(QStringLiteral("_Version"));
+    ct.debugMode = debug;
+    setWindowTitle(p.MainCaption(ct));
+
+    // 2.
+    if (auto* b = named<QPushButton>(this, "btnSet")) {
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::ButtonText, Qt::blue);
+        b->setPalette(pal);
+    }
+
+    // 3, 6, 7, 12 to 14, 17, 18: the caption and item table.
+    CaptionTexts texts;
+    texts.file = [&lf](const QString& k) { return lf.text(k); };
+    texts.table = [&lf](const QString& k) { return tableText(lf, k); };
+    texts.word = [](const QString& k) {
+        return gQarnVar ? gQarnVar->GetLangWord(k) : GetLangText(gLangFileName, gLangId, k);
+    };
+    // The application-state object reads the same language from now on.
+    if (gQarnVar) {
+        gQarnVar->LangFile = gLangDir + gLangFileName;
+        gQarnVar->LangId = gLangId;
+    }
+    missing += applier.apply(CaptionTableChanges(texts));
+
+    // 4. Language combo box.
+    QString names = text("cbbLanguageList");
+    if (TOemClass::On(p.CheckLanguageList) && names != p.OwnLangNames) showMismatch(kLangListMismatch);
+    if (TOemClass::On(p.UseOwnLangNames)) names = p.OwnLangNames;
+    if (names.isEmpty() && gConstLangV) names = gConstLangV->DisplayName(QStringLiteral("2052"));
+    langIdList = SplitToList(TOemClass::On(p.UseOwnLangIds) ? p.OwnLangIds : text("LanguageIDList"), ",");
+    if (auto* combo = uiSystem->cbbLanguageList) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItems(SplitToList(names, ","));
+        const int index = langIdList.indexOf(gLangId);
+        combo->setCurrentIndex(index < combo->count() ? index : -1);
+        if (index >= 0) gLangComboIndex = index;
+        if (debug && !m_defLangIdApplied && gQarnVar) {
+            m_defLangIdApplied = true;
+            QString defLang;
+            gQarnVar->ReadPrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefLangId, defLang);
+            const int d = defLang.isEmpty() ? -1 : langIdList.indexOf(defLang);
+            if (d >= 0 && d < combo->count()) {
+                combo->setCurrentIndex(d);
+                gLangComboIndex = d;
+            }
+        }
+        if (!m_langComboConnected) {
+            m_langComboConnected = true;
+            // A choice of the user only; refills above do not count.
+            connect(combo, &QComboBox::activated, this,
+                    [this](int) { SlotGuard("20191101_134402", [this] { cbbLanguageListChange(); }); });
+        }
+    }
+
+    // 5. Unit labels.
+    const bool mm = uiSystem->rdoMM->isChecked();
+    const QString unit = mm ? uiSystem->rdoMM->text() : uiSystem->rdoInch->text();
+    for (int i = 1; i <= 5; ++i)
+        if (auto* l = findChild<QLabel*>(QStringLiteral("lblmm%1").arg(i))) l->setText(unit);
+    // 7. The font-name label sits 12 pixels right of the storage label.
+    auto* fontIdLabel = named<QWidget>(this, "lblFontID");
+    auto* selectFont = named<QWidget>(this, "lblSelectFont");
+    if (fontIdLabel && selectFont)
+        selectFont->move(fontIdLabel->geometry().right() + 1 + 12, selectFont->y());
+
+    // 9. Message-text slots, program-wide texts, the language's font.
+    for (const QString& key : MessageSlotKeys())
+        messageTexts.insert(key, key == QLatin1String("Lang_Word_bt_version") ||
+                                         key == QLatin1String("Lang_DownFontLib")
+                                     ? texts.word(key)
+                                     : lf.text(key));
+    msgPortSetDisabled = messageTexts.value(QStringLiteral("Lang_AutoUSB"));
+    fontIdTexts = {messageTexts.value(QStringLiteral("cmbLakeBoart1")),
+                   messageTexts.value(QStringLiteral("cmbLakeBoart2"))};
+    for (const QString& key : ProgramWideTextKeys())
+        SetProgramText(key, lf.text(key));
+    gReadDataErrorTip = lf.text(QStringLiteral("readDataErrorTip"));
+    gLangFontName = text("_FontName");
+    gLangFontSize = text("_FontSize");
+    gLangFontCharset = text("_FontCharset");
+    ApplyLanguageFont(this);
+
+    // 10. Second model list.
+    gSecondModelList = TOemClass::On(p.UseOwnSecondModelList) ? p.OwnSecondModelList
+                                                              : lf.global(QStringLiteral("_2_PrinterList"));
+
+    // 11. Model combo box, first run only.
+    if (!modelNameList) {
+        const QString indexList = lf.global(QStringLiteral("_PrinterList"));
+        const QString own = TOemClass::On(p.OwnModelListOffered) ? p.OwnModelList : QString();
+        if (TOemClass::On(p.CheckModelList) && own != indexList) showMismatch(kModelListMismatch);
+        modelNameList = std::make_unique<QStringList>(p.OfferedModels(indexList));
+        QStringList sorted = *modelNameList;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        const QSignalBlocker block(ui->Combobox5);
+        ui->Combobox5->clear();
+        ui->Combobox5->addItems(sorted);
+        ui->Combobox5->setCurrentIndex(-1);
+    }
+
+    // 15. Switch lists refilled from their value lists.
+    if (gQarnVar) {
+        TValueLists& v = gQarnVar->Values;
+        struct Fill {
+            const char* combo;
+            void (TValueLists::*fill)(QStringList*);
+        } fills[] = {{"cmbNetSwitch", &TValueLists::FillNetSwitchList},
+                     {"cmbWSwitch", &TValueLists::FillWifiSwitchList},
+                     {"cmbWifiAP_PwdNeeded", &TValueLists::FillWifiApPwdNeededList},
+                     {"cmbBtSwitch", &TValueLists::FillBtSwitchList}};
+        for (const Fill& f : fills) {
+            QStringList list;
+            (v.*f.fill)(&list);
+            if (auto* c = named<QComboBox>(this, f.combo)) TValueLists::FillComboFromList(c, &list);
+        }
+    }
+
+    // 16. Frames and the message-box captions.
+    if (fontLibFrame) fontLibFrame->ApplyLanguage();
+    if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
+    if (gGlobalVar) {
+        gGlobalVar->ErrorCaption = tableText(lf, QStringLiteral("_MSG_Title_Error"));
+        gGlobalVar->InfoCaption = tableText(lf, QStringLiteral("_MSG_Title_Message"));
+        gGlobalVar->QuestionCaption = tableText(lf, QStringLiteral("_MSG_Title_Warn"));
+    }
+    if (firmwareFrame) firmwareFrame->ApplyLanguage();
+
+    // 17. Printer firmware check.
+    if (auto* b = named<QWidget>(this, "btnCheckPrtFwVer")) b->setVisible(debug);
+    if (gOemCo == QLatin1String("Zelto_YSELIN") && gLangId == QLatin1String("1041")) {
+        missing += applier.apply({ControlChange::caption("edtLbl_PFwCurrVer", text("currentVersion")),
+                                  ControlChange::caption("btnChkPrtFwVer", text("checkFw")),
+                                  ControlChange::caption("grpCheckPrtFwVer", text("checkFw")),
+                                  ControlChange::caption("chkReconnectAfterDct", text("repeatConnect"))});
+    }
+    for (const char* name : {"edtLbl_PFwCurrVer", "edtPFwCurrVer", "edtPFwLastOutVer"})
+        if (auto* e = named<QLineEdit>(this, name)) {
+            if (gGlobalFunc)
+                gGlobalFunc->MakeReadOnlyEdit(e);
+            else
+                e->setReadOnly(true);
+            if (QLatin1String(name) != QLatin1String("edtLbl_PFwCurrVer")) e->clear();
+        }
+
+    // 18.
+    if (auto* b = named<QWidget>(this, "btnUnlockIFace")) b->hide();
+
+    if (debug && !missing.isEmpty())
+        WriteDebugLog("ApplyLanguage: controls not on the forms: " + missing.join(','));
+
+    // 19. Model selection, then the model is applied again.
+    QComboBox* models = ui->Combobox5;
+    auto selectByName = [models](const QString& name) {
+        const int i = models->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) models->setCurrentIndex(i);
+    };
+    {
+        const QSignalBlocker block(models);
+        if (debug && models->currentIndex() < 0 && gQarnVar) {
+            QString defPrt;
+            gQarnVar->ReadPrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefPrt, defPrt);
+            if (!defPrt.isEmpty()) selectByName(defPrt);
+        }
+        if (gQarnVar && !gQarnVar->LastSelPrtName.isEmpty()) selectByName(gQarnVar->LastSelPrtName);
+        if (models->currentIndex() < 0 && models->count() > 0)
+            models->setCurrentIndex(prevModelIndex >= 0 && prevModelIndex < models->count() ? prevModelIndex
+                                                                                            : 0);
+    }
+    ModelChanged();
+}
+
+void TfrmSetTool::cbbLanguageListChange() {
+    if (uiSystem->cbbLanguageList->currentIndex() != gLangComboIndex) ChangeLanguage();
+}
+
+void TfrmSetTool::ChangeLanguage() {
+    QComboBox* combo = uiSystem->cbbLanguageList;
+    const int index = combo->currentIndex();
+    // A name without an id at its position names no language: stay where we are.
+    if (index < 0 || index >= langIdList.size() || langIdList.at(index).isEmpty()) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(gLangComboIndex < combo->count() ? gLangComboIndex : -1);
+        return;
+    }
+    // 1.
+    const QString id = langIdList.at(index);
+    gLangId = id;
+    // 2.
+    if (gConstLangV) {
+        gConstLangV->SaveLanguageChoice(id, combo->currentText());
+        gConstLangV->SetLanguageId(id);
+        gConstLangV->ApplyDllLanguage();
+        gConstLangV->LoadTexts();
+    }
+    // 3.
+    if (gGlobalVar) gGlobalVar->ApplyWaitingFormLanguage();
+    if (firmwareFrame) firmwareFrame->ApplyLanguage();
+    if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
+    // 4.
+    ApplyLanguage();
+    Di0();
+    LoadCommonMessages();
+    // 5.
+    if (auto* b = findChild<QWidget*>(QStringLiteral("btnSet"))) b->setEnabled(false);
+}
+
+int CompanyIntroFontSize(const QString& langId, const QString& model) {
+    if (langId == QLatin1String("1049")) return 8;
+    if (ModelInList(model, "," + ModelCatalog::instance().editionModels("TZeltoMarvik", "own") + ","))
+        return 12;
+    return 9;
+}
+
+void TfrmSetTool::Di0() {
+    QFont f = uiSystem->lblCI->font();
+    f.setPointSize(CompanyIntroFontSize(gLangId, hooks().CurrentModel()));
+    uiSystem->lblCI->setFont(f);
+}

@@ -1,0 +1,64 @@
+// The model-dependent control rules carried out on the main window.
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlFtnTable.h"
+#include "mainwindow/ModelControlRules.h"
+#include "mainwindow/ShellHooks.h"
+#include "mainwindow/frm_SetTool.h"
+#include "transfer/TfraDownFirmware.h"
+#include "transfer/TfraDownFontLib.h"
+
+#include "ui_frm_SetTool.h"
+
+#include <QComboBox>
+
+void TShellHooks::ApplyLanguage() {
+    w.ApplyLanguage();
+}
+void TShellHooks::Di0() {
+    w.Di0();
+}
+
+QStringList TfrmSetTool::ApplyModelControls(int first, int last) {
+    // The rules name the frames by the window's field names.
+    if (fontLibFrame) fontLibFrame->setObjectName(QStringLiteral("fontLibFrame"));
+    if (firmwareFrame) firmwareFrame->setObjectName(QStringLiteral("firmwareFrame"));
+    ModelFacts facts = CurrentModelFacts();
+    facts.fontIdTexts = {fontIdTexts[0], fontIdTexts[1]};
+    ControlApplier applier(this);
+    applier.onWindowChange = [this](const ControlChange& c) {
+        if (c.name == QLatin1String(McCall::SelectCurrentFontId)) {
+            hooks().SelectCurrentFontId();
+        } else if (c.name == QLatin1String(McCall::RefreshFirmwareFileLabel)) {
+            if (firmwareFrame) firmwareFrame->RefreshFileLabel();
+        } else if (c.name == QLatin1String(McCall::CodePageReadWrite)) {
+            codePageRead = codePageWrite = c.flag;
+        } else if (c.name == QLatin1String(McCall::BluetoothMultiConnectionList) && gQarnVar) {
+            QStringList* list = gQarnVar->Values.List(TValueLists::BluetoothMultiConnection);
+            *list = c.items;
+            if (auto* combo = findChild<QComboBox*>(QStringLiteral("cmbBluetoothMultiCnnection")))
+                TValueLists::FillComboFromList(combo, list);
+        } else if (c.name == QLatin1String(McCall::FillPairingAndMileageCombos) && gQarnVar) {
+            TValueLists& v = gQarnVar->Values;
+            if (auto* combo = findChild<QComboBox*>(QStringLiteral("cmbBtSimplePairing")))
+                TValueLists::FillComboFromList(combo, v.List(TValueLists::BtSimplePairing));
+            if (auto* combo = findChild<QComboBox*>(QStringLiteral("cmbMilleageSwitch")))
+                TValueLists::FillComboFromList(combo, v.List(TValueLists::MileageSwitch));
+        }
+    };
+    return applier.apply(ModelControlRules(facts, first, last));
+}
+
+void TfrmSetTool::ModelChanged() {
+    // Until the model application is in place, the selected model's names
+    // and its control rules are applied here.
+    const QString display = ui->Combobox5->currentText();
+    const QString model = NormalizeModelName(display);
+    if (gQarnVar) {
+        gQarnVar->SetPrtModelName(model);
+        gQarnVar->SetPrtDisplayName(display);
+        gQarnVar->SetPrtDisplayNameCopy(display);
+    }
+    gFtnModel.set(model);
+    prevModelIndex = ui->Combobox5->currentIndex();
+    ApplyModelControls(1, kModelControlRuleCount);
+}

@@ -1,0 +1,589 @@
+// The main window's language application and the control names of the model
+// rules and the caption table against the real forms.
+#include "RecordingNotifier.h"
+#include "TempDir.h"
+#include "app/DebugLog.h"
+#include "app/IniFile.h"
+#include "app/mdlConstLangV.h"
+#include "app/mdlFunction.h"
+#include "app/mdlGlobal.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "app/uAppCreateF.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "mainwindow/CaptionTable.h"
+#include "mainwindow/ModelControlRules.h"
+#include "mainwindow/ProgramTexts.h"
+#include "mainwindow/frm_SetTool.h"
+#include "printer/mdlPrtPort.h"
+
+#include "ui_PageSystem.h"
+#include "ui_frm_SetTool.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Controls of pages that later work builds (settings, tests, files, fonts,
+// console, firmware check). A name here is still checked against the rules
+// and the table, so a misspelling cannot hide in this list.
+const QStringList kPendingControls = {
+    // settings pages
+    "lblZPrintWidth",
+    "txtZPrintWidth",
+    "lblmm2",
+    "lblmm3",
+    "lblmm4",
+    "lblmm5",
+    "lblDLabelWidth",
+    "txtDLabelWidth",
+    "lblDColumnOffse",
+    "txtDColumnOffse",
+    "lblDColumnOffsetRangeTip",
+    "lblDRowOffset",
+    "txtDRowOffset",
+    "lblDRowOffsetRangeTip",
+    "Button22",
+    "Button23",
+    "Button24",
+    "Button25",
+    "Button26",
+    "Button27",
+    "Button28",
+    "Button29",
+    "Button30",
+    "Button31",
+    "Button32",
+    "Button33",
+    "Button34",
+    "Button35",
+    "Button36",
+    "Button37",
+    "Button38",
+    "Button39",
+    "Button40",
+    "Button41",
+    "txtCutTimes1",
+    "lblCutTimes",
+    "lblNO",
+    "lblPrtL",
+    "REStatus",
+    "cmbBuzzerVolume",
+    "tabZPL",
+    "tabDPL",
+    "cmbDpi",
+    "edtLbl_Dpi",
+    "tabBT",
+    "txtBT_MAC1",
+    "txtBT_MAC2",
+    "txtBT_MAC3",
+    "txtBT_MAC4",
+    "txtBT_MAC5",
+    "txtBT_MAC6",
+    "Label1",
+    "Label16",
+    "cbbStopBits",
+    "cmbHeatAdj",
+    "Label19",
+    "lblMilleageSwitch",
+    "cmbMilleageSwitch",
+    "Label13",
+    "lblReprintAfterError",
+    "cmbReprintAfterError",
+    "cmbRibbon",
+    "lblRibbon",
+    "txtSupport_Ribbon",
+    "cbbDataBits",
+    "lblDataBits",
+    "cbbParity",
+    "lblParity",
+    "cmbFlowControl",
+    "lblFlowControl",
+    "tabRS232",
+    "tabNet",
+    "tabV6",
+    "tabComSet2",
+    "lblSecretType",
+    "cmbSecretType",
+    "btnDownloadSecret",
+    "lblWSwitch",
+    "cmbWSwitch",
+    "lblNetSwitch",
+    "cmbNetSwitch",
+    "lblPort",
+    "txtport",
+    "lblPortLimit",
+    "lblDNS",
+    "txtdns1",
+    "txtdns2",
+    "txtdns3",
+    "txtdns4",
+    "Label46",
+    "lblWifiAP_PwdNeeded",
+    "cmbWifiAP_PwdNeeded",
+    "lblBtSwitch",
+    "cmbBtSwitch",
+    "lblBluetoothMultiCnnection",
+    "cmbBluetoothMultiCnnection",
+    "lblBtSimplePairing",
+    "cmbBtSimplePairing",
+    "txtTearOff",
+    "lblZTearOff",
+    "tabOtherA",
+    "TabSN",
+    "edtlbl_Codepage",
+    "cmbCodepage",
+    "lblRibbonLength",
+    "txtRibbonLength",
+    "Label55",
+    "lblUnit",
+    "lblConnectType",
+    "lblQRCodeYOffset",
+    "lblBlackMarkDetectDepth",
+    "lblLabelDetectDepth",
+    "lblQRCodeVersion",
+    "lbl_sensor_gear",
+    "lbl_learn_threshold_level",
+    "lblCutterRetreat",
+    "lbl2PrintHeight",
+    "lblDetectNumber",
+    "lblRFIDMilleage",
+    "lblCustomerCode",
+    "lblRepeatLastLabel",
+    "lblLabelSwitch",
+    "lblPositioningMode",
+    "lblIPv6",
+    "lbV6SubnetLen",
+    "lblZMediaPowerUp",
+    "lblZHeadClose",
+    "lblPaperSensor",
+    "lblSensorSelect",
+    "lblProtocol",
+    "lblSpeed",
+    "lblDensity",
+    "lblZControlPrefix",
+    "lblZFormatPrefix",
+    "lblZDelimiterChar",
+    "lblZLabelTop",
+    "lblZLeftPosition",
+    "lblDControlCodes",
+    "lblBaudRate",
+    "lblBTName",
+    "lblBTNameLen",
+    "lblBTPWD",
+    "lblBTPWDLen",
+    "lblMAC",
+    "lblDHCP",
+    "lblIP",
+    "lblSub",
+    "lblGate",
+    "lblWName",
+    "lblWNameLen",
+    "lblWPWDLen",
+    "lblWDHCP",
+    "btnGet",
+    "btnLoad",
+    "btnSave",
+    "btnSet",
+    "lblVersion",
+    "lblZPrintMode",
+    "lblPrintMode",
+    "lblRiband",
+    "lbl2Density",
+    "lblRotation",
+    "lbl2HorizontalOffset",
+    "lbl2VerticalOffset",
+    "lbl2BuzzerVolume",
+    "Label14",
+    "lblDetectionSwitch",
+    "page2BtnHeight",
+    "lblV6Gateway",
+    "lblWGate",
+    "lblMaximumLen",
+    "lbl2PageWidth",
+    "Label17",
+    "lblIPMAC",
+    "lblWMAC",
+    "lblWPWD",
+    "lblWIP",
+    "lblWSN",
+    "Label10",
+    "Label2",
+    "Label15",
+    "lbl2HeatTime",
+    "lbl2PaperHeight",
+    "lblSN",
+    "cmbCutterType",
+    "cmbWifiMode",
+    "Button19",
+    "Button20",
+    "Button50",
+    "Label4",
+    // test page and its grid
+    "btnFactoryDefault",
+    "btnPrintTestPage",
+    "btnPrintTestWaveData",
+    "btnResetPrinter",
+    "btnSetLhFilter",
+    "btnSetLhReset",
+    "btnPrintModel",
+    "btnArmMode",
+    "btnMesTest",
+    "btnGetPrinterInfo",
+    "btnDispConfiguration",
+    "btnPrintLast",
+    "grbPrinterState",
+    "btnGetState",
+    "Button10",
+    "Button11",
+    "Button12",
+    "Button13",
+    "Button14",
+    "Button15",
+    "Button16",
+    "Button17",
+    "Button18",
+    "Button3",
+    "Button6",
+    "Button8",
+    "BtnHavePaperAutoLearn",
+    "BtnNoPaperAutoLearn",
+    "btnPressureCalibration",
+    "btnLightprint",
+    "btnLabelTest1",
+    "btnLabelTest2",
+    "btnSwtToTstPgm",
+    "btnDisplayLang",
+    "btnUnlockIFace",
+    "btnCheckPrtFwVer",
+    // console
+    "btnLoadFile",
+    "lblReadData",
+    "btnReadData",
+    "Label18",
+    "Label20",
+    "Label21",
+    "Label22",
+    "Label23",
+    "rb11",
+    "rb12",
+    "rb21",
+    "rb22",
+    "rb31",
+    "rb32",
+    "rb41",
+    "rb42",
+    "rb51",
+    "rb52",
+    "chkRecycle",
+    "lblCount",
+    "lblRecycleTimes",
+    "lblRecycleTerTime",
+    "lblSendAndRead",
+    "lblReadDataLen",
+    "btnClearCurTab",
+    "btnClearAllTab",
+    "btnSend",
+    "lblSendTip",
+    // file, font, template, PDF and screen pages
+    "lblSelectFile",
+    "lblSelectFont",
+    "lblTestTextF",
+    "btnDeleteCurFont",
+    "btnDeleteAllFont",
+    "btnTestFont",
+    "lblImageTimes",
+    "lblPPL_File",
+    "btnGetPDF",
+    "btnDelPDF",
+    "btnDelAllPDF",
+    "btnGetAllImage",
+    "btnPrintImage",
+    "btnDelCurImage",
+    "btnDelAllImage",
+    "btnGetAllTmp",
+    "btnPrintTmp",
+    "btnDelCurTmp",
+    "btnDelAllTmp",
+    "btnGetAutoTmp",
+    "btnPrintAutoTmp",
+    "btnDeleteAutoTmp",
+    "btnSwitchAutoform",
+    "lblFontID",
+    "fontID",
+    "lblFT_File",
+    "lblFN_File",
+    "Label54",
+    "Label47",
+    "Label51",
+    "Label3",
+    "Label45",
+    "btnGetCSV",
+    "btnDeleteCSV",
+    "btnDeleteAllCSV",
+    "lblImage_File",
+    "lblTemplate_File",
+    "lblAutoTmp_File",
+    "Button5",
+    "Label8",
+    "Label35",
+    "Label36",
+    "btnGetAllFont",
+    "btnDLFont",
+    "btnDLRFID",
+    "btnDLFile",
+    "Button47",
+    "btnDLPDF",
+    "btnDowmloadCSV",
+    "Button4",
+    "btnDownloadRfid",
+    "lvFonts",
+    "grpDownScreenFile",
+    "grpDownloadEnvVar",
+    "btnEnvVar",
+    "lblEnvVar",
+    "grpDownDFU",
+    "btnDownload",
+    "gpbDLFiles",
+    // firmware check
+    "grpCheckPrtFwVer",
+    "btnChkPrtFwVer",
+    "edtLbl_PFwCurrVer",
+    "chkReconnectAfterDct",
+    // menu items of the tools
+    "mitemResetPrinter",
+    "mitembtParameters",
+    "mitemFactory",
+    "mitemDownPaperRollKey",
+    "mitemDownCarbonBeltKey",
+    "mitemDownPaperRollKey_2",
+    "mitemDownCarbonBeltKey_2",
+    "mitemDownFonts",
+    "mitemDownFonts_2",
+    "mitembt_svcmask",
+    "mitemSet_bt_svcmask",
+    "mitemBt_get_version",
+    "mitemBt_enter_ota",
+    "mitemBt_para_reset",
+    "mitemDownFontLib",
+    "mitemTSystem",
+};
+
+// Every control name the rules can emit: facts where everything holds and
+// facts where nothing does, over the editions with their own about panel.
+QStringList RuleControlNames() {
+    QStringList names;
+    for (bool all : {false, true})
+        for (const char* oem : {"Zelto_Zelto", "Zelto_ISKARA", "Zelto_MARVIK"}) {
+            ModelFacts f;
+            f.model = f.displayName = "M";
+            f.generation = all ? 1 : 2;
+            f.factory = f.agent = f.debug = f.secondListModel = all;
+            f.oemCo = oem;
+            f.has = [all](const QString&) { return all; };
+            f.list = [all](const QString&) { return all ? QStringLiteral(",M,") : QString(); };
+            for (const ControlChange& c : AllModelControlRules(f))
+                if (c.namesControl()) names << c.name;
+        }
+    names.removeDuplicates();
+    return names;
+}
+
+class Language : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedArgs = gCommandLineArgs;
+        gCommandLineArgs = {"lablyn", "-EN"};
+        gNotFactory = 1;
+        gDebugAsked = gDebugAnswer = false;
+        const QDir data(QStringLiteral(LABLYN_SOURCE_DIR "/data/files"));
+        for (const QString& f : data.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(data.filePath(f), app.file(f)));
+        // Three catalogue models, not in sorted order.
+        models = ListModels(LocalModelList("SerialLess")).mid(0, 3);
+        ASSERT_EQ(models.size(), 3);
+        ASSERT_TRUE(
+            IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", models.join(',')));
+        SetAppFolderOverride(app.path());
+        SetMarkerRoot(markers.path());
+        qputenv("LOCALAPPDATA", local.path().toUtf8());
+    }
+    void TearDown() override {
+        delete window;
+        if (gGlobalVar) FreeGlobalObjects();
+        if (gPrinterHandle.load()) PrtLibDestroy();
+        SetAppFolderOverride({});
+        SetMarkerRoot({});
+        qunsetenv("LOCALAPPDATA");
+        gCommandLineArgs = savedArgs;
+        QApplication::setApplicationDisplayName({});
+    }
+    void start() {
+        window = qobject_cast<TfrmSetTool*>(RunStartup(CurrentLifecycle()));
+        ASSERT_NE(window, nullptr);
+    }
+    QComboBox* langCombo() { return window->uiSystem->cbbLanguageList; }
+    void choose(const QString& id) {
+        const int i = window->langIdList.indexOf(id);
+        ASSERT_GE(i, 0) << id.toStdString();
+        langCombo()->setCurrentIndex(i);
+        window->cbbLanguageListChange();
+    }
+
+    TempDir app, markers, local;
+    RecordingNotifier rec;
+    TfrmSetTool* window = nullptr;
+    QStringList savedArgs;
+    QStringList models;
+};
+
+} // namespace
+
+TEST_F(Language, EveryControlNamedByTheRulesAndTheCaptionTableIsOnTheForms) {
+    start();
+    ControlApplier applier(window);
+    QStringList named = RuleControlNames() + CaptionTableControls();
+    named.removeDuplicates();
+    for (const QString& name : named) {
+        if (kPendingControls.contains(name)) continue;
+        EXPECT_TRUE(applier.exists(name)) << name.toStdString() << " is not on the forms";
+    }
+    // The pending list names only controls the rules or the table use.
+    for (const QString& name : kPendingControls)
+        EXPECT_TRUE(named.contains(name)) << name.toStdString() << " is named by no rule and no caption";
+}
+
+TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain) {
+    start();
+    ASSERT_EQ(gLangId, "1033");
+    ASSERT_GT(window->ui->Combobox5->count(), 0);
+    const int modelIndex = 1 % window->ui->Combobox5->count();
+    window->ui->Combobox5->setCurrentIndex(modelIndex);
+    QStringList items;
+    for (int i = 0; i < window->ui->Combobox5->count(); ++i)
+        items << window->ui->Combobox5->itemText(i);
+    const QString englishTitle = window->windowTitle();
+    // The rules hide this button for every model: seeing it hidden again
+    // after the change shows that the model was applied again.
+    window->ui->btnT2_DownRFID->show();
+
+    choose("2052");
+
+    EXPECT_EQ(gLangId, "2052");
+    EXPECT_EQ(IniFile::read(app.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId"), "2052");
+    EXPECT_NE(window->windowTitle(), englishTitle);
+    EXPECT_TRUE(window->windowTitle().startsWith(GetLangText(gLangFileName, "2052", "Caption")));
+    EXPECT_EQ(langCombo()->currentIndex(), window->langIdList.indexOf("2052"));
+    EXPECT_EQ(gLangComboIndex, window->langIdList.indexOf("2052"));
+    QStringList after;
+    for (int i = 0; i < window->ui->Combobox5->count(); ++i)
+        after << window->ui->Combobox5->itemText(i);
+    EXPECT_EQ(after, items);
+    QStringList sorted = models;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(items, sorted) << "the model combo box is sorted";
+    EXPECT_EQ(*window->modelNameList, models) << "the item list keeps the file's order";
+    EXPECT_EQ(window->ui->Combobox5->currentIndex(), modelIndex);
+    EXPECT_EQ(gQarnVar->GetPrtDisplayName(), items.value(modelIndex));
+    EXPECT_TRUE(window->ui->btnT2_DownRFID->isHidden());
+
+    // Every caption the table sets on the forms is the Chinese text, unless a
+    // model rule captions that control afterwards.
+    CaptionTexts zh;
+    zh.file = [](const QString& k) { return GetLangText(gLangFileName, "2052", k); };
+    zh.table = [](const QString& k) {
+        return gConstLangV->Text(k).isEmpty() ? GetLangText(gLangFileName, "2052", k) : gConstLangV->Text(k);
+    };
+    zh.word = [](const QString& k) { return gQarnVar->GetLangWord(k); };
+    QHash<QString, QString> expected;
+    for (const ControlChange& c : CaptionTableChanges(zh)) {
+        if (c.kind == ControlChange::Caption) expected[c.name] = c.text;
+    }
+    QSet<QString> ruled;
+    for (const ControlChange& c : AllModelControlRules(CurrentModelFacts()))
+        if (c.kind == ControlChange::Caption) ruled << c.name;
+    ControlApplier applier(window);
+    int checked = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (ruled.contains(it.key())) continue;
+        for (QObject* o : applier.find(it.key())) {
+            EXPECT_EQ(ControlApplier::captionOf(o), it.value()) << it.key().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_EQ(window->ui->btnT_Fonts->text(), QString::fromUtf8(" 字体 "))
+        << "main toolbar keeps inner blanks";
+    EXPECT_EQ(window->ui->btnT2_Fonts->text(), QString::fromUtf8("字体")) << "second toolbar trims";
+    EXPECT_EQ(ProgramText("msgDL"), QString::fromUtf8("下载"));
+    EXPECT_EQ(window->fontIdTexts[0], QString::fromUtf8("闪存"));
+    EXPECT_EQ(gGlobalVar->ErrorCaption, QString::fromUtf8("错误"));
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(Language, ChoosingTheShownLanguageChangesNothing) {
+    start();
+    const int index = gLangComboIndex;
+    ASSERT_EQ(index, window->langIdList.indexOf("1033"));
+    window->uiSystem->btnAbout->setText("untouched");
+    window->ui->btnT2_DownRFID->show();
+    langCombo()->setCurrentIndex(index);
+    window->cbbLanguageListChange();
+    EXPECT_EQ(window->uiSystem->btnAbout->text(), "untouched");
+    EXPECT_FALSE(window->ui->btnT2_DownRFID->isHidden()) << "no model application";
+    EXPECT_TRUE(
+        IniFile::read(app.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId").isEmpty());
+}
+
+TEST_F(Language, LanguageMissingFromTheIdListLeavesTheComboWithoutSelection) {
+    // The English file's id list leaves out English itself.
+    ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage_1033.ini"), "1033", "LanguageIDList",
+                               "2052,1028,1036,1034,1049,1041,1046,1042,1045"));
+    gLangComboIndex = 4;
+    start();
+    EXPECT_EQ(langCombo()->currentIndex(), -1);
+    EXPECT_EQ(gLangComboIndex, 4) << "keeps its value";
+    // Position 4 is the remembered one: nothing happens.
+    langCombo()->setCurrentIndex(4);
+    window->cbbLanguageListChange();
+    EXPECT_EQ(gLangId, "1033");
+    // Any other position changes the language.
+    langCombo()->setCurrentIndex(0);
+    window->cbbLanguageListChange();
+    EXPECT_EQ(gLangId, "2052");
+}
+
+TEST_F(Language, NameWithoutIdKeepsTheLanguage) {
+    start();
+    window->langIdList = window->langIdList.mid(0, 2); // fewer ids than names
+    langCombo()->setCurrentIndex(5);
+    window->cbbLanguageListChange();
+    EXPECT_EQ(gLangId, "1033");
+    EXPECT_EQ(langCombo()->currentIndex(), gLangComboIndex);
+}
+
+TEST_F(Language, CompanyIntroFontSizes) {
+    const QString marvik = ListModels(ModelCatalog::instance().editionModels("TZeltoMarvik", "own")).value(0);
+    ASSERT_FALSE(marvik.isEmpty());
+    struct Case {
+        const char* lang;
+        QString model;
+        int size;
+    } cases[] = {
+        {"1049", marvik, 8}, {"1033", marvik, 12}, {"2052", "Other model", 9}, {"1049", "Other model", 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CompanyIntroFontSize(c.lang, c.model), c.size) << c.lang;
+    start();
+    gLangId = "1049";
+    window->Di0();
+    EXPECT_EQ(window->uiSystem->lblCI->font().pointSize(), 8);
+    gLangId = "1033";
+    window->Di0();
+    EXPECT_EQ(window->uiSystem->lblCI->font().pointSize(), 9);
+}
