@@ -1,31 +1,923 @@
 #include "mainwindow/frm_SetTool.h"
 
+#include "app/DebugLog.h"
+#include "app/IniFile.h"
 #include "app/Notifier.h"
 #include "app/SlotGuard.h"
+#include "app/mdlConstLangV.h"
+#include "app/mdlFunction.h"
 #include "app/mdlGlobal.h"
+#include "app/mdlGlobalFunc.h"
+#include "app/mdlGlobalVar.h"
 #include "app/uAppCreateF.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlOemClass.h"
+#include "mainwindow/DialogFactory.h"
+#include "mainwindow/PortDialogs.h"
+#include "mainwindow/PortStrings.h"
+#include "platform/TrimMemory.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/mdlPrtPort.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
+#include "settings/mdlPub_Obj_Ult_PrtPara.h"
+#include "tools/TfraIntelligentVar.h"
+#include "tools/TfraRfidTest.h"
+#include "transfer/TfraDownFirmware.h"
+#include "transfer/TfraDownFontLib.h"
+
+#include "ui_PageCT.h"
+#include "ui_PageConfig.h"
+#include "ui_PageDFU.h"
+#include "ui_PageFiles.h"
+#include "ui_PageFont.h"
+#include "ui_PageInnerFont.h"
+#include "ui_PagePDF.h"
+#include "ui_PageRFID.h"
+#include "ui_PageSystem.h"
+#include "ui_PageTemplate.h"
+#include "ui_PageTest.h"
+#include "ui_frm_SetTool.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 TfrmSetTool* frmSetTool = nullptr;
 
-TfrmSetTool::TfrmSetTool(QWidget* parent) : QMainWindow(parent) {
-    setObjectName("frmSetTool");
-    resize(1024, 700);
+QString gCbtBmpPath;
+QString gCbtPngPath;
+QString gUnitText = QStringLiteral("mm");
+bool gGlobalsReady = false;
+std::atomic<int64_t> gFreeCapacity{0};
+
+namespace {
+
+std::function<QWidget*()> gAltMainFormFactory;
+
+QString langText(const QString& key) {
+    if (!gConstLangV) return {};
+    const QString t = gConstLangV->Text(key);
+    return t.isEmpty() ? gConstLangV->ReadCurrentText(key) : t;
 }
 
-TfrmSetTool::~TfrmSetTool() {
-    if (frmSetTool == this) frmSetTool = nullptr;
+bool debugMode() {
+    return gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
+}
+
+TOemClass& profile() {
+    static TOemClass plain;
+    return (gGlobalVar && gGlobalVar->OemProfile) ? *gGlobalVar->OemProfile : plain;
+}
+
+// Shows the busy panel for the length of a page opening, also when an exception passes.
+class BusyPanel {
+public:
+    BusyPanel(TfrmSetTool* w, const QString& text) {
+        if (gGlobalVar) gGlobalVar->ShowBusyPanel(w, w->ui->pnlWaiting, 430, text);
+    }
+    ~BusyPanel() {
+        if (gGlobalVar) gGlobalVar->HideBusyPanel();
+    }
+    BusyPanel(const BusyPanel&) = delete;
+    BusyPanel& operator=(const BusyPanel&) = delete;
+};
+
+// Runs one step of the window's clean-up; a failure is passed on with the step's tag.
+void freeStep(const char* tag, const std::function<void()>& fn) {
     try {
-        FreeGlobalObjects();
+        fn();
     } catch (...) {
-        // The window is going away; report and carry on with the rest.
-        ShowBox(MsgIcon::Error, gErrTitle,
-                TaggedText(CurrentExceptionText(std::current_exception()), "20200909_102702"));
+        throw LablynError(
+            TagMessage(QString::fromLatin1(tag), CurrentExceptionText(std::current_exception())));
     }
 }
 
-QWidget* CreateMainForm() {
-    frmSetTool = new TfrmSetTool;
-    return frmSetTool;
+} // namespace
+
+TfrmSetTool::TfrmSetTool(QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmSetTool>()),
+      uiConfig(std::make_unique<Ui::PageConfig>()), uiTest(std::make_unique<Ui::PageTest>()),
+      uiCT(std::make_unique<Ui::PageCT>()), uiSystem(std::make_unique<Ui::PageSystem>()),
+      uiFiles(std::make_unique<Ui::PageFiles>()), uiFont(std::make_unique<Ui::PageFont>()),
+      uiPDF(std::make_unique<Ui::PagePDF>()), uiRFID(std::make_unique<Ui::PageRFID>()),
+      uiInnerFont(std::make_unique<Ui::PageInnerFont>()), uiTemplate(std::make_unique<Ui::PageTemplate>()),
+      uiDFU(std::make_unique<Ui::PageDFU>()) {
+    frmSetTool = this;
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    buildPages();
+    buildMenu();
+    buildTimers();
+    connectButtons();
+    m_hooks = NewShellHooks(*this);
+    SlotGuard("20200718_210901", [this] { FormCreate(); });
 }
 
-void CreatePortForms() {}
+TfrmSetTool::~TfrmSetTool() {
+    destroyOnce();
+    FreePortDialogs();
+    if (frmSetTool == this) frmSetTool = nullptr;
+}
+
+void TfrmSetTool::destroyOnce() noexcept {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    try {
+        FormDestroy();
+    } catch (...) {
+        // Reported once; the window goes away all the same.
+        try {
+            ShowBox(MsgIcon::Error, gErrTitle, CurrentExceptionText(std::current_exception()));
+        } catch (...) {
+        }
+    }
+}
+
+void TfrmSetTool::buildPages() {
+    QWidget* central = ui->centralwidget;
+    auto make = [&](auto& form, QFrame*& panel) {
+        panel = new QFrame(central);
+        form->setupUi(panel);
+    };
+    make(uiConfig, pnlConfig);
+    make(uiTest, pnlTest);
+    make(uiCT, pnlCT);
+    make(uiSystem, pnlSystem);
+    make(uiFiles, pnlFiles);
+    make(uiFont, pnlFont);
+    make(uiPDF, pnlPDF);
+    make(uiRFID, pnlRFID);
+    make(uiInnerFont, pnlInnerFont);
+    make(uiTemplate, pnlTemplate);
+    make(uiDFU, pnlDFU);
+
+    m_pages = {
+        {ui->btnT_Config, ui->btnT2_Config, pnlConfig},
+        {ui->btnT_Fonts, ui->btnT2_Fonts, pnlFont},
+        {ui->btnT_Files, ui->btnT2_Files, pnlFiles},
+        {ui->btnT_Test, ui->btnT2_Test, pnlTest},
+        {ui->btnT_CT, ui->btnT2_CT, pnlCT},
+        {ui->btnT_DFU, ui->btnT2_DFU, pnlDFU},
+        {ui->btnT_DownFontLib, ui->btnT2_DownFontLib, pnlInnerFont},
+        {ui->btnT_DownPDF, ui->btnT2_DownPDF, pnlPDF},
+        {ui->btnT_DownloadCSV, ui->btnT2_DownloadCSV, pnlTemplate},
+        {ui->btnT_DownloadRFID, ui->btnT2_DownRFID, pnlRFID},
+        {ui->btnT_System, ui->btnT2_System, pnlSystem},
+    };
+    for (const auto& p : m_pages)
+        p.panel->hide();
+}
+
+void TfrmSetTool::buildMenu() {
+    PMenuMore = new QMenu(this);
+    PMenuMore->setObjectName("PMenuMore");
+    auto item = [](QMenu* menu, const char* name, const char* text) {
+        QAction* a = menu->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto sub = [](QMenu* menu, const char* name, const char* text) {
+        QMenu* m = menu->addMenu(QString::fromLatin1(text));
+        m->setObjectName(QString(name) + "_Menu");
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    item(PMenuMore, "mitemResetPrinter", "Reset Printer");
+    sub(PMenuMore, "mitembtParameters", "Bluetooth Parameters");
+    QMenu* factory = sub(PMenuMore, "mitemFactory", "Factory");
+    item(factory, "mitemDownPaperRollKey", "Download Paper-Roll Key");
+    item(factory, "mitemDownCarbonBeltKey", "Download Ribbon Key");
+    sub(PMenuMore, "mitemTest", "Test");
+    item(PMenuMore, "mitemSpTest", "Special Test");
+}
+
+void TfrmSetTool::buildTimers() {
+    auto timer = [this](const char* name, int interval, bool enabled) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(interval);
+        if (enabled) t->start();
+        return t;
+    };
+    timHintTip = timer("timHintTip", 3000, false);
+    timSend = timer("timSend", 1000, false);
+    timDFU = timer("timDFU", 1, false);
+    Timer1 = timer("Timer1", 10, false);
+    Timer2 = timer("Timer2", 1000, true);
+    Timer3 = timer("Timer3", 10, false);
+    Timer4 = timer("Timer4", 180000, false);
+    Timer5 = timer("Timer5", 10, false);
+    Timer6 = timer("Timer6", 1, false);
+    connect(Timer2, &QTimer::timeout, this,
+            [this] { SlotGuard("20200718_211501", [this] { Timer2Timer(); }); });
+    connect(Timer6, &QTimer::timeout, this, [this] { Timer6Timer(); });
+}
+
+void TfrmSetTool::connectButtons() {
+    ConnectPortControls();
+    for (const auto& p : m_pages) {
+        QToolButton* tb = p.toolbar;
+        connect(tb, &QToolButton::clicked, this,
+                [this, tb] { SlotGuard("20200718_211601", [&] { TBClick(tb); }); });
+        connect(p.side, &QPushButton::clicked, this,
+                [this, tb] { SlotGuard("20200718_211602", [&] { TBClick(tb); }); });
+    }
+    auto guarded = [this](QAbstractButton* b, const char* tag, void (TfrmSetTool::*fn)()) {
+        connect(b, &QAbstractButton::clicked, this,
+                [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+    };
+    guarded(uiSystem->btnAbout, "20200718_211701", &TfrmSetTool::btnAboutClick);
+    guarded(uiConfig->btnAdvancedSettings, "20200718_211702", &TfrmSetTool::btnAdvancedSettingsClick);
+    guarded(uiConfig->btnRTC, "20200718_211703", &TfrmSetTool::btnRTCClick);
+    guarded(uiConfig->btnScreen, "20200718_211704", &TfrmSetTool::btnScreenClick);
+    guarded(uiSystem->btnSysPara, "20200718_211705", &TfrmSetTool::btnSysParaClick);
+    guarded(uiSystem->btnHelp, "20200718_211706", &TfrmSetTool::btnHelpClick);
+    guarded(uiConfig->btnMore, "20200718_211707", &TfrmSetTool::btnMoreClick);
+}
+
+// ---- life cycle -------------------------------------------------------------
+
+void TfrmSetTool::FormCreate() {
+    InitMainWindow();
+    SetUpFromEdition();
+    if (ModelInList(hooks().CurrentModel(), LocalModelList("BlueToolbarModel"))) {
+        imlTB = imlTB_Blue;
+        ApplyBlueToolbarGlyphs();
+    }
+}
+
+void TfrmSetTool::FormShow() {
+    ui->btnGetState->setFocus();
+}
+
+void TfrmSetTool::FormActivate() {
+    if (hooks().ReadPassRunning()) lower();
+}
+
+void TfrmSetTool::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrmSetTool::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TfrmSetTool::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TfrmSetTool::FormDestroy() {
+    try {
+        FreeMainWindow();
+    } catch (...) {
+        throw LablynError(TagMessage("20200718_211401", CurrentExceptionText(std::current_exception())));
+    }
+}
+
+void TfrmSetTool::InitMainWindow() {
+    TShellHooks& h = hooks();
+    // 1.
+    h.InitKeyFilters();
+    uiDFU->lU->clear(); // the console edits have no text limit of their own
+    // 2.
+    prevModelIndex = -1;
+    fileTypeIds = {0, 1, 2};
+    modelApplyEnabled = true;
+    firstApplyDone = false;
+    portMemoryHeld = false;
+    defaultsAsked = false;
+    defaultsAccepted = true;
+    portChangeArmed = true;
+    paperSensorAutoPick = true;
+    devData = std::make_unique<TDevData>();
+    // 3.
+    fontLibFrame = h.NewFontLibFrame();
+    fontLibFrame->setParent(ui->centralwidget);
+    fontLibFrame->hide();
+    fontLibFrame->OnRegisterLockedControls = [this] { registerFontLibLocks(); };
+    fontLibFrame->OnSecondCallback = [] {};
+    firmwareFrame = h.NewFirmwareFrame();
+    firmwareFrame->setParent(uiDFU->grpDownDFU);
+    firmwareFrame->setGeometry(uiDFU->grpDownDFU->contentsRect());
+    firmwareFrame->OnLockControls = [this] { lockFirmwareControls(true); };
+    firmwareFrame->OnUnlockControls = [this] { lockFirmwareControls(false); };
+    // 4.
+    startupTimer = new QTimer(this);
+    startupTimer->setObjectName("startupTimer");
+    startupTimer->setInterval(500);
+    startupTimer->setSingleShot(true);
+    connect(startupTimer, &QTimer::timeout, this,
+            [this] { SlotGuard("20200718_211801", [this] { hooks().OnStartupTimer(); }); });
+    dplRowsTimer = new QTimer(this);
+    dplRowsTimer->setObjectName("dplRowsTimer");
+    dplRowsTimer->setInterval(10);
+    connect(dplRowsTimer, &QTimer::timeout, this,
+            [this] { SlotGuard("20200718_211802", [this] { hooks().OnDplRowsTimer(); }); });
+    // 5.
+    CreateIntelligentVarFrames();
+    CreateRfidTestFrame();
+    // 6.
+    lockedControls = std::make_unique<std::vector<std::unique_ptr<TTyp_UlkIFace>>>();
+    rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
+    h.BuildRwFlagList();
+    charSetList = std::make_unique<QStringList>();
+    fileLoadMethodList = std::make_unique<QStringList>();
+    codePageList = std::make_unique<QStringList>();
+    if (!dynamicParaRows) dynamicParaRows = std::make_unique<TObj_Ult_DynamicParaManage>();
+    if (!dplCodeRows) dplCodeRows = std::make_unique<TObj_Ult_PrtParaManage>();
+    if (!spareRows) spareRows = std::make_unique<TObj_Ult_PrtParaManage>();
+    // 7.
+    const bool factory = h.FactoryMode();
+    uiConfig->lblWPWDLen->hide();
+    h.HideRwFlags();
+    uiConfig->chkRwFlag_EthMacAddr->setVisible(factory);
+    if (debugMode()) h.ShowRwFlags();
+    h.CheckAllRwFlags();
+    uiConfig->chkRwFlag_EthMacAddr->setChecked(false);
+    // 8.
+    SizeRfidTestButton();
+    // 9.
+    uiTest->Button9->setVisible(factory);
+    uiTest->Button11->setVisible(factory);
+    uiDFU->btnSwtToTstPgm->setVisible(factory &&
+                                      !ModelInList(h.CurrentModel(), ShellModelList("NoTestProgram")));
+    uiTest->txtNO->setEnabled(factory);
+    for (QLineEdit* e : {uiConfig->txtIP_MAC1, uiConfig->txtIP_MAC2, uiConfig->txtIP_MAC3,
+                         uiConfig->txtIP_MAC4, uiConfig->txtIP_MAC5, uiConfig->txtIP_MAC6})
+        e->setEnabled(factory);
+    // 10.
+    uiTest->BtnHavePaperAutoLearn->setVisible(h.UpdateAutoLearnWithPaperButton());
+    uiTest->BtnNoPaperAutoLearn->setVisible(h.UpdateAutoLearnNoPaperButton());
+    h.UpdateLabelLearnButton();
+    h.UpdateBlackMarkLearnButton();
+    // 11.
+    h.SetEthMacEditable(false);
+    // 12.
+    if (gConstLangV) gLangId = gConstLangV->GetCommandLineLanguage();
+    uiConfig->stbSS->setCurrentWidget(uiConfig->tabComSet);
+    // 13.
+    InitFormFields();
+    // 14.
+    ui->pnlUtility->setParent(ui->centralwidget);
+    ui->pnlUtility->move(0, 0);
+    ui->pnlUtility->hide();
+    ui->pnlWaiting->setParent(ui->centralwidget);
+    ui->pnlWaiting->hide();
+    ui->pagecA->hide();
+    for (QFrame* f : {pnlTest, pnlConfig, pnlCT, pnlSystem, uiSystem->pnlAbout, pnlFiles, pnlFont, pnlPDF,
+                      pnlRFID, pnlInnerFont, pnlTemplate, pnlDFU})
+        f->setFrameShape(QFrame::NoFrame);
+    uiTest->sboxTest->setFrameShape(QFrame::NoFrame);
+    // 15.
+    uiFiles->lblSpace->clear();
+    for (QLineEdit* e :
+         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiConfig->edtlbl_FileLoadMethod}) {
+        if (gGlobalFunc)
+            gGlobalFunc->MakeReadOnlyEdit(e);
+        else
+            e->setReadOnly(true);
+    }
+    uiConfig->mmoDPL1->hide();
+    uiConfig->sboxDPL->setBackgroundRole(QPalette::Window);
+    uiConfig->sboxDPL->widget()->setBackgroundRole(QPalette::Window);
+    // 16.
+    if (gDebugAsked && gDebugAnswer)
+        uiTest->rtTestText->setPlainText(QString::fromUtf8("中文测试文本 Русский тестовый текст"));
+    // 17.
+    if (DebugMarkerExists())
+        for (const char* w : {"soh_code", "stx_code", "cr_code", "cntby_code"})
+            ReplaceCmdWord(w, "control_codes");
+}
+
+void TfrmSetTool::InitFormFields() {
+    uiLanguageNames = {"TSPL", "EPL", "ZPL"};
+    printerLanguageNames = {"TSC", "EPL", "ZPL"};
+    testGrid.nextIndex = 0;
+    testGrid.top = 17;
+    testGrid.left = 23;
+    testGrid.rowHeight = uiTest->btnConfigPage->height();
+    testGrid.rowGap = 14;
+    globalVar = gGlobalVar;
+    auto* test = findChild<QAction*>("mitemTest");
+    auto* spTest = findChild<QAction*>("mitemSpTest");
+    const bool debug = debugMode();
+    if (test) test->setVisible(debug);
+    if (spTest) spTest->setVisible(debug);
+    if (debug) uiDFU->cmbEnvVar->setEditText(QStringLiteral("ENV_SAMPLE=1"));
+}
+
+void TfrmSetTool::SetUpFromEdition() {
+    TShellHooks& h = hooks();
+    // 1.
+    gLangFileName = QStringLiteral("UtilityLanguage.ini");
+    if (gConstLangV) gConstLangV->SetLanguageIniName();
+    // 2.
+    gAppDir = GetAppFolder();
+    gLangDir = gAppDir;
+    gCbtBmpPath = gAppDir + "CBT.bmp";
+    gCbtPngPath = gAppDir + "CBT.png";
+    // 3.
+    if (gGlobalVar) {
+        QString toolType, oemCo;
+        bool known = false;
+        gGlobalVar->GetToolTypeAndOemCo(&toolType, &oemCo, &known);
+        gToolType = toolType;
+        gOemCo = oemCo;
+    }
+    h.KeepEditionKey(gOemCo);
+    // 4.
+    if (gConstLangV) gLangId = gConstLangV->ChooseLanguage();
+    LoadCommonMessages();
+    // 5. A second set-up must not leave the first handle behind.
+    if (gPrinterHandle.load()) PrtLibDestroy();
+    const int created = h.CreatePrinter(QString::fromLatin1(kPrinterTaskLockName));
+    gLastPortError = created;
+    if (created != 0) {
+        h.SetDeviceLibReady(false);
+        ShowBox(MsgIcon::Error, gErrTitle, gErrTexts.CreatePrinter + ":" + QString::number(created));
+    } else {
+        h.SetDeviceLibReady(true);
+    }
+    // 6.
+    uiConfig->btnRTC->hide();
+    if (gConstLangV) gConstLangV->LoadTexts();
+    h.ApplyLanguage();
+    if (!ui->btnPortSet->isEnabled()) ui->btnPortSet->setText(msgPortSetDisabled);
+    // 7.
+    fontLibFrame->CreateProgressForm();
+    // 8.
+    uiSystem->btnHelp->setEnabled(QFileInfo::exists(gAppDir + "Help.chm"));
+    // 9.
+    gPortOpen = 0;
+    gGlobalsReady = true;
+    uiFiles->cmbImageTimes->setCurrentIndex(uiFiles->cmbImageTimes->count() > 0 ? 0 : -1);
+    uiFiles->cmbPPL->setCurrentIndex(uiFiles->cmbPPL->count() > 0 ? 0 : -1);
+    gUsbPortString = QStringLiteral("USB");
+    gUnitText = QStringLiteral("mm");
+    consoleData.clear();
+    // 10.
+    Ui::PageDFU& d = *uiDFU;
+    d.lLID->setGeometry(d.lblDFUType->geometry());
+    d.lLID->hide();
+    d.cmbDFUType->move(d.lblDFUType->x(), d.lblDFUType->y() + d.lblDFUType->height() + 6);
+    d.Edit2->setGeometry(d.cmbDFUType->geometry());
+    d.Edit2->hide();
+    d.Label3->move(d.cmbDFUType->x() + d.cmbDFUType->width() + 5, d.lblDFUType->y());
+    d.Edit1->move(d.cmbDFUType->x() + d.cmbDFUType->width() + 5, d.cmbDFUType->y());
+    d.Button1->move(d.Edit1->x() + d.Edit1->width() + 2, d.Edit1->y() - 1);
+    // 11.
+    h.Di0();
+    // 12.
+    QString icon = gAppDir + "icon/c.ico";
+    if (gOemCo == "Zelto_QUESSOR" && !ModelInList(h.CurrentModel(), LocalModelList("BlueToolbarModel")))
+        icon = gAppDir + "icon/icon16.ico";
+    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    // 13.
+    TBClick(ui->btnT_Config);
+    // 14.
+    TOemClass& p = profile();
+    if (p.LogoSwitch != 0) {
+        const QString logo = gLangDir + "icon/" + p.LogoFile;
+        if (!p.LogoFile.isEmpty() && QFileInfo::exists(logo)) {
+            bool loaded = false;
+            try {
+                QPixmap pix;
+                loaded = pix.load(logo, "PNG");
+                if (loaded) uiSystem->Image1->setPixmap(pix);
+            } catch (...) {
+                loaded = false;
+            }
+            if (!loaded && p.ClearLogoOnFailure == 1) uiSystem->Image1->clear();
+        }
+    }
+    // 15.
+    const QString indexFile = gLangDir + gLangFileName;
+    if (p.AboutPanelSwitch == 1)
+        uiSystem->pnlAbout->setVisible(p.AboutPanelVisible == 1);
+    else
+        uiSystem->pnlAbout->setVisible(IniFile::read(indexFile, "Global", "_NoAbout") == "1");
+    // 16.
+    if (p.AppTitleSwitch == 1) {
+        QApplication::setApplicationDisplayName(p.AppTitle);
+    } else {
+        const QString title = IniFile::read(indexFile, "Global", "_AppTitle");
+        p.AppTitle = title;
+        QApplication::setApplicationDisplayName(title);
+    }
+    // 17.
+    uiSystem->lblCI->setVisible(p.CompanyIntroVisible == 1);
+    uiSystem->btnAbout->setVisible(p.AboutButtonVisible == 1);
+    // 18.
+    h.RegisterIoCallbacks();
+    // 19.
+    startupTimer->start();
+}
+
+void TfrmSetTool::ApplyBlueToolbarGlyphs() {
+    const std::array<QPushButton*, 9> buttons = {
+        ui->btnT2_Config, ui->btnT2_Fonts,       ui->btnT2_Files,  ui->btnT2_Test,       ui->btnT2_CT,
+        ui->btnT2_DFU,    ui->btnT2_DownFontLib, ui->btnT2_System, ui->btnT2_DownloadCSV};
+    for (int i = 0; i < int(buttons.size()) && i < imlTB_Blue.size(); ++i)
+        buttons[i]->setIcon(imlTB_Blue[i]);
+}
+
+void TfrmSetTool::FreeMainWindow() {
+    // 1.
+    freeStep("20200718_211001", [this] {
+        if (fontLibFrame) fontLibFrame->StopType2Download();
+    });
+    // 2.
+    freeStep("20200718_211101", [this] {
+        if (!fontLibFrame) return;
+        fontLibFrame->StopType1Thread();
+        fontLibFrame->ReleaseProgressForm();
+        TfraDownFontLib* f = fontLibFrame;
+        fontLibFrame = nullptr;
+        delete f;
+    });
+    // 3.
+    freeStep("20200718_211201", [this] {
+        if (!firmwareFrame) return;
+        firmwareFrame->StopThread();
+        TfraDownFirmware* f = firmwareFrame;
+        firmwareFrame = nullptr;
+        delete f;
+    });
+    // 4.
+    std::unique_ptr<TDevData> data;
+    freeStep("20200718_211301", [&] {
+        hooks().StopDfuType1Thread();
+        data = std::move(devData);
+    });
+    data.reset();
+    // 5.
+    modelNameList.reset();
+    // 6.
+    FreeIntelligentVarFrames();
+    hooks().ClearLockedControls();
+    lockedControls.reset();
+    hooks().FreeRwFlagList();
+    rwFlags.reset();
+    FreeRfidTestFrame();
+    // 7.
+    FreeGlobalObjects();
+    // 8.
+    charSetList.reset();
+    fileLoadMethodList.reset();
+    codePageList.reset();
+    dynamicParaRows.reset();
+    dplCodeRows.reset();
+    spareRows.reset();
+}
+
+void TfrmSetTool::FreeIntelligentVarFrames() {
+    if (!intelligentVarFrames) return;
+    auto& frames = *intelligentVarFrames;
+    while (!frames.empty()) {
+        delete frames.back();
+        frames.pop_back();
+    }
+    intelligentVarFrames.reset();
+}
+
+void TfrmSetTool::FreeRfidTestFrame() {
+    TfraRfidTest* f = rfidTestFrame;
+    rfidTestFrame = nullptr;
+    delete f;
+}
+
+void TfrmSetTool::SizeRfidTestButton() {
+    uiTest->btnRfidTest->resize(uiTest->btnCalibrateSensor->width(), uiTest->btnCalibrateSensor->height());
+}
+
+void TfrmSetTool::CreateRfidTestFrame() {
+    rfidTestFrame = hooks().NewRfidTestFrame();
+    rfidTestFrame->setParent(uiTest->tabRfidTest);
+    rfidTestFrame->setGeometry(uiTest->tabRfidTest->rect());
+    rfidTestFrame->show();
+}
+
+void TfrmSetTool::CreateIntelligentVarFrames() {
+    intelligentVarFrames = std::make_unique<std::vector<TfraIntelligentVar*>>();
+    QWidget* box = uiConfig->sboxIntelligentVar->widget();
+    for (int k = 1; k <= 10; ++k) {
+        TfraIntelligentVar* f = hooks().NewIntelligentVarFrame();
+        f->SetVarNo(k);
+        f->setParent(box);
+        intelligentVarFrames->push_back(f);
+    }
+    const int step = intelligentVarFrames->front()->height() + 4;
+    for (int i = 0; i < 10; ++i) {
+        TfraIntelligentVar* f = (*intelligentVarFrames)[i];
+        f->move(4, i * step + 8);
+        f->show();
+    }
+    box->resize(box->width(), 10 * step + 8);
+}
+
+void TfrmSetTool::registerFontLibLocks() {
+    if (!lockedControls) return;
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter}) {
+        auto e = std::make_unique<TTyp_UlkIFace>();
+        e->Control = c;
+        e->Enabled = c->isEnabled();
+        lockedControls->push_back(std::move(e));
+    }
+}
+
+void TfrmSetTool::lockFirmwareControls(bool lock) {
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter,
+                                                      uiDFU->grpDownloadEnvVar, uiDFU->grpDownScreenFile,
+                                                      uiDFU->btnSwtToTstPgm})
+        c->setEnabled(!lock);
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{this, uiDFU->grpDownloadEnvVar, uiDFU->grpDownScreenFile}) {
+        if (lock)
+            c->setCursor(Qt::WaitCursor);
+        else
+            c->unsetCursor();
+    }
+}
+
+// ---- page switching and layout ----------------------------------------------
+
+const TfrmSetTool::PageEntry* TfrmSetTool::entryOf(QObject* button) const {
+    for (const auto& p : m_pages)
+        if (p.toolbar == button || p.side == button) return &p;
+    return nullptr;
+}
+
+QToolButton* TfrmSetTool::ToolbarTwin(QAbstractButton* sideButton) const {
+    const PageEntry* e = entryOf(sideButton);
+    return e ? e->toolbar : nullptr;
+}
+
+void TfrmSetTool::SetTBBS(QToolButton* button) {
+    for (const auto& p : m_pages) {
+        p.toolbar->setCheckable(true);
+        p.toolbar->setChecked(p.toolbar == button);
+    }
+}
+
+void TfrmSetTool::placePage(QWidget* page) {
+    QWidget* printer = ui->pnlPrinter;
+    page->move(printer->x() + printer->width(), printer->y());
+    for (const auto& p : m_pages)
+        if (p.panel != page) p.panel->hide();
+    if (page != fontLibFrame) fontLibFrame->hide();
+    page->show();
+    page->raise();
+    m_currentPage = page;
+}
+
+void TfrmSetTool::ShowFontLibPage() {
+    if (!fontLibFrame) return;
+    placePage(fontLibFrame);
+    SetTBBS(ui->btnT_DownFontLib);
+}
+
+void TfrmSetTool::TBClick(QObject* sender) {
+    const PageEntry* e = entryOf(sender);
+    if (!e) return;
+    TShellHooks& h = hooks();
+    QToolButton* tb = e->toolbar;
+    const QString waitText = langText("Lang_Word_WaitReadPrtBasicInfo");
+
+    if (tb == ui->btnT_Test) {
+        testPageButton = tb;
+    } else if (tb == ui->btnT_System) {
+        if (ModelInList(h.CurrentModel(), ShellModelList("ShortSystem")))
+            uiSystem->btnSysPara->move(uiSystem->btnSysPara->x(), 80);
+    } else if (tb == ui->btnT_Files) {
+        {
+            BusyPanel busy(this, waitText);
+            if (OpenCurrentPortChecked()) {
+                DrainInput();
+                h.DetectGeneration(GenerationRule::VersionQueryList);
+                h.GetSpace();
+                delete oneShotTimer.data();
+                oneShotTimer = new QTimer(this);
+                oneShotTimer->setInterval(1);
+                connect(oneShotTimer.data(), &QTimer::timeout, this, [this] {
+                    if (oneShotTimer) oneShotTimer->stop();
+                    SlotGuard("20200718_211901", [this] { hooks().OnFilesPageTimer(); });
+                });
+                oneShotTimer->start();
+            }
+        }
+        h.InitFileTypeDefault(false);
+    } else if (tb == ui->btnT_Fonts) {
+        placePage(e->panel);
+        h.SelectCurrentFontId();
+        BusyPanel busy(this, waitText);
+        if (OpenCurrentPortChecked()) {
+            DrainInput();
+            h.DetectGeneration(GenerationRule::VersionQueryList);
+            h.GetSpace();
+            h.GetPPl();
+            CloseCurrentPort();
+        }
+    } else if (tb == ui->btnT_DownloadCSV || tb == ui->btnT_DownPDF || tb == ui->btnT_DownloadRFID) {
+        placePage(e->panel);
+        BusyPanel busy(this, waitText);
+        if (OpenCurrentPortChecked()) {
+            if (tb != ui->btnT_DownloadRFID) DrainInput();
+            h.DetectGeneration(GenerationRule::VersionQueryList);
+            h.DetectGeneration(GenerationRule::EveryModel);
+            h.GetSpace();
+            CloseCurrentPort();
+        }
+    } else if (tb == ui->btnT_DFU) {
+        BusyPanel busy(this, waitText);
+        h.DetectGeneration(GenerationRule::FirmwarePage);
+        gFreeCapacity = 30000000;
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{uiDFU->lU, uiDFU->pU, uiDFU->Label6, uiDFU->ProgressBar1})
+            c->hide();
+        uiDFU->ComboBox1->setCurrentIndex(uiDFU->ComboBox1->count() > 0 ? 0 : -1);
+        h.ComboBox1Change();
+        placePage(e->panel);
+        SetTBBS(tb);
+        return;
+    } else if (tb == ui->btnT_DownFontLib) {
+        if (!h.CurrentModel().isEmpty()) {
+            h.mitemDownFontLibClick();
+            BusyPanel busy(this, waitText);
+            if (OpenCurrentPortChecked()) {
+                h.DetectGeneration(GenerationRule::EveryModel);
+                h.GetSpace();
+                CloseCurrentPort();
+            }
+            return;
+        }
+    }
+    placePage(e->panel);
+    SetTBBS(tb);
+}
+
+void TfrmSetTool::LayoutMainWindow() {
+    struct SideWidths {
+        const char* langs;
+        std::array<int, 11>
+            w; // Config, Fonts, Files, Test, CT, DFU, DownFontLib, DownPDF, DownloadCSV, DownRFID, System
+    };
+    static const SideWidths kWidths[] = {
+        {",1041,1036,1046,1042,", {156, 144, 144, 120, 120, 120, 108, 108, 135, 108, 120}},
+        {",1049,", {96, 96, 96, 120, 120, 92, 216, 120, 120, 120, 92}},
+        {",1034,", {156, 96, 144, 120, 120, 72, 108, 108, 108, 108, 72}},
+    };
+    const std::array<QPushButton*, 11> side = {
+        ui->btnT2_Config,      ui->btnT2_Fonts,    ui->btnT2_Files,       ui->btnT2_Test,
+        ui->btnT2_CT,          ui->btnT2_DFU,      ui->btnT2_DownFontLib, ui->btnT2_DownPDF,
+        ui->btnT2_DownloadCSV, ui->btnT2_DownRFID, ui->btnT2_System};
+    // 1.
+    for (QPushButton* b : side)
+        b->move(b->x(), 0);
+    // 2.
+    const SideWidths* widths = nullptr;
+    for (const auto& w : kWidths)
+        if (QString::fromLatin1(w.langs).contains("," + gLangId + ",")) widths = &w;
+    int clientWidth = 842;
+    if (!widths) {
+        ui->tlbUtility->show();
+        ui->pnlUtility->hide();
+        int x = 0, sum = 0;
+        for (const auto& p : m_pages) {
+            if (p.toolbar->isHidden()) continue;
+            p.toolbar->move(x, 0);
+            x += p.toolbar->width() + 5;
+            sum += p.toolbar->width() + 5;
+        }
+        ui->tlbUtility->resize(std::max(842, sum), ui->tlbUtility->height());
+        clientWidth = std::max(842, sum);
+    } else {
+        ui->tlbUtility->hide();
+        ui->pnlUtility->show();
+        ui->pnlPrinter->move(ui->pnlPrinter->x(), 92);
+        int x = 0;
+        for (int i = 0; i < 11; ++i) {
+            QPushButton* b = side[i];
+            if (b->isHidden()) continue;
+            b->setGeometry(x, 0, widths->w[i], b->height());
+            x += widths->w[i] + 1;
+        }
+        const int right = ui->btnT2_System->x() + ui->btnT2_System->width();
+        clientWidth = std::max(842, right + 6);
+        ui->pnlUtility->resize(clientWidth, ui->pnlUtility->height());
+    }
+    // 3.
+    const int clientHeight = ui->pnlPrinter->y() + ui->pnlPrinter->height() + 6;
+    setFixedSize(clientWidth, clientHeight);
+    // 4.
+    if (!windowCentred) {
+        windowCentred = true;
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+    // 5.
+    const int left = ui->pnlPrinter->x() + ui->pnlPrinter->width();
+    const int top = ui->pnlPrinter->y();
+    for (QWidget* p : std::initializer_list<QWidget*>{pnlTest, pnlConfig, pnlCT, pnlSystem, pnlFiles, pnlFont,
+                                                      pnlPDF, pnlRFID, pnlTemplate, pnlInnerFont, pnlDFU})
+        p->setGeometry(left, top, clientWidth - left, p->height());
+    QTabWidget* stb = uiConfig->stbSS;
+    stb->resize(pnlConfig->width() - stb->x(), stb->height());
+    for (QWidget* box : std::initializer_list<QWidget*>{uiConfig->sboxIntelligentVar, uiConfig->sboxDPL})
+        box->resize(stb->width() - 2 * box->x() - 8, box->height());
+    ui->pnlReading->move(left, top);
+    if (fontLibFrame) fontLibFrame->setGeometry(left, top, clientWidth - left, fontLibFrame->height());
+    // 6.
+    ShowComponentSize();
+}
+
+void TfrmSetTool::ShowComponentSize() {
+    // Files and Fonts: download button 20 from the edge, chooser 10 left of it, path up to the chooser.
+    auto alignRow = [](QWidget* page, QWidget* edit, QWidget* chooser, QWidget* download, int edge) {
+        download->move(page->width() - edge - download->width(), download->y());
+        chooser->move(download->x() - 10 - chooser->width(), chooser->y());
+        edit->resize(chooser->x() - 10 - edit->x(), edit->height());
+    };
+    alignRow(pnlFiles, uiFiles->txtFileName, uiFiles->btnChooseFile, uiFiles->btnDownFile, 20);
+    alignRow(pnlFont, uiFont->txtFontFile, uiFont->btnChooseFont, uiFont->btnDownFont, 20);
+    uiFiles->lblSpace->resize(pnlFiles->width() - 2 * uiFiles->lblSpace->x(), uiFiles->lblSpace->height());
+    // Console: command pages from left 6 with five eighths of the width; side controls 10 to their right.
+    Ui::PageCT& c = *uiCT;
+    const int pagesWidth = pnlCT->width() * 5 / 8;
+    c.tabCommandPages->setGeometry(6, c.tabCommandPages->y(), pagesWidth, c.tabCommandPages->height());
+    c.txtLoadFileName->setGeometry(6, c.txtLoadFileName->y(), pagesWidth, c.txtLoadFileName->height());
+    c.btnReadData->move(6 + pagesWidth - c.btnReadData->width(), c.btnReadData->y());
+    c.txtReadData->setGeometry(6, c.txtReadData->y(), c.btnReadData->x() - 6 - 6, c.txtReadData->height());
+    const int sideLeft = 6 + pagesWidth + 10;
+    c.chkSendAndRead->move(sideLeft, c.chkSendAndRead->y());
+    const int rest = pnlCT->width() - sideLeft;
+    c.btnClearCurTab->move(sideLeft + (rest / 2 - c.btnClearCurTab->width()) / 2, c.btnClearCurTab->y());
+    c.btnSend->move(sideLeft + rest / 2 + (rest / 2 - c.btnSend->width()) / 2, c.btnSend->y());
+    c.btnClearAllTab->move(sideLeft + (rest / 2 - c.btnClearAllTab->width()) / 2, c.btnClearAllTab->y());
+}
+
+void TfrmSetTool::ShowDebugError(const QString& text) {
+    if (debugMode()) ShowBox(MsgIcon::Error, gErrTitle, text);
+}
+
+void TfrmSetTool::Timer2Timer() {
+    Timer2->stop();
+    TrimWorkingSet();
+    QCoreApplication::processEvents();
+}
+
+void TfrmSetTool::Timer6Timer() {
+    Timer6->stop();
+}
+
+// ---- system page and sub-window openers --------------------------------------
+
+void TfrmSetTool::btnAboutClick() {
+    RunRegisteredDialog("TfrmAbout");
+}
+void TfrmSetTool::btnAdvancedSettingsClick() {
+    RunRegisteredDialog("TfrmAdvancedSettings");
+}
+void TfrmSetTool::btnRTCClick() {
+    RunRegisteredDialog("Tfrm_RTC");
+}
+void TfrmSetTool::btnScreenClick() {
+    RunRegisteredDialog("Tfrm_Screen");
+}
+void TfrmSetTool::btnSysParaClick() {
+    RunRegisteredDialog("TfrmSysPara");
+}
+
+void TfrmSetTool::btnHelpClick() {
+    const QString help = gAppDir + "Help.chm";
+    if (!QFileInfo::exists(help)) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TfrmSetTool::btnMoreClick() {
+    PMenuMore->popup(QCursor::pos() + QPoint(0, 10));
+}
+
+// ---- creation -----------------------------------------------------------------
+
+void SetAltMainFormFactory(std::function<QWidget*()> factory) {
+    gAltMainFormFactory = std::move(factory);
+}
+
+QWidget* CreateMainForm() {
+    const bool alt = gGlobalVar && gGlobalVar->OemProfile && gGlobalVar->OemProfile->MainWindowSwitch == 1;
+    if (alt && gAltMainFormFactory) return gAltMainFormFactory();
+    return new TfrmSetTool;
+}
+
+void CreatePortForms() {
+    CreatePortDialogs();
+}

@@ -1,12 +1,222 @@
 #pragma once
-// The main window. Its destruction runs the program-wide shut-down.
+// The main window: the shell of every page. It owns the page forms, the shared
+// fields and timers, switches pages and lays itself out; the pages' own work
+// is reached through TShellHooks.
+#include <QIcon>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "mainwindow/ShellHooks.h"
+
+namespace Ui {
+class TfrmSetTool;
+class PageConfig;
+class PageTest;
+class PageCT;
+class PageSystem;
+class PageFiles;
+class PageFont;
+class PagePDF;
+class PageRFID;
+class PageInnerFont;
+class PageTemplate;
+class PageDFU;
+} // namespace Ui
+
+class QAbstractButton;
+class QFrame;
+class QMenu;
+class QTimer;
+class QToolButton;
+class QPushButton;
+class TGlobalVar;
+class TObj_Ult_PrtParaManage;
+class TObj_Ult_DynamicParaManage;
+
+// Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
+struct TDevData {};
+// One control locked during a transfer, with its saved enabled state.
+struct TTyp_UlkIFace {
+    QPointer<QWidget> Control;
+    bool Enabled = true;
+};
+// One read/write check box of a parameter field.
+struct TTyp_RwFlag {
+    QPointer<QWidget> Check;
+};
 
 class TfrmSetTool : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmSetTool(QWidget* parent = nullptr);
     ~TfrmSetTool() override;
+
+    // The forms of the window and its pages.
+    std::unique_ptr<Ui::TfrmSetTool> ui;
+    std::unique_ptr<Ui::PageConfig> uiConfig;
+    std::unique_ptr<Ui::PageTest> uiTest;
+    std::unique_ptr<Ui::PageCT> uiCT;
+    std::unique_ptr<Ui::PageSystem> uiSystem;
+    std::unique_ptr<Ui::PageFiles> uiFiles;
+    std::unique_ptr<Ui::PageFont> uiFont;
+    std::unique_ptr<Ui::PagePDF> uiPDF;
+    std::unique_ptr<Ui::PageRFID> uiRFID;
+    std::unique_ptr<Ui::PageInnerFont> uiInnerFont;
+    std::unique_ptr<Ui::PageTemplate> uiTemplate;
+    std::unique_ptr<Ui::PageDFU> uiDFU;
+    QFrame *pnlConfig = nullptr, *pnlTest = nullptr, *pnlCT = nullptr, *pnlSystem = nullptr,
+           *pnlFiles = nullptr, *pnlFont = nullptr, *pnlPDF = nullptr, *pnlRFID = nullptr,
+           *pnlInnerFont = nullptr, *pnlTemplate = nullptr, *pnlDFU = nullptr;
+    QMenu* PMenuMore = nullptr;
+    QList<QIcon> imlTB, imlTB_Blue;
+
+    // Design-time timers.
+    QTimer *timHintTip, *timSend, *timDFU, *Timer1, *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
+
+    // Shared fields of the pages.
+    TfraDownFontLib* fontLibFrame = nullptr;
+    TfraDownFirmware* firmwareFrame = nullptr;
+    TfraRfidTest* rfidTestFrame = nullptr;
+    std::unique_ptr<std::vector<TfraIntelligentVar*>> intelligentVarFrames;
+    std::unique_ptr<TDevData> devData;
+    std::unique_ptr<std::vector<std::unique_ptr<TTyp_UlkIFace>>> lockedControls;
+    std::unique_ptr<std::vector<std::unique_ptr<TTyp_RwFlag>>> rwFlags;
+    std::unique_ptr<TObj_Ult_DynamicParaManage> dynamicParaRows;
+    std::unique_ptr<TObj_Ult_PrtParaManage> dplCodeRows;
+    std::unique_ptr<TObj_Ult_PrtParaManage> spareRows; // created and freed with the window, never filled
+    std::unique_ptr<QStringList> charSetList, fileLoadMethodList, codePageList;
+    std::unique_ptr<QStringList> modelNameList;
+    bool codePageRead = true, codePageWrite = true;
+    QTimer* startupTimer = nullptr;
+    QTimer* dplRowsTimer = nullptr;
+    QPointer<QTimer> oneShotTimer;
+    int prevModelIndex = -1;
+    bool modelApplyEnabled = true;
+    bool firstApplyDone = false;
+    bool portMemoryHeld = false;
+    bool defaultsAsked = false, defaultsAccepted = true;
+    bool portChangeArmed = true;
+    bool paperSensorAutoPick = true;
+    std::array<int, 3> fileTypeIds{0, 1, 2};
+    std::array<QString, 3> uiLanguageNames, printerLanguageNames;
+    struct {
+        int nextIndex = 0, top = 17, left = 23, rowHeight = 0, rowGap = 14;
+    } testGrid;
+    TGlobalVar* globalVar = nullptr;
+    std::array<QString, 2> fontIdTexts;
+    QToolButton* testPageButton = nullptr;
+    QString msgPortSetDisabled; // caption of btnPortSet while it is disabled
+    QByteArray consoleData;
+    bool windowCentred = false;
+
+    // Life cycle.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose() {}
+    // Throws "ERRNO:20200718_211401," + the failing step's message.
+    void FormDestroy();
+    void InitMainWindow();
+    void SetUpFromEdition();
+    void InitFormFields();
+    void ApplyBlueToolbarGlyphs();
+    // Throws "ERRNO:<step tag>," + the caught message; the later steps do not run.
+    void FreeMainWindow();
+    void FreeIntelligentVarFrames();
+    void FreeRfidTestFrame();
+    void SizeRfidTestButton();
+    void CreateRfidTestFrame();
+    void CreateIntelligentVarFrames();
+
+    // Page switching and layout.
+    void TBClick(QObject* sender);
+    void SetTBBS(QToolButton* button);
+    void LayoutMainWindow();
+    void ShowComponentSize();
+    void ShowDebugError(const QString& text);
+    void Timer2Timer();
+    void Timer6Timer();
+    // The page panel now in front, and the toolbar twin of a side button.
+    QWidget* CurrentPage() const { return m_currentPage; }
+    QToolButton* ToolbarTwin(QAbstractButton* sideButton) const;
+    // The font-library frame as the page beside the printer panel.
+    void ShowFontLibPage();
+
+    // System page and sub-window openers.
+    void btnAboutClick();
+    void btnAdvancedSettingsClick();
+    void btnRTCClick();
+    void btnScreenClick();
+    void btnSysParaClick();
+    void btnHelpClick();
+    void btnMoreClick();
+
+    TShellHooks& hooks() { return *m_hooks; }
+
+    // Port choice (frm_SetTool_Port.cpp).
+    QString PortTypeText(int id) const;
+    int PortTypeIndexOfText(const QString& text) const;
+    void SelectPortTypeByText(const QString& text);
+    void SavePortSettingForModel(const QString& model, int id);
+    void PortTypeChanged();
+    void cbbPortTypeChange();
+    void btnPortSetClick();
+    void mitemPortOpenClick();
+    void mitemPortCloseClick();
+    void ConnectPortControls();
+
+    // Protocol generation and resolution (frm_SetTool_Port.cpp).
+    int DetectProtocolGen();
+    void RefreshProtocolGenAndDpi();
+    void GetDPI();
+    void DetectGenerationOnPageOpen(GenerationRule rule);
+    int DpiValue = 203;
+
+    // Start-up connection refresh (frm_SetTool_Startup.cpp).
+    void OnStartupTimer();
+    void RefreshConnectionInfo();
+    void ApplyDebugModeUi();
+
+    // Model selection (frm_SetTool_Model.cpp).
+    void Combobox5Change();
+    void Combobox5KeyUp() {}
+    void ApplySelectedModel();
+    void GetCurModelNames(QString& displayName, QString& baseName) const;
+    void GetModelItemNames(int index, QString& displayName, QString& baseName) const;
+    void SelectModelByName(const QString& name);
+    void SelectModelIfNone(const QString& name);
+
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct PageEntry {
+        QToolButton* toolbar;
+        QPushButton* side;
+        QWidget* panel;
+    };
+    void buildPages();
+    void buildMenu();
+    void buildTimers();
+    void connectButtons();
+    void placePage(QWidget* page);
+    void registerFontLibLocks();
+    void lockFirmwareControls(bool lock);
+    const PageEntry* entryOf(QObject* button) const;
+    void destroyOnce() noexcept;
+
+    std::unique_ptr<TShellHooks> m_hooks;
+    std::vector<PageEntry> m_pages;
+    QWidget* m_currentPage = nullptr;
+    bool m_destroyed = false;
 };
 
 extern TfrmSetTool* frmSetTool;
@@ -14,3 +224,23 @@ extern TfrmSetTool* frmSetTool;
 // Creates the main window of the edition (start-up step 12) and the port dialogs.
 QWidget* CreateMainForm();
 void CreatePortForms();
+// The alternative main window of the edition that asks for it; until it is
+// registered, the full window opens.
+void SetAltMainFormFactory(std::function<QWidget*()> factory);
+
+// Program-wide values set by the window's set-up.
+#include <atomic>
+#include <cstdint>
+extern QString gCbtBmpPath;
+extern QString gCbtPngPath;
+extern QString gUnitText;      // "mm" or the inch unit of the unit switch
+extern bool gGlobalsReady;
+// The current model belongs to the second printer list (non-zero = true).
+extern std::atomic<int32_t> gSecondListModel;
+// Set by the first model change of the window.
+extern bool gFirstModelChangeDone;
+// Firmware-download flow of one edition.
+extern bool gAltFirmwareFlow;
+// The second printer list of the edition profile (language application).
+extern QString gSecondModelList;     // set once a main window's program-wide set-up has run
+extern std::atomic<int64_t> gFreeCapacity;

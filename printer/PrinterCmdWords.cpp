@@ -4,6 +4,9 @@
 #include "app/SlotGuard.h"
 #include "catalog/mdlConst_PrtName.h"
 
+#include <map>
+#include <mutex>
+
 QByteArray TemplatePrintWord(int n) {
     return QByteArray("\"print\" \"template\" \"") + Codepage::toAnsi(TestTemplateModel(n)) + ".prn\"";
 }
@@ -230,7 +233,31 @@ const std::vector<QByteArray>& PrinterCmdWords() {
     return words;
 }
 
+namespace {
+std::mutex gReplaceMutex;
+std::map<QByteArray, QByteArray>& Replacements() {
+    static std::map<QByteArray, QByteArray> map; // node-based: references stay valid
+    return map;
+}
+} // namespace
+
+void ReplaceCmdWord(const char* bare, const char* replacementBare) {
+    const QByteArray& with = CmdWord(replacementBare); // only words the printer knows
+    std::lock_guard lk(gReplaceMutex);
+    Replacements()[QByteArray(bare)] = with;
+}
+
+void ClearCmdWordReplacements() {
+    std::lock_guard lk(gReplaceMutex);
+    Replacements().clear();
+}
+
 const QByteArray& CmdWord(const char* bare) {
+    {
+        std::lock_guard lk(gReplaceMutex);
+        auto it = Replacements().find(QByteArray(bare));
+        if (it != Replacements().end()) return it->second;
+    }
     const QByteArray quoted = QByteArray("\"") + bare + "\"";
     for (const QByteArray& w : PrinterCmdWords())
         if (w == quoted || (w == bare && bare[0] == '~')) return w;

@@ -13,3 +13,8 @@ const std::vector<QByteArray>& PrinterCmdWords();
 // The table entry of a bare word ("reset_printer" -> "\"reset_printer\""). Throws
 // LablynError for a word the printer does not know.
 const QByteArray& CmdWord(const char* bare);
+
+// Debug start-up: the word sent in place of a bare word ("soh_code" -> "control_codes").
+// Set on the user-interface thread before any printer traffic.
+void ReplaceCmdWord(const char* bare, const char* replacementBare);
+void ClearCmdWordReplacements();

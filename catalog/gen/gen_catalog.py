@@ -530,6 +530,8 @@ for a in alias_entries:
     lines.append("\t".join(("alias",) + a))
 for o in out:
     lines.append("\t".join(o))
+# Added later with a generator of its own, so the lists above keep their members.
+local["SecondKeyLayout"] = random.Random(47114).sample(literal_pool, 3)
 for role in sorted(local):
     lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
 for i, n in enumerate(templates):

@@ -27,7 +27,8 @@ QString ModelWith(const char* key) {
     QString list;
     FtnIsSupportedByModel(key, QString(), &list);
     for (const QString& m : ListModels(list))
-        if (!ModelInList(m, LocalModelList("KeyOnly"))) return m;
+        if (!ModelInList(m, LocalModelList("KeyOnly")) && !ModelInList(m, LocalModelList("SecondKeyLayout")))
+            return m;
     return {};
 }
 
@@ -271,6 +272,7 @@ TEST_F(DevPrtSim, KeyProtocolChoice) {
         {2, 1, "SIM-200", true},
         {0, 0, "SIM-200", false},
         {2, 0, LocalModelList("KeyOnly").split(',', Qt::SkipEmptyParts).value(0), true},
+        {2, 0, LocalModelList("SecondKeyLayout").split(',', Qt::SkipEmptyParts).value(0), true},
     };
     for (const Case& c : cases) {
         ProtocolGen = c.gen;

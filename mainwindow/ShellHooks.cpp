@@ -1,0 +1,89 @@
+#include "mainwindow/ShellHooks.h"
+
+#include "app/mdlGlobal.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
+#include "mainwindow/frm_SetTool.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
+#include "tools/TfraIntelligentVar.h"
+#include "tools/TfraRfidTest.h"
+#include "transfer/TfraDownFirmware.h"
+#include "transfer/TfraDownFontLib.h"
+
+namespace {
+ShellHooksFactory gFactory;
+} // namespace
+
+bool TShellHooks::FactoryMode() const {
+    return gQarnVar ? gQarnVar->FactoryMode : gNotFactory == 0;
+}
+
+QString TShellHooks::CurrentModel() const {
+    return gQarnVar ? gQarnVar->GetPrtModelName() : gFtnModel.get();
+}
+
+void TShellHooks::KeepEditionKey(const QString& oemCo) {
+    if (gQarnVar) gQarnVar->OemCo = oemCo;
+}
+
+void TShellHooks::RegisterIoCallbacks() {
+    if (gQarnVar) gQarnVar->RegisterIoCallbacks();
+}
+
+int TShellHooks::CreatePrinter(const QString& name) {
+    return PrtLibCreate(name);
+}
+
+// The device object keeps its own copy of the shared handle.
+void TShellHooks::SetDeviceLibReady(bool ready) {
+    if (!gQarnVar || !gQarnVar->DevPrt) return;
+    gQarnVar->DevPrt->Handle = gPrinterHandle.load();
+    gQarnVar->DevPrt->LibReady = ready ? 1 : 0;
+}
+
+TfraDownFontLib* TShellHooks::NewFontLibFrame() {
+    return new TfraDownFontLib;
+}
+TfraDownFirmware* TShellHooks::NewFirmwareFrame() {
+    return new TfraDownFirmware;
+}
+TfraRfidTest* TShellHooks::NewRfidTestFrame() {
+    return new TfraRfidTest;
+}
+TfraIntelligentVar* TShellHooks::NewIntelligentVarFrame() {
+    return new TfraIntelligentVar;
+}
+
+// Until the Files page continues on the open port, the port is not held.
+void TShellHooks::OnFilesPageTimer() {
+    CloseCurrentPort();
+}
+
+// Until the built-in font-library page lands, its panel stands in.
+void TShellHooks::mitemDownFontLibClick() {
+    w.ShowFontLibPage();
+}
+
+// The connection refresh and the generation rules are the window's own.
+void TShellHooks::OnStartupTimer() {
+    w.OnStartupTimer();
+}
+
+void TShellHooks::DetectGeneration(GenerationRule rule) {
+    w.DetectGenerationOnPageOpen(rule);
+}
+
+void SetShellHooksFactory(ShellHooksFactory factory) {
+    gFactory = std::move(factory);
+}
+
+std::unique_ptr<TShellHooks> NewShellHooks(TfrmSetTool& window) {
+    if (gFactory) return gFactory(window);
+    return std::make_unique<TShellHooks>(window);
+}
+
+QString ShellModelList(const QString& role) {
+    return LocalModelList(role);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// What the shell calls in the subsystems that are built on their own (settings
+// pages, transfers, tools, language application, connection refresh) and what
+// it needs of the application state. Every default does nothing visible; the
+// subsystem that lands installs its own through SetShellHooksFactory.
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TfrmSetTool;
+class TfraDownFontLib;
+class TfraDownFirmware;
+class TfraRfidTest;
+class TfraIntelligentVar;
+
+// When the protocol generation is decided on opening a page.
+enum class GenerationRule {
+    VersionQueryList, // ask the printer for the models of the version-query list
+    EveryModel,       // decide again for every model
+    FirmwarePage,     // the firmware page's rule (capacity read for the version-query list)
+};
+
+class TShellHooks {
+public:
+    explicit TShellHooks(TfrmSetTool& window) : w(window) {}
+    virtual ~TShellHooks() = default;
+
+    // Application state.
+    virtual bool FactoryMode() const;
+    virtual QString CurrentModel() const;
+    virtual void KeepEditionKey(const QString& oemCo);
+    virtual void RegisterIoCallbacks();
+    virtual int CreatePrinter(const QString& name); // result of the port library
+    virtual void SetDeviceLibReady(bool ready);
+    virtual bool ReadPassRunning() const { return false; }
+
+    // Settings pages.
+    virtual void InitKeyFilters() {}
+    virtual void BuildRwFlagList() {}
+    virtual void HideRwFlags() {}
+    virtual void ShowRwFlags() {}
+    virtual void CheckAllRwFlags() {}
+    virtual void FreeRwFlagList() {}
+    virtual void SetEthMacEditable(bool) {}
+    virtual void OnDplRowsTimer() {}
+
+    // Tools.
+    virtual bool UpdateAutoLearnWithPaperButton() { return false; }
+    virtual bool UpdateAutoLearnNoPaperButton() { return false; }
+    virtual void UpdateLabelLearnButton() {}
+    virtual void UpdateBlackMarkLearnButton() {}
+
+    // Language application and start-up connection refresh.
+    virtual void ApplyLanguage() {}
+    virtual void Di0() {}
+    virtual void OnStartupTimer();
+
+    // Transfers.
+    virtual TfraDownFontLib* NewFontLibFrame();
+    virtual TfraDownFirmware* NewFirmwareFrame();
+    virtual TfraRfidTest* NewRfidTestFrame();
+    virtual TfraIntelligentVar* NewIntelligentVarFrame();
+    virtual void StopDfuType1Thread() {}
+    virtual void ClearLockedControls() {}
+    virtual void OnFilesPageTimer();
+    virtual bool GetSpace() { return true; }
+    virtual void GetPPl() {}
+    virtual void InitFileTypeDefault(bool) {}
+    virtual void SelectCurrentFontId() {}
+    virtual void ComboBox1Change() {}
+    virtual void mitemDownFontLibClick();
+
+    // Protocol generation on opening a page.
+    virtual void DetectGeneration(GenerationRule rule);
+
+protected:
+    TfrmSetTool& w;
+};
+
+using ShellHooksFactory = std::function<std::unique_ptr<TShellHooks>(TfrmSetTool&)>;
+// nullptr restores the defaults.
+void SetShellHooksFactory(ShellHooksFactory factory);
+std::unique_ptr<TShellHooks> NewShellHooks(TfrmSetTool& window);
+
+// Model lists of the shell that the catalogue does not carry yet (empty: no model).
+QString ShellModelList(const QString& role);
