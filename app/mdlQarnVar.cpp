@@ -37,6 +37,9 @@ TQarnVar::Environment TQarnVar::CurrentEnvironment() {
         gGlobalVar->GetOptionFileName(nullptr, nullptr);
         gGlobalVar->GetToolTypeAndOemCo(nullptr, nullptr, nullptr);
         if (gGlobalVar->OemProfile) env.userDataFolder = gGlobalVar->OemProfile->UserDataFolder;
+        // The plain profile has no folder of its own: keep its store in the
+        // per-user folder rather than wherever the program was started from.
+        if (env.userDataFolder.isEmpty()) env.userDataFolder = gGlobalVar->UserFolder;
     } else {
         env.appFolder = GetAppFolder();
     }

@@ -431,6 +431,9 @@ TEST_F(QarnVarTest, PrinterListFromTheIndexOrTheEditionsOwnList) {
     q.GetPrinterList(list, langList, editionList);
     EXPECT_EQ(list, QStringList({"Quonta 734"}));
     EXPECT_EQ(langList, "Brimor 804,Hennik 176,");
+    // The plain profile keeps its store in the per-user folder, not the working folder.
+    EXPECT_EQ(TQarnVar::CurrentEnvironment().userDataFolder, gGlobalVar->UserFolder);
+    EXPECT_TRUE(gGlobalVar->UserFolder.startsWith(local.path()));
     FreeGlobalVar();
     SetAppFolderOverride({});
     SetMarkerRoot({});

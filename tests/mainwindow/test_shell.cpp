@@ -305,8 +305,9 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
             EXPECT_EQ(window->CurrentPage(), row.page);
             EXPECT_TRUE(row.page->isVisible());
             for (const auto& other : table) {
-                if (other.page != row.page)
+                if (other.page != row.page) {
                     EXPECT_FALSE(other.page->isVisible()) << other.page->objectName().toStdString();
+                }
                 EXPECT_EQ(other.toolbar->isChecked(), other.toolbar == row.toolbar);
             }
             EXPECT_EQ(row.page->pos(), QPoint(u.pnlPrinter->x() + u.pnlPrinter->width(), u.pnlPrinter->y()));
