@@ -1,5 +1,7 @@
 #include "mainwindow/frm_SetTool.h"
 
+#include "mainwindow/BusyPanel.h"
+
 #include "app/DebugLog.h"
 #include "app/IniFile.h"
 #include "app/Notifier.h"
@@ -74,19 +76,6 @@ TOemClass& profile() {
     static TOemClass plain;
     return (gGlobalVar && gGlobalVar->OemProfile) ? *gGlobalVar->OemProfile : plain;
 }
-
-// Shows the busy panel for the length of a page opening, also when an exception passes.
-class BusyPanel {
-public:
-    BusyPanel(TfrmSetTool* w, const QString& text) {
-        if (gGlobalVar) gGlobalVar->ShowBusyPanel(w, w->ui->pnlWaiting, 430, text);
-    }
-    ~BusyPanel() {
-        if (gGlobalVar) gGlobalVar->HideBusyPanel();
-    }
-    BusyPanel(const BusyPanel&) = delete;
-    BusyPanel& operator=(const BusyPanel&) = delete;
-};
 
 // Runs one step of the window's clean-up; a failure is passed on with the step's tag.
 void freeStep(const char* tag, const std::function<void()>& fn) {
@@ -700,7 +689,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
             uiSystem->btnSysPara->move(uiSystem->btnSysPara->x(), 80);
     } else if (tb == ui->btnT_Files) {
         {
-            BusyPanel busy(this, waitText);
+            BusyPanel busy(this, ui->pnlWaiting, waitText);
             if (OpenCurrentPortChecked()) {
                 DrainInput();
                 h.DetectGeneration(GenerationRule::VersionQueryList);
@@ -719,7 +708,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_Fonts) {
         placePage(e->panel);
         h.SelectCurrentFontId();
-        BusyPanel busy(this, waitText);
+        BusyPanel busy(this, ui->pnlWaiting, waitText);
         if (OpenCurrentPortChecked()) {
             DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
@@ -729,7 +718,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
         }
     } else if (tb == ui->btnT_DownloadCSV || tb == ui->btnT_DownPDF || tb == ui->btnT_DownloadRFID) {
         placePage(e->panel);
-        BusyPanel busy(this, waitText);
+        BusyPanel busy(this, ui->pnlWaiting, waitText);
         if (OpenCurrentPortChecked()) {
             if (tb != ui->btnT_DownloadRFID) DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
@@ -738,7 +727,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
             CloseCurrentPort();
         }
     } else if (tb == ui->btnT_DFU) {
-        BusyPanel busy(this, waitText);
+        BusyPanel busy(this, ui->pnlWaiting, waitText);
         h.DetectGeneration(GenerationRule::FirmwarePage);
         gFreeCapacity = 30000000;
         for (QWidget* c :
@@ -752,7 +741,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_DownFontLib) {
         if (!h.CurrentModel().isEmpty()) {
             h.mitemDownFontLibClick();
-            BusyPanel busy(this, waitText);
+            BusyPanel busy(this, ui->pnlWaiting, waitText);
             if (OpenCurrentPortChecked()) {
                 h.DetectGeneration(GenerationRule::EveryModel);
                 h.GetSpace();

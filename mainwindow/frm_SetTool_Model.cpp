@@ -17,6 +17,7 @@
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/BusyPanel.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "ui_PageConfig.h"
@@ -96,16 +97,7 @@ void TfrmSetTool::Combobox5Change() {
     oneShotTimer->start();
 
     {
-        struct Busy {
-            explicit Busy(TfrmSetTool* w) {
-                if (gGlobalVar)
-                    gGlobalVar->ShowBusyPanel(w, w->ui->pnlWaiting, 430,
-                                              langText("Lang_Word_WaitReadPrtBasicInfo"));
-            }
-            ~Busy() {
-                if (gGlobalVar) gGlobalVar->HideBusyPanel();
-            }
-        } busy(this);
+        BusyPanel busy(this, ui->pnlWaiting, langText("Lang_Word_WaitReadPrtBasicInfo"));
         RefreshConnectionInfo();
     }
     ModelApplySteps().Run("UpdateFileTypeControls");

@@ -10,6 +10,7 @@
 #include "catalog/mdlOemClass.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/BusyPanel.h"
 #include "printer/mdlDevPrt.h"
 #include "ui_frm_SetTool.h"
 
@@ -35,16 +36,7 @@ void TfrmSetTool::OnStartupTimer() {
     startupTimer->stop();
     if (IsDebugMode()) ModelApplySteps().Run("EnsureTestMainForm");
     {
-        struct Busy {
-            explicit Busy(TfrmSetTool* w) {
-                if (gGlobalVar)
-                    gGlobalVar->ShowBusyPanel(w, w->ui->pnlWaiting, 430,
-                                              langText("Lang_Word_WaitReadPrtBasicInfo"));
-            }
-            ~Busy() {
-                if (gGlobalVar) gGlobalVar->HideBusyPanel();
-            }
-        } busy(this);
+        BusyPanel busy(this, ui->pnlWaiting, langText("Lang_Word_WaitReadPrtBasicInfo"));
         RefreshConnectionInfo();
     }
     ApplyDebugModeUi();
