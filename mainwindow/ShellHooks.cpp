@@ -66,6 +66,15 @@ void TShellHooks::mitemDownFontLibClick() {
     w.ShowFontLibPage();
 }
 
+// The connection refresh and the generation rules are the window's own.
+void TShellHooks::OnStartupTimer() {
+    w.OnStartupTimer();
+}
+
+void TShellHooks::DetectGeneration(GenerationRule rule) {
+    w.DetectGenerationOnPageOpen(rule);
+}
+
 void SetShellHooksFactory(ShellHooksFactory factory) {
     gFactory = std::move(factory);
 }

@@ -53,7 +53,7 @@ public:
     // Language application and start-up connection refresh.
     virtual void ApplyLanguage(); // the window's own language application
     virtual void Di0();
-    virtual void OnStartupTimer() {}
+    virtual void OnStartupTimer();
 
     // Transfers.
     virtual TfraDownFontLib* NewFontLibFrame();
@@ -71,7 +71,7 @@ public:
     virtual void mitemDownFontLibClick();
 
     // Protocol generation on opening a page.
-    virtual void DetectGeneration(GenerationRule) {}
+    virtual void DetectGeneration(GenerationRule rule);
 
 protected:
     TfrmSetTool& w;

@@ -1,5 +1,7 @@
 #include "mainwindow/frm_SetTool.h"
 
+#include "mainwindow/BusyPanel.h"
+
 #include "app/DebugLog.h"
 #include "app/IniFile.h"
 #include "app/Notifier.h"
@@ -13,6 +15,8 @@
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
 #include "mainwindow/DialogFactory.h"
+#include "mainwindow/PortDialogs.h"
+#include "mainwindow/PortStrings.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
@@ -51,7 +55,6 @@ TfrmSetTool* frmSetTool = nullptr;
 QString gCbtBmpPath;
 QString gCbtPngPath;
 QString gUnitText = QStringLiteral("mm");
-QString gUsbPortString = QStringLiteral("USB");
 bool gGlobalsReady = false;
 std::atomic<int64_t> gFreeCapacity{0};
 
@@ -73,19 +76,6 @@ TOemClass& profile() {
     static TOemClass plain;
     return (gGlobalVar && gGlobalVar->OemProfile) ? *gGlobalVar->OemProfile : plain;
 }
-
-// Shows the busy panel for the length of a page opening, also when an exception passes.
-class BusyPanel {
-public:
-    BusyPanel(TfrmSetTool* w, const QString& text) {
-        if (gGlobalVar) gGlobalVar->ShowBusyPanel(w, w->ui->pnlWaiting, 430, text);
-    }
-    ~BusyPanel() {
-        if (gGlobalVar) gGlobalVar->HideBusyPanel();
-    }
-    BusyPanel(const BusyPanel&) = delete;
-    BusyPanel& operator=(const BusyPanel&) = delete;
-};
 
 // Runs one step of the window's clean-up; a failure is passed on with the step's tag.
 void freeStep(const char* tag, const std::function<void()>& fn) {
@@ -121,6 +111,7 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
 
 TfrmSetTool::~TfrmSetTool() {
     destroyOnce();
+    FreePortDialogs();
     if (frmSetTool == this) frmSetTool = nullptr;
 }
 
@@ -219,6 +210,7 @@ void TfrmSetTool::buildTimers() {
 }
 
 void TfrmSetTool::connectButtons() {
+    ConnectPortControls();
     for (const auto& p : m_pages) {
         QToolButton* tb = p.toolbar;
         connect(tb, &QToolButton::clicked, this,
@@ -697,7 +689,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
             uiSystem->btnSysPara->move(uiSystem->btnSysPara->x(), 80);
     } else if (tb == ui->btnT_Files) {
         {
-            BusyPanel busy(this, waitText);
+            BusyPanel busy(this, ui->pnlWaiting, waitText);
             if (OpenCurrentPortChecked()) {
                 DrainInput();
                 h.DetectGeneration(GenerationRule::VersionQueryList);
@@ -716,7 +708,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_Fonts) {
         placePage(e->panel);
         h.SelectCurrentFontId();
-        BusyPanel busy(this, waitText);
+        BusyPanel busy(this, ui->pnlWaiting, waitText);
         if (OpenCurrentPortChecked()) {
             DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
@@ -726,7 +718,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
         }
     } else if (tb == ui->btnT_DownloadCSV || tb == ui->btnT_DownPDF || tb == ui->btnT_DownloadRFID) {
         placePage(e->panel);
-        BusyPanel busy(this, waitText);
+        BusyPanel busy(this, ui->pnlWaiting, waitText);
         if (OpenCurrentPortChecked()) {
             if (tb != ui->btnT_DownloadRFID) DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
@@ -735,7 +727,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
             CloseCurrentPort();
         }
     } else if (tb == ui->btnT_DFU) {
-        BusyPanel busy(this, waitText);
+        BusyPanel busy(this, ui->pnlWaiting, waitText);
         h.DetectGeneration(GenerationRule::FirmwarePage);
         gFreeCapacity = 30000000;
         for (QWidget* c :
@@ -749,7 +741,7 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_DownFontLib) {
         if (!h.CurrentModel().isEmpty()) {
             h.mitemDownFontLibClick();
-            BusyPanel busy(this, waitText);
+            BusyPanel busy(this, ui->pnlWaiting, waitText);
             if (OpenCurrentPortChecked()) {
                 h.DetectGeneration(GenerationRule::EveryModel);
                 h.GetSpace();
@@ -915,4 +907,6 @@ QWidget* CreateMainForm() {
     return new TfrmSetTool;
 }
 
-void CreatePortForms() {}
+void CreatePortForms() {
+    CreatePortDialogs();
+}

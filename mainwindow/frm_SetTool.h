@@ -159,6 +159,39 @@ public:
 
     TShellHooks& hooks() { return *m_hooks; }
 
+    // Port choice (frm_SetTool_Port.cpp).
+    QString PortTypeText(int id) const;
+    int PortTypeIndexOfText(const QString& text) const;
+    void SelectPortTypeByText(const QString& text);
+    void SavePortSettingForModel(const QString& model, int id);
+    void PortTypeChanged();
+    void cbbPortTypeChange();
+    void btnPortSetClick();
+    void mitemPortOpenClick();
+    void mitemPortCloseClick();
+    void ConnectPortControls();
+
+    // Protocol generation and resolution (frm_SetTool_Port.cpp).
+    int DetectProtocolGen();
+    void RefreshProtocolGenAndDpi();
+    void GetDPI();
+    void DetectGenerationOnPageOpen(GenerationRule rule);
+    int DpiValue = 203;
+
+    // Start-up connection refresh (frm_SetTool_Startup.cpp).
+    void OnStartupTimer();
+    void RefreshConnectionInfo();
+    void ApplyDebugModeUi();
+
+    // Model selection (frm_SetTool_Model.cpp).
+    void Combobox5Change();
+    void Combobox5KeyUp() {}
+    void ApplySelectedModel();
+    void GetCurModelNames(QString& displayName, QString& baseName) const;
+    void GetModelItemNames(int index, QString& displayName, QString& baseName) const;
+    void SelectModelByName(const QString& name);
+    void SelectModelIfNone(const QString& name);
+
     // Language application (frm_SetTool_Language.cpp).
     void ApplyLanguage();
     void ChangeLanguage();
@@ -216,10 +249,15 @@ void SetAltMainFormFactory(std::function<QWidget*()> factory);
 extern QString gCbtBmpPath;
 extern QString gCbtPngPath;
 extern QString gUnitText;      // "mm" or the inch unit of the unit switch
-extern QString gUsbPortString; // "USB"
-extern bool gGlobalsReady;     // set once a main window's program-wide set-up has run
-extern std::atomic<int64_t> gFreeCapacity;
+extern bool gGlobalsReady;
+// The current model belongs to the second printer list (non-zero = true).
+extern std::atomic<int32_t> gSecondListModel;
+// Set by the first model change of the window.
+extern bool gFirstModelChangeDone;
+// Firmware-download flow of one edition.
+extern bool gAltFirmwareFlow;
 // The second printer list of the edition profile (language application).
-extern QString gSecondModelList;
+extern QString gSecondModelList;     // set once a main window's program-wide set-up has run
+extern std::atomic<int64_t> gFreeCapacity;
 // Point size of the company introduction label for a language and model.
 int CompanyIntroFontSize(const QString& langId, const QString& model);

@@ -30,8 +30,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-QString gSecondModelList;
-
 namespace {
 
 TOemClass& editionProfile() {

@@ -1,6 +1,7 @@
 // The model-dependent control rules carried out on the main window.
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
+#include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ShellHooks.h"
 #include "mainwindow/frm_SetTool.h"
@@ -10,6 +11,26 @@
 #include "ui_frm_SetTool.h"
 
 #include <QComboBox>
+
+namespace {
+
+class WindowRuleSteps : public TModelApplySteps {
+public:
+    void ControlRules(int first, int last) override {
+        if (frmSetTool) frmSetTool->ApplyModelControls(first, last);
+    }
+    void Run(const QString& step) override {
+        // The serial fields of the model application's step 15.
+        if (step == QLatin1String("SerialFieldsAndValueLists")) ControlRules(22, 22);
+    }
+};
+
+} // namespace
+
+TModelApplySteps& DefaultModelApplySteps() {
+    static WindowRuleSteps steps;
+    return steps;
+}
 
 void TShellHooks::ApplyLanguage() {
     w.ApplyLanguage();
@@ -23,6 +44,7 @@ QStringList TfrmSetTool::ApplyModelControls(int first, int last) {
     if (fontLibFrame) fontLibFrame->setObjectName(QStringLiteral("fontLibFrame"));
     if (firmwareFrame) firmwareFrame->setObjectName(QStringLiteral("firmwareFrame"));
     ModelFacts facts = CurrentModelFacts();
+    facts.secondListModel = gSecondListModel.load() != 0;
     facts.fontIdTexts = {fontIdTexts[0], fontIdTexts[1]};
     ControlApplier applier(this);
     applier.onWindowChange = [this](const ControlChange& c) {
@@ -49,16 +71,5 @@ QStringList TfrmSetTool::ApplyModelControls(int first, int last) {
 }
 
 void TfrmSetTool::ModelChanged() {
-    // Until the model application is in place, the selected model's names
-    // and its control rules are applied here.
-    const QString display = ui->Combobox5->currentText();
-    const QString model = NormalizeModelName(display);
-    if (gQarnVar) {
-        gQarnVar->SetPrtModelName(model);
-        gQarnVar->SetPrtDisplayName(display);
-        gQarnVar->SetPrtDisplayNameCopy(display);
-    }
-    gFtnModel.set(model);
-    prevModelIndex = ui->Combobox5->currentIndex();
-    ApplyModelControls(1, kModelControlRuleCount);
+    Combobox5Change();
 }

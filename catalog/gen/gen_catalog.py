@@ -517,6 +517,26 @@ for cls in ("TZeltoGrevil", "TZeltoHestor"):
     edition_lines.append(("edition", cls, "realextra", "=--test--",
                           *["=" + n for n in rng.sample(literal_pool[12:], 3)]))
 
+# Model lists of the model application and the protocol generation; drawn
+# from a stream of their own, so every list above stays as it was.
+crng = random.Random(20240611)
+gen_pool = crng.sample(literal_pool[1:], 60)
+CONNECTION_LOCAL = {
+    "BinaryParameter": gen_pool[:36],   # generation 1 without asking
+    "VersionQuery": gen_pool[36:48],    # generation learnt from "printer_version"
+    "BinaryResolution": gen_pool[:12],  # resolution read by key in generation 1
+    "ThreeModel": gen_pool[48:51],
+}
+for role, size in [("ThreePort", 12), ("NoMapping", 3), ("SecondFamily", 8), ("ExtendedSerial", 14),
+                   ("Positioning", 10), ("SecondPositioning", 4), ("RotationA", 7), ("RotationB", 5),
+                   ("ScreenLogo", 8), ("VersionCheckLess", 10), ("PrinterLanguageQuery", 15),
+                   ("UnmappedModel", 1)]:
+    CONNECTION_LOCAL[role] = crng.sample(literal_pool[1:], size)
+for role, names in CONNECTION_LOCAL.items():
+    assert role not in local, role
+    assert len(set(names)) == len(names), role
+    local[role] = names
+
 # ---------------------------------------------------------------- write
 lines = ["# Model catalogue. Written by catalog/gen/gen_catalog.py; do not edit by hand."]
 for t in typed:

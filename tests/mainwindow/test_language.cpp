@@ -16,6 +16,8 @@
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlPrtPort.h"
+#include "sim/PrinterSim.h"
+#include "sim/SimDefaults.h"
 
 #include "ui_PageSystem.h"
 #include "ui_frm_SetTool.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -416,6 +419,8 @@ protected:
     }
     void TearDown() override {
         delete window;
+        printer.stop();
+        gPortString = "USB";
         if (gGlobalVar) FreeGlobalObjects();
         if (gPrinterHandle.load()) PrtLibDestroy();
         SetAppFolderOverride({});
@@ -427,6 +432,20 @@ protected:
     void start() {
         window = qobject_cast<TfrmSetTool*>(RunStartup(CurrentLifecycle()));
         ASSERT_NE(window, nullptr);
+        window->startupTimer->stop();
+        // Every later model application opens the port: the models' remembered
+        // port is the simulator.
+        sim::loadDefaultState(printer);
+        ASSERT_TRUE(printer.start(0));
+        for (const QString& m : models) {
+            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPortTypeId", "4");
+            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPrtPort", printer.portString());
+        }
+    }
+    // The user picks a model.
+    void pickModel(int index) {
+        window->ui->Combobox5->setCurrentIndex(index);
+        window->Combobox5Change();
     }
     QComboBox* langCombo() { return window->uiSystem->cbbLanguageList; }
     void choose(const QString& id) {
@@ -441,6 +460,7 @@ protected:
     TfrmSetTool* window = nullptr;
     QStringList savedArgs;
     QStringList models;
+    sim::PrinterSim printer;
 };
 
 } // namespace
@@ -464,7 +484,7 @@ TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain
     ASSERT_EQ(gLangId, "1033");
     ASSERT_GT(window->ui->Combobox5->count(), 0);
     const int modelIndex = 1 % window->ui->Combobox5->count();
-    window->ui->Combobox5->setCurrentIndex(modelIndex);
+    pickModel(modelIndex);
     QStringList items;
     for (int i = 0; i < window->ui->Combobox5->count(); ++i)
         items << window->ui->Combobox5->itemText(i);
@@ -511,7 +531,8 @@ TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain
     ControlApplier applier(window);
     int checked = 0;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        if (ruled.contains(it.key())) continue;
+        // The port button's caption follows the chosen port type.
+        if (ruled.contains(it.key()) || it.key() == QLatin1String("btnPortSet")) continue;
         for (QObject* o : applier.find(it.key())) {
             EXPECT_EQ(ControlApplier::captionOf(o), it.value()) << it.key().toStdString();
             ++checked;

@@ -246,6 +246,7 @@ TEST_F(Shell, TitleComesFromTheIndexFileOrTheProfile) {
 
     profile->AppTitleSwitch = 1;
     profile->AppTitle = "Edition Title";
+    rec.allowAll(); // a second set-up applies the model again: no printer, its box
     window->SetUpFromEdition();
     EXPECT_EQ(QApplication::applicationDisplayName(), "Edition Title");
 }

@@ -1,0 +1,41 @@
+#pragma once
+// The serial port dialog: port, baud rate, parity, data bits, stop bits and flow
+// control make "COMn,baud[,parity][,bits][,stop][,flow]".
+#include <QDialog>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+namespace Ui {
+class TfrmRS232Set;
+} // namespace Ui
+
+class TfrmRS232Set : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRS232Set(QWidget* parent = nullptr);
+    ~TfrmRS232Set() override;
+    std::unique_ptr<Ui::TfrmRS232Set> ui;
+
+    void SetModelKey(const QString& model) { m_model = model; }
+    QString ModelKey() const { return m_model; }
+    void FormShow();
+    void btnOKClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+public:
+    // The port string of the current choices; empty while port or baud rate is not chosen.
+    QString BuildPortString() const;
+    // Item index last chosen by the operator in each combo (port, baud, data bits, parity, stop bits, flow).
+    const std::array<int, 6>& ChosenIndexes() const { return m_chosen; }
+
+private:
+    void showDevice();
+    QString m_model;
+    std::array<int, 6> m_chosen{0, 6, 1, 0, 0, 1};
+};
+
+// Created once at start-up (CreatePortDialogs).
+extern TfrmRS232Set* frmRS232Set;

@@ -1,0 +1,33 @@
+#pragma once
+// The steps of the model application that belong to other subsystems
+// (settings-page fills, model control rules, default settings, layouts). The
+// model application calls them by name, in its order; until a subsystem
+// installs its own, the default does nothing. Passed() reports the model
+// application's own steps, so that a recorder sees the whole order.
+#include <QString>
+#include <memory>
+
+class TModelApplySteps {
+public:
+    virtual ~TModelApplySteps() = default;
+    // A step of another subsystem, by the name of its method ("FillPaperSensorCombo").
+    virtual void Run(const QString& step) { (void)step; }
+    // Model control rules first..last.
+    virtual void ControlRules(int first, int last) {
+        (void)first;
+        (void)last;
+    }
+    // Default settings of the display model (factory mode).
+    virtual void LoadDefaultSettings(const QString& displayName) { (void)displayName; }
+    // The firmware hint field (edtPFwLastOutVer) of the system page.
+    virtual void SetFirmwareHint(const QString& text) { (void)text; }
+    virtual void AppendFirmwareHint(const QString& text) { (void)text; }
+    // One of the model application's own steps has been done.
+    virtual void Passed(const QString& step) { (void)step; }
+};
+
+TModelApplySteps& ModelApplySteps();
+// Without installed steps: the model control rules on the main window.
+TModelApplySteps& DefaultModelApplySteps();
+// nullptr restores the default.
+void SetModelApplySteps(std::unique_ptr<TModelApplySteps> steps);

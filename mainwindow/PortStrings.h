@@ -1,0 +1,48 @@
+#pragma once
+// The kept port string of each port type, the port type ids and their fixed
+// texts, and the per-model port memory ("SysPm_LastPrtPort"). The current port
+// string itself is gPortString (printer/mdlPrtPort.h).
+#include <QString>
+
+extern QString gUsbPortString; // "USB", or "USB," + a device path from the USB picker
+extern QString gComPortString; // "COM,BAUDRATE_9600" until the serial dialog is confirmed
+extern QString gLptPortString; // "LPT1"
+extern QString gNetPortString; // "NET,192.168.0.33"
+
+enum PortTypeId : int {
+    kPortTypeNone = 0,
+    kPortTypeUsb = 1,
+    kPortTypeCom = 2,
+    kPortTypeLpt = 3,
+    kPortTypeEth = 4
+};
+
+// "USB", "COM", "LPT", "ETH" for 1 to 4; empty for any other id.
+QString PortTypeText(int id);
+// The id whose text equals the text exactly (case matters); 0 otherwise.
+int PortTypeIndexOfText(const QString& text);
+// The kept string of a type; empty for an unknown id.
+QString KeptPortString(int id);
+void SetKeptPortString(int id, const QString& text);
+
+// gPortString and the device object's copy together.
+void SetCurrentPortString(const QString& text);
+void SetDevicePortType(int id);
+
+// Per-model memory (display model name M).
+struct PortMemory {
+    QString lastPrt, typeId, port;
+};
+PortMemory ReadPortMemory(const QString& model);
+// M + "_LastPrt" := M, M + "_LastPortTypeId" := the id.
+void SavePortSettingForModel(const QString& model, int id);
+void SaveLastPrtPort(const QString& model, const QString& port);
+
+// What every confirmed port dialog does with its new string: current string,
+// device copy, the model's remembered port, and a closed-port mark so that the
+// next operation opens the new port.
+void ConfirmPortString(const QString& model, const QString& port);
+
+// True when the model is a member of the comma-framed list; an empty model
+// belongs to no list.
+bool ModelOccursIn(const QString& model, const QString& list);

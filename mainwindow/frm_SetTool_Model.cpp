@@ -1,0 +1,321 @@
+// The main window's model selection: the model change and the application of
+// the chosen model, in their order.
+#include "app/CommandsDll.h"
+#include "app/DebugLog.h"
+#include "app/IniFile.h"
+#include "app/Notifier.h"
+#include "app/SlotGuard.h"
+#include "app/TValueLists.h"
+#include "app/mdlFunction.h"
+#include "app/mdlGlobal.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
+#include "catalog/mdlOemClass.h"
+#include "mainwindow/ModelApplySteps.h"
+#include "mainwindow/PortStrings.h"
+#include "mainwindow/ProtocolGeneration.h"
+#include "mainwindow/frm_SetTool.h"
+#include "mainwindow/BusyPanel.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
+#include "ui_PageConfig.h"
+#include "ui_PageDFU.h"
+#include "ui_PageFiles.h"
+#include "ui_PageSystem.h"
+#include "ui_PageTest.h"
+#include "ui_frm_SetTool.h"
+
+#include <QTimer>
+
+std::atomic<int32_t> gSecondListModel{0};
+bool gFirstModelChangeDone = false;
+bool gAltFirmwareFlow = false;
+QString gSecondModelList;
+
+namespace {
+std::unique_ptr<TModelApplySteps> gSteps;
+
+QString langText(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+bool modelIn(const QString& model, const char* role) {
+    return ModelOccursIn(model, LocalModelList(QString::fromLatin1(role)));
+}
+} // namespace
+
+TModelApplySteps& ModelApplySteps() {
+    return gSteps ? *gSteps : DefaultModelApplySteps();
+}
+
+void SetModelApplySteps(std::unique_ptr<TModelApplySteps> steps) {
+    gSteps = std::move(steps);
+}
+
+// ---------------------------------------------------------------- names
+
+void TfrmSetTool::GetCurModelNames(QString& displayName, QString& baseName) const {
+    displayName = ui->Combobox5->currentText();
+    baseName = modelIn(displayName, "UnmappedModel") ? displayName : NormalizeModelName(displayName, 1);
+}
+
+void TfrmSetTool::GetModelItemNames(int index, QString& displayName, QString& baseName) const {
+    displayName = ui->Combobox5->itemText(index);
+    baseName = modelIn(displayName, "UnmappedModel") ? displayName : NormalizeModelName(displayName, 2);
+}
+
+void TfrmSetTool::SelectModelByName(const QString& name) {
+    for (int i = 0; i < ui->Combobox5->count(); ++i) {
+        QString display, base;
+        GetModelItemNames(i, display, base);
+        if (display == name) {
+            ui->Combobox5->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TfrmSetTool::SelectModelIfNone(const QString& name) {
+    if (ui->Combobox5->currentIndex() < 0) SelectModelByName(name);
+}
+
+// ---------------------------------------------------------------- model change
+
+void TfrmSetTool::Combobox5Change() {
+    if (gOemCo == QLatin1String("Zelto_GORSEL")) gPrinterTaskLockMode = true;
+    if (gOemCo == QLatin1String("Zelto_Grevil")) gAltFirmwareFlow = true;
+    ApplySelectedModel();
+
+    delete oneShotTimer.data();
+    oneShotTimer = new QTimer(this);
+    oneShotTimer->setSingleShot(true);
+    oneShotTimer->setInterval(10);
+    connect(oneShotTimer.data(), &QTimer::timeout, this,
+            [] { SlotGuard("20240611_100201", [] { ModelApplySteps().Run("CreateIpInputHelpers"); }); });
+    oneShotTimer->start();
+
+    {
+        BusyPanel busy(this, ui->pnlWaiting, langText("Lang_Word_WaitReadPrtBasicInfo"));
+        RefreshConnectionInfo();
+    }
+    ModelApplySteps().Run("UpdateFileTypeControls");
+
+    if (!gFirstModelChangeDone) {
+        gFirstModelChangeDone = true;
+        return;
+    }
+    if (ModelOccursIn(CurrentPrtModel(), LocalModelList("PrinterLanguageQuery"))) {
+        if (!OpenCurrentPortChecked()) return;
+        hooks().GetPPl();
+        ModelApplySteps().Run("InitTemplateEnable");
+        CloseCurrentPort();
+    }
+}
+
+void TfrmSetTool::ApplySelectedModel() {
+    TModelApplySteps& steps = ModelApplySteps();
+    TQarnVar* q = gQarnVar;
+    // 1.
+    if (gToolType == QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_RAVELL")) {
+        uiFiles->lblSpace->hide();
+        steps.Run("HideCapacityLabels");
+    }
+    // 2.
+    prevModelIndex = ui->Combobox5->currentIndex();
+    if (!modelApplyEnabled) return;
+    // 3.
+    steps.Run("DisableSetButton");
+    // 4.
+    QString display, base;
+    GetCurModelNames(display, base);
+    if (modelIn(display, "NoMapping")) base = display;
+    if (q) {
+        q->SetPrtModelName(base);
+        q->SetPrtDisplayName(display);
+        q->SetPrtDisplayNameCopy(display);
+    }
+    gFtnModel.set(base);
+    steps.Passed("ModelNames");
+
+    // 5. Port types; the combo's own change handler stays quiet meanwhile.
+    portChangeArmed = false;
+    {
+        QStringList types;
+        if (!base.isEmpty() && FtnIsSupportedByModel(FTNNo_PortType1, base))
+            types = {::PortTypeText(kPortTypeUsb)};
+        else if (modelIn(base, "ThreePort"))
+            types = {::PortTypeText(kPortTypeUsb), ::PortTypeText(kPortTypeCom),
+                     ::PortTypeText(kPortTypeEth)};
+        else
+            types = {::PortTypeText(kPortTypeUsb), ::PortTypeText(kPortTypeCom), ::PortTypeText(kPortTypeLpt),
+                     ::PortTypeText(kPortTypeEth)};
+        ui->cbbPortType->clear();
+        ui->cbbPortType->addItems(types);
+        ui->cbbPortType->setCurrentIndex(-1);
+
+        PortMemory m;
+        const QString held = QStringLiteral(
+            ",Zelto_ORVANES,Zelto_ORVANE,Zelto_WENDAL,Zelto_WENDALS,Zelto_CARVEL,Zelto_CARVELS");
+        if (!gOemCo.isEmpty() && held.contains(gOemCo) && !portMemoryHeld)
+            portMemoryHeld = true; // the first model after start-up keeps the default port
+        else
+            m = ReadPortMemory(display);
+
+        const int id = m.typeId.size() == 1 ? m.typeId.toInt() : 0;
+        if (id >= kPortTypeUsb && id <= kPortTypeEth) {
+            SelectPortTypeByText(::PortTypeText(id));
+            const QString port = m.port.isEmpty() ? KeptPortString(id) : m.port;
+            SetCurrentPortString(port);
+            if (id != kPortTypeUsb) SetKeptPortString(id, port);
+        }
+        if (ui->cbbPortType->currentIndex() < 0) {
+            ui->cbbPortType->setCurrentIndex(0);
+            SetCurrentPortString(gUsbPortString);
+        }
+        SavePortSettingForModel(display, PortTypeIndexOfText(ui->cbbPortType->currentText()));
+        PortTypeChanged();
+    }
+    portChangeArmed = true;
+    steps.Passed("PortTypes");
+
+    // 6.
+    if (!firstApplyDone) {
+        FirstApplyProtocolGen(base);
+        firstApplyDone = true;
+    } else if (OpenCurrentPortChecked()) {
+        RefreshProtocolGenAndDpi();
+        CloseCurrentPort();
+        gPortOpen = 0;
+    }
+    steps.Passed("ProtocolGen");
+
+    // 7.
+    steps.Run("FillReprintAfterErrorCombo");
+    // 8.
+    if (q) {
+        q->LastSelPrtName = display;
+        q->WriteSysPmValue(q->SysPmSection, q->SysPmKeyLastSelPrtName, display);
+    }
+    steps.Passed("LastSelPrtName");
+    // 9.
+    if (gGlobalVar) {
+        gGlobalVar->SetPrinterDefName(display);
+        gGlobalVar->SetPrinterBasName(base);
+    }
+    InitNumericModePermission();
+    if (q) q->Values.BuildBlTypeLists();
+    steps.Passed("CommandLibraryAndPrintModes");
+    steps.Run("FillPaperSensorCombo");
+    steps.Run("FillSensorSelectCombo");
+
+    // 10.
+    steps.ControlRules(1, 2);
+    steps.Run("BuildBasicSettings2Page");
+    steps.ControlRules(3, 3);
+    if (modelIn(base, "ExtendedSerial") || ProtocolGen == 1) steps.Run("FillParityCombo");
+    {
+        TOemClass* profile = gGlobalVar ? gGlobalVar->OemProfile : nullptr;
+        bool second;
+        if (profile && profile->UseOwnSecondModelList == 1)
+            second = !display.isEmpty() && gSecondModelList.contains(display);
+        else
+            second = modelIn(base, "SecondFamily");
+        gSecondListModel = second ? 1 : 0;
+    }
+    steps.Passed("SecondListModel");
+    steps.ControlRules(4, 12);
+    // 11.
+    steps.ControlRules(13, 18);
+    steps.Run("LayoutTestButtons");
+    steps.ControlRules(19, 21);
+    // 12.
+    steps.Run("FillRibbonAndProtocolLists");
+    // 13. Screen-file kinds of the firmware page.
+    {
+        QComboBox* kinds = uiDFU->ComboBox1;
+        kinds->clear();
+        kinds->addItem(langText("FormScreen_pct1"));
+        if (ProtocolGen == 2) {
+            if (!modelIn(base, "BlueToolbarModel")) kinds->addItem(langText("FormScreen_pct2"));
+        } else if (ProtocolGen == 1 && modelIn(base, "ScreenLogo")) {
+            kinds->addItem(langText("FormScreen_pct2"));
+            kinds->addItem(langText("msgDL") + "RFID");
+        }
+    }
+    steps.Passed("ScreenFileKinds");
+    // 14. Default settings in factory mode.
+    if (!uiTest->Button9->isHidden()) {
+        if (!IsDebugMode()) {
+            steps.LoadDefaultSettings(display);
+        } else {
+            if (!defaultsAsked) {
+                defaultsAsked = true;
+                defaultsAccepted =
+                    gGlobalVar && gGlobalVar->AskMessageFormOkCancel(
+                                      QStringLiteral("是否载入上次读取的信息？"), 113, 396) == 1;
+            }
+            if (defaultsAccepted) steps.LoadDefaultSettings(display);
+        }
+    }
+    // 15.
+    steps.Run("SerialFieldsAndValueLists");
+    // 16. Customer codes.
+    if (q) {
+        const QString file = GetAppFolder() + "Number.ini";
+        const QStringList codes = SplitToList(ReadIniText(file, "Number", "NumberCode"), ",");
+        const QStringList names = SplitToList(ReadIniText(file, "Number", "NumberName"), ",");
+        QStringList* list = q->Values.List(TValueLists::CustomerCode);
+        list->clear();
+        if (!codes.isEmpty() && !names.isEmpty() && codes.size() == names.size()) {
+            for (int i = 0; i < codes.size(); ++i) {
+                // Four NUL characters, kept as characters of the text.
+                const QString code = codes[i] == QLatin1String("#0#0#0#0") ? QString(4, QChar(0)) : codes[i];
+                *list << code + "=" + names[i];
+            }
+        }
+        steps.Run("FillCustomerCodeCombo");
+        q->Values.FillRepeatLastLabelList(q->Values.List(TValueLists::RepeatLastLabel));
+    }
+    steps.Passed("CustomerCodes");
+    // 17.-21.
+    steps.Run("ApplyModelLayout");
+    steps.ControlRules(23, 30);
+    steps.Run("FillPrintSpeedList");
+    steps.ControlRules(31, 38);
+    steps.ControlRules(39, 56);
+    steps.ControlRules(57, 57);
+    steps.Run("IntelligentVarCaptions");
+    steps.ControlRules(58, 62);
+    steps.Run("ShowOtherSettingsTab");
+    // 22. Printer firmware check.
+    {
+        const bool permitted = gGlobalVar && gGlobalVar->GetPermissionByNo("2477373862") == 1;
+        steps.Run(permitted ? QStringLiteral("FirmwareCheckPermitted")
+                            : QStringLiteral("FirmwareCheckRefused"));
+        if (ProtocolGen == 1 || modelIn(base, "VersionCheckLess")) steps.Run("HideFirmwareCheck");
+    }
+    steps.Passed("FirmwareCheck");
+    // 23.
+    steps.ControlRules(63, 66);
+    // 24.
+    uiSystem->btnSysPara->hide();
+    steps.Run("FillMediaPowerUpCombo");
+    steps.Run("FillHeadCloseCombo");
+    steps.Run("FillDhcpCombo");
+    // 25. Character set.
+    if (q) {
+        const bool doubleByte = FtnIsSupportedByModel(FTNNo_DownloadFonts_0_PrtTestTxtCi1, base);
+        QString caption;
+        if (doubleByte)
+            q->Values.GetDoubleByteCaption(caption);
+        else
+            q->Values.GetUtf8Caption(caption);
+        TValueLists::SelectComboText(uiConfig->cmbCharSet, caption);
+        uiConfig->cmbCharSet->setCurrentIndex(uiConfig->cmbCharSet->count() > 0 ? 0 : -1);
+    }
+    // 26.
+    steps.Run("FillCodePageList");
+    LayoutMainWindow();
+    steps.Passed("LayoutMainWindow");
+}

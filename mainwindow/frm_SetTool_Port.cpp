@@ -1,0 +1,189 @@
+// The main window's port choice, protocol generation and print resolution.
+#include "app/Notifier.h"
+#include "app/SlotGuard.h"
+#include "app/mdlFunction.h"
+#include "app/mdlGlobal.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "mainwindow/PortDialogs.h"
+#include "mainwindow/PortStrings.h"
+#include "mainwindow/ProtocolGeneration.h"
+#include "mainwindow/frm_SetTool.h"
+#include "printer/mdlPrtPort.h"
+#include "ui_PageCT.h"
+#include "ui_PageFiles.h"
+#include "ui_frm_SetTool.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+QString langText(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+
+// Models whose USB port is picked from the attached printers; none in the catalogue yet.
+QString usbPickerModels() {
+    return LocalModelList(QStringLiteral("UsbPicker"));
+}
+} // namespace
+
+QString TfrmSetTool::PortTypeText(int id) const {
+    return ::PortTypeText(id);
+}
+
+int TfrmSetTool::PortTypeIndexOfText(const QString& text) const {
+    return ::PortTypeIndexOfText(text);
+}
+
+void TfrmSetTool::SelectPortTypeByText(const QString& text) {
+    for (int i = 0; i < ui->cbbPortType->count(); ++i)
+        if (ui->cbbPortType->itemText(i) == text) {
+            ui->cbbPortType->setCurrentIndex(i);
+            return;
+        }
+}
+
+void TfrmSetTool::SavePortSettingForModel(const QString& model, int id) {
+    ::SavePortSettingForModel(model, id);
+}
+
+void TfrmSetTool::PortTypeChanged() {
+    QString display, base;
+    GetCurModelNames(display, base);
+    const QString type = ui->cbbPortType->currentText();
+    const int id = PortTypeIndexOfText(type);
+    SavePortSettingForModel(display, id);
+
+    ui->btnPortSet->setEnabled(ui->cbbPortType->currentIndex() != 0);
+    ui->btnPortSet->setText(langText("btnPortSet"));
+    if (id == kPortTypeUsb) {
+        SetDevicePortType(kPortTypeUsb);
+        if (gGlobalVar) gGlobalVar->ChosenPortType = kPortTypeUsb;
+        if (!ModelOccursIn(CurrentPrtModel(), usbPickerModels())) {
+            ui->btnPortSet->setText(langText("Lang_AutoUSB"));
+            SetCurrentPortString(gUsbPortString);
+            SaveLastPrtPort(display, gUsbPortString);
+        } else {
+            ui->btnPortSet->setEnabled(true);
+        }
+    } else if (id != kPortTypeNone) {
+        SetCurrentPortString(KeptPortString(id));
+        SetDevicePortType(id);
+        if (gGlobalVar) gGlobalVar->ChosenPortType = id;
+    }
+    uiCT->chkSendAndRead->setChecked(id == kPortTypeCom);
+}
+
+void TfrmSetTool::cbbPortTypeChange() {
+    if (portChangeArmed) PortTypeChanged();
+}
+
+void TfrmSetTool::btnPortSetClick() {
+    QString display, base;
+    GetCurModelNames(display, base);
+    CreatePortDialogs();
+    QDialog* dialog = nullptr;
+    switch (PortTypeIndexOfText(ui->cbbPortType->currentText())) {
+    case kPortTypeUsb:
+        if (!ModelOccursIn(CurrentPrtModel(), usbPickerModels())) return;
+        Form21->SetModelKey(display);
+        dialog = Form21;
+        break;
+    case kPortTypeCom:
+        frmRS232Set->SetModelKey(display);
+        dialog = frmRS232Set;
+        break;
+    case kPortTypeLpt:
+        frmLPTSet->SetModelKey(display);
+        dialog = frmLPTSet;
+        break;
+    case kPortTypeEth:
+        frmNetSet->SetModelKey(display);
+        dialog = frmNetSet;
+        break;
+    default:
+        return;
+    }
+    notifier().execDialog(*dialog);
+}
+
+void TfrmSetTool::mitemPortOpenClick() {
+    gLastPortError = PrtPortOpen(gPortString);
+}
+
+void TfrmSetTool::mitemPortCloseClick() {
+    PrtPortClose();
+}
+
+void TfrmSetTool::ConnectPortControls() {
+    connect(ui->cbbPortType, &QComboBox::currentIndexChanged, this,
+            [this] { SlotGuard("20240611_100101", [this] { cbbPortTypeChange(); }); });
+    connect(ui->btnPortSet, &QPushButton::clicked, this,
+            [this] { SlotGuard("20240611_100102", [this] { btnPortSetClick(); }); });
+    connect(ui->Combobox5, &QComboBox::activated, this,
+            [this] { SlotGuard("20240611_100103", [this] { Combobox5Change(); }); });
+    if (auto* test = findChild<QMenu*>("mitemTest_Menu")) {
+        QAction* open = test->addAction(QStringLiteral("PortOpen"));
+        open->setObjectName("mitemPortOpen");
+        connect(open, &QAction::triggered, this,
+                [this] { SlotGuard("20240611_100104", [this] { mitemPortOpenClick(); }); });
+        QAction* close = test->addAction(QStringLiteral("PortClose"));
+        close->setObjectName("mitemPortClose");
+        connect(close, &QAction::triggered, this,
+                [this] { SlotGuard("20240611_100105", [this] { mitemPortCloseClick(); }); });
+    }
+}
+
+// ---------------------------------------------------------------- generation
+
+int TfrmSetTool::DetectProtocolGen() {
+    return ::DetectProtocolGen();
+}
+
+void TfrmSetTool::RefreshProtocolGenAndDpi() {
+    DrainInput();
+    DetectProtocolGen();
+    GetDPI();
+}
+
+void TfrmSetTool::GetDPI() {
+    int length = 0;
+    QString text;
+    ReadPrinterDpi(length, text);
+    DpiValue = ApplyDpiText(text);
+    QComboBox* dpi = uiFiles->cmbDpi;
+    int i = dpi->findText(text);
+    if (i < 0) {
+        dpi->addItem(text);
+        i = dpi->count() - 1;
+    }
+    dpi->setCurrentIndex(i);
+}
+
+void TfrmSetTool::DetectGenerationOnPageOpen(GenerationRule rule) {
+    const QString model = CurrentPrtModel();
+    switch (rule) {
+    case GenerationRule::VersionQueryList:
+        if (InVersionQueryList(model)) DetectProtocolGen();
+        break;
+    case GenerationRule::EveryModel:
+        DetectProtocolGen();
+        break;
+    case GenerationRule::FirmwarePage:
+        if (InBinaryParamList(model)) {
+            ProtocolGen = 1;
+        } else if (InVersionQueryList(model)) {
+            if (OpenCurrentPortChecked()) {
+                DrainInput();
+                DetectProtocolGen();
+                hooks().GetSpace();
+                CloseCurrentPort();
+            }
+        } else {
+            ProtocolGen = 2;
+        }
+        break;
+    }
+}

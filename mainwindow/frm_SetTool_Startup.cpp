@@ -1,0 +1,116 @@
+// The main window's connection refresh: the connection diary, the debug-mode
+// notices and the printer firmware hint.
+#include "app/DebugLog.h"
+#include "app/SlotGuard.h"
+#include "app/mdlFunction.h"
+#include "app/mdlGlobal.h"
+#include "app/mdlGlobalFunc.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlOemClass.h"
+#include "mainwindow/ModelApplySteps.h"
+#include "mainwindow/frm_SetTool.h"
+#include "mainwindow/BusyPanel.h"
+#include "printer/mdlDevPrt.h"
+#include "ui_frm_SetTool.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace {
+QString langText(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+QString replaceFirst(const QString& text, const QString& oldText, const QString& newText) {
+    const qsizetype at = oldText.isEmpty() ? -1 : text.indexOf(oldText);
+    if (at < 0) return text;
+    QString out = text;
+    return out.replace(at, oldText.size(), newText);
+}
+QString stamp() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss-zzz"));
+}
+} // namespace
+
+void TfrmSetTool::OnStartupTimer() {
+    startupTimer->stop();
+    if (IsDebugMode()) ModelApplySteps().Run("EnsureTestMainForm");
+    {
+        BusyPanel busy(this, ui->pnlWaiting, langText("Lang_Word_WaitReadPrtBasicInfo"));
+        RefreshConnectionInfo();
+    }
+    ApplyDebugModeUi();
+    if (gQarnVar) gQarnVar->QueryFirmwareVersion();
+}
+
+void TfrmSetTool::RefreshConnectionInfo() {
+    TQarnVar* q = gQarnVar;
+    if (!q || !q->DevPrt || q->DevPrt->LibReady == 0) return;
+    try {
+        q->WritePrtInfoStore("PrtInfo_OpenPort", "OpenPortBeforeInfo", "Dt:" + stamp());
+        q->WritePrtInfoStore("PrtInfo_OpenPort", "OpenPortPrtPort", q->DevPrt->PortString.get());
+        q->WritePrtInfoStore("PrtInfo_OpenPort", "OpenPortRes", "UnKnown");
+        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_BeforeInfo", "Dt:" + stamp());
+        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "UnKnown");
+        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_AfterInfo", "Dt:" + stamp());
+        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "Succ");
+
+        // The model name is not read from the printer.
+        const QString nameRead;
+        if (IsDebugMode()) {
+            const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            QString kept;
+            q->ReadPrtInfoStore(q->DailyNoticeSection, q->DailyNoticeKey, kept);
+            if (kept != today) {
+                if (gGlobalVar)
+                    gGlobalVar->ShowMessageForm(QStringLiteral("__:从设备读取到的机型:") + nameRead, 113,
+                                                396);
+                q->WritePrtInfoStore(q->DailyNoticeSection, q->DailyNoticeKey, today);
+            }
+            TOemClass* profile = gGlobalVar ? gGlobalVar->OemProfile : nullptr;
+            const QString version = profile && profile->UseOwnVersion == 1
+                                        ? profile->VersionText
+                                        : GetLangText(gLangFileName, "Global", "_Version");
+            setWindowTitle(langText("Caption") + "  " + version + "  " + nameRead + " (" + gToolType + " " +
+                           gOemCo + ")");
+            ModelApplySteps().Run(QStringLiteral("TestMainLog:test - 从设备读取到的机型:") + nameRead);
+        }
+
+        q->WritePrtInfoStore("PrtInfo", "PrinterName", q->GetPrtModelName());
+        q->WritePrtInfoStore("PrtInfo", "PrtName", nameRead);
+        q->WritePrtInfoStore("PrtInfo", "PrtNameReadTime:", stamp());
+
+        for (int i = ui->Combobox5->count() - 1; i >= 0 && !nameRead.isEmpty(); --i) {
+            QString display, base;
+            GetModelItemNames(i, display, base);
+            if (display.compare(nameRead, Qt::CaseInsensitive) == 0) break;
+        }
+
+        if (q->CheckFwWhenSel != QLatin1String("1")) return;
+        if (!gGlobalVar || gGlobalVar->GetPermissionByNo("2477373862") != 1) return;
+        QString latest, o2, o3, o4, o5;
+        if (gGlobalVar->GetPrtFirmwareLastOutputInfo(q->ServiceUrl, q->GetPrtDisplayName(), latest, o2, o3,
+                                                     o4, o5) == 0)
+            return;
+        TModelApplySteps& steps = ModelApplySteps();
+        steps.SetFirmwareHint(replaceFirst(langText("Lang_All_00210077_11"), "{0}", latest));
+        // The printer's own version is not read here: any known latest version is newer.
+        const QString current;
+        if (latest > current)
+            steps.SetFirmwareHint(replaceFirst(langText("Lang_All_00210068_11"), "{0}", latest));
+        else
+            steps.AppendFirmwareHint(" " + langText("Lang_All_00210072_11"));
+    } catch (...) {
+        const QString text = langText("Lang_Word_BreakDown") + " " +
+                             CurrentExceptionText(std::current_exception()) + " (ERRNO:20191009_144701)";
+        if (gGlobalVar) gGlobalVar->ShowInfo(text);
+    }
+}
+
+void TfrmSetTool::ApplyDebugModeUi() {
+    if (!IsDebugMode()) return;
+    hooks().ApplyLanguage();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    ModelApplySteps().Run("DebugConsoleSample");
+}

@@ -1,0 +1,391 @@
+// Port strings, the four port dialogs and the address edits.
+#include "ConnFixture.h"
+#include "mainwindow/PortDialogs.h"
+#include "mainwindow/TIPInputHelper.h"
+#include "platform/renvo/Renvo.h"
+#include "ui_FormLPTSet.h"
+#include "ui_FormNetSet.h"
+#include "ui_FormRS232Set.h"
+#include "ui_FormUsbPort.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// What the operator does: picks an item (-1: leaves the combo empty).
+void choose(QComboBox* combo, const QString& text) {
+    const int i = combo->findText(text, Qt::MatchExactly);
+    combo->setCurrentIndex(i);
+    if (i >= 0) emit combo->activated(i);
+}
+
+// Types into whichever widget has the focus, one key at a time.
+void typeKeys(const char* keys) {
+    for (const char* k = keys; *k; ++k)
+        QTest::keyClick(QApplication::focusWidget(), *k);
+}
+
+void showActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+}
+
+} // namespace
+
+TEST(PortStrings, TypeTextsAndIds) {
+    const struct {
+        int id;
+        const char* text;
+    } rows[] = {{0, ""}, {1, "USB"}, {2, "COM"}, {3, "LPT"}, {4, "ETH"}, {5, ""}, {-1, ""}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(PortTypeText(r.id), QString(r.text)) << r.id;
+        if (*r.text) {
+            EXPECT_EQ(PortTypeIndexOfText(r.text), r.id);
+        }
+    }
+    for (const char* t : {"", "usb", "Com", "eth ", "NET", " LPT"})
+        EXPECT_EQ(PortTypeIndexOfText(t), 0) << t;
+}
+
+TEST(PortStrings, EmptyModelOccursInNoList) {
+    EXPECT_FALSE(ModelOccursIn("", ",,A,"));
+    EXPECT_TRUE(ModelOccursIn("A", ",,A,"));
+    EXPECT_FALSE(ModelOccursIn("A", ",AB,"));
+}
+
+using PortMemoryTest = ConnFixture;
+
+TEST_F(PortMemoryTest, SaveWritesModelAndIdButNotThePort) {
+    SavePortSettingForModel("M 1 (A)", 4);
+    EXPECT_EQ(stored("M 1 (A)_LastPrt"), "M 1 (A)");
+    EXPECT_EQ(stored("M 1 (A)_LastPortTypeId"), "4");
+    EXPECT_EQ(stored("M 1 (A)_LastPrtPort"), "");
+    const PortMemory m = ReadPortMemory("M 1 (A)");
+    EXPECT_EQ(m.typeId, "4");
+    EXPECT_EQ(m.lastPrt, "M 1 (A)");
+}
+
+// ---------------------------------------------------------------- serial
+
+class SerialDialog : public ConnFixture {
+protected:
+    void SetUp() override {
+        ConnFixture::SetUp();
+        dlg = std::make_unique<TfrmRS232Set>();
+        dlg->SetModelKey("M1");
+    }
+    void TearDown() override {
+        dlg.reset();
+        ConnFixture::TearDown();
+    }
+    std::unique_ptr<TfrmRS232Set> dlg;
+};
+
+TEST_F(SerialDialog, ListsAndStartChoices) {
+    auto& u = *dlg->ui;
+    EXPECT_EQ(u.cbbComNO->count(), 256);
+    EXPECT_EQ(u.cbbComNO->itemText(0), "COM1");
+    EXPECT_EQ(u.cbbComNO->itemText(255), "COM256");
+    EXPECT_EQ(u.cbbBaudRate->count(), 12);
+    EXPECT_EQ(u.cbbBaudRate->itemText(11), "921600");
+    for (QComboBox* c :
+         {u.cbbComNO, u.cbbBaudRate, u.cbbDataBits, u.cbbParity, u.cbbStopBits, u.cbbFlowControl})
+        EXPECT_FALSE(c->isEditable());
+    dlg->FormShow(); // nothing remembered: the start choices
+    EXPECT_EQ(dlg->BuildPortString(), "COM1,38400,n,8,1,c");
+}
+
+TEST_F(SerialDialog, PortStringOfEveryChoice) {
+    const struct {
+        const char *com, *baud, *bits, *parity, *stop, *flow, *expected;
+    } rows[] = {
+        {"COM1", "9600", "8", "None", "1", "None", "COM1,9600,n,8,1,n"},
+        {"COM2", "1200", "7", "Odd", "1.5", "RTS/CTS", "COM2,1200,o,7,1.5,c"},
+        {"COM3", "115200", "8", "Even", "2", "Xon/Xoff", "COM3,115200,e,8,2,x"},
+        {"COM256", "921600", "8", "Mark", "1", "Xon/Xoff", "COM256,921600,e,8,1,x"},
+        {"COM10", "14400", "7", "Space", "2", "None", "COM10,14400,e,7,2,n"},
+        // Empty choices leave their part out.
+        {"COM4", "2400", "", "", "", "", "COM4,2400"},
+        {"COM5", "4800", "8", "", "1", "", "COM5,4800,8,1"},
+        {"COM6", "19200", "", "Odd", "", "RTS/CTS", "COM6,19200,o,c"},
+    };
+    auto& u = *dlg->ui;
+    for (const auto& r : rows) {
+        choose(u.cbbComNO, r.com);
+        choose(u.cbbBaudRate, r.baud);
+        choose(u.cbbDataBits, r.bits);
+        choose(u.cbbParity, r.parity);
+        choose(u.cbbStopBits, r.stop);
+        choose(u.cbbFlowControl, r.flow);
+        EXPECT_EQ(dlg->BuildPortString(), QString(r.expected)) << r.expected;
+    }
+}
+
+TEST_F(SerialDialog, OkMakesTheStringCurrentAndRemembersIt) {
+    q->DevPrt->PortString = "USB";
+    gPortOpen = -1;
+    auto& u = *dlg->ui;
+    choose(u.cbbComNO, "COM2");
+    choose(u.cbbBaudRate, "9600");
+    choose(u.cbbParity, "Mark");
+    dlg->btnOKClick();
+    const QString s = "COM2,9600,e,8,1,c";
+    EXPECT_EQ(gComPortString, s);
+    EXPECT_EQ(gPortString.get(), s);
+    EXPECT_EQ(q->DevPrt->PortString.get(), s);
+    EXPECT_EQ(stored("M1_LastPrtPort"), s);
+    EXPECT_EQ(gPortOpen, 0);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(SerialDialog, OkWithoutAPortChangesNothing) {
+    dlg->ui->cbbComNO->setCurrentIndex(-1);
+    dlg->btnOKClick();
+    EXPECT_EQ(gComPortString, "COM,BAUDRATE_9600");
+    EXPECT_EQ(stored("M1_LastPrtPort"), "");
+}
+
+TEST_F(SerialDialog, PresetFromTheRememberedPort) {
+    auto& u = *dlg->ui;
+    remember("M1", "2", "COM7,57600,o,7,2,x");
+    dlg->FormShow();
+    EXPECT_EQ(dlg->BuildPortString(), "COM7,57600,o,7,2,x");
+
+    // A part that names no item leaves its combo empty.
+    remember("M1", "2", "COM7,57600,q,7,3,c");
+    dlg->FormShow();
+    EXPECT_EQ(u.cbbParity->currentIndex(), -1);
+    EXPECT_EQ(u.cbbStopBits->currentIndex(), -1);
+    EXPECT_EQ(dlg->BuildPortString(), "COM7,57600,7,c");
+
+    // Five parts (no parity): no preset at all.
+    choose(u.cbbComNO, "COM3");
+    choose(u.cbbBaudRate, "1200");
+    remember("M1", "2", "COM9,9600,8,1,n");
+    dlg->FormShow();
+    EXPECT_EQ(u.cbbComNO->currentText(), "COM3");
+    EXPECT_EQ(u.cbbBaudRate->currentText(), "1200");
+}
+
+TEST_F(SerialDialog, OtherRememberedTypeSelectsTheLastChoices) {
+    auto& u = *dlg->ui;
+    choose(u.cbbComNO, "COM12");
+    choose(u.cbbFlowControl, "None");
+    remember("M1", "2", "COM7,57600,o,7,2,x");
+    dlg->FormShow(); // presets do not count as choices
+    remember("M1", "4", "NET,127.0.0.1,9100");
+    dlg->FormShow();
+    EXPECT_EQ(dlg->BuildPortString(), "COM12,38400,n,8,1,n");
+}
+
+// ---------------------------------------------------------------- network
+
+class NetDialog : public ConnFixture {
+protected:
+    void SetUp() override {
+        ConnFixture::SetUp();
+        dlg = std::make_unique<TfrmNetSet>();
+        dlg->SetModelKey("M2");
+    }
+    void TearDown() override {
+        dlg.reset();
+        ConnFixture::TearDown();
+    }
+    std::unique_ptr<TfrmNetSet> dlg;
+};
+
+TEST_F(NetDialog, DesignValuesAndOk) {
+    dlg->FormShow();
+    dlg->ui->edtSubnetMask->setText(" 9100 ");
+    dlg->btnIPOKClick();
+    EXPECT_EQ(gNetPortString, "NET,10.0.20.222,9100");
+    EXPECT_EQ(gPortString.get(), "NET,10.0.20.222,9100");
+    EXPECT_EQ(stored("M2_LastPrtPort"), "NET,10.0.20.222,9100");
+}
+
+TEST_F(NetDialog, PresetOnlyFromAThreePartNetworkString) {
+    auto& u = *dlg->ui;
+    remember("M2", "4", "NET,127.0.0.5,9101");
+    dlg->FormShow();
+    EXPECT_EQ(u.txtIP1->text() + "." + u.txtIP2->text() + "." + u.txtIP3->text() + "." + u.txtIP4->text(),
+              "127.0.0.5");
+    EXPECT_EQ(u.edtSubnetMask->text(), "9101");
+
+    for (const auto& [type, port] : {std::pair{"4", "NET,127.0.0.9"}, std::pair{"2", "NET,127.0.0.9,1"},
+                                     std::pair{"4", "NET,127.0.9,1"}, std::pair{"x", "NET,127.0.0.9,1"}}) {
+        remember("M2", type, port);
+        dlg->FormShow();
+        EXPECT_EQ(u.txtIP4->text(), "5") << port;
+        EXPECT_EQ(u.edtSubnetMask->text(), "9101") << port;
+    }
+}
+
+TEST_F(NetDialog, PortEditTakesDigitsOnly) {
+    for (QChar c : QString("0123456789\b"))
+        EXPECT_TRUE(TfrmNetSet::CheckImportNumber(c)) << int(c.unicode());
+    for (QChar c : QString(".a -,:"))
+        EXPECT_FALSE(TfrmNetSet::CheckImportNumber(c)) << int(c.unicode());
+    showActive(*dlg);
+    dlg->ui->edtSubnetMask->clear();
+    dlg->ui->edtSubnetMask->setFocus();
+    QTest::keyClicks(dlg->ui->edtSubnetMask, "9a1.0 0");
+    EXPECT_EQ(dlg->ui->edtSubnetMask->text(), "9100");
+    QTest::keyClick(dlg->ui->edtSubnetMask, Qt::Key_Backspace);
+    EXPECT_EQ(dlg->ui->edtSubnetMask->text(), "910");
+}
+
+TEST_F(NetDialog, OctetEditsMoveOnWithDotAndThirdCharacter) {
+    auto& u = *dlg->ui;
+    showActive(*dlg);
+    for (QLineEdit* e : {u.txtIP1, u.txtIP2, u.txtIP3, u.txtIP4}) {
+        EXPECT_EQ(e->maxLength(), 3);
+        e->clear();
+    }
+    u.txtIP1->setFocus();
+    typeKeys("192.168");
+    EXPECT_EQ(u.txtIP1->text(), "192");
+    EXPECT_EQ(u.txtIP2->text(), "168");
+    EXPECT_TRUE(u.txtIP3->hasFocus()); // the third character moved on
+
+    // Letters and other keys are dropped; "." alone moves on.
+    typeKeys("1x-.");
+    EXPECT_EQ(u.txtIP3->text(), "1");
+    EXPECT_TRUE(u.txtIP4->hasFocus());
+
+    typeKeys("254.9");
+    EXPECT_EQ(u.txtIP4->text(), "254");
+    EXPECT_TRUE(u.txtIP4->hasFocus()); // nowhere after the fourth
+    EXPECT_EQ(u.txtIP1->text(), "192");
+
+    // A hidden or disabled next edit does not take the focus.
+    u.txtIP2->setEnabled(false);
+    u.txtIP1->setFocus();
+    QTest::keyClick(u.txtIP1, '.');
+    EXPECT_TRUE(u.txtIP1->hasFocus());
+
+    // A dot in an empty edit stays there.
+    u.txtIP2->setEnabled(true);
+    u.txtIP3->clear();
+    u.txtIP3->setFocus();
+    typeKeys(".");
+    EXPECT_TRUE(u.txtIP3->hasFocus());
+}
+
+// ---------------------------------------------------------------- parallel
+
+using LptDialog = ConnFixture;
+
+TEST_F(LptDialog, PresetAndOk) {
+    TfrmLPTSet dlg;
+    dlg.SetModelKey("M3");
+    auto& u = *dlg.ui;
+    EXPECT_EQ(u.cbbLPT->count(), 4);
+    u.cbbLPT->setCurrentIndex(2);
+    remember("M3", "1", "LPT3");
+    dlg.FormShow();
+    EXPECT_EQ(u.cbbLPT->currentText(), "LPT1");
+    remember("M3", "3", "LPT4");
+    dlg.FormShow();
+    EXPECT_EQ(u.cbbLPT->currentText(), "LPT4");
+    remember("M3", "3", "LPT9");
+    dlg.FormShow();
+    EXPECT_EQ(u.cbbLPT->currentIndex(), -1);
+    dlg.btnOKClick(); // nothing chosen: nothing taken over
+    EXPECT_EQ(gLptPortString, "LPT1");
+
+    u.cbbLPT->setCurrentIndex(1);
+    dlg.btnOKClick();
+    EXPECT_EQ(gLptPortString, "LPT2");
+    EXPECT_EQ(gPortString.get(), "LPT2");
+    EXPECT_EQ(stored("M3_LastPrtPort"), "LPT2");
+}
+
+// ---------------------------------------------------------------- USB picker
+
+class UsbPicker : public ConnFixture {
+protected:
+    void SetUp() override {
+        ConnFixture::SetUp();
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+    }
+    void TearDown() override {
+        SetUsbEnumerator(nullptr);
+        PrtLibDestroy();
+        ConnFixture::TearDown();
+    }
+    static UsbPrinterInfo printer(uint8_t bus, uint8_t port, const char* product, const char* serial) {
+        UsbPrinterInfo p;
+        p.bus = bus;
+        p.ports = {port};
+        p.vendorId = 0x1a2b;
+        p.productId = 0x0c3d;
+        p.manufacturer = "Maker";
+        p.product = product;
+        p.serial = serial;
+        return p;
+    }
+    void attach(std::vector<UsbPrinterInfo> list, int result = 0) {
+        SetUsbEnumerator([list, result](int& r) {
+            r = result;
+            return list;
+        });
+    }
+};
+
+TEST_F(UsbPicker, ListsThePrintersAndSelectsTheCurrentOne) {
+    const auto a = printer(1, 2, "P100", "A1"), b = printer(3, 4, "P200", "B2");
+    attach({a, b});
+    gUsbPortString = "USB," + UsbDevicePath(b);
+    TForm21 dlg;
+    dlg.SetModelKey("M4");
+    rec.expect();
+    rec.expect(); // each printer found is shown once
+    dlg.InitUSBPort();
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(gUsbDeviceList.size(), 2);
+    ASSERT_EQ(dlg.ui->cbbUsbNO->count(), 2);
+    EXPECT_EQ(dlg.ui->cbbUsbNO->currentIndex(), 1);
+    EXPECT_EQ(dlg.ui->cbbUsbNO->itemText(0), UsbDevicePath(a).section('\\', 1, 1));
+
+    dlg.ui->cbbUsbNO->setCurrentIndex(0);
+    const PrinterHandle before = gPrinterHandle.load();
+    q->DevPrt->LibReady = 0;
+    dlg.btnConfirmClick();
+    EXPECT_EQ(gUsbPortString, "USB," + UsbDevicePath(a));
+    EXPECT_EQ(gPortString.get(), gUsbPortString);
+    EXPECT_EQ(stored("M4_LastPrtPort"), gUsbPortString);
+    EXPECT_EQ(gLastPortError, 0);
+    EXPECT_EQ(q->DevPrt->LibReady, 1);
+    EXPECT_EQ(q->DevPrt->Handle.load(), gPrinterHandle.load());
+    EXPECT_NE(gPrinterHandle.load(), nullptr);
+    (void)before;
+}
+
+TEST_F(UsbPicker, UnknownCurrentSelectsTheFirstAndAFailedListChangesNothing) {
+    attach({printer(1, 2, "P100", "A1")});
+    TForm21 dlg;
+    rec.allowAll();
+    dlg.InitUSBPort();
+    EXPECT_EQ(dlg.ui->cbbUsbNO->currentIndex(), 0);
+
+    attach({}, RV_ERR_USB);
+    dlg.InitUSBPort();
+    EXPECT_EQ(gLastPortError, RV_ERR_USB);
+    EXPECT_EQ(dlg.ui->cbbUsbNO->count(), 1);
+}
+
+TEST_F(UsbPicker, ConfirmWithNothingShownDoesNothing) {
+    attach({});
+    TForm21 dlg;
+    dlg.InitUSBPort();
+    EXPECT_EQ(dlg.ui->cbbUsbNO->count(), 0);
+    const PrinterHandle h = gPrinterHandle.load();
+    dlg.btnConfirmClick();
+    EXPECT_EQ(gPrinterHandle.load(), h);
+    EXPECT_EQ(gUsbPortString, "USB");
+}
