@@ -1,4 +1,5 @@
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/frm_SetTool2.h"
 
 #include "mainwindow/BusyPanel.h"
 
@@ -903,7 +904,7 @@ void SetAltMainFormFactory(std::function<QWidget*()> factory) {
 
 QWidget* CreateMainForm() {
     const bool alt = gGlobalVar && gGlobalVar->OemProfile && gGlobalVar->OemProfile->MainWindowSwitch == 1;
-    if (alt && gAltMainFormFactory) return gAltMainFormFactory();
+    if (alt) return gAltMainFormFactory ? gAltMainFormFactory() : new TfrmSetTool2;
     return new TfrmSetTool;
 }
 
