@@ -82,7 +82,7 @@ const QStringList kPendingControls = {
     "tabDPL",
     "cmbDpi",
     "edtLbl_Dpi",
-    "tabBT",
+
     "txtBT_MAC1",
     "txtBT_MAC2",
     "txtBT_MAC3",
@@ -109,7 +109,7 @@ const QStringList kPendingControls = {
     "cmbFlowControl",
     "lblFlowControl",
     "tabRS232",
-    "tabNet",
+
     "tabV6",
     "tabComSet2",
     "lblSecretType",
