@@ -23,9 +23,12 @@
 #include "ui_frm_SetTool.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -421,6 +424,7 @@ protected:
         delete window;
         printer.stop();
         gPortString = "USB";
+        gOemCo.clear();
         if (gGlobalVar) FreeGlobalObjects();
         if (gPrinterHandle.load()) PrtLibDestroy();
         SetAppFolderOverride({});
@@ -607,4 +611,37 @@ TEST_F(Language, CompanyIntroFontSizes) {
     gLangId = "1033";
     window->Di0();
     EXPECT_EQ(window->uiSystem->lblCI->font().pointSize(), 9);
+}
+
+TEST_F(Language, FirmwareCheckTextsOfOneEditionInJapanese) {
+    start();
+    // The firmware-check controls come with the system page's later work;
+    // stand-ins with their names take the captions.
+    auto* label = new QLineEdit(window->pnlSystem);
+    label->setObjectName("edtLbl_PFwCurrVer");
+    auto* button = new QPushButton(window->pnlSystem);
+    button->setObjectName("btnChkPrtFwVer");
+    auto* group = new QGroupBox(window->pnlSystem);
+    group->setObjectName("grpCheckPrtFwVer");
+    auto* reconnect = new QCheckBox(window->pnlSystem);
+    reconnect->setObjectName("chkReconnectAfterDct");
+    auto ja = [](const char* k) { return GetLangText(gLangFileName, "1041", k); };
+    auto en = [](const char* k) { return GetLangText(gLangFileName, "1033", k); };
+    struct Case {
+        const char* oem;
+        const char* lang;
+        bool special;
+    } cases[] = {
+        {"Zelto_YSELIN", "1041", true}, {"Zelto_YSELIN", "1033", false}, {"Zelto_Zelto", "1041", false}};
+    for (const Case& c : cases) {
+        gOemCo = c.oem;
+        choose(c.lang);
+        SCOPED_TRACE(std::string(c.oem) + " " + c.lang);
+        auto t = [&](const char* k) { return QString(c.lang) == "1041" ? ja(k) : en(k); };
+        EXPECT_EQ(label->text(), c.special ? t("currentVersion") : t("lblPrinterVersion"));
+        EXPECT_EQ(button->text(), c.special ? t("checkFw") : t("grbDFU"));
+        EXPECT_EQ(group->title(), c.special ? t("checkFw") : t("grbDFU"));
+        EXPECT_EQ(reconnect->text(), t("repeatConnect"));
+        EXPECT_TRUE(label->isReadOnly());
+    }
 }
