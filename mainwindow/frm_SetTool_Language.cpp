@@ -13,6 +13,7 @@
 #include "catalog/mdlOemClass.h"
 #include "mainwindow/CaptionTable.h"
 #include "mainwindow/ControlChange.h"
+#include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
 #include "tools/TfraRfidTest.h"
@@ -157,6 +158,13 @@ void TfrmSetTool::ApplyLanguage() {
     if (fontIdLabel && selectFont)
         selectFont->move(fontIdLabel->geometry().right() + 1 + 12, selectFont->y());
 
+    // 8. The pages' fills that go with their labels.
+    TModelApplySteps& steps = ModelApplySteps();
+    for (const char* fill :
+         {"ApplyModelLayout", "FillMediaPowerUpCombo", "FillHeadCloseCombo", "FillPaperSensorCombo",
+          "FillSensorSelectCombo", "FillControlCodesCombo", "FillFileTypeList"})
+        steps.Run(QString::fromLatin1(fill));
+
     // 9. Message-text slots, program-wide texts, the language's font.
     for (const QString& key : MessageSlotKeys())
         messageTexts.insert(key, key == QLatin1String("Lang_Word_bt_version") ||
@@ -193,6 +201,11 @@ void TfrmSetTool::ApplyLanguage() {
         ui->Combobox5->addItems(sorted);
         ui->Combobox5->setCurrentIndex(-1);
     }
+
+    steps.Run(QStringLiteral("FillReprintAfterErrorCombo"));
+    // 14. The other-settings tab keeps its caption around its own step.
+    steps.Run(QStringLiteral("ShowOtherSettingsTab"));
+    missing += applier.apply({ControlChange::caption("tabOtherA", text("tabOther"))});
 
     // 15. Switch lists refilled from their value lists.
     if (gQarnVar) {
