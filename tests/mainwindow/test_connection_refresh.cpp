@@ -277,3 +277,24 @@ TEST_F(DebugRefresh, StartupTimerRunsEveryStepOnce) {
     EXPECT_EQ(printer.frames().front().word, "version");
     EXPECT_EQ(gPortOpen, 0);
 }
+
+TEST_F(Refresh, FailureInsideTheRefreshShowsOneTaggedInformationBox) {
+    struct FailingHint : RecordingSteps {
+        using RecordingSteps::RecordingSteps;
+        void SetFirmwareHint(const QString&) override { throw std::runtime_error("field gone"); }
+    };
+    applyModel();
+    SetModelApplySteps(std::make_unique<FailingHint>(&log));
+    HttpStub stub(200, "version=V1\n");
+    gQarnVar->ServiceUrl = stub.url();
+    gQarnVar->CheckFwWhenSel = "1";
+    rec.boxes.clear();
+    window->startupTimer->start();
+    window->OnStartupTimer();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
+    EXPECT_EQ(rec.boxes[0].text, GetLangText(gLangFileName, gLangId, "Lang_Word_BreakDown") +
+                                     " field gone (ERRNO:20191009_144701)");
+    EXPECT_TRUE(window->ui->pnlWaiting->isHidden());
+    EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
+}
