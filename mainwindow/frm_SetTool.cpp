@@ -807,7 +807,10 @@ void TfrmSetTool::LayoutMainWindow() {
     }
     // 3.
     const int clientHeight = ui->pnlPrinter->y() + ui->pnlPrinter->height() + 6;
-    setFixedSize(clientWidth, clientHeight);
+    if (windowSizeable)
+        resize(clientWidth, clientHeight);
+    else
+        setFixedSize(clientWidth, clientHeight);
     // 4.
     if (!windowCentred) {
         windowCentred = true;

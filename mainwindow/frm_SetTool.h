@@ -114,6 +114,7 @@ public:
     QString msgPortSetDisabled; // caption of btnPortSet while it is disabled
     QByteArray consoleData;
     bool windowCentred = false;
+    bool windowSizeable = false; // debug mode: the layout sets the size but does not fix it
 
     // Life cycle.
     void FormCreate();

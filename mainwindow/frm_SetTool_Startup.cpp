@@ -110,6 +110,7 @@ void TfrmSetTool::RefreshConnectionInfo() {
 void TfrmSetTool::ApplyDebugModeUi() {
     if (!IsDebugMode()) return;
     hooks().ApplyLanguage();
+    windowSizeable = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     ModelApplySteps().Run("DebugConsoleSample");
