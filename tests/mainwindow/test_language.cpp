@@ -645,3 +645,20 @@ TEST_F(Language, FirmwareCheckTextsOfOneEditionInJapanese) {
         EXPECT_TRUE(label->isReadOnly());
     }
 }
+
+TEST_F(Language, ModelChangeRunsTheRulesOnTheWindow) {
+    start();
+    const QString pdf = ListModels(LocalModelList(McRole::PdfDownload)).value(0);
+    ASSERT_FALSE(pdf.isEmpty());
+    ASSERT_FALSE(ModelInList(models[0], LocalModelList(McRole::PdfDownload)));
+    gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", pdf + "_LastPortTypeId", "4");
+    gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", pdf + "_LastPrtPort", printer.portString());
+    window->ui->Combobox5->addItem(pdf);
+    pickModel(window->ui->Combobox5->findText(pdf));
+    EXPECT_FALSE(window->ui->btnT_DownPDF->isHidden());
+    EXPECT_FALSE(window->ui->btnT2_DownPDF->isHidden());
+    pickModel(window->ui->Combobox5->findText(models[0]));
+    EXPECT_TRUE(window->ui->btnT_DownPDF->isHidden());
+    EXPECT_TRUE(window->ui->btnT2_DownPDF->isHidden());
+    EXPECT_TRUE(rec.boxes.empty());
+}
