@@ -50,6 +50,22 @@ def write(name, sections):
     (OUT / name).write_text("\r\n".join(lines) + "\r\n", encoding="utf-8")
 
 
+def printer_list():
+    """The models the plain installation offers: every model of the catalogue's
+    feature lists, except the names that editions give to catalogue models."""
+    aliases = set()
+    models = set()
+    for line in (HERE.parent / "catalog" / "ModelCatalog.dat").read_text(encoding="utf-8").splitlines():
+        cells = line.split("\t")
+        if cells[0] == "typed" and cells[2] != cells[3]:
+            aliases.add(cells[2])
+        elif cells[0] == "const" and cells[2] == "aliasEdition":
+            aliases.add(cells[3])
+        elif cells[0] == "list":
+            models.update(m for m in cells[2].split(",") if m)
+    return ",".join(sorted(models - aliases, key=str.lower))
+
+
 def main():
     rows = []
     for n, line in enumerate((HERE / "lang_texts.txt").read_text(encoding="utf-8").splitlines(), 1):
@@ -74,6 +90,7 @@ def main():
         write("UtilityLanguage_%s.ini" % lid, [(lid, pairs)])
 
     glob = [(by_id[i][1], by_id[i][2]) for i in ORDER]
+    glob += [("_PrinterList", printer_list()), ("_2_PrinterList", "")]
     glob += [("_Version", "1.0.0"), ("_NoAbout", "0"), ("_AppTitle", "Lablyn"), ("AboutName", "Lablyn")]
     collect = [
         ("List", ",".join(ORDER)),

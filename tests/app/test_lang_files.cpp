@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "app/IniFile.h"
 #include "app/mdlConstLangV.h"
+#include "catalog/mdlFtnTable.h"
 #include "mainwindow/CaptionTable.h"
 
 #include <QElapsedTimer>
@@ -231,6 +232,15 @@ TEST(ShippedLanguageFiles, IndexFileOffersTheTenLanguages) {
         const QStringList keys = raw.value(section);
         EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << section.toStdString();
     }
+}
+
+TEST(ShippedLanguageFiles, IndexFileOffersCatalogueModels) {
+    const QStringList models =
+        IniFile::read(kDataDir + "UtilityLanguage.ini", "Global", "_PrinterList").split(',', Qt::SkipEmptyParts);
+    EXPECT_GT(models.size(), 100);
+    EXPECT_EQ(QSet<QString>(models.begin(), models.end()).size(), models.size());
+    // Catalogue names, not the names editions give them.
+    for (const QString& m : models) EXPECT_EQ(NormalizeModelName(m, 0), m) << m.toStdString();
 }
 
 TEST(ShippedLanguageFiles, EveryLanguageLoadsItsOwnTexts) {

@@ -73,6 +73,8 @@ protected:
         const QDir data(QStringLiteral(LABLYN_SOURCE_DIR "/data/files"));
         for (const QString& f : data.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(data.filePath(f), app.file(f)));
+        // The shell on its own: no model to apply, so no model rules hide pages.
+        ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", ""));
         SetAppFolderOverride(app.path());
         SetMarkerRoot(markers.path());
         qputenv("LOCALAPPDATA", local.path().toUtf8());
