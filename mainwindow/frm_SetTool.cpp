@@ -406,17 +406,13 @@ void TfrmSetTool::InitFormFields() {
     if (debug) uiDFU->cmbEnvVar->setEditText(QStringLiteral("ENV_SAMPLE=1"));
 }
 
-void TfrmSetTool::SetUpFromEdition() {
-    TShellHooks& h = hooks();
-    // 1.
+void SetProgramFoldersAndEdition() {
     gLangFileName = QStringLiteral("UtilityLanguage.ini");
     if (gConstLangV) gConstLangV->SetLanguageIniName();
-    // 2.
     gAppDir = GetAppFolder();
     gLangDir = gAppDir;
     gCbtBmpPath = gAppDir + "CBT.bmp";
     gCbtPngPath = gAppDir + "CBT.png";
-    // 3.
     if (gGlobalVar) {
         QString toolType, oemCo;
         bool known = false;
@@ -424,6 +420,12 @@ void TfrmSetTool::SetUpFromEdition() {
         gToolType = toolType;
         gOemCo = oemCo;
     }
+}
+
+void TfrmSetTool::SetUpFromEdition() {
+    TShellHooks& h = hooks();
+    // 1. to 3.
+    SetProgramFoldersAndEdition();
     h.KeepEditionKey(gOemCo);
     // 4.
     if (gConstLangV) gLangId = gConstLangV->ChooseLanguage();

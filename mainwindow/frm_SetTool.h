@@ -239,6 +239,9 @@ extern TfrmSetTool* frmSetTool;
 
 // Creates the main window of the edition (start-up step 12) and the port dialogs.
 QWidget* CreateMainForm();
+// The program-wide folders, language file name and edition values that either
+// main window sets up when it starts first.
+void SetProgramFoldersAndEdition();
 void CreatePortForms();
 // The alternative main window of the edition that asks for it; until it is
 // registered, the full window opens.

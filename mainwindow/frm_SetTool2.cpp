@@ -143,19 +143,7 @@ void TfrmSetTool2::InitAltWindow() {
 
 void TfrmSetTool2::InitGlobals() {
     if (gGlobalsReady) return;
-    gLangFileName = QStringLiteral("UtilityLanguage.ini");
-    if (gConstLangV) gConstLangV->SetLanguageIniName();
-    gAppDir = GetAppFolder();
-    gLangDir = gAppDir;
-    gCbtBmpPath = gAppDir + "CBT.bmp";
-    gCbtPngPath = gAppDir + "CBT.png";
-    if (gGlobalVar) {
-        QString toolType, oemCo;
-        bool known = false;
-        gGlobalVar->GetToolTypeAndOemCo(&toolType, &oemCo, &known);
-        gToolType = toolType;
-        gOemCo = oemCo;
-    }
+    SetProgramFoldersAndEdition();
     if (gQarnVar) gQarnVar->OemCo = gOemCo;
     if (gConstLangV) gLangId = gConstLangV->ChooseLanguage(&gLangName);
     LoadCommonMessages();
