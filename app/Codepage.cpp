@@ -9,17 +9,26 @@ namespace Codepage {
 
 int ofLanguage(int langId) {
     switch (langId) {
-    case 2052: return 936;
-    case 1028: return 950;
-    case 1041: return 932;
-    case 1042: return 949;
-    case 1049: return 1251;
-    case 1045: return 1250;
-    default: return 1252;
+    case 2052:
+        return 936;
+    case 1028:
+        return 950;
+    case 1041:
+        return 932;
+    case 1042:
+        return 949;
+    case 1049:
+        return 1251;
+    case 1045:
+        return 1250;
+    default:
+        return 1252;
     }
 }
 
-int current() { return ofLanguage(gLangId.toInt()); }
+int current() {
+    return ofLanguage(gLangId.toInt());
+}
 
 namespace {
 
@@ -91,7 +100,8 @@ QString decode(const QByteArray& bytes, int codePage) {
     if (codePage == 65001) return QString::fromUtf8(bytes);
     Iconv cd("UTF-8", iconvName(codePage).constData());
     if (!cd.ok()) return QString::fromLatin1(bytes);
-    return QString::fromUtf8(convert(cd.get(), bytes, [](const unsigned char*, size_t) { return size_t(1); }, "?"));
+    return QString::fromUtf8(convert(
+        cd.get(), bytes, [](const unsigned char*, size_t) { return size_t(1); }, "?"));
 }
 
 } // namespace Codepage

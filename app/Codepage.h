@@ -16,7 +16,11 @@ QByteArray encode(const QString& text, int codePage);
 QString decode(const QByteArray& bytes, int codePage);
 
 // "System default ANSI" text for the printer: the current language's code page.
-inline QByteArray toAnsi(const QString& text) { return encode(text, current()); }
-inline QString fromAnsi(const QByteArray& bytes) { return decode(bytes, current()); }
+inline QByteArray toAnsi(const QString& text) {
+    return encode(text, current());
+}
+inline QString fromAnsi(const QByteArray& bytes) {
+    return decode(bytes, current());
+}
 
 } // namespace Codepage

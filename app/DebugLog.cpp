@@ -71,11 +71,19 @@ void SetAppFolderOverride(const QString& folder) {
     gAppFolderOverride = folder;
 }
 
-QString PathDelimText() { return kPathDelim; }
+QString PathDelimText() {
+    return kPathDelim;
+}
 
-QString MarkerFolderPath() { return MarkerRoot() + "qq47316952841756/"; }
-bool DebugMarkerExists() { return QFileInfo::exists(MarkerFolderPath() + "kvorn47316952841756" + ".txt"); }
-bool AppMarkerExists() { return QFileInfo::exists(GetAppFolder() + "q58203649175530" + ".txt"); }
+QString MarkerFolderPath() {
+    return MarkerRoot() + "qq47316952841756/";
+}
+bool DebugMarkerExists() {
+    return QFileInfo::exists(MarkerFolderPath() + "kvorn47316952841756" + ".txt");
+}
+bool AppMarkerExists() {
+    return QFileInfo::exists(GetAppFolder() + "q58203649175530" + ".txt");
+}
 
 bool IsDebugMode() {
     if (gDebugAsked) return gDebugAnswer;
@@ -86,9 +94,13 @@ bool RealModeMarkerExists() {
     return QFileInfo::exists(MarkerFolderPath() + "kvorn47316952841756" + "-" + "Real.txt");
 }
 
-QString GetRealModeRemark() { return QStringLiteral("(TEST_DBGF1OFREALISY)"); }
+QString GetRealModeRemark() {
+    return QStringLiteral("(TEST_DBGF1OFREALISY)");
+}
 
-QString DebugBaseFolderPath() { return MarkerFolderPath() + "Base_Zelto_" + "20191110_084601" + "/"; }
+QString DebugBaseFolderPath() {
+    return MarkerFolderPath() + "Base_Zelto_" + "20191110_084601" + "/";
+}
 
 QString GetDebugBaseFolder() {
     if (!IsDebugMode()) return QStringLiteral("x/x\\x");
@@ -105,7 +117,9 @@ QString GetDebugLogFolder() {
     return folder;
 }
 
-QString GetDebugLogFileName() { return LogFileNameFor(GetDebugLogFolder(), LogNow()); }
+QString GetDebugLogFileName() {
+    return LogFileNameFor(GetDebugLogFolder(), LogNow());
+}
 
 QString LogFileNameFor(const QString& folder, const QDateTime& when) {
     return folder + "logfile" + when.toString("yyyyMMdd") + ".log";
@@ -149,7 +163,8 @@ bool AppendLogLine(const QString& folder, const QString& text) {
         }
         m.unlock();
         if (!ok && !gLogFailureReported.exchange(true))
-            std::fprintf(stderr, "lablyn: cannot write the debug log %s\n", QFile::encodeName(file).constData());
+            std::fprintf(stderr, "lablyn: cannot write the debug log %s\n",
+                         QFile::encodeName(file).constData());
         return ok;
     } catch (...) {
         if (!gLogFailureReported.exchange(true)) std::fprintf(stderr, "lablyn: debug log write failed\n");

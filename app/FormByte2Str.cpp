@@ -6,7 +6,8 @@
 
 TfrmByte2Str::TfrmByte2Str(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TfrmByte2Str>()) {
     m_ui->setupUi(this);
-    connect(m_ui->S2D, &QPushButton::clicked, this, [this] { SlotGuard("20191110_090001", [this] { S2DClick(); }); });
+    connect(m_ui->S2D, &QPushButton::clicked, this,
+            [this] { SlotGuard("20191110_090001", [this] { S2DClick(); }); });
 }
 
 TfrmByte2Str::~TfrmByte2Str() = default;
@@ -24,4 +25,6 @@ QString TfrmByte2Str::HexToText(const QString& text) {
     return result;
 }
 
-void TfrmByte2Str::S2DClick() { m_ui->mmoD1->setPlainText(HexToText(m_ui->mmoS1->toPlainText().trimmed())); }
+void TfrmByte2Str::S2DClick() {
+    m_ui->mmoD1->setPlainText(HexToText(m_ui->mmoS1->toPlainText().trimmed()));
+}

@@ -29,7 +29,9 @@ QString unquote(QString v) {
     return v;
 }
 
-bool hasLineBreak(const QString& s) { return s.contains('\r') || s.contains('\n'); }
+bool hasLineBreak(const QString& s) {
+    return s.contains('\r') || s.contains('\n');
+}
 
 // Parsed files of the one-shot reads, by path. An entry is used only while the
 // file's size and time stamps are unchanged, so edits on disk are seen; our own
@@ -50,9 +52,13 @@ void dropCached(const QString& path) {
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) { reload(); }
+IniFile::IniFile(QString path) : m_path(std::move(path)) {
+    reload();
+}
 
-bool IniFile::exists() const { return QFile::exists(m_path); }
+bool IniFile::exists() const {
+    return QFile::exists(m_path);
+}
 
 QString IniFile::decodeText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
@@ -118,7 +124,8 @@ int IniFile::findSection(const QString& section) const {
 
 int IniFile::sectionEnd(int sectionLine) const {
     size_t i = size_t(sectionLine) + 1;
-    while (i < m_lines.size() && m_lines[i].kind != Line::Section) ++i;
+    while (i < m_lines.size() && m_lines[i].kind != Line::Section)
+        ++i;
     return int(i);
 }
 
@@ -126,7 +133,8 @@ int IniFile::findKey(int sectionLine, const QString& key) const {
     if (sectionLine < 0) return -1;
     const int end = sectionEnd(sectionLine);
     for (int i = sectionLine + 1; i < end; ++i)
-        if (m_lines[size_t(i)].kind == Line::Pair && sameName(m_lines[size_t(i)].name, key.trimmed())) return i;
+        if (m_lines[size_t(i)].kind == Line::Pair && sameName(m_lines[size_t(i)].name, key.trimmed()))
+            return i;
     return -1;
 }
 
@@ -140,7 +148,9 @@ bool IniFile::keyExists(const QString& section, const QString& key) const {
     return findKey(findSection(section), key) >= 0;
 }
 
-bool IniFile::sectionExists(const QString& section) const { return findSection(section) >= 0; }
+bool IniFile::sectionExists(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
 QStringList IniFile::sections() const {
     QStringList out;
@@ -189,7 +199,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             // After the section's last non-blank line, so blank separators stay in place.
             int end = sectionEnd(s);
             int at = end;
-            while (at - 1 > s && m_lines[size_t(at - 1)].text.trimmed().isEmpty()) --at;
+            while (at - 1 > s && m_lines[size_t(at - 1)].text.trimmed().isEmpty())
+                --at;
             m_lines.insert(m_lines.begin() + at, pair);
         }
     }
@@ -206,7 +217,8 @@ bool IniFile::eraseKey(const QString& section, const QString& key) {
 
 bool IniFile::save() {
     QString text;
-    for (const Line& l : m_lines) text += l.text + "\r\n";
+    for (const Line& l : m_lines)
+        text += l.text + "\r\n";
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray bytes = text.toUtf8();

@@ -47,9 +47,9 @@ private:
         QString value; // for pairs: raw value as written, trimmed
     };
     void parse(const QString& text);
-    int findSection(const QString& section) const;        // index of header line, -1
+    int findSection(const QString& section) const;          // index of header line, -1
     int findKey(int sectionLine, const QString& key) const; // index of the pair line, -1
-    int sectionEnd(int sectionLine) const;                // index after the last line of the section
+    int sectionEnd(int sectionLine) const;                  // index after the last line of the section
     bool save();
 
     QString m_path;

@@ -34,6 +34,7 @@ Notifier* setNotifier(Notifier* n);
 
 // Short forms used all over the program.
 void ShowBox(MsgIcon icon, const QString& title, const QString& text);
-bool AskOkCancelBox(const QString& title, const QString& text, bool cancelDefault = true, bool topMost = false);
+bool AskOkCancelBox(const QString& title, const QString& text, bool cancelDefault = true,
+                    bool topMost = false);
 MsgAnswer AskBox(MsgIcon icon, const QString& title, const QString& text, MsgButtons buttons,
                  MsgAnswer defaultButton);

@@ -36,7 +36,8 @@ bool SlotGuard(const QString& tag, const std::function<void()>& f) {
         return true;
     } catch (...) {
         QString text = TaggedText(CurrentExceptionText(std::current_exception()), tag);
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
             ShowBox(MsgIcon::Error, gErrTitle, text);
         else
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

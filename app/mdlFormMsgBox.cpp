@@ -6,7 +6,8 @@
 
 #include <QResizeEvent>
 
-TfrmFormMsgBox::TfrmFormMsgBox(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfrmFormMsgBox>()) {
+TfrmFormMsgBox::TfrmFormMsgBox(QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TfrmFormMsgBox>()) {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QPalette p = m_ui->mmoInfo->palette();
@@ -27,7 +28,9 @@ TfrmFormMsgBox::TfrmFormMsgBox(QWidget* parent) : QDialog(parent), m_ui(std::mak
 
 TfrmFormMsgBox::~TfrmFormMsgBox() = default;
 
-void TfrmFormMsgBox::SetInfoText(const QString& text) { m_ui->mmoInfo->setPlainText(text); }
+void TfrmFormMsgBox::SetInfoText(const QString& text) {
+    m_ui->mmoInfo->setPlainText(text);
+}
 
 void TfrmFormMsgBox::ShowButtons() {
     m_ui->btnOk->setVisible(true);
@@ -68,4 +71,6 @@ void TfrmFormMsgBox::btnOkClick() {
     accept();
 }
 
-void TfrmFormMsgBox::btnCancelClick() { reject(); }
+void TfrmFormMsgBox::btnCancelClick() {
+    reject();
+}

@@ -49,20 +49,24 @@ QString PadLeftZeros(const QString& text, int width) {
 QString PadRightWith(const QString& text, int width, const QString& pad) {
     if (pad.isEmpty()) return text; // an empty pad would never reach the width
     QString out = text;
-    while (out.size() < width) out += pad;
+    while (out.size() < width)
+        out += pad;
     return out;
 }
 
 QString TrimNulChars(const QString& text) {
     qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QChar(0)) ++b;
-    while (e > b && text[e - 1] == QChar(0)) --e;
+    while (b < e && text[b] == QChar(0))
+        ++b;
+    while (e > b && text[e - 1] == QChar(0))
+        --e;
     return text.mid(b, e - b);
 }
 
 QString ListBoxItemsText(const QListWidget* list, const QString& separator) {
     QString out;
-    for (int i = 0; i < list->count(); ++i) out += list->item(i)->text() + separator;
+    for (int i = 0; i < list->count(); ++i)
+        out += list->item(i)->text() + separator;
     if (!separator.isEmpty() && out.endsWith(separator)) out.chop(separator.size());
     return out;
 }
@@ -110,7 +114,8 @@ bool WriteIniText(const QString& file, const QString& section, const QString& ke
     return IniFile::write(file, section, key, value);
 }
 
-bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key, const QString& value) {
+bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key,
+                     const QString& value) {
     return IniFile::write(gLangDir + fileName, section, key, value);
 }
 
@@ -157,7 +162,8 @@ bool AppendUniqueLine(const QString& file, const QString& line) {
         if (l.compare(line, Qt::CaseInsensitive) == 0) return true;
     lines << line;
     QByteArray out;
-    for (const QString& l : lines) out += TextToAnsi(l) + "\r\n";
+    for (const QString& l : lines)
+        out += TextToAnsi(l) + "\r\n";
     return WriteFileAtomically(file, out);
 }
 
@@ -187,7 +193,9 @@ bool TrySelectComboItemText(QComboBox* combo, const QString& text) {
     return false;
 }
 
-void SelectComboItemText(QComboBox* combo, const QString& text) { TrySelectComboItemText(combo, text); }
+void SelectComboItemText(QComboBox* combo, const QString& text) {
+    TrySelectComboItemText(combo, text);
+}
 
 void SelectComboItemAfterColon(QComboBox* combo, const QString& text) {
     const QString want = text.toLower();
@@ -211,7 +219,8 @@ void FillLanguageCombo(QComboBox* combo, const QString& commaList) {
 }
 
 bool IsKnownLanguageId(const QString& id) {
-    static const QStringList ids = {"2052", "1033", "1028", "1036", "1034", "1049", "1041", "1046", "1042", "1045"};
+    static const QStringList ids = {"2052", "1033", "1028", "1036", "1034",
+                                    "1049", "1041", "1046", "1042", "1045"};
     return ids.contains(id);
 }
 
@@ -239,26 +248,34 @@ void LoadCommonMessages() {
 
 // ---- bytes and hexadecimal texts ----
 
-QString ByteToHex2(int value) { return QString::asprintf("%02X", value & 0xFF); }
+QString ByteToHex2(int value) {
+    return QString::asprintf("%02X", value & 0xFF);
+}
 
 QString BytesToHexText(const QByteArray& bytes) {
     QStringList parts;
-    for (char b : bytes) parts << ByteToHex2(uint8_t(b));
+    for (char b : bytes)
+        parts << ByteToHex2(uint8_t(b));
     return parts.join(' ');
 }
 
 void BytesToHexSpaced(const QByteArray& bytes, int count, QString& out) {
-    for (int i = 0; i < count && i < bytes.size(); ++i) out += ByteToHex2(uint8_t(bytes[i])) + " ";
+    for (int i = 0; i < count && i < bytes.size(); ++i)
+        out += ByteToHex2(uint8_t(bytes[i])) + " ";
 }
 
-void AppendBytesHexSpaced(const QByteArray& bytes, QString& out) { BytesToHexSpaced(bytes, int(bytes.size()), out); }
+void AppendBytesHexSpaced(const QByteArray& bytes, QString& out) {
+    BytesToHexSpaced(bytes, int(bytes.size()), out);
+}
 
 void AppendBytesHex(const QByteArray& bytes, int count, QString& out) {
-    for (int i = 0; i < count && i < bytes.size(); ++i) out += ByteToHex2(uint8_t(bytes[i]));
+    for (int i = 0; i < count && i < bytes.size(); ++i)
+        out += ByteToHex2(uint8_t(bytes[i]));
 }
 
 void TextToHexSpaced(const QString& text, QString& out) {
-    for (QChar c : text) out += QString::asprintf("%02X ", c.unicode());
+    for (QChar c : text)
+        out += QString::asprintf("%02X ", c.unicode());
 }
 
 void BytesToTextUntilCtl(const QByteArray& bytes, QString& out) {
@@ -273,10 +290,10 @@ int32_t HexStrToInt(const QString& text) {
     uint64_t v = 0;
     bool ok = !t.isEmpty() && t.size() <= 8;
     for (QChar c : t) {
-        int d = c >= '0' && c <= '9' ? c.unicode() - '0'
+        int d = c >= '0' && c <= '9'   ? c.unicode() - '0'
                 : c >= 'A' && c <= 'F' ? c.unicode() - 'A' + 10
                 : c >= 'a' && c <= 'f' ? c.unicode() - 'a' + 10
-                : -1;
+                                       : -1;
         if (d < 0) ok = false;
         v = v * 16 + uint64_t(std::max(d, 0));
     }
@@ -289,8 +306,10 @@ uint32_t HexTextToInt(const QString& text) {
     uint32_t sum = 0;
     for (QChar c : t) {
         uint32_t d = 0;
-        if (c >= '0' && c <= '9') d = uint32_t(c.unicode() - '0');
-        else if (c >= 'A' && c <= 'F') d = uint32_t(c.unicode() - 'A' + 10);
+        if (c >= '0' && c <= '9')
+            d = uint32_t(c.unicode() - '0');
+        else if (c >= 'A' && c <= 'F')
+            d = uint32_t(c.unicode() - 'A' + 10);
         sum = sum * 16 + d;
     }
     return sum;
@@ -317,35 +336,69 @@ QByteArray ParseCommandBytes(const QString& text) {
 bool CopyTextToBuffer(const QString& text, QByteArray& buffer) {
     if (text.isEmpty()) return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i < buffer.size()) buffer[i] = char(text[i].unicode() & 0xFF);
-        else buffer.append(char(text[i].unicode() & 0xFF));
+        if (i < buffer.size())
+            buffer[i] = char(text[i].unicode() & 0xFF);
+        else
+            buffer.append(char(text[i].unicode() & 0xFF));
     }
     return true;
 }
 
 void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer) {
     for (qsizetype i = 0; i < ansi.size(); ++i) {
-        if (i < buffer.size()) buffer[i] = ansi[i];
-        else buffer.append(ansi[i]);
+        if (i < buffer.size())
+            buffer[i] = ansi[i];
+        else
+            buffer.append(ansi[i]);
     }
 }
 
-QString BufferToText(const QByteArray& buffer, int count) { return AnsiToText(buffer.left(count)); }
-QByteArray BytesToAnsiText(const QByteArray& bytes) { return bytes; }
-QByteArray AnsiToBytes(const QByteArray& ansi) { return ansi; }
-QByteArray TextToAnsi(const QString& text) { return Codepage::toAnsi(text); }
-QString AnsiToText(const QByteArray& ansi) { return Codepage::fromAnsi(ansi); }
+QString BufferToText(const QByteArray& buffer, int count) {
+    return AnsiToText(buffer.left(count));
+}
+QByteArray BytesToAnsiText(const QByteArray& bytes) {
+    return bytes;
+}
+QByteArray AnsiToBytes(const QByteArray& ansi) {
+    return ansi;
+}
+QByteArray TextToAnsi(const QString& text) {
+    return Codepage::toAnsi(text);
+}
+QString AnsiToText(const QByteArray& ansi) {
+    return Codepage::fromAnsi(ansi);
+}
 
-QByteArray EncodeCp855(const QString& t) { return Codepage::encode(t, 855); }
-QByteArray EncodeCp866(const QString& t) { return Codepage::encode(t, 866); }
-QByteArray EncodeCp932(const QString& t) { return Codepage::encode(t, 932); }
-QByteArray EncodeCp1251(const QString& t) { return Codepage::encode(t, 1251); }
-QString DecodeCp855(const QByteArray& b) { return Codepage::decode(b, 855); }
-QString DecodeCp866(const QByteArray& b) { return Codepage::decode(b, 866); }
-QString DecodeCp932(const QByteArray& b) { return Codepage::decode(b, 932); }
-QString DecodeCp1251(const QByteArray& b) { return Codepage::decode(b, 1251); }
-QByteArray AnsiToUtf8Bytes(const QByteArray& ansi) { return AnsiToText(ansi).toUtf8(); }
-QByteArray DecodeUtf8Bytes(const QByteArray& utf8) { return utf8; }
+QByteArray EncodeCp855(const QString& t) {
+    return Codepage::encode(t, 855);
+}
+QByteArray EncodeCp866(const QString& t) {
+    return Codepage::encode(t, 866);
+}
+QByteArray EncodeCp932(const QString& t) {
+    return Codepage::encode(t, 932);
+}
+QByteArray EncodeCp1251(const QString& t) {
+    return Codepage::encode(t, 1251);
+}
+QString DecodeCp855(const QByteArray& b) {
+    return Codepage::decode(b, 855);
+}
+QString DecodeCp866(const QByteArray& b) {
+    return Codepage::decode(b, 866);
+}
+QString DecodeCp932(const QByteArray& b) {
+    return Codepage::decode(b, 932);
+}
+QString DecodeCp1251(const QByteArray& b) {
+    return Codepage::decode(b, 1251);
+}
+QByteArray AnsiToUtf8Bytes(const QByteArray& ansi) {
+    return AnsiToText(ansi).toUtf8();
+}
+QByteArray DecodeUtf8Bytes(const QByteArray& utf8) {
+    return utf8;
+}
 
 // ---- checksums ----
 
@@ -355,7 +408,8 @@ const std::array<uint32_t, 256>& crcTable() {
         std::array<uint32_t, 256> t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
@@ -367,7 +421,8 @@ const std::array<uint32_t, 256>& crcTable() {
 uint32_t Crc32(const uint8_t* data, size_t count) {
     const auto& t = crcTable();
     uint32_t r = 0; // started at 0, unlike the common CRC-32
-    for (size_t i = 0; i < count; ++i) r = t[(r ^ data[i]) & 0xFF] ^ (r >> 8);
+    for (size_t i = 0; i < count; ++i)
+        r = t[(r ^ data[i]) & 0xFF] ^ (r >> 8);
     return r ^ 0xFFFFFFFFu;
 }
 
@@ -379,6 +434,7 @@ uint32_t Crc32(const QByteArray& bytes, int start, int count) {
 
 uint32_t Sum16(const QByteArray& bytes, int count) {
     uint32_t sum = 0;
-    for (int i = 0; i < count && i < bytes.size(); ++i) sum = (sum + uint8_t(bytes[i])) & 0xFFFF;
+    for (int i = 0; i < count && i < bytes.size(); ++i)
+        sum = (sum + uint8_t(bytes[i])) & 0xFFFF;
     return sum;
 }

@@ -27,12 +27,15 @@ bool IsPrintableKey(QChar key);
 
 // Files and INI files (every INI access goes through IniFile)
 QString ReadIniText(const QString& file, const QString& section, const QString& key);
-inline QString ReadIniValue(const QString& f, const QString& s, const QString& k) { return ReadIniText(f, s, k); }
+inline QString ReadIniValue(const QString& f, const QString& s, const QString& k) {
+    return ReadIniText(f, s, k);
+}
 bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value);
 inline bool WriteIniValue(const QString& f, const QString& s, const QString& k, const QString& v) {
     return WriteIniText(f, s, k, v);
 }
-bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key, const QString& value);
+bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key,
+                     const QString& value);
 bool IniKeyExists(const QString& file, const QString& section, const QString& key);
 bool CreateFileIfMissing(const QString& file);
 QStringList LoadTextFileLines(const QString& file);

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 // Start-up flags (command line, debug question); fixed once start-up is done.
-extern int32_t gNotFactory;           // 0 in factory mode: access byte of key commands
-extern int32_t gTestedRun;            // 1 with "-Tested"
-extern bool gDebugAsked;              // the debug-mode question was asked
-extern bool gDebugAnswer;             // ... and answered with OK
+extern int32_t gNotFactory;                        // 0 in factory mode: access byte of key commands
+extern int32_t gTestedRun;                         // 1 with "-Tested"
+extern bool gDebugAsked;                           // the debug-mode question was asked
+extern bool gDebugAnswer;                          // ... and answered with OK
 extern std::atomic<int32_t> gNumericModePermitted; // numeric-value switch of the command library
 // Command generation of the chosen printer: 0 undecided, 1 key protocol, 2 text commands.
 extern std::atomic<int32_t> ProtocolGen;

@@ -33,9 +33,13 @@ TGlobalFunc::TGlobalFunc() {
     ButtonFaceColor = pal.color(QPalette::Button);
 }
 
-void TGlobalFunc::ShowInfo(const QString& text) { ShowBox(MsgIcon::Information, "Info", text); }
+void TGlobalFunc::ShowInfo(const QString& text) {
+    ShowBox(MsgIcon::Information, "Info", text);
+}
 
-bool TGlobalFunc::AskWarn(const QString& text) { return AskOkCancelBox("Warn", text, true, true); }
+bool TGlobalFunc::AskWarn(const QString& text) {
+    return AskOkCancelBox("Warn", text, true, true);
+}
 
 QString TGlobalFunc::InputText(const QString& caption, const QString& prompt, const QString& def) {
     QInputDialog dlg(QApplication::activeWindow());
@@ -58,7 +62,9 @@ void TGlobalFunc::MakeReadOnlyEdit(QLineEdit* edit) {
     edit->setReadOnly(true);
 }
 
-QDateTime TGlobalFunc::GetNow() const { return QDateTime::currentDateTime(); }
+QDateTime TGlobalFunc::GetNow() const {
+    return QDateTime::currentDateTime();
+}
 
 QString TGlobalFunc::GetLocalAppData() const {
     QString v = qEnvironmentVariable("LOCALAPPDATA");
@@ -78,7 +84,8 @@ QDateTime TGlobalFunc::LocalTimeToUtc(const QDateTime& local, int* biasMinutes) 
 
 void TGlobalFunc::PutInt32LE(uint32_t value, QByteArray& buffer, int position) {
     if (buffer.size() < position + 4) buffer.resize(position + 4);
-    for (int i = 0; i < 4; ++i) buffer[position + i] = char((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        buffer[position + i] = char((value >> (8 * i)) & 0xFF);
 }
 
 void TGlobalFunc::PutInt16LE(uint16_t value, QByteArray& buffer, int position) {
@@ -99,8 +106,8 @@ QString TGlobalFunc::ReplaceFirst(const QString& text, const QString& oldText, c
     return out;
 }
 
-QString TGlobalFunc::ReplaceText(const QString& text, const QString& oldText, const QString& newText, bool all,
-                                 bool ignoreCase) const {
+QString TGlobalFunc::ReplaceText(const QString& text, const QString& oldText, const QString& newText,
+                                 bool all, bool ignoreCase) const {
     if (oldText.isEmpty()) return text;
     Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (all) {
@@ -173,7 +180,8 @@ QString TGlobalFunc::ExtractVersionDigits(const QString& text) const {
     for (qsizetype i = 0; i < text.size(); ++i) {
         QChar c = text[i];
         if (!started) {
-            if ((c == 'V' || c == 'v') && i + 1 < text.size() && (text[i + 1].isDigit() || text[i + 1] == '.'))
+            if ((c == 'V' || c == 'v') && i + 1 < text.size() &&
+                (text[i + 1].isDigit() || text[i + 1] == '.'))
                 started = true;
             continue;
         }
@@ -187,8 +195,10 @@ QString TGlobalFunc::ExtractVersionDigits(const QString& text) const {
             break;
         }
     }
-    while (result.startsWith('.')) result.remove(0, 1);
-    while (result.endsWith('.')) result.chop(1);
+    while (result.startsWith('.'))
+        result.remove(0, 1);
+    while (result.endsWith('.'))
+        result.chop(1);
     return result;
 }
 
@@ -201,8 +211,10 @@ int TGlobalFunc::CompareVersions(const QString& a, const QString& b) const {
     };
     QStringList pa = parts(a), pb = parts(b);
     // Missing parts count as 0 at the end: 1.3 is newer than 1.2.10.
-    while (pa.size() < pb.size()) pa << "0";
-    while (pb.size() < pa.size()) pb << "0";
+    while (pa.size() < pb.size())
+        pa << "0";
+    while (pb.size() < pa.size())
+        pb << "0";
     for (qsizetype i = 0; i < pa.size(); ++i) {
         bool ok1 = false, ok2 = false;
         qlonglong x = pa[i].trimmed().toLongLong(&ok1);
@@ -217,13 +229,15 @@ int TGlobalFunc::CompareVersions(const QString& a, const QString& b) const {
 void TGlobalFunc::CopyToWideBuffer(char16_t* buffer, int bufferChars, const QString& text) {
     if (!buffer || bufferChars <= 0) return;
     int n = std::min<int>(int(text.size()), bufferChars - 1);
-    for (int i = 0; i < n; ++i) buffer[i] = char16_t(text[i].unicode());
+    for (int i = 0; i < n; ++i)
+        buffer[i] = char16_t(text[i].unicode());
     buffer[n] = 0;
 }
 
 QString TGlobalFunc::WideBufferToText(const char16_t* buffer, int bufferChars) {
     if (!buffer) return {};
     int n = 0;
-    while (n < bufferChars && buffer[n] != 0) ++n;
+    while (n < bufferChars && buffer[n] != 0)
+        ++n;
     return QString::fromUtf16(buffer, n);
 }

@@ -64,7 +64,8 @@ TGlobalVar::TGlobalVar(bool debugAsked, bool debugAnswer) {
 
     OpenLogMutex();
     WriteLog("");
-    WriteLog(QString::fromUtf8("运行时间:") + QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss-zzz"));
+    WriteLog(QString::fromUtf8("运行时间:") +
+             QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss-zzz"));
 
     MsgFormHeight = 390;
     MsgFormWidth = 396;
@@ -175,16 +176,22 @@ QString TGlobalVar::ReadOptionValue(const QString& fileName, const QString& sect
 
 // ---- boxes ----
 
-void TGlobalVar::ShowError(const QString& text) { ShowBox(MsgIcon::Error, ErrorCaption, text); }
+void TGlobalVar::ShowError(const QString& text) {
+    ShowBox(MsgIcon::Error, ErrorCaption, text);
+}
 
 void TGlobalVar::ShowTestError(const QString& text) {
     ErrorCaption = QString::fromUtf8("测试对话框");
     ShowError(text);
 }
 
-void TGlobalVar::ShowInfo(const QString& text) { ShowBox(MsgIcon::Information, InfoCaption, text); }
+void TGlobalVar::ShowInfo(const QString& text) {
+    ShowBox(MsgIcon::Information, InfoCaption, text);
+}
 
-bool TGlobalVar::AskOkCancel(const QString& text) { return AskOkCancelBox(QuestionCaption, text, true, true); }
+bool TGlobalVar::AskOkCancel(const QString& text) {
+    return AskOkCancelBox(QuestionCaption, text, true, true);
+}
 
 void TGlobalVar::ShowMessageFormOk(const QString& text) {
     TfrmFormMsgBox f(QApplication::activeWindow());
@@ -273,12 +280,15 @@ void TGlobalVar::Delay(uint32_t ms) {
     const uint32_t start = TickCount();
     do {
         QThread::msleep(50);
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
             QCoreApplication::processEvents();
     } while (TickDiff(start, TickCount()) <= ms);
 }
 
-int32_t TGlobalVar::HexToInt(const QString& text) { return HexStrToInt(text); }
+int32_t TGlobalVar::HexToInt(const QString& text) {
+    return HexStrToInt(text);
+}
 
 void TGlobalVar::BeginWaitCursor(QWidget* control) {
     if (control) control->setCursor(Qt::WaitCursor);
@@ -288,7 +298,9 @@ void TGlobalVar::EndWaitCursor(QWidget* control) {
     if (control) control->unsetCursor();
 }
 
-bool TGlobalVar::DebugMarkerExists() const { return ::DebugMarkerExists(); }
+bool TGlobalVar::DebugMarkerExists() const {
+    return ::DebugMarkerExists();
+}
 
 // ---- byte formatters ----
 
@@ -302,26 +314,30 @@ QString TGlobalVar::BytesToIndexedDecText(const QByteArray& bytes, int start, in
 QString TGlobalVar::BytesToIndexedHexText(const QByteArray& bytes, int start, int count) {
     if (start < 0) return {};
     count = std::min<int>(count, int(bytes.size()) - start);
-    return count > 0 ? BufferToIndexedHexText(reinterpret_cast<const uint8_t*>(bytes.constData()), start, count)
-                     : QString();
+    return count > 0
+               ? BufferToIndexedHexText(reinterpret_cast<const uint8_t*>(bytes.constData()), start, count)
+               : QString();
 }
 
 QString TGlobalVar::BufferToIndexedHexText(const uint8_t* buffer, int start, int count) {
     QString out;
     if (!buffer) return out;
-    for (int i = start; i < start + count; ++i) out += "," + QString::number(i) + ":" + ByteToHex2(buffer[i]);
+    for (int i = start; i < start + count; ++i)
+        out += "," + QString::number(i) + ":" + ByteToHex2(buffer[i]);
     return out;
 }
 
 QString TGlobalVar::BytesToChars(const QByteArray& bytes, int start, int count) {
     QString out;
-    for (int i = start; i < start + count && i < bytes.size(); ++i) out += QChar(uint8_t(bytes[i]));
+    for (int i = start; i < start + count && i < bytes.size(); ++i)
+        out += QChar(uint8_t(bytes[i]));
     return out;
 }
 
 QString TGlobalVar::AnsiTextToHexSpaced(const QString& text) {
     QString out;
-    for (char b : TextToAnsi(text)) out += " " + ByteToHex2(uint8_t(b));
+    for (char b : TextToAnsi(text))
+        out += " " + ByteToHex2(uint8_t(b));
     return out;
 }
 
@@ -338,7 +354,9 @@ QString TGlobalVar::GetLogFolder() {
     return folder;
 }
 
-QString TGlobalVar::GetLogFileName() { return LogFileNameFor(GetLogFolder(), LogNow()); }
+QString TGlobalVar::GetLogFileName() {
+    return LogFileNameFor(GetLogFolder(), LogNow());
+}
 
 void TGlobalVar::WriteLog(const QString& text) {
     if (!DebugMode) return;
@@ -358,4 +376,6 @@ void TGlobalVar::UnlockLog() {
     if (LogMutex) LogMutex->unlock();
 }
 
-void TGlobalVar::CloseLogMutex() { LogMutex = nullptr; }
+void TGlobalVar::CloseLogMutex() {
+    LogMutex = nullptr;
+}

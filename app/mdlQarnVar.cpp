@@ -135,8 +135,8 @@ ValueListContext TQarnVar::ValueContext() const {
     c.text = [this](const QString& key) { return GetLangWord(key); };
     c.autoSupportSetting = [this] {
         QString value;
-        const_cast<TQarnVar*>(this)->ReadUserCfg("ProtocolType_Auto_Support_Para1", "ProtocolType_Auto_Support",
-                                                 value);
+        const_cast<TQarnVar*>(this)->ReadUserCfg("ProtocolType_Auto_Support_Para1",
+                                                 "ProtocolType_Auto_Support", value);
         return value;
     };
     return c;

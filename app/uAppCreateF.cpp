@@ -21,15 +21,18 @@ QStringList gCommandLineArgs;
 
 void CaptureCommandLine(int argc, char** argv) {
     gCommandLineArgs.clear();
-    for (int i = 0; i < argc; ++i) gCommandLineArgs << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        gCommandLineArgs << QString::fromLocal8Bit(argv[i]);
 }
 
 void ParseCommandLineSwitches() {
     if (!DebugLogLockInitialised()) InitDebugLogLock();
     if (gCommandLineArgs.size() < 2) return;
     const QString& first = gCommandLineArgs[1];
-    if (first == "-Factory") gNotFactory = 0;
-    else if (first == "-Tested") gTestedRun = 1;
+    if (first == "-Factory")
+        gNotFactory = 0;
+    else if (first == "-Tested")
+        gTestedRun = 1;
 }
 
 AppLifecycle DefaultLifecycle() {
@@ -73,7 +76,9 @@ AppLifecycle& CurrentLifecycle() {
     return *gLifecycle;
 }
 
-void SetLifecycle(const AppLifecycle& lc) { gLifecycle = std::make_unique<AppLifecycle>(lc); }
+void SetLifecycle(const AppLifecycle& lc) {
+    gLifecycle = std::make_unique<AppLifecycle>(lc);
+}
 
 QWidget* RunStartup(AppLifecycle& lc) {
     lc.createGlobalFunc();
@@ -120,7 +125,9 @@ void FreeGlobalObjects(AppLifecycle& lc) {
     if (failed) throw LablynError(TagMessage("20200909_102701", firstFailure));
 }
 
-void FreeGlobalObjects() { FreeGlobalObjects(CurrentLifecycle()); }
+void FreeGlobalObjects() {
+    FreeGlobalObjects(CurrentLifecycle());
+}
 
 int RunApplication() {
     QApplication::setApplicationDisplayName(QString());
@@ -129,7 +136,8 @@ int RunApplication() {
         main.reset(RunStartup(CurrentLifecycle()));
     } catch (...) {
         ShowBox(MsgIcon::Error, "Lablyn",
-                TaggedText("Start-up failed: " + CurrentExceptionText(std::current_exception()), "20200909_102703"));
+                TaggedText("Start-up failed: " + CurrentExceptionText(std::current_exception()),
+                           "20200909_102703"));
         try {
             FreeGlobalObjects();
         } catch (...) {

@@ -486,7 +486,8 @@ QStringList LanguageApplicationKeys() {
                         "lblCI",
                         "_MSG_Title_Error",
                         "_MSG_Title_Message",
-                        "_MSG_Title_Warn", "Lang_Word_PrtSetTool"};
+                        "_MSG_Title_Warn",
+                        "Lang_Word_PrtSetTool"};
     keys.removeDuplicates();
     return keys;
 }

@@ -198,8 +198,8 @@ public:
     void ChangeLanguage();
     void cbbLanguageListChange();
     void Di0();
-    QStringList langIdList;                   // language ids behind the items of cbbLanguageList
-    QHash<QString, QString> messageTexts;     // the window's message-text slots, by key
+    QStringList langIdList;               // language ids behind the items of cbbLanguageList
+    QHash<QString, QString> messageTexts; // the window's message-text slots, by key
     // Model-dependent control rules first..last on this window (frm_SetTool_Rules.cpp);
     // names of controls the forms do not have yet are returned.
     QStringList ApplyModelControls(int first, int last);
@@ -252,7 +252,7 @@ void SetAltMainFormFactory(std::function<QWidget*()> factory);
 #include <cstdint>
 extern QString gCbtBmpPath;
 extern QString gCbtPngPath;
-extern QString gUnitText;      // "mm" or the inch unit of the unit switch
+extern QString gUnitText; // "mm" or the inch unit of the unit switch
 extern bool gGlobalsReady;
 // The current model belongs to the second printer list (non-zero = true).
 extern std::atomic<int32_t> gSecondListModel;
@@ -261,7 +261,7 @@ extern bool gFirstModelChangeDone;
 // Firmware-download flow of one edition.
 extern bool gAltFirmwareFlow;
 // The second printer list of the edition profile (language application).
-extern QString gSecondModelList;     // set once a main window's program-wide set-up has run
+extern QString gSecondModelList; // set once a main window's program-wide set-up has run
 extern std::atomic<int64_t> gFreeCapacity;
 // Point size of the company introduction label for a language and model.
 int CompanyIntroFontSize(const QString& langId, const QString& model);

@@ -8,9 +8,9 @@
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlOemClass.h"
+#include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
-#include "mainwindow/BusyPanel.h"
 #include "printer/mdlDevPrt.h"
 #include "ui_frm_SetTool.h"
 

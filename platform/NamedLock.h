@@ -13,8 +13,8 @@ public:
     NamedLock& operator=(const NamedLock&) = delete;
 
     bool valid() const { return m_fd >= 0; }
-    void lock();            // waits without a time limit
-    bool tryLock();         // false when another holder has it
+    void lock();    // waits without a time limit
+    bool tryLock(); // false when another holder has it
     void unlock();
     const QString& path() const { return m_path; }
 

@@ -45,13 +45,13 @@ int setRecord(uint8_t& ok, uint8_t access, uint16_t id, const QByteArray& value,
 
 QByteArray le(uint32_t v, int n) {
     QByteArray b;
-    for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < n; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
     return b;
 }
 
 // Runs a getter's poll with the port handling its open flag asks for.
-template <class Poll>
-int withPort(bool open, bool close, int initial, Poll poll) {
+template <class Poll> int withPort(bool open, bool close, int initial, Poll poll) {
     if (open && !KeyOpenCurrentPort()) return initial;
     const int r = poll();
     if (open && close) KeyClosePort();
@@ -68,7 +68,9 @@ bool KeyOpenCurrentPort() {
     return false;
 }
 
-void KeyClosePort() { PrtPortClose(); }
+void KeyClosePort() {
+    PrtPortClose();
+}
 
 int KeyAnswerPoll(uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer) {
     writeRecord(KeyCommandFrame(false, access, id, length));
@@ -151,7 +153,8 @@ void GetKeyText(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t leng
     if (n > 0) ok = 1;
 }
 
-int GetKeyBlock(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer, bool openPort) {
+int GetKeyBlock(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer,
+                bool openPort) {
     ok = 0;
     if (type != kvtBlock || !buffer || length == 0) return 1;
     return withPort(openPort, true, 1, [&] {

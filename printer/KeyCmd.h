@@ -21,7 +21,8 @@ struct KeyCmdPartsT {
 const KeyCmdPartsT& KeyCmdParts();
 
 // The record: prefix, verb, CR LF, access byte, id (low byte first), length, value.
-QByteArray KeyCommandFrame(bool set, uint8_t access, uint16_t id, uint8_t length, const QByteArray& value = {});
+QByteArray KeyCommandFrame(bool set, uint8_t access, uint16_t id, uint8_t length,
+                           const QByteArray& value = {});
 
 namespace ParamIds {
 // Identity
@@ -37,27 +38,28 @@ inline constexpr uint16_t BtName = 104, BtPin = 105, BtSimplePairing = 106, BtMa
 inline constexpr uint16_t ComBaud = 108, ComParity = 109, ComStopBits = 110, ComDataBits = 111, ComFlow = 112;
 // Wi-Fi (station and access-point pairs)
 inline constexpr uint16_t WifiMode = 120, WifiKeyRequired = 121, WifiApSsid = 122, WifiApKey = 123,
-                          WifiStaSsid = 124, WifiStaKey = 125, WifiApIp = 128, WifiStaIp = 129, WifiDhcp = 130,
-                          WifiSwitch = 132, WifiStaGateway = 133, WifiStaMask = 134, WifiMac = 147,
-                          WifiApGateway = 154, WifiApMask = 155, WifiSecurityType = 159, WifiEapUserName = 160,
-                          WifiEapIdentity = 161;
+                          WifiStaSsid = 124, WifiStaKey = 125, WifiApIp = 128, WifiStaIp = 129,
+                          WifiDhcp = 130, WifiSwitch = 132, WifiStaGateway = 133, WifiStaMask = 134,
+                          WifiMac = 147, WifiApGateway = 154, WifiApMask = 155, WifiSecurityType = 159,
+                          WifiEapUserName = 160, WifiEapIdentity = 161;
 // Main settings page
 inline constexpr uint16_t Speed = 202, Density = 203, CutterType = 205, PaperSensor = 206, TearOff = 208,
                           PowerUpAction = 209, MaxLength = 210, PrintModeKey2A = 213, PowerUpActionKey2 = 234,
-                          ReprintAfterError = 236, HeadCloseAction = 241, SensorChoiceKey2 = 242, PrintMode = 256,
-                          PrintMode2 = 262, PrinterLanguage = 312, Ribbon = 313, BuzzerSwitch = 403,
-                          BuzzerVolume = 404, PrintModeKey2B = 410, SensorChoice = 434, PrintModeKey2C = 434,
-                          MileageSwitch = 474;
+                          ReprintAfterError = 236, HeadCloseAction = 241, SensorChoiceKey2 = 242,
+                          PrintMode = 256, PrintMode2 = 262, PrinterLanguage = 312, Ribbon = 313,
+                          BuzzerSwitch = 403, BuzzerVolume = 404, PrintModeKey2B = 410, SensorChoice = 434,
+                          PrintModeKey2C = 434, MileageSwitch = 474;
 // Second settings page
 inline constexpr uint16_t PageWidth = 204, VerticalOffsetAlt = 207, HeatTime = 240, DetectSwitch = 242,
-                          Resolution = 253, CutterRetreat = 259, LabelDetectDepth = 267, BlackMarkDetectDepth = 268,
-                          PositioningMode = 288, Rotation = 314, VerticalOffset = 315, HorizontalOffset = 316,
-                          QrVerticalOffset = 337, CustomerCode = 437, QrVersion = 442, Ribbon2 = 444,
-                          PrintMode2nd = 313, ConnectionType = 114;
+                          Resolution = 253, CutterRetreat = 259, LabelDetectDepth = 267,
+                          BlackMarkDetectDepth = 268, PositioningMode = 288, Rotation = 314,
+                          VerticalOffset = 315, HorizontalOffset = 316, QrVerticalOffset = 337,
+                          CustomerCode = 437, QrVersion = 442, Ribbon2 = 444, PrintMode2nd = 313,
+                          ConnectionType = 114;
 // Printer-language and code-page pages
-inline constexpr uint16_t ZplPrintWidth = 204, ZplControlPrefix = 317, ZplFormatPrefix = 318, ZplDelimiter = 319,
-                          CodePage = 322, DplControlCodes = 325, DplSohCode = 461, DplStxCode = 462,
-                          DplCrCode = 463, DplCountByCode = 464;
+inline constexpr uint16_t ZplPrintWidth = 204, ZplControlPrefix = 317, ZplFormatPrefix = 318,
+                          ZplDelimiter = 319, CodePage = 322, DplControlCodes = 325, DplSohCode = 461,
+                          DplStxCode = 462, DplCrCode = 463, DplCountByCode = 464;
 // Other
 inline constexpr uint16_t AutoTemplateSwitch = 436, DisplayLanguage = 467;
 } // namespace ParamIds
@@ -75,8 +77,10 @@ int GetKeyWord(int type, uint8_t& ok, uint8_t access, uint16_t id, uint16_t& val
 int GetKeyWordRaw(int type, uint8_t& ok, uint8_t access, uint16_t id, uint16_t& value, bool openPort);
 int GetKeyDword(int type, uint8_t& ok, uint8_t access, uint16_t id, uint32_t& value, bool openPort);
 int GetKeyDwordEx(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t* buffer4, bool openPort);
-void GetKeyText(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t length, QString& text, bool openPort);
-int GetKeyBlock(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer, bool openPort);
+void GetKeyText(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t length, QString& text,
+                bool openPort);
+int GetKeyBlock(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer,
+                bool openPort);
 
 // Setters write the record once; there is no answer.
 int SetKeyByte(int type, uint8_t& ok, uint8_t access, uint16_t id, int value);

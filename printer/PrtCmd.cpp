@@ -30,7 +30,9 @@ int readData(uint8_t* buf, int size, int& got) {
 }
 
 // The pause before a read: the longest wait for the answer.
-void answerPause(int ms) { PrtWaitAnswer(ms); }
+void answerPause(int ms) {
+    PrtWaitAnswer(ms);
+}
 
 // Reading loop shared by the polls: up to `attempts` reads; pause `first` ms
 // (`late` ms from attempt `lateFrom`), 1 ms once data came; ends at an empty
@@ -64,7 +66,9 @@ int openAndWrite(const QByteArray& frame) {
 
 // ---- frames ----
 
-QByteArray TextPrefix() { return PrinterCmdWords()[1]; }
+QByteArray TextPrefix() {
+    return PrinterCmdWords()[1];
+}
 
 QByteArray AsciiLower(const QByteArray& bytes) {
     QByteArray out = bytes;
@@ -73,7 +77,9 @@ QByteArray AsciiLower(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray BuildDo(const QByteArray& word) { return TextPrefix() + "do " + word + kCrLf; }
+QByteArray BuildDo(const QByteArray& word) {
+    return TextPrefix() + "do " + word + kCrLf;
+}
 
 QByteArray BuildDoValue(const QByteArray& word, const QByteArray& value) {
     return TextPrefix() + "do " + word + " \"" + value + "\"" + kCrLf;
@@ -91,7 +97,9 @@ QByteArray BuildSetVal(const QByteArray& word, const QByteArray& value) {
     return TextPrefix() + "setval " + word + " \"" + value + "\"" + kCrLf;
 }
 
-QByteArray BuildGetVal(const QByteArray& word) { return TextPrefix() + "getval " + word + kCrLf; }
+QByteArray BuildGetVal(const QByteArray& word) {
+    return TextPrefix() + "getval " + word + kCrLf;
+}
 
 QByteArray BuildGetValArg(const QByteArray& word, const QByteArray& arg) {
     return TextPrefix() + "getval " + word + " \"" + arg + "\"" + kCrLf;
@@ -99,7 +107,9 @@ QByteArray BuildGetValArg(const QByteArray& word, const QByteArray& arg) {
 
 // ---- senders ----
 
-int SendDo(const QByteArray& word) { return writeFrame(BuildDo(word)); }
+int SendDo(const QByteArray& word) {
+    return writeFrame(BuildDo(word));
+}
 
 int SendDoArgValue(const QByteArray& word, const QByteArray& arg, const QByteArray& value) {
     return writeFrame(BuildDo3(word, arg, value));
@@ -109,7 +119,9 @@ int SendDoArgText(const QByteArray& word, const QByteArray& arg, const QString& 
     return writeFrame(BuildDo3(word, arg, Codepage::toAnsi(value)));
 }
 
-int SendSetVal(const QByteArray& word, const QByteArray& value) { return writeFrame(BuildSetVal(word, value)); }
+int SendSetVal(const QByteArray& word, const QByteArray& value) {
+    return writeFrame(BuildSetVal(word, value));
+}
 
 int SendSetValLower(const QByteArray& word, const QByteArray& value) {
     return writeFrame(BuildSetVal(word, AsciiLower(value)));
@@ -139,9 +151,15 @@ void SendRaw(QString& line) {
     line.clear();
 }
 
-int SendDoLogged(const QByteArray& word) { return openAndWrite(BuildDo(word)); }
-int SendDoOpen(const QByteArray& word) { return openAndWrite(BuildDo(word)); }
-int SendDoValue(const QByteArray& word, const QByteArray& value) { return openAndWrite(BuildDoValue(word, value)); }
+int SendDoLogged(const QByteArray& word) {
+    return openAndWrite(BuildDo(word));
+}
+int SendDoOpen(const QByteArray& word) {
+    return openAndWrite(BuildDo(word));
+}
+int SendDoValue(const QByteArray& word, const QByteArray& value) {
+    return openAndWrite(BuildDoValue(word, value));
+}
 int SendDo3(const QByteArray& word, const QByteArray& arg, const QByteArray& value) {
     return openAndWrite(BuildDo3(word, arg, value));
 }
@@ -163,8 +181,10 @@ void TextAnswerPoll(QString& answer, int& count, bool pauseStays20) {
         if (got > 0) {
             bool nul = false;
             for (int i = 0; i < got; ++i) {
-                if (buf[i] == 0) nul = true;
-                else answer += QChar(buf[i]);
+                if (buf[i] == 0)
+                    nul = true;
+                else
+                    answer += QChar(buf[i]);
             }
             pause = 1;
             data = true;
@@ -189,8 +209,12 @@ void getValLogged(const QByteArray& word, QString& answer, int& count, bool stay
 }
 } // namespace
 
-void GetValLogged(const QByteArray& word, QString& answer, int& count) { getValLogged(word, answer, count, false); }
-void GetValLogged2(const QByteArray& word, QString& answer, int& count) { getValLogged(word, answer, count, true); }
+void GetValLogged(const QByteArray& word, QString& answer, int& count) {
+    getValLogged(word, answer, count, false);
+}
+void GetValLogged2(const QByteArray& word, QString& answer, int& count) {
+    getValLogged(word, answer, count, true);
+}
 
 void GetVal(const QByteArray& word, QString& answer) {
     answer.clear();
@@ -235,7 +259,9 @@ int GetValToBuf(const QByteArray& word, uint8_t* buffer, int size) {
     return got;
 }
 
-int GetValToBuf5(const QByteArray& word, uint8_t* buffer) { return GetValToBuf(word, buffer, 5); }
+int GetValToBuf5(const QByteArray& word, uint8_t* buffer) {
+    return GetValToBuf(word, buffer, 5);
+}
 
 int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size) {
     if (!OpenCurrentPort()) return 0;
@@ -284,7 +310,8 @@ void ReadAllText(QString& answer) {
         int got = 0;
         readData(buf, int(sizeof buf), got);
         if (got > 0) {
-            for (int i = 0; i < got && buf[i] != 0; ++i) answer += QChar(buf[i]);
+            for (int i = 0; i < got && buf[i] != 0; ++i)
+                answer += QChar(buf[i]);
             data = true;
             pause = 1;
         } else {
@@ -297,7 +324,8 @@ void ReadAllText(QString& answer) {
 void ReadAllTextExist(QString& answer) {
     answer.clear();
     pollReads(15, 512, 20, 100, 12, readExist, [&](const uint8_t* d, int n) {
-        for (int i = 0; i < n && d[i] != 0; ++i) answer += QChar(d[i]);
+        for (int i = 0; i < n && d[i] != 0; ++i)
+            answer += QChar(d[i]);
         return false;
     });
 }
@@ -328,9 +356,12 @@ bool ReadExact(uint8_t* buffer, int count, int* got) {
 int WaitAfterWrite(const QString& kind) {
     const QString port = gPortString.get();
     int ms = 50;
-    if (port.left(3) == "NET") ms = 250;
-    else if (port.left(3) == "LPT") ms = 300;
-    else if (kind == "DL") ms = 20;
+    if (port.left(3) == "NET")
+        ms = 250;
+    else if (port.left(3) == "LPT")
+        ms = 300;
+    else if (kind == "DL")
+        ms = 20;
     answerPause(ms);
     return ms;
 }

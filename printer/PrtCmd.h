@@ -25,10 +25,15 @@ int SendDo(const QByteArray& word);
 int SendDoArgValue(const QByteArray& word, const QByteArray& arg, const QByteArray& value);
 int SendDoArgText(const QByteArray& word, const QByteArray& arg, const QString& value);
 int SendSetVal(const QByteArray& word, const QByteArray& value);
-inline int SendSetVal2(const QByteArray& w, const QByteArray& v) { return SendSetVal(w, v); }
-inline int SendSetValLogged(const QByteArray& w, const QByteArray& v) { return SendSetVal(w, v); }
+inline int SendSetVal2(const QByteArray& w, const QByteArray& v) {
+    return SendSetVal(w, v);
+}
+inline int SendSetValLogged(const QByteArray& w, const QByteArray& v) {
+    return SendSetVal(w, v);
+}
 int SendSetValLower(const QByteArray& word, const QByteArray& value);
-// setval, then one read of up to `size` bytes after WaitAfterWrite; the byte count (0 when none), -1 on a failed write.
+// setval, then one read of up to `size` bytes after WaitAfterWrite; the byte count (0 when none), -1 on a
+// failed write.
 int SetValTextAndRead(const QByteArray& word, const QString& value, uint8_t* buffer, int size);
 int SetValLowerAndRead(const QByteArray& word, const QByteArray& value, uint8_t* buffer, int size);
 // Sends the line with CR LF (nothing for an empty line) and empties it.

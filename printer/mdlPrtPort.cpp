@@ -157,7 +157,9 @@ namespace {
 std::atomic<bool> gFixedAnswerPauses{false};
 }
 
-void SetFixedAnswerPauses(bool fixed) { gFixedAnswerPauses = fixed; }
+void SetFixedAnswerPauses(bool fixed) {
+    gFixedAnswerPauses = fixed;
+}
 
 void PrtWaitAnswer(int maxMs) {
     if (gFixedAnswerPauses) {

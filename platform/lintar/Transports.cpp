@@ -1,7 +1,7 @@
-#include <sys/ioctl.h>
-#include <chrono>
-#include <thread>
 #include "platform/lintar/Transports.h"
+#include <chrono>
+#include <sys/ioctl.h>
+#include <thread>
 
 #include "platform/lintar/Lintar.h"
 
@@ -135,8 +135,10 @@ void FdTransport::waitAnswer(int maxMs) {
         if (::ioctl(m_fd, FIONREAD, &pending) != 0) return;
         if (pending == before) return;
         before = pending;
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::min<long long>(m_quietGapUs, std::max<long long>(0, std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count()))));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<long long>(
+            m_quietGapUs,
+            std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count()))));
     }
 }
 

@@ -30,16 +30,23 @@ TEST(Versions, CompareVersionsPadsAtTheEnd) {
         {"1.3", "1.2.10", 1}, {"1.2", "1.2.0", 0}, {"1.10", "1.9", 1}, {"1.a", "1.0", 0},
         {"2", "10", -1},      {"1..2", "1.2", 0},  {"", "0", 0},       {"1.2\r\n3", "1.2.3", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(f.CompareVersions(c.a, c.b), c.want) << c.a << " vs " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(f.CompareVersions(c.a, c.b), c.want) << c.a << " vs " << c.b;
 }
 
 TEST(Versions, ExtractVersionDigits) {
     TGlobalFunc f;
     const std::pair<const char*, const char*> cases[] = {
-        {"Firmware_V1.20.3_b", "1.20.3"}, {"V1..2", "1.2"}, {"v..5", "5"}, {"no version", ""},
-        {"V", ""},                        {"XV2.0.", "2.0"}, {"Va V3", "3"},
+        {"Firmware_V1.20.3_b", "1.20.3"},
+        {"V1..2", "1.2"},
+        {"v..5", "5"},
+        {"no version", ""},
+        {"V", ""},
+        {"XV2.0.", "2.0"},
+        {"Va V3", "3"},
     };
-    for (auto [in, want] : cases) EXPECT_EQ(f.ExtractVersionDigits(in), QString(want)) << in;
+    for (auto [in, want] : cases)
+        EXPECT_EQ(f.ExtractVersionDigits(in), QString(want)) << in;
 }
 
 TEST(Texts, SplitToListKeepsEmptyPieces) {

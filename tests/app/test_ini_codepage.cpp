@@ -30,15 +30,13 @@ TEST(IniFile, ReadsWithProfileSemantics) {
         const char* key;
         const char* want;
     } cases[] = {
-        {"Main", "Name", "Printer One"},   // trimmed
-        {"MAIN", "name", "Printer One"},   // names ASCII case-insensitive
-        {"Main", "Quoted", "  spaced  "},  // one pair of quotes removed, inside kept
-        {"Main", "dup", "first"},          // first duplicate wins
-        {"Main", "List", "a,b,,c"},        // comma texts untouched
-        {"Other", "Name", "Other"},
-        {"Main", "missing", ""},
-        {"Missing", "Name", ""},
-        {"Main", "; comment", ""},
+        {"Main", "Name", "Printer One"},  // trimmed
+        {"MAIN", "name", "Printer One"},  // names ASCII case-insensitive
+        {"Main", "Quoted", "  spaced  "}, // one pair of quotes removed, inside kept
+        {"Main", "dup", "first"},         // first duplicate wins
+        {"Main", "List", "a,b,,c"},       // comma texts untouched
+        {"Other", "Name", "Other"},       {"Main", "missing", ""},
+        {"Missing", "Name", ""},          {"Main", "; comment", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.readString(c.section, c.key), QString(c.want)) << c.section << "/" << c.key;
@@ -49,9 +47,9 @@ TEST(IniFile, WritesInPlaceAndKeepsTheRest) {
     TempDir d;
     d.write("s.ini", kSample);
     const QString f = d.file("s.ini");
-    ASSERT_TRUE(IniFile::write(f, "main", "NAME", "New"));   // replaced in place, spelling kept
-    ASSERT_TRUE(IniFile::write(f, "Main", "Added", "x"));    // appended to its section
-    ASSERT_TRUE(IniFile::write(f, "Third", "k", "v"));       // section appended
+    ASSERT_TRUE(IniFile::write(f, "main", "NAME", "New")); // replaced in place, spelling kept
+    ASSERT_TRUE(IniFile::write(f, "Main", "Added", "x"));  // appended to its section
+    ASSERT_TRUE(IniFile::write(f, "Third", "k", "v"));     // section appended
     const QString text = QString::fromUtf8(d.read("s.ini"));
     EXPECT_TRUE(text.startsWith("; comment=ignored\r\n[Main]\r\nName=New\r\n")) << text.toStdString();
     EXPECT_LT(text.indexOf("Added=x"), text.indexOf("[other]"));
@@ -80,7 +78,8 @@ TEST(IniFile, ReadsUtf16AndUtf8Bom) {
     TempDir d;
     const QString text = QString::fromUtf8("[2052]\r\nCaption=打印机设置\r\n");
     QByteArray le("\xFF\xFE");
-    for (QChar c : text) le += char(c.unicode() & 0xFF), le += char(c.unicode() >> 8);
+    for (QChar c : text)
+        le += char(c.unicode() & 0xFF), le += char(c.unicode() >> 8);
     d.write("le.ini", le);
     d.write("bom.ini", "\xEF\xBB\xBF" + text.toUtf8());
     EXPECT_EQ(IniFile::read(d.file("le.ini"), "2052", "Caption"), QString::fromUtf8("打印机设置"));
@@ -102,9 +101,10 @@ TEST(IniFile, WriteCreatesMissingFile) {
 }
 
 TEST(Codepage, LanguageTable) {
-    const std::pair<int, int> table[] = {{2052, 936}, {1028, 950}, {1041, 932}, {1042, 949}, {1049, 1251},
+    const std::pair<int, int> table[] = {{2052, 936},  {1028, 950},  {1041, 932},  {1042, 949},  {1049, 1251},
                                          {1045, 1250}, {1033, 1252}, {1034, 1252}, {1046, 1252}, {0, 1252}};
-    for (auto [lang, cp] : table) EXPECT_EQ(Codepage::ofLanguage(lang), cp) << lang;
+    for (auto [lang, cp] : table)
+        EXPECT_EQ(Codepage::ofLanguage(lang), cp) << lang;
 }
 
 TEST(Codepage, RoundTripsAndMarksUnmappable) {
@@ -113,7 +113,9 @@ TEST(Codepage, RoundTripsAndMarksUnmappable) {
         const char* text; // UTF-8, all characters mappable
         QByteArray bytes;
     } cases[] = {
-        {936, "中文A", QByteArray("\xD6\xD0\xCE\xC4" "A")},
+        {936, "中文A",
+         QByteArray("\xD6\xD0\xCE\xC4"
+                    "A")},
         {950, "中", QByteArray("\xA4\xA4")},
         {932, "ア", QByteArray("\x83\x41")},
         {949, "한", QByteArray("\xC7\xD1")},
@@ -131,7 +133,10 @@ TEST(Codepage, RoundTripsAndMarksUnmappable) {
     EXPECT_EQ(Codepage::encode(QString::fromUtf8("a中b"), 1252), QByteArray("a?b"));
     EXPECT_EQ(Codepage::encode(QString::fromUtf8("Ж€中"), 1251), QByteArray("\xC6\x88?"));
     // A broken double-byte sequence does not swallow the next character.
-    EXPECT_EQ(Codepage::decode(QByteArray("\xD6" " A"), 936), QString("? A"));
+    EXPECT_EQ(Codepage::decode(QByteArray("\xD6"
+                                          " A"),
+                               936),
+              QString("? A"));
 }
 
 TEST(Codepage, FollowsCurrentLanguage) {

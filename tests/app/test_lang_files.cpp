@@ -235,12 +235,13 @@ TEST(ShippedLanguageFiles, IndexFileOffersTheTenLanguages) {
 }
 
 TEST(ShippedLanguageFiles, IndexFileOffersCatalogueModels) {
-    const QStringList models =
-        IniFile::read(kDataDir + "UtilityLanguage.ini", "Global", "_PrinterList").split(',', Qt::SkipEmptyParts);
+    const QStringList models = IniFile::read(kDataDir + "UtilityLanguage.ini", "Global", "_PrinterList")
+                                   .split(',', Qt::SkipEmptyParts);
     EXPECT_GT(models.size(), 100);
     EXPECT_EQ(QSet<QString>(models.begin(), models.end()).size(), models.size());
     // Catalogue names, not the names editions give them.
-    for (const QString& m : models) EXPECT_EQ(NormalizeModelName(m, 0), m) << m.toStdString();
+    for (const QString& m : models)
+        EXPECT_EQ(NormalizeModelName(m, 0), m) << m.toStdString();
 }
 
 TEST(ShippedLanguageFiles, EveryLanguageLoadsItsOwnTexts) {

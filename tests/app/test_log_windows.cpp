@@ -34,7 +34,8 @@ protected:
         ClearSecrets();
     }
     QString logFile(const char* day) const {
-        return root.path() + "qq47316952841756/Base_Zelto_20191110_084601/Log/DebugLog/logfile" + day + ".log";
+        return root.path() + "qq47316952841756/Base_Zelto_20191110_084601/Log/DebugLog/logfile" + day +
+               ".log";
     }
     QByteArray read(const QString& path) const {
         QFile f(path);
@@ -90,7 +91,8 @@ TEST(DebugLogChild, Writer) {
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of ConcurrentWritersKeepLinesWhole";
     const QString tag = qEnvironmentVariable("LABLYN_LOG_CHILD_TAG");
     const QString payload = tag + QString(2000, tag[0]);
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(AppendLogLine(folder, payload));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(AppendLogLine(folder, payload));
 }
 
 TEST(DebugLogConcurrency, ConcurrentWritersKeepLinesWhole) {

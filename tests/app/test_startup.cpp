@@ -73,7 +73,8 @@ void resetStartupGlobals() {
 
 QByteArray utf16le(const QString& s) {
     QByteArray b("\xFF\xFE");
-    for (QChar c : s) b += char(c.unicode() & 0xFF), b += char(c.unicode() >> 8);
+    for (QChar c : s)
+        b += char(c.unicode() & 0xFF), b += char(c.unicode() >> 8);
     return b;
 }
 
@@ -87,7 +88,8 @@ TEST(Startup, OrderWithoutMarker) {
     Recorder r;
     AppLifecycle lc = r.table();
     RunStartup(lc);
-    EXPECT_EQ(r.steps, QStringList({"GlobalFunc", "ConstVar", "Switches", "GlobalVar(0,0)"}) + kAfterGlobalVar);
+    EXPECT_EQ(r.steps,
+              QStringList({"GlobalFunc", "ConstVar", "Switches", "GlobalVar(0,0)"}) + kAfterGlobalVar);
     EXPECT_FALSE(gDebugAsked);
 }
 
@@ -109,8 +111,9 @@ TEST(Startup, DebugQuestionAnswers) {
 }
 
 TEST(Startup, ShutdownOrderAndFailure) {
-    const QStringList order = {"~CommandsForm", "~TestMainForm", "~QarnVar",  "~ConstLangV",  "~GlobalCmdsVar",
-                               "~GlobalVar",    "~GlobalFunc",   "~ConstVar", "~DebugLogLock"};
+    const QStringList order = {"~CommandsForm", "~TestMainForm",  "~QarnVar",
+                               "~ConstLangV",   "~GlobalCmdsVar", "~GlobalVar",
+                               "~GlobalFunc",   "~ConstVar",      "~DebugLogLock"};
     Recorder r;
     AppLifecycle lc = r.table();
     FreeGlobalObjects(lc);
@@ -140,7 +143,7 @@ TEST(Startup, CommandLineSwitches) {
         {{"lablyn", "-Tested"}, 1, 1},
         {{"lablyn", "-Factory", "-Tested"}, 0, 0}, // only the first argument counts
         {{"lablyn", "-Tested", "-Factory"}, 1, 1},
-        {{"lablyn", "-factory"}, 1, 0},            // exact, case-sensitive
+        {{"lablyn", "-factory"}, 1, 0}, // exact, case-sensitive
         {{"lablyn", "/Factory"}, 1, 0},
         {{"lablyn", "-TESTED"}, 1, 0},
         {{"lablyn", "-EN"}, 1, 0},
@@ -201,8 +204,8 @@ TEST_F(GlobalVarTest, OptionFileCases) {
         const char* oem;
     } cases[] = {
         {"[Option]\r\nToolType=Zelto\r\nOemCo=Zelto_QARN\r\n", "Zelto", "Zelto_QARN"},
-        {"[Other]\r\nToolType=Zelto\r\n", "", ""},                            // no section: empty, no box
-        {"[option]\r\ntooltype = Zelto \r\n", "Zelto", ""},                    // names case-insensitive
+        {"[Other]\r\nToolType=Zelto\r\n", "", ""},          // no section: empty, no box
+        {"[option]\r\ntooltype = Zelto \r\n", "Zelto", ""}, // names case-insensitive
         {"[Option]\r\nToolType=A\r\nToolType=B\r\nOemCo=\"X Y\"\r\n", "A", "X Y"}, // first duplicate wins
         {utf16le("[Option]\r\nOemCo=Q\r\n"), "", "Q"},
         {"garbage without = structure\x01\x02", "", ""},

@@ -348,7 +348,8 @@ TEST_F(Shell, LayoutUsesToolbarOrSideBarByLanguage) {
 
     gLangId = "1049";
     // The model's rules hide some page buttons; this checks the places of all of them.
-    for (QPushButton* b : window->ui->pnlUtility->findChildren<QPushButton*>()) b->show();
+    for (QPushButton* b : window->ui->pnlUtility->findChildren<QPushButton*>())
+        b->show();
     window->LayoutMainWindow();
     EXPECT_TRUE(window->ui->tlbUtility->isHidden());
     EXPECT_FALSE(window->ui->pnlUtility->isHidden());

@@ -34,7 +34,8 @@ double sweep(const std::vector<QByteArray>& words) {
 int main() {
     sim::PrinterSim printer("SIM-200", 1);
     sim::loadDefaultState(printer);
-    for (uint16_t id = 200; id < 300; ++id) printer.setKey(id, QByteArray("\x04\x00", 2));
+    for (uint16_t id = 200; id < 300; ++id)
+        printer.setKey(id, QByteArray("\x04\x00", 2));
     if (!printer.start(0)) return 1;
     std::vector<QByteArray> words;
     for (size_t i = 6; i < PrinterCmdWords().size() && words.size() < 100; ++i) {
@@ -50,8 +51,8 @@ int main() {
     SetFixedAnswerPauses(true);
     const double fixed = sweep(words);
     SetFixedAnswerPauses(false);
-    std::printf("100 getval + 100 getkey on loopback: %.0f ms; with full pauses: %.0f ms; ratio %.1fx\n", quick,
-                fixed, fixed / quick);
+    std::printf("100 getval + 100 getkey on loopback: %.0f ms; with full pauses: %.0f ms; ratio %.1fx\n",
+                quick, fixed, fixed / quick);
     ClosePort();
     PrtLibDestroy();
     printer.stop();

@@ -9,7 +9,8 @@ namespace {
 const QByteArray P("\x1B\x1C\x26\x20\x56\x31\x20", 7);
 QByteArray bytes(std::initializer_list<int> b) {
     QByteArray out;
-    for (int x : b) out += char(x);
+    for (int x : b)
+        out += char(x);
     return out;
 }
 } // namespace
@@ -22,13 +23,15 @@ TEST(TextFrames, EveryShape) {
     } cases[] = {
         {"do", BuildDo(w), P + "do \"reset_printer\"\r\n"},
         {"do value", BuildDoValue(CmdWord("print"), "x1"), P + "do \"print\" \"x1\"\r\n"},
-        {"do arg value", BuildDo3(CmdWord("delete"), "\"fonts\"", "a.ttf"), P + "do \"delete\" \"fonts\" \"a.ttf\"\r\n"},
+        {"do arg value", BuildDo3(CmdWord("delete"), "\"fonts\"", "a.ttf"),
+         P + "do \"delete\" \"fonts\" \"a.ttf\"\r\n"},
         {"do csv", BuildDoCsv("a", "b", "c"), P + "do a,b,c,\r\n"},
         {"setval", BuildSetVal(CmdWord("speed"), "4"), P + "setval \"speed\" \"4\"\r\n"},
         {"getval", BuildGetVal(CmdWord("dpi")), P + "getval \"dpi\"\r\n"},
         {"getval arg", BuildGetValArg(CmdWord("file_info"), "x"), P + "getval \"file_info\" \"x\"\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
     EXPECT_EQ(AsciiLower("ON Éa-Z"), QByteArray("on Éa-z"));
 }
 

@@ -33,7 +33,8 @@ protected:
     std::vector<QByteArray> received(size_t count) {
         printer.waitForFrames(count, 2000);
         std::vector<QByteArray> out;
-        for (const sim::Frame& f : printer.frames()) out.push_back(f.bytes);
+        for (const sim::Frame& f : printer.frames())
+            out.push_back(f.bytes);
         return out;
     }
     sim::PrinterSim printer;

@@ -9,7 +9,9 @@ RecordingNotifier::~RecordingNotifier() {
     EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " expected box(es) never shown";
 }
 
-void RecordingNotifier::expect(MsgAnswer answer) { m_answers.push_back(answer); }
+void RecordingNotifier::expect(MsgAnswer answer) {
+    m_answers.push_back(answer);
+}
 
 MsgAnswer RecordingNotifier::show(const MsgRequest& r) {
     boxes.push_back(r);
@@ -18,7 +20,8 @@ MsgAnswer RecordingNotifier::show(const MsgRequest& r) {
         m_answers.pop_front();
         return a;
     }
-    if (!m_allowAll) ADD_FAILURE() << "unexpected message box: [" << r.title.toStdString() << "] " << r.text.toStdString();
+    if (!m_allowAll)
+        ADD_FAILURE() << "unexpected message box: [" << r.title.toStdString() << "] " << r.text.toStdString();
     return r.defaultButton;
 }
 

@@ -10,7 +10,7 @@
 
 class RecordingNotifier : public Notifier {
 public:
-    RecordingNotifier();  // installs itself
+    RecordingNotifier();           // installs itself
     ~RecordingNotifier() override; // restores the previous notifier
 
     // Allows the next box; its answer is given (Ok for plain boxes).

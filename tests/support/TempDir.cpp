@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-TempDir::TempDir() { m_dir.setAutoRemove(true); }
+TempDir::TempDir() {
+    m_dir.setAutoRemove(true);
+}
 
-QString TempDir::path() const { return m_dir.path() + "/"; }
+QString TempDir::path() const {
+    return m_dir.path() + "/";
+}
 
 void TempDir::write(const QString& name, const QByteArray& bytes) const {
     QDir().mkpath(QFileInfo(file(name)).absolutePath());
