@@ -364,6 +364,7 @@ void TfrmSetTool::InitMainWindow() {
     ui->pnlWaiting->setParent(ui->centralwidget);
     ui->pnlWaiting->hide();
     ui->pagecA->hide();
+    ui->pnlReading->hide(); // shown only while the read-all pass runs
     for (QFrame* f : {pnlTest, pnlConfig, pnlCT, pnlSystem, uiSystem->pnlAbout, pnlFiles, pnlFont, pnlPDF,
                       pnlRFID, pnlInnerFont, pnlTemplate, pnlDFU})
         f->setFrameShape(QFrame::NoFrame);
@@ -786,6 +787,8 @@ void TfrmSetTool::LayoutMainWindow() {
         int x = 0, sum = 0;
         for (const auto& p : m_pages) {
             if (p.toolbar->isHidden()) continue;
+            // Wide enough for the caption of the current language.
+            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()), p.toolbar->height());
             p.toolbar->move(x, 0);
             x += p.toolbar->width() + 5;
             sum += p.toolbar->width() + 5;

@@ -136,6 +136,7 @@ TEST_F(Shell, StartsOnTheSettingsPage) {
     EXPECT_EQ(window->uiConfig->stbSS->currentWidget(), window->uiConfig->tabComSet);
     EXPECT_FALSE(window->ui->pagecA->isVisible());
     EXPECT_FALSE(window->ui->pnlWaiting->isVisible());
+    EXPECT_FALSE(window->ui->pnlReading->isVisible()); // only while a read-all pass runs
     EXPECT_TRUE(gGlobalsReady);
     EXPECT_EQ(gAppDir, app.path());
     EXPECT_EQ(gLangDir, app.path());
