@@ -2,8 +2,8 @@
 // program folder's "PrtDll/", every wrapper works without it.
 #include "app/CommandsDll.h"
 
-#include "app/DebugLog.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "platform/cendrix/PluginLoader.h"
 

@@ -1,7 +1,7 @@
 #include "app/FormByte2Str.h"
 
-#include "app/SlotGuard.h"
-#include "app/mdlFunction.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
 #include "ui_FormByte2Str.h"
 
 TfrmByte2Str::TfrmByte2Str(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TfrmByte2Str>()) {

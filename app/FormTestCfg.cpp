@@ -1,6 +1,6 @@
 #include "app/FormTestCfg.h"
 
-#include "app/Notifier.h"
+#include "core/Notifier.h"
 #include "ui_FormTestCfg.h"
 
 #include <QEvent>

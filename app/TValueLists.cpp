@@ -1,7 +1,7 @@
 #include "app/TValueLists.h"
 
 #include "app/mdlConstLangV.h"
-#include "app/mdlGlobal.h"
+#include "core/mdlGlobal.h"
 #include "catalog/mdlFtnTable.h"
 
 TValueLists::TValueLists(ContextSource source) : m_source(std::move(source)) {}

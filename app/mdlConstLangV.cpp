@@ -1,10 +1,10 @@
 #include "app/mdlConstLangV.h"
 
-#include "app/DebugLog.h"
-#include "app/IniFile.h"
-#include "app/mdlFunction.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlFunction.h"
 #include "app/mdlGlobalVar.h"
-#include "app/uAppCreateF.h"
+#include "startup/uAppCreateF.h"
 #include "platform/lexomi/LexomiBinding.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "catalog/mdlFtnTable.h"
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "catalog/mdlConst_PrtName.h"
 
 #include <QHash>

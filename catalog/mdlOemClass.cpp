@@ -1,9 +1,9 @@
 #include "catalog/mdlOemClass.h"
 
-#include "app/DebugLog.h"
-#include "app/IniFile.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 
 #include <QDir>

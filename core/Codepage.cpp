@@ -1,6 +1,6 @@
-#include "app/Codepage.h"
+#include "core/Codepage.h"
 
-#include "app/mdlGlobal.h"
+#include "core/mdlGlobal.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,7 +1,7 @@
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
-#include "app/Codepage.h"
-#include "app/mdlGlobal.h"
+#include "core/Codepage.h"
+#include "core/mdlGlobal.h"
 #include "platform/NamedLock.h"
 
 #include <QCoreApplication>

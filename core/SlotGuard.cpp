@@ -1,7 +1,7 @@
-#include "app/SlotGuard.h"
+#include "core/SlotGuard.h"
 
-#include "app/Notifier.h"
-#include "app/mdlGlobal.h"
+#include "core/Notifier.h"
+#include "core/mdlGlobal.h"
 
 #include <QCoreApplication>
 #include <QThread>

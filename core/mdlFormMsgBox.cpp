@@ -1,7 +1,7 @@
-#include "app/mdlFormMsgBox.h"
+#include "core/mdlFormMsgBox.h"
 
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "ui_mdlFormMsgBox.h"
 
 #include <QResizeEvent>

@@ -1,7 +1,7 @@
-#include "app/mdlFormWaiting.h"
+#include "core/mdlFormWaiting.h"
 
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "ui_mdlFormWaiting.h"
 
 TfrmWaiting::TfrmWaiting(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TfrmWaiting>()) {

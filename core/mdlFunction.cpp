@@ -1,10 +1,10 @@
-#include "app/mdlFunction.h"
+#include "core/mdlFunction.h"
 
-#include "app/Codepage.h"
-#include "app/IniFile.h"
-#include "app/Notifier.h"
-#include "app/SlotGuard.h"
-#include "app/mdlGlobal.h"
+#include "core/Codepage.h"
+#include "core/IniFile.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
 
 #include <QComboBox>
 #include <QFile>

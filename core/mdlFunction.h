@@ -2,7 +2,7 @@
 // Plain helper functions used by every subsystem: texts and lists, INI and
 // text files, combo boxes, hexadecimal and byte texts, code pages, checksums.
 // The debug-mode tests and log writers live in DebugLog.h.
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/mdlGlobal.h"
+#include "core/mdlGlobal.h"
 
 int32_t gNotFactory = 1;
 int32_t gTestedRun = 0;

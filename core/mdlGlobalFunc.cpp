@@ -1,7 +1,7 @@
-#include "app/mdlGlobalFunc.h"
+#include "core/mdlGlobalFunc.h"
 
-#include "app/Notifier.h"
-#include "app/mdlFunction.h"
+#include "core/Notifier.h"
+#include "core/mdlFunction.h"
 
 #include <QApplication>
 #include <QDesktopServices>

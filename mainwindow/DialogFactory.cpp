@@ -1,6 +1,6 @@
 #include "mainwindow/DialogFactory.h"
 
-#include "app/Notifier.h"
+#include "core/Notifier.h"
 
 #include <QDialog>
 #include <QHash>

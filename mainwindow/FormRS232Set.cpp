@@ -1,7 +1,7 @@
 #include "mainwindow/FormRS232Set.h"
 
-#include "app/DebugLog.h"
-#include "app/IniFile.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
 #include "platform/lintar/PortString.h"

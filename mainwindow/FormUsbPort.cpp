@@ -1,6 +1,6 @@
 #include "mainwindow/FormUsbPort.h"
 
-#include "app/Notifier.h"
+#include "core/Notifier.h"
 #include "app/TValueLists.h"
 #include "app/mdlQarnVar.h"
 #include "mainwindow/PortDialogCommon.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/ModelControlRules.h"
 
-#include "app/DebugLog.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers the port dialogs share.
 #include "app/mdlConstLangV.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/PortStrings.h"
 
 #include <QComboBox>

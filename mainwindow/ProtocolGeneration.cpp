@@ -1,7 +1,7 @@
 #include "mainwindow/ProtocolGeneration.h"
 
-#include "app/SlotGuard.h"
-#include "app/mdlGlobal.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "mainwindow/PortStrings.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/ShellHooks.h"
 
-#include "app/mdlGlobal.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"

@@ -1,12 +1,12 @@
 // The main window's language: captions, item lists, message texts, title,
 // language and model combo boxes, and the change of language.
-#include "app/DebugLog.h"
-#include "app/IniFile.h"
-#include "app/SlotGuard.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/SlotGuard.h"
 #include "app/mdlConstLangV.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
-#include "app/mdlGlobalFunc.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"

@@ -1,8 +1,8 @@
 // The main window's port choice, protocol generation and print resolution.
-#include "app/Notifier.h"
-#include "app/SlotGuard.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"

@@ -1,10 +1,10 @@
 // The main window's connection refresh: the connection diary, the debug-mode
 // notices and the printer firmware hint.
-#include "app/DebugLog.h"
-#include "app/SlotGuard.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
-#include "app/mdlGlobalFunc.h"
+#include "core/DebugLog.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlOemClass.h"

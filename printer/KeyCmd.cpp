@@ -1,7 +1,7 @@
 #include "printer/KeyCmd.h"
 
-#include "app/Notifier.h"
-#include "app/mdlGlobal.h"
+#include "core/Notifier.h"
+#include "core/mdlGlobal.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 

@@ -1,7 +1,7 @@
 #include "printer/PrinterCmdWords.h"
 
-#include "app/Codepage.h"
-#include "app/SlotGuard.h"
+#include "core/Codepage.h"
+#include "core/SlotGuard.h"
 #include "catalog/mdlConst_PrtName.h"
 
 #include <map>

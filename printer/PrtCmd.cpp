@@ -1,6 +1,6 @@
 #include "printer/PrtCmd.h"
 
-#include "app/Codepage.h"
+#include "core/Codepage.h"
 #include "printer/mdlPrtPort.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "printer/mdlPrtPort.h"
 
-#include "app/DebugLog.h"
-#include "app/Notifier.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/Notifier.h"
+#include "core/mdlGlobal.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

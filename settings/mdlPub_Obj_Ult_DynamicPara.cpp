@@ -1,8 +1,8 @@
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 
-#include "app/SlotGuard.h"
+#include "core/SlotGuard.h"
 #include "app/mdlConstLangV.h"
-#include "app/mdlGlobalFunc.h"
+#include "core/mdlGlobalFunc.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
 #include "printer/KeyCmd.h"

@@ -1,6 +1,6 @@
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 void TObj_Ult_PrtParaManage::Relayout(int top, int& bottom) {
     VisibleCount = 0;

@@ -1,4 +1,4 @@
-#include "app/uAppCreateF.h"
+#include "startup/uAppCreateF.h"
 
 #include <QApplication>
 

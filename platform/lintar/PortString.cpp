@@ -1,7 +1,7 @@
 #include "platform/lintar/PortString.h"
 
-#include "app/DebugLog.h"
-#include "app/IniFile.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // Language choice, language files, the text table and the language font.
 #include "TempDir.h"
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobal.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 
 #include <QFile>
 #include <QFont>

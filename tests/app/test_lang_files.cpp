@@ -1,7 +1,7 @@
 // The shipped language files: every key the program shows has a text in all
 // ten languages; and what one text table load costs.
 #include "TempDir.h"
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
 #include "catalog/mdlFtnTable.h"
 #include "mainwindow/CaptionTable.h"

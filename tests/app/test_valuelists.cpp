@@ -1,7 +1,7 @@
 // Value lists: look-ups, the numeric rule, code pages and every fill by the
 // model groups, generations, languages and editions that change them.
 #include "app/CodePageLists.h"
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "app/TValueLists.h"
 #include "app/ValueLists.h"
 #include "catalog/mdlConst_PrtName.h"

@@ -3,8 +3,8 @@
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/CommandsDll.h"
-#include "app/DebugLog.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "RecordingNotifier.h"
 #include "app/FormByte2Str.h"
-#include "app/SlotGuard.h"
-#include "app/mdlFunction.h"
-#include "app/mdlGlobalFunc.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "TempDir.h"
-#include "app/Codepage.h"
-#include "app/IniFile.h"
-#include "app/mdlGlobal.h"
+#include "core/Codepage.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobal.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "app/DebugLog.h"
-#include "app/mdlFormMsgBox.h"
-#include "app/mdlFormWaiting.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/mdlFormMsgBox.h"
+#include "core/mdlFormWaiting.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 
 #include <QCoreApplication>

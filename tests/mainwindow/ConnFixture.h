@@ -3,8 +3,8 @@
 // strings and generation put back to their start values around each test.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "app/DebugLog.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/ProtocolGeneration.h"

@@ -1,6 +1,6 @@
 // Start-up figures of the program (printed, not a test): time from main() to the
 // main window's first painted frame offscreen, and resident memory afterwards.
-#include "app/uAppCreateF.h"
+#include "startup/uAppCreateF.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "HttpStub.h"
 #include "WindowFixture.h"
 #include "app/CommandsDll.h"
-#include "app/mdlFunction.h"
+#include "core/mdlFunction.h"
 #include "catalog/mdlOemClass.h"
 #include "mainwindow/ShellHooks.h"
 

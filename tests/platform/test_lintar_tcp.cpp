@@ -4,7 +4,7 @@
 
 #include "LoopbackServer.h"
 #include "TempDir.h"
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "platform/lintar/PortString.h"
 
 #include "TempDir.h"
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <gtest/gtest.h>
 

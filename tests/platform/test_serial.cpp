@@ -4,7 +4,7 @@
 #include "platform/lintar/PortString.h"
 
 #include "TempDir.h"
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The printer device object against the simulated printer on loopback.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "app/DebugLog.h"
-#include "app/SlotGuard.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"

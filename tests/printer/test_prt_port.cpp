@@ -5,7 +5,7 @@
 #include "../platform/LoopbackServer.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "app/mdlGlobal.h"
+#include "core/mdlGlobal.h"
 #include "platform/NamedLock.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The command layers against the simulated printer on loopback.
 #include "RecordingNotifier.h"
-#include "app/mdlGlobal.h"
+#include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"

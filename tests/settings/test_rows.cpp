@@ -1,6 +1,6 @@
 // Row layout of the settings pages and the DPL user-code rows.
 #include "RecordingNotifier.h"
-#include "app/SlotGuard.h"
+#include "core/SlotGuard.h"
 #include "printer/KeyCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"

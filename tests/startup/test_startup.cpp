@@ -1,10 +1,10 @@
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "app/DebugLog.h"
-#include "app/SlotGuard.h"
-#include "app/mdlGlobal.h"
+#include "core/DebugLog.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
-#include "app/uAppCreateF.h"
+#include "startup/uAppCreateF.h"
 #include "catalog/mdlOemClass.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // Test notifier: records every box, answers questions from a queue, and fails
 // the test on a box nobody expected.
-#include "app/Notifier.h"
+#include "core/Notifier.h"
 
 #include <QDialog>
 #include <deque>
