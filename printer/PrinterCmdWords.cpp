@@ -229,9 +229,6 @@ const std::vector<QByteArray>& PrinterCmdWords() {
         "\"pack_length\"",
         "\"file_info\"",
         "\"rsa_key_download\"",
-        "\"ota\"",
-        "\"file\"",
-        "\"font_download\"",
     };
     return words;
 }
