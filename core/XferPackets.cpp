@@ -57,7 +57,8 @@ AckCheck CheckBlockAck(const QByteArray& block, const QByteArray& answer) {
     if (answer.left(8) != block.left(8)) return AckCheck::WrongEcho;
     if (answer[8] != 0 || answer[9] != 0) return AckCheck::Refused;
     const uint32_t sum = Sum16(answer, 10);
-    if (uint8_t(answer[10]) != (sum & 0xFF) || uint8_t(answer[11]) != (sum >> 8)) return AckCheck::BadChecksum;
+    if (uint8_t(answer[10]) != (sum & 0xFF) || uint8_t(answer[11]) != (sum >> 8))
+        return AckCheck::BadChecksum;
     return AckCheck::Accepted;
 }
 
@@ -66,7 +67,8 @@ QByteArray BuildFontLibPacket(uint32_t index, const char* data, int n) {
     return numbered(index, data, n, kFontLibData, '\xFF', true);
 }
 
-QString BuildFileInfoAnnouncement(qint64 length, const QString& type, const QString& name, const QString& id) {
+QString BuildFileInfoAnnouncement(qint64 length, const QString& type, const QString& name,
+                                  const QString& id) {
     QString text = QStringLiteral("len:%1;").arg(length);
     if (type.isEmpty()) return text;
     text += QStringLiteral("type:%1;name:%2;").arg(type, name);

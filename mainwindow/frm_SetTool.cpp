@@ -3,18 +3,17 @@
 
 #include "mainwindow/BusyPanel.h"
 
+#include "app/mdlConstLangV.h"
+#include "app/mdlGlobalVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "app/mdlGlobalVar.h"
-#include "startup/uAppCreateF.h"
-#include "catalog/mdlConst_PrtName.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
@@ -23,8 +22,10 @@
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
+#include "startup/uAppCreateF.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -320,6 +321,7 @@ void TfrmSetTool::InitMainWindow() {
     // 6.
     lockedControls = std::make_unique<TLockedControls>();
     lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
+    new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
     rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
     h.BuildRwFlagList();
     charSetList = std::make_unique<QStringList>();
@@ -801,7 +803,8 @@ void TfrmSetTool::LayoutMainWindow() {
         for (const auto& p : m_pages) {
             if (p.toolbar->isHidden()) continue;
             // Wide enough for the caption of the current language.
-            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()), p.toolbar->height());
+            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()),
+                              p.toolbar->height());
             p.toolbar->move(x, 0);
             x += p.toolbar->width() + 5;
             sum += p.toolbar->width() + 5;

@@ -59,7 +59,8 @@ int TransferState::NextLength() const {
 }
 
 void TransferState::Advance(int32_t step) {
-    gXferOffset = int32_t(std::min<int64_t>(int64_t(gXferOffset) + step, std::numeric_limits<int32_t>::max()));
+    gXferOffset =
+        int32_t(std::min<int64_t>(int64_t(gXferOffset) + step, std::numeric_limits<int32_t>::max()));
     ++gXferBlockIndex;
 }
 

@@ -37,11 +37,11 @@ struct TransferState {
     // multiple of B ends with a block holding no data.
     enum class CountRule { RoundUp, DivPlusOne };
 
-    QString gXferFileName;        // target name in the printer
+    QString gXferFileName;         // target name in the printer
     int32_t gXferBlockSize = 1024; // B
-    int32_t gXferKbPerBlock = 1;  // B div 1024
-    int32_t gXferBlockIndex = 0;  // index of the next block
-    int32_t gXferOffset = 0;      // offset of the next block's data
+    int32_t gXferKbPerBlock = 1;   // B div 1024
+    int32_t gXferBlockIndex = 0;   // index of the next block
+    int32_t gXferOffset = 0;       // offset of the next block's data
     int32_t gXferFileSize = 0;
     int32_t gXferBlockCount = 0;
     int32_t gXferProgressMax = 0; // block count x KB per block

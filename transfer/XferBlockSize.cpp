@@ -51,12 +51,24 @@ int32_t GetDownloadPacketSize(const QString& model, const QString& version,
     };
     Rule rule{};
     switch (group) {
-    case 'A': rule = {215, 215, 22}; break;
-    case 'B': rule = {10119, -1, 0}; break;
-    case 'C': rule = {215, 215, 28}; break;
-    case 'D': rule = {213, 213, 29}; break;
-    case 'E': rule = {213, 213, 7}; break;
-    default: rule = {20141, -1, 0}; break;
+    case 'A':
+        rule = {215, 215, 22};
+        break;
+    case 'B':
+        rule = {10119, -1, 0};
+        break;
+    case 'C':
+        rule = {215, 215, 28};
+        break;
+    case 'D':
+        rule = {213, 213, 29};
+        break;
+    case 'E':
+        rule = {213, 213, 7};
+        break;
+    default:
+        rule = {20141, -1, 0};
+        break;
     }
     if (n > rule.above) return kLargeBlock;
     if (n == rule.at && betaNumber(readBeta) > rule.betaAbove) return kLargeBlock;

@@ -86,8 +86,8 @@ private:
                 uint8_t ack[kBlockAckSize] = {};
                 if (!readAnswer(ack, kBlockAckSize, true))
                     return m_d.stop ? End::Stopped : fail("no answer to a packet");
-                acked = CheckBlockAck(packet, QByteArray(reinterpret_cast<const char*>(ack), kBlockAckSize)) ==
-                        AckCheck::Accepted;
+                acked = CheckBlockAck(packet, QByteArray(reinterpret_cast<const char*>(ack),
+                                                         kBlockAckSize)) == AckCheck::Accepted;
             }
             // A packet the printer keeps refusing would leave a broken font library.
             if (!acked) return fail("packet refused");

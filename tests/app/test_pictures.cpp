@@ -136,10 +136,9 @@ TEST_F(Pictures, BlackAndWhiteFromEveryFormat) {
         const char* name;
         QByteArray bytes;
     } sources[] = {
-        {"p.bmp", encoded(pic, "bmp")},   {"p.png", encoded(pic, "png")},
-        {"p.jpg", encoded(pic, "jpeg")},  {"P.JPEG", encoded(pic, "jpeg")},
-        {"LOGO.PNG", encoded(pic, "png")}, // any letter case
-        {"p.gif", gif({pic, black})}, // the first frame counts
+        {"p.bmp", encoded(pic, "bmp")},   {"p.png", encoded(pic, "png")},    {"p.jpg", encoded(pic, "jpeg")},
+        {"P.JPEG", encoded(pic, "jpeg")}, {"LOGO.PNG", encoded(pic, "png")}, // any letter case
+        {"p.gif", gif({pic, black})},                                        // the first frame counts
     };
     for (const auto& s : sources) {
         SCOPED_TRACE(s.name);
@@ -187,11 +186,16 @@ TEST_F(Pictures, FailuresShowTheirBox) {
         std::function<bool()> call;
         QString text;
     } cases[] = {
-        {"missing", [&] { return ConvertImageToBmp(dir.file("none.png"), dir.file("o.bmp"), 1); }, "missing file"},
-        {"other kind", [&] { return ConvertImageToBmp(dir.file("p.txt"), dir.file("o.bmp"), 1); }, "cannot convert"},
-        {"broken", [&] { return ConvertImageToBmp(dir.file("bad.png"), dir.file("o.bmp"), 1); }, "cannot convert"},
-        {"no PNG", [&] { return ConvertPngToBmp(dir.file("p.bmp"), dir.file("o.bmp"), 1); }, "cannot convert"},
-        {"png missing", [&] { return ConvertPngToBmp(dir.file("none.png"), dir.file("o.bmp"), 1); }, "missing file"},
+        {"missing", [&] { return ConvertImageToBmp(dir.file("none.png"), dir.file("o.bmp"), 1); },
+         "missing file"},
+        {"other kind", [&] { return ConvertImageToBmp(dir.file("p.txt"), dir.file("o.bmp"), 1); },
+         "cannot convert"},
+        {"broken", [&] { return ConvertImageToBmp(dir.file("bad.png"), dir.file("o.bmp"), 1); },
+         "cannot convert"},
+        {"no PNG", [&] { return ConvertPngToBmp(dir.file("p.bmp"), dir.file("o.bmp"), 1); },
+         "cannot convert"},
+        {"png missing", [&] { return ConvertPngToBmp(dir.file("none.png"), dir.file("o.bmp"), 1); },
+         "missing file"},
         {"width missing", [&] { return CheckBitmapWidth(dir.file("none.bmp"), 864); }, "missing file"},
     };
     for (auto& c : cases) {
@@ -218,7 +222,8 @@ TEST_F(Pictures, PcxLinesAreRunLengthCodedOneByOne) {
         std::function<QRgb(int, int)> dot;
         QByteArray lines;
     } cases[] = {
-        {"100 equal bytes", 800, 1, [](int, int) { return qRgb(255, 255, 255); }, QByteArray::fromHex("FFFFE5FF")},
+        {"100 equal bytes", 800, 1, [](int, int) { return qRgb(255, 255, 255); },
+         QByteArray::fromHex("FFFFE5FF")},
         {"width 1, black", 1, 2, [](int, int) { return qRgb(0, 0, 0); }, QByteArray::fromHex("0000")},
         {"width 9, white", 9, 1, [](int, int) { return qRgb(255, 255, 255); }, QByteArray::fromHex("C1FF80")},
         {"runs stop at the line", 16, 2, [](int, int y) { return y ? qRgb(0, 0, 0) : qRgb(250, 250, 250); },

@@ -121,6 +121,7 @@ TEST(FontLibPacket, FilledWithFFAndSummedWhole) {
 
 TEST(FileInfoAnnouncement, Texts) {
     EXPECT_EQ(BuildFileInfoAnnouncement(5000, "bitmaps", "LOGO.BMP"), "len:5000;type:bitmaps;name:LOGO.BMP;");
-    EXPECT_EQ(BuildFileInfoAnnouncement(12, "lcd_logo", "logo.png", "3"), "len:12;type:lcd_logo;name:logo.png;id:3;");
+    EXPECT_EQ(BuildFileInfoAnnouncement(12, "lcd_logo", "logo.png", "3"),
+              "len:12;type:lcd_logo;name:logo.png;id:3;");
     EXPECT_EQ(BuildFileInfoAnnouncement(77, "", "A.PDF"), "len:77;");
 }
