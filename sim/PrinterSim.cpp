@@ -179,10 +179,24 @@ void PrinterSim::pushFault(const Fault& fault) {
     std::lock_guard lk(m_mutex);
     m_faults.push_back(fault);
 }
+void PrinterSim::setTextEndsWithNul(bool nul) {
+    std::lock_guard lk(m_mutex);
+    m_textNul = nul;
+}
+void PrinterSim::setWordFault(const QByteArray& word, const Fault& fault) {
+    std::lock_guard lk(m_mutex);
+    m_wordFaults[word] = fault;
+}
+void PrinterSim::setKeyFault(uint16_t id, const Fault& fault) {
+    std::lock_guard lk(m_mutex);
+    m_keyFaults[id] = fault;
+}
 void PrinterSim::clearFaults() {
     {
         std::lock_guard lk(m_mutex);
         m_faults.clear();
+        m_wordFaults.clear();
+        m_keyFaults.clear();
         m_endlessOff = true;
     }
     wake();
@@ -399,7 +413,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
         if (f.verb == "getval") {
             auto it = m_texts.find(f.word);
-            if (it != m_texts.end()) return it->second;
+            if (it != m_texts.end()) return m_textNul ? it->second + '\0' : it->second;
         }
         return {};
     case Frame::Kind::Key:
@@ -448,6 +462,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         if (!m_faults.empty()) {
             fault = m_faults.front();
             m_faults.pop_front();
+        } else if (frame.kind == Frame::Kind::Text && m_wordFaults.count(frame.word)) {
+            fault = m_wordFaults[frame.word];
+        } else if (frame.kind == Frame::Kind::Key && m_keyFaults.count(frame.id)) {
+            fault = m_keyFaults[frame.id];
         }
         m_frames.push_back(frame);
         observer = m_observer;
@@ -477,8 +495,15 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
             c.out.push_back({due, answer.mid(i, chunk)});
         break;
     }
+    case Fault::Kind::SplitAt:
+        if (!answer.isEmpty()) c.out.push_back({now, answer.left(fault->keep)});
+        if (answer.size() > fault->keep) c.out.push_back({now + fault->delayMs, answer.mid(fault->keep)});
+        break;
     case Fault::Kind::Short:
         if (fault->keep > 0) c.out.push_back({now, answer.left(fault->keep)});
+        break;
+    case Fault::Kind::CutOff:
+        c.out.push_back({now, answer.left(std::max(fault->keep, 0)), true});
         break;
     case Fault::Kind::Wrong:
         c.out.push_back({now, fault->bytes});
@@ -503,7 +528,12 @@ void PrinterSim::flush(Conn& c, int64_t now) {
         }
         p.bytes.remove(0, int(n));
         if (!p.bytes.isEmpty()) return;
+        const bool close = p.closeAfter;
         c.out.pop_front();
+        if (close) {
+            c.closing = true;
+            return;
+        }
     }
     if (c.endless && c.out.empty()) {
         static const QByteArray noise(kEndlessChunk, '~');
