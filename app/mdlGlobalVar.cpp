@@ -105,7 +105,8 @@ void TGlobalVar::DebugSelfCheck() {
 
 void TGlobalVar::CreateOemProfile(const QString& toolType, const QString& oemCo) {
     if (OemProfileCreated) return;
-    TOemClass* p = NewOemProfile(toolType, oemCo);
+    const bool debugMode = gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
+    TOemClass* p = NewOemProfile(toolType, oemCo, CurrentOemBuildContext(debugMode));
     p->ToolType = toolType;
     p->OemCo = oemCo;
     p->InitEdition();

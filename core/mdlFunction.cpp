@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <array>
+#include <mutex>
 
 // ---- texts and lists ----
 
@@ -242,6 +243,28 @@ bool IsKnownLanguageId(const QString& id) {
     static const QStringList ids = {"2052", "1033", "1028", "1036", "1034",
                                     "1049", "1041", "1046", "1042", "1045"};
     return ids.contains(id);
+}
+
+namespace {
+std::mutex gLangSourceGuard;
+std::function<QString(const QString&)>& langSource() {
+    static std::function<QString(const QString&)> source;
+    return source;
+}
+} // namespace
+
+void SetLangTextSource(std::function<QString(const QString& key)> source) {
+    std::lock_guard g(gLangSourceGuard);
+    langSource() = std::move(source);
+}
+
+QString LangObjectText(const QString& key) {
+    std::function<QString(const QString&)> source;
+    {
+        std::lock_guard g(gLangSourceGuard);
+        source = langSource();
+    }
+    return source ? source(key) : QString();
 }
 
 QString GetLangText(const QString& file, const QString& section, const QString& key) {

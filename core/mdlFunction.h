@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QListWidget;
@@ -71,6 +72,10 @@ void FillLanguageCombo(QComboBox* combo, const QString& commaList);
 // Program-wide language read: file in gLangDir; the current language's section
 // of the index file is read from "UtilityLanguage_<id>.ini". Empty when missing.
 QString GetLangText(const QString& file, const QString& section, const QString& key);
+// The text of a key as the language object holds it. The application state
+// registers the look-up; empty without one or when the object has no text.
+void SetLangTextSource(std::function<QString(const QString& key)> source);
+QString LangObjectText(const QString& key);
 bool IsKnownLanguageId(const QString& id);
 void LoadCommonMessages();
 
