@@ -132,6 +132,7 @@ void PrinterSim::stop() {
     for (auto& c : m_conns)
         ::close(c->fd);
     m_conns.clear();
+    m_outPending = 0;
     if (m_listenFd >= 0) ::close(m_listenFd);
     m_listenFd = -1;
     ::close(m_wakeFd);
@@ -312,6 +313,7 @@ void PrinterSim::run() {
         }
         for (auto it = m_conns.begin(); it != m_conns.end();) {
             if ((*it)->closing) {
+                m_outPending -= int((*it)->out.size());
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -319,6 +321,15 @@ void PrinterSim::run() {
             }
         }
     }
+}
+
+bool PrinterSim::waitOutputSent(int timeoutMs) const {
+    const int64_t end = nowMs() + timeoutMs;
+    while (m_outPending != 0) {
+        if (nowMs() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 void PrinterSim::handleInput(Conn& c) {
@@ -479,34 +490,34 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         c.packets = false; // the last packet
 
     if (!fault) {
-        if (!answer.isEmpty()) c.out.push_back({now, answer});
+        if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;
     }
     switch (fault->kind) {
     case Fault::Kind::Silence:
         break;
     case Fault::Kind::Delay:
-        if (!answer.isEmpty()) c.out.push_back({now + fault->delayMs, answer});
+        if (!answer.isEmpty()) enqueue(c, {now + fault->delayMs, answer});
         break;
     case Fault::Kind::Split: {
         const int chunk = std::max(1, fault->chunk);
         int64_t due = now;
         for (int i = 0; i < answer.size(); i += chunk, due += fault->delayMs)
-            c.out.push_back({due, answer.mid(i, chunk)});
+            enqueue(c, {due, answer.mid(i, chunk)});
         break;
     }
     case Fault::Kind::SplitAt:
-        if (!answer.isEmpty()) c.out.push_back({now, answer.left(fault->keep)});
-        if (answer.size() > fault->keep) c.out.push_back({now + fault->delayMs, answer.mid(fault->keep)});
+        if (!answer.isEmpty()) enqueue(c, {now, answer.left(fault->keep)});
+        if (answer.size() > fault->keep) enqueue(c, {now + fault->delayMs, answer.mid(fault->keep)});
         break;
     case Fault::Kind::Short:
-        if (fault->keep > 0) c.out.push_back({now, answer.left(fault->keep)});
+        if (fault->keep > 0) enqueue(c, {now, answer.left(fault->keep)});
         break;
     case Fault::Kind::CutOff:
-        c.out.push_back({now, answer.left(std::max(fault->keep, 0)), true});
+        enqueue(c, {now, answer.left(std::max(fault->keep, 0)), true});
         break;
     case Fault::Kind::Wrong:
-        c.out.push_back({now, fault->bytes});
+        enqueue(c, {now, fault->bytes});
         break;
     case Fault::Kind::Disconnect:
         c.closing = true;
@@ -515,6 +526,11 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         c.endless = true;
         break;
     }
+}
+
+void PrinterSim::enqueue(Conn& c, Pending piece) {
+    ++m_outPending; // counted before the first byte can reach the reader
+    c.out.push_back(std::move(piece));
 }
 
 void PrinterSim::flush(Conn& c, int64_t now) {
@@ -530,6 +546,7 @@ void PrinterSim::flush(Conn& c, int64_t now) {
         if (!p.bytes.isEmpty()) return;
         const bool close = p.closeAfter;
         c.out.pop_front();
+        --m_outPending;
         if (close) {
             c.closing = true;
             return;

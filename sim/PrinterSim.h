@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -104,6 +105,9 @@ public:
     void clearFrames();
     bool waitForFrames(size_t count, int timeoutMs) const;
     int connectionsAccepted() const;
+    // Waits until every answer piece due so far has been sent (a late piece
+    // of a fault included). False after timeoutMs.
+    bool waitOutputSent(int timeoutMs) const;
     // Called on the simulator's thread for every frame (for the command's log).
     void setObserver(std::function<void(const Frame&)> observer);
 
@@ -129,6 +133,7 @@ private:
     void handleInput(Conn& c);
     void handleFrame(Conn& c, Frame frame);
     QByteArray answerFor(const Frame& f);
+    void enqueue(Conn& c, Pending piece);
     void flush(Conn& c, int64_t now);
     int64_t nowMs() const;
 
@@ -159,6 +164,7 @@ private:
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;
+    std::atomic<int> m_outPending{0}; // answer pieces not yet sent, all connections
     int64_t m_startMs = 0;
     std::vector<std::unique_ptr<Conn>> m_conns;
 };

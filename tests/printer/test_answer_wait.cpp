@@ -104,43 +104,42 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
         std::function<void()> fault;
         std::function<QString()> run;
         QString expected;
-        int lateMs; // when the second piece has surely arrived
     };
     auto word = [&](const char* w, Fault f) { return [=, this] { printer.setWordFault(w, f); }; };
     auto key = [&](uint16_t id, Fault f) { return [=, this] { printer.setKeyFault(id, f); }; };
     const Case cases[] = {
         // getval: 20 ms pause; "1", then "2" (and the NUL).
         {"GetValLogged, gap 5 ms, NUL", true, word("serial_no", Fault::splitAt(1, 5)),
-         [] { return getValLogged("serial_no"); }, "12", 30},
+         [] { return getValLogged("serial_no"); }, "12"},
         {"GetValLogged, gap 5 ms, no NUL", false, word("serial_no", Fault::splitAt(1, 5)),
-         [] { return getValLogged("serial_no"); }, "12", 30},
+         [] { return getValLogged("serial_no"); }, "12"},
         {"GetValLogged, gap 80 ms", true, word("serial_no", Fault::splitAt(1, 80)),
-         [] { return getValLogged("serial_no"); }, "1", 120},
+         [] { return getValLogged("serial_no"); }, "1"},
         {"GetVal, gap 5 ms, NUL", true, word("serial_no", Fault::splitAt(1, 5)),
-         [] { return getVal("serial_no"); }, "12", 30},
+         [] { return getVal("serial_no"); }, "12"},
         {"GetVal, gap 80 ms", true, word("serial_no", Fault::splitAt(1, 80)),
-         [] { return getVal("serial_no"); }, "1", 120},
+         [] { return getVal("serial_no"); }, "1"},
         // getkey: 20 ms pause; 1 + 1 and 1 + 3 bytes.
         {"GetKeyWord, gap 5 ms", false, key(202, Fault::splitAt(1, 5)), [] { return keyWord(202); },
-         "2 ok1 258", 30},
+         "2 ok1 258"},
         {"GetKeyWord, gap 80 ms", false, key(202, Fault::splitAt(1, 80)), [] { return keyWord(202); },
-         "1 ok0 30583", 120},
+         "1 ok0 30583"},
         {"GetKeyDword, gap 5 ms", false, key(108, Fault::splitAt(1, 5)), [] { return keyDword(108); },
-         "4 ok1 9600", 30},
+         "4 ok1 9600"},
         {"GetKeyDword, gap 80 ms", false, key(108, Fault::splitAt(1, 80)), [] { return keyDword(108); },
-         "1 ok1 128", 120},
+         "1 ok1 128"},
         // Five status bytes on a NET port: 250 ms before the one read; 2 + 3 bytes.
         {"GetValToBuf5, gap 30 ms", false, word("printer_status", Fault::splitAt(2, 30)),
-         [] { return toBuf5("printer_status"); }, "5 ABCDE", 60},
+         [] { return toBuf5("printer_status"); }, "5 ABCDE"},
         {"GetValToBuf5, gap 450 ms", false, word("printer_status", Fault::splitAt(2, 450)),
-         [] { return toBuf5("printer_status"); }, "2 AB", 500},
+         [] { return toBuf5("printer_status"); }, "2 AB"},
         // The device object on a NET port: 250 ms before its one read; "v1." then "2".
         {"GetBtVersion, gap 30 ms, no NUL", false, word("bt_get_version", Fault::splitAt(3, 30)),
-         [this] { return btVersion(); }, "1 V1.2", 60},
+         [this] { return btVersion(); }, "1 V1.2"},
         {"GetBtVersion, gap 30 ms, NUL", true, word("bt_get_version", Fault::splitAt(3, 30)),
-         [this] { return btVersion(); }, "1 V1.2", 60},
+         [this] { return btVersion(); }, "1 V1.2"},
         {"GetBtVersion, gap 450 ms", true, word("bt_get_version", Fault::splitAt(3, 450)),
-         [this] { return btVersion(); }, "1 V1.", 500},
+         [this] { return btVersion(); }, "1 V1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,11 +148,10 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
         for (bool fixed : {false, true}) {
             SCOPED_TRACE(fixed ? "full pauses" : "pause ends early");
             SetFixedAnswerPauses(fixed);
-            QElapsedTimer t;
-            t.start();
             EXPECT_EQ(c.run(), c.expected);
             // A piece that came too late must be in before the next query drops it.
-            sleepMs(int(std::max<qint64>(0, c.lateMs - t.elapsed())));
+            EXPECT_TRUE(printer.waitOutputSent(2000));
+            sleepMs(5);
         }
         printer.clearFaults();
     }
