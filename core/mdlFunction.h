@@ -25,6 +25,24 @@ double ValFloat(const QString& text); // 0 when the text is not a number
 QString FormatIntText(const QString& text, QString* errorText);
 QString CheckAsciiFileName(const QString& fileName);
 bool IsPrintableKey(QChar key);
+// Small passers and setters (the setters clear out-arguments).
+inline int PassInt(int value) {
+    return value;
+}
+inline int PassInt2(int value) {
+    return value;
+}
+inline void TraceNoOp(const QString&) {}
+inline void TraceCall(const QString&) {}
+inline void AssignStr(QString& target, const QString& value) {
+    target = value;
+}
+inline void StoreInt(int32_t& target, int32_t value) {
+    target = value;
+}
+inline void StoreByte(uint8_t& target, uint8_t value) {
+    target = value;
+}
 
 // Files and INI files (every INI access goes through IniFile)
 QString ReadIniText(const QString& file, const QString& section, const QString& key);
