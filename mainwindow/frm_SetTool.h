@@ -249,6 +249,10 @@ void CreatePortForms();
 // The alternative main window of the edition that asks for it; until it is
 // registered, the full window opens.
 void SetAltMainFormFactory(std::function<QWidget*()> factory);
+// The program-wide shut-down the main window runs as it goes (start-up registers
+// it); without one, closing the window frees only the window's own objects.
+void SetProgramShutdown(std::function<void()> shutdown);
+void RunProgramShutdown();
 
 // Program-wide values set by the window's set-up.
 #include <atomic>

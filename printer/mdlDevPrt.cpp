@@ -1,33 +1,42 @@
 #include "printer/mdlDevPrt.h"
 
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "core/Codepage.h"
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlQarnVar.h"
-#include "catalog/mdlConst_PrtName.h"
-#include "catalog/mdlFtnTable.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrtCmd.h"
 
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <zlib.h>
 
 namespace {
 
 QString LangText(const QString& key) {
-    if (gConstLangV) {
-        const QString t = gConstLangV->Text(key);
-        if (!t.isEmpty()) return t;
-    }
+    const QString t = LangObjectText(key);
+    if (!t.isEmpty()) return t;
     return GetLangText(gLangFileName, gLangId, key);
 }
 
+std::mutex gModelSourceGuard;
+std::function<QString()>& modelSource() {
+    static std::function<QString()> source;
+    return source;
+}
+
 QString CurrentModel() {
-    return gQarnVar ? gQarnVar->GetPrtModelName() : QString();
+    std::function<QString()> source;
+    {
+        std::lock_guard g(gModelSourceGuard);
+        source = modelSource();
+    }
+    return source ? source() : QString();
 }
 
 // Decimal text of one byte for the key protocol; anything else is refused.
@@ -255,6 +264,11 @@ int TDevPrt::ResetPrinter(bool openPort) {
 }
 
 // ---- typed getters and setters ----
+
+void SetCurrentModelSource(std::function<QString()> source) {
+    std::lock_guard g(gModelSourceGuard);
+    modelSource() = std::move(source);
+}
 
 bool TDevPrt::UsesKeyProtocol() {
     if (ProtocolGen == 1) return true;

@@ -10,6 +10,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+
+// The chosen model, as the application state tells it: it registers the look-up
+// (some key words and the protocol choice depend on the model). Empty without one.
+void SetCurrentModelSource(std::function<QString()> source);
 
 class TDevPrt {
 public:
