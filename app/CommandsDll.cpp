@@ -5,7 +5,7 @@
 #include "app/mdlGlobalVar.h"
 #include "core/DebugLog.h"
 #include "core/mdlGlobal.h"
-#include "platform/cendrix/PluginLoader.h"
+#include "platform/PluginLoader.h"
 #include "printer/CmdsIoCallbacks.h"
 #include "printer/TConstVar.h"
 
