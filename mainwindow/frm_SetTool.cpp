@@ -22,7 +22,6 @@
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
-#include "startup/uAppCreateF.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/ScreenFileServices.h"
@@ -63,6 +62,7 @@ std::atomic<int64_t> gFreeCapacity{0};
 namespace {
 
 std::function<QWidget*()> gAltMainFormFactory;
+std::function<void()> gProgramShutdown;
 
 QString langText(const QString& key) {
     if (!gConstLangV) return {};
@@ -567,7 +567,7 @@ void TfrmSetTool::FreeMainWindow() {
     rwFlags.reset();
     FreeRfidTestFrame();
     // 7.
-    FreeGlobalObjects();
+    RunProgramShutdown();
     // 8.
     charSetList.reset();
     fileLoadMethodList.reset();
@@ -924,6 +924,14 @@ void TfrmSetTool::btnMoreClick() {
 
 void SetAltMainFormFactory(std::function<QWidget*()> factory) {
     gAltMainFormFactory = std::move(factory);
+}
+
+void SetProgramShutdown(std::function<void()> shutdown) {
+    gProgramShutdown = std::move(shutdown);
+}
+
+void RunProgramShutdown() {
+    if (gProgramShutdown) gProgramShutdown();
 }
 
 QWidget* CreateMainForm() {

@@ -382,10 +382,12 @@ bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
         const uint64_t used = usedLocked();
         if (f.word == "use_capacity" || f.word == "used_capacity") {
             answer = QByteArray::number(qulonglong(used));
+            if (m_textNul) answer += '\0';
             return true;
         }
         if (f.word == "remain_capacity" || f.word == "free_capacity") {
             answer = QByteArray::number(qulonglong(m_capacity - std::min(m_capacity, used)));
+            if (m_textNul) answer += '\0';
             return true;
         }
         return false;

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
                       "bytes", "8388608"});
     parser.addOption({"printer-version", "Answer to getval \"version\".", "text"});
     parser.addOption({"version-beta", "Answer to getval \"version_beta\" (e.g. BETA23).", "text"});
+    parser.addOption({"nul", "End every text answer with a NUL byte."});
     parser.process(app);
 
     bool ok = false;
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         printer.setText("version", parser.value("printer-version").toLatin1());
     if (parser.isSet("version-beta"))
         printer.setText("version_beta", parser.value("version-beta").toLatin1());
+    printer.setTextEndsWithNul(parser.isSet("nul"));
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {
             QByteArray shown;
