@@ -6,7 +6,7 @@
 #include "catalog/mdlFtnTable.h"
 #include "core/DebugLog.h"
 #include "core/mdlGlobal.h"
-#include "platform/cendrix/PluginLoader.h"
+#include "platform/PluginLoader.h"
 #include "printer/CmdsIoCallbacks.h"
 #include "printer/TConstVar.h"
 
