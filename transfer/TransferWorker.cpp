@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/mdlPrtPort.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <chrono>
 #include <thread>
@@ -33,6 +34,17 @@ XferTexts XferTexts::Load() {
     t.progressInfo = lang("ProgressInfo");
     t.success = lang("_DownloadSuccess");
     return t;
+}
+
+bool OpenTransferFile(XferData& data, const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_FileNotExist"));
+        return false;
+    }
+    QString error;
+    if (data.OpenFile(path, error)) return true;
+    ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_FileUnusable").replace("{0}", error));
+    return false;
 }
 
 // ---- the one transfer of the program ----
@@ -90,10 +102,9 @@ bool TransferWorker::Start(TransferJob job) {
         m_message.clear();
     }
     if (job.port.isEmpty()) job.port = gPortString.get();
-    const bool started = m_worker.start(QStringLiteral("ERRNO:20210402_120101"),
-                                        [this, job = std::move(job)](const std::atomic<bool>& stop) mutable {
-                                            run(job, stop);
-                                        });
+    const bool started = m_worker.start(
+        QStringLiteral("ERRNO:20210402_120101"),
+        [this, job = std::move(job)](const std::atomic<bool>& stop) mutable { run(job, stop); });
     if (!started) {
         m_owning = false;
         TransferController::instance().End(this);
@@ -125,7 +136,8 @@ QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, b
     case XferResult::FileFailed:
         return QString(t.fileFailed).replace("{0}", job.state.gXferFileName);
     case XferResult::WriteFailed:
-        return t.errIO + "\r\n" + QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", t.noAnswer);
+        return t.errIO + "\r\n" +
+               QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", t.noAnswer);
     case XferResult::BadChecksum:
         return t.checkSum + "\r\n" +
                QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", answer);
@@ -196,7 +208,8 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         const double seconds = std::max<qint64>(clock.nsecsElapsed(), 1) / 1e9;
         emit progress(done, total, total ? int(done * 100 / total) : 100, double(done) / seconds,
                       s.gXferBlockIndex);
-        emit text(s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne));
+        emit text(
+            s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne));
     }
     if (job.finishWait) {
         if (!x.Wait(job.timing.finishWaitMs, AnswerEnd::unknown())) return finish();

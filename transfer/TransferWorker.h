@@ -16,15 +16,15 @@
 
 // The texts a transfer reports with, read on the window's thread before it starts.
 struct XferTexts {
-    QString errIO;         // "FormDownloadFont_ErrIO"
-    QString checkSum;      // "_Err_CheckSum"
-    QString openPort;      // "_Err_OpenPort"
-    QString fileFailed;    // "Lang_Xfer_FileUnusable", "{0}" the reason
-    QString blockAnswer;   // "Lang_Xfer_BlockAnswer", "{0}" the block, "{1}" the answer
-    QString startAnswer;   // "Lang_Xfer_StartAnswer", "{0}" the answer
-    QString noAnswer;      // "Lang_Xfer_NoAnswer"
-    QString progressInfo;  // "ProgressInfo"
-    QString success;       // "_DownloadSuccess"
+    QString errIO;           // "FormDownloadFont_ErrIO"
+    QString checkSum;        // "_Err_CheckSum"
+    QString openPort;        // "_Err_OpenPort"
+    QString fileFailed;      // "Lang_Xfer_FileUnusable", "{0}" the reason
+    QString blockAnswer;     // "Lang_Xfer_BlockAnswer", "{0}" the block, "{1}" the answer
+    QString startAnswer;     // "Lang_Xfer_StartAnswer", "{0}" the answer
+    QString noAnswer;        // "Lang_Xfer_NoAnswer"
+    QString progressInfo;    // "ProgressInfo"
+    QString success;         // "_DownloadSuccess"
     static XferTexts Load(); // from the current language
 };
 
@@ -38,9 +38,9 @@ struct TransferJob {
     QByteArray packetHeader; // CRC packets: PacketHeader("file"), ...
     QString packetPauseKind; // the pause before a packet's answer ("" or "DL")
     Opening opening = Opening::None;
-    QString announcement;    // Opening::Announcement
+    QString announcement; // Opening::Announcement
     bool lowerAnnouncement = false;
-    QByteArray kindWord;     // Opening::DownloadStart, with its quotes
+    QByteArray kindWord; // Opening::DownloadStart, with its quotes
     QString downloadName;
     int readTries = 5, readIntervalMs = 150;
     // The main window sends one block even for an empty file.
@@ -52,6 +52,11 @@ struct TransferJob {
     XferTexts texts;
     QString port; // the current port string, copied at the start
 };
+
+// Opens the file a transfer sends, before anything goes out. False after an
+// error box: "_Err_FileNotExist" when it is missing, "Lang_Xfer_FileUnusable"
+// with the reason when it cannot be read or is too large for the size fields.
+bool OpenTransferFile(XferData& data, const QString& path);
 
 enum class TransferOutcome { Succeeded, Failed, Cancelled };
 

@@ -13,11 +13,16 @@ namespace {
 
 XferResult fromCheck(AckCheck c) {
     switch (c) {
-    case AckCheck::Accepted: return XferResult::Accepted;
-    case AckCheck::Missing: return XferResult::Missing;
-    case AckCheck::WrongEcho: return XferResult::WrongEcho;
-    case AckCheck::Refused: return XferResult::Refused;
-    case AckCheck::BadChecksum: return XferResult::BadChecksum;
+    case AckCheck::Accepted:
+        return XferResult::Accepted;
+    case AckCheck::Missing:
+        return XferResult::Missing;
+    case AckCheck::WrongEcho:
+        return XferResult::WrongEcho;
+    case AckCheck::Refused:
+        return XferResult::Refused;
+    case AckCheck::BadChecksum:
+        return XferResult::BadChecksum;
     }
     return XferResult::Missing;
 }
@@ -46,7 +51,7 @@ bool XferExchange::Wait(int ms, const AnswerEnd& end) {
         const int part = std::min(left, slice);
         QElapsedTimer look;
         look.start();
-        if (PrtWaitAnswer(part, end) != 0) return !m_stop; // the printer went away: the read tells
+        if (PrtWaitAnswer(part, end) != 0) return !m_stop;        // the printer went away: the read tells
         if (end.known() && look.elapsed() < part) return !m_stop; // the answer is complete
     }
 }
@@ -95,7 +100,8 @@ XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header,
     const int n = s.NextLength();
     const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
     if (data.size() != n) return fail(XferResult::FileFailed, index);
-    const QByteArray packet = BuildCrcDataPacket(header, uint32_t(s.gXferOffset), data.constData(), uint32_t(n));
+    const QByteArray packet =
+        BuildCrcDataPacket(header, uint32_t(s.gXferOffset), data.constData(), uint32_t(n));
     if (!write(packet)) return fail(XferResult::WriteFailed, index);
     s.Advance(n);
     if (!Wait(m_timing.Pause(m_port, pauseKind), AnswerEnd::exactly(kPacketAckSize)))

@@ -129,7 +129,8 @@ TEST_F(XferWorkerTest, FilesArriveAsSent) {
         printer.setBlockSize(uint32_t(c.blockSize));
         const QByteArray data = pattern(c.size, n);
         const QString name = QStringLiteral("F%1.BIN").arg(n++);
-        const Result r = run(c.packets ? packetsJob(data, name, c.blockSize) : blocksJob(data, name, c.blockSize));
+        const Result r =
+            run(c.packets ? packetsJob(data, name, c.blockSize) : blocksJob(data, name, c.blockSize));
         EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
         EXPECT_EQ(r.message, "done");
         EXPECT_EQ(r.progressSignals, c.progress);
@@ -154,9 +155,18 @@ TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
         std::vector<XferFault> faults;
         QString message; // without the answer bytes where they vary
     } cases[] = {
-        {"refused block", false, {XferFault::refuse(1)}, "IO\r\nBlock 1: DD CC BB AA 01 00 00 00 01 00 10 03"},
-        {"answer checksum", false, {XferFault::badAckSum(2)}, "SUM\r\nBlock 2: DD CC BB AA 02 00 00 00 00 00 4A 03"},
-        {"answer echo", false, {XferFault::badAckEcho(0)}, "IO\r\nBlock 0: DD CC BB AA 01 00 00 00 00 00 0F 03"},
+        {"refused block",
+         false,
+         {XferFault::refuse(1)},
+         "IO\r\nBlock 1: DD CC BB AA 01 00 00 00 01 00 10 03"},
+        {"answer checksum",
+         false,
+         {XferFault::badAckSum(2)},
+         "SUM\r\nBlock 2: DD CC BB AA 02 00 00 00 00 00 4A 03"},
+        {"answer echo",
+         false,
+         {XferFault::badAckEcho(0)},
+         "IO\r\nBlock 0: DD CC BB AA 01 00 00 00 00 00 0F 03"},
         {"short answer", false, {XferFault::shortAck(1, 7)}, "IO\r\nBlock 1: DD CC BB AA 01 00 00"},
         {"silent", false, {XferFault::silentAck(2)}, "IO\r\nBlock 2: none"},
         {"start refused", false, {XferFault::sayNo()}, "IO\r\nStart: 4E 4F"},
