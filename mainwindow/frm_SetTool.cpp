@@ -484,9 +484,13 @@ void TfrmSetTool::SetUpFromEdition() {
         if (!p.LogoFile.isEmpty() && QFileInfo::exists(logo)) {
             bool loaded = false;
             try {
+                if (ModelInList(h.CurrentModel(), LocalModelList("LogoLessModel"))) uiSystem->Image1->clear();
                 QPixmap pix;
                 loaded = pix.load(logo, "PNG");
-                if (loaded) uiSystem->Image1->setPixmap(pix);
+                if (loaded) {
+                    uiSystem->Image1->setScaledContents(true); // stretched to the label, which keeps its size
+                    uiSystem->Image1->setPixmap(pix);
+                }
             } catch (...) {
                 loaded = false;
             }
@@ -788,7 +792,8 @@ void TfrmSetTool::LayoutMainWindow() {
         for (const auto& p : m_pages) {
             if (p.toolbar->isHidden()) continue;
             // Wide enough for the caption of the current language.
-            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()), p.toolbar->height());
+            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()),
+                              p.toolbar->height());
             p.toolbar->move(x, 0);
             x += p.toolbar->width() + 5;
             sum += p.toolbar->width() + 5;

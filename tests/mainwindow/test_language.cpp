@@ -2,15 +2,14 @@
 // rules and the caption table against the real forms.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "core/DebugLog.h"
-#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/CaptionTable.h"
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ProgramTexts.h"
@@ -18,6 +17,7 @@
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "startup/uAppCreateF.h"
 
 #include "ui_PageSystem.h"
 #include "ui_frm_SetTool.h"
@@ -38,7 +38,8 @@ namespace {
 
 // Controls of pages that later work builds (settings, tests, files, fonts,
 // console, firmware check). A name here is still checked against the rules
-// and the table, so a misspelling cannot hide in this list.
+// and the table, so a misspelling cannot hide in this list, and against the
+// forms, so a control that has landed leaves it.
 const QStringList kPendingControls = {
     // settings pages
     "lblZPrintWidth",
@@ -77,13 +78,9 @@ const QStringList kPendingControls = {
     "Button41",
     "txtCutTimes1",
     "lblCutTimes",
-    "lblNO",
     "lblPrtL",
-    "REStatus",
     "cmbBuzzerVolume",
     "tabZPL",
-    "tabDPL",
-    "cmbDpi",
     "edtLbl_Dpi",
 
     "txtBT_MAC1",
@@ -144,7 +141,6 @@ const QStringList kPendingControls = {
     "tabOtherA",
     "TabSN",
     "edtlbl_Codepage",
-    "cmbCodepage",
     "lblRibbonLength",
     "txtRibbonLength",
     "Label55",
@@ -191,12 +187,10 @@ const QStringList kPendingControls = {
     "lblGate",
     "lblWName",
     "lblWNameLen",
-    "lblWPWDLen",
     "lblWDHCP",
     "btnGet",
     "btnLoad",
     "btnSave",
-    "btnSet",
     "lblVersion",
     "lblZPrintMode",
     "lblPrintMode",
@@ -245,9 +239,7 @@ const QStringList kPendingControls = {
     "btnDispConfiguration",
     "btnPrintLast",
     "grbPrinterState",
-    "btnGetState",
     "Button10",
-    "Button11",
     "Button12",
     "Button13",
     "Button14",
@@ -258,20 +250,16 @@ const QStringList kPendingControls = {
     "Button3",
     "Button6",
     "Button8",
-    "BtnHavePaperAutoLearn",
-    "BtnNoPaperAutoLearn",
     "btnPressureCalibration",
     "btnLightprint",
     "btnLabelTest1",
     "btnLabelTest2",
-    "btnSwtToTstPgm",
     "btnDisplayLang",
     "btnUnlockIFace",
     "btnCheckPrtFwVer",
     // console
     "btnLoadFile",
     "lblReadData",
-    "btnReadData",
     "Label18",
     "Label20",
     "Label21",
@@ -293,12 +281,8 @@ const QStringList kPendingControls = {
     "lblRecycleTerTime",
     "lblSendAndRead",
     "lblReadDataLen",
-    "btnClearCurTab",
-    "btnClearAllTab",
-    "btnSend",
     "lblSendTip",
     // file, font, template, PDF and screen pages
-    "lblSelectFile",
     "lblSelectFont",
     "lblTestTextF",
     "btnDeleteCurFont",
@@ -328,7 +312,6 @@ const QStringList kPendingControls = {
     "Label54",
     "Label47",
     "Label51",
-    "Label3",
     "Label45",
     "btnGetCSV",
     "btnDeleteCSV",
@@ -350,12 +333,8 @@ const QStringList kPendingControls = {
     "Button4",
     "btnDownloadRfid",
     "lvFonts",
-    "grpDownScreenFile",
-    "grpDownloadEnvVar",
     "btnEnvVar",
     "lblEnvVar",
-    "grpDownDFU",
-    "btnDownload",
     "gpbDLFiles",
     // firmware check
     "grpCheckPrtFwVer",
@@ -363,11 +342,6 @@ const QStringList kPendingControls = {
     "edtLbl_PFwCurrVer",
     "chkReconnectAfterDct",
     // menu items of the tools
-    "mitemResetPrinter",
-    "mitembtParameters",
-    "mitemFactory",
-    "mitemDownPaperRollKey",
-    "mitemDownCarbonBeltKey",
     "mitemDownPaperRollKey_2",
     "mitemDownCarbonBeltKey_2",
     "mitemDownFonts",
@@ -478,9 +452,12 @@ TEST_F(Language, EveryControlNamedByTheRulesAndTheCaptionTableIsOnTheForms) {
         if (kPendingControls.contains(name)) continue;
         EXPECT_TRUE(applier.exists(name)) << name.toStdString() << " is not on the forms";
     }
-    // The pending list names only controls the rules or the table use.
-    for (const QString& name : kPendingControls)
+    // The pending list names only controls the rules or the table use, and
+    // only those still missing: it shrinks as the pages land.
+    for (const QString& name : kPendingControls) {
         EXPECT_TRUE(named.contains(name)) << name.toStdString() << " is named by no rule and no caption";
+        EXPECT_FALSE(applier.exists(name)) << name.toStdString() << " is on the forms: take it off the list";
+    }
 }
 
 TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain) {
