@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mainwindow/ShellHooks.h"
+#include "transfer/InterfaceLock.h"
 
 namespace Ui {
 class TfrmSetTool;
@@ -41,11 +42,6 @@ class TObj_Ult_DynamicParaManage;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
-// One control locked during a transfer, with its saved enabled state.
-struct TTyp_UlkIFace {
-    QPointer<QWidget> Control;
-    bool Enabled = true;
-};
 // One read/write check box of a parameter field.
 struct TTyp_RwFlag {
     QPointer<QWidget> Check;
@@ -85,7 +81,7 @@ public:
     TfraRfidTest* rfidTestFrame = nullptr;
     std::unique_ptr<std::vector<TfraIntelligentVar*>> intelligentVarFrames;
     std::unique_ptr<TDevData> devData;
-    std::unique_ptr<std::vector<std::unique_ptr<TTyp_UlkIFace>>> lockedControls;
+    std::unique_ptr<TLockedControls> lockedControls; // LockedControls
     std::unique_ptr<std::vector<std::unique_ptr<TTyp_RwFlag>>> rwFlags;
     std::unique_ptr<TObj_Ult_DynamicParaManage> dynamicParaRows;
     std::unique_ptr<TObj_Ult_PrtParaManage> dplCodeRows;
@@ -134,6 +130,13 @@ public:
     void SizeRfidTestButton();
     void CreateRfidTestFrame();
     void CreateIntelligentVarFrames();
+
+    // The locked-control list of the transfers.
+    void AddLockedControl(QWidget* control, bool enabled);
+    void ClearLockedControls();
+    void LockInterface();
+    void UnlockInterface();
+    void btnUnlockIFaceClick();
 
     // Page switching and layout.
     void TBClick(QObject* sender);
@@ -226,6 +229,7 @@ private:
     void connectButtons();
     void placePage(QWidget* page);
     void registerFontLibLocks();
+
     void lockFirmwareControls(bool lock);
     const PageEntry* entryOf(QObject* button) const;
     void destroyOnce() noexcept;

@@ -47,8 +47,6 @@ void loadDefaultState(PrinterSim& p) {
         {"code_page", ""},
         {"mileage", "120"},
         {"cutter_cnt", "7"},
-        {"free_capacity", "4194304"},
-        {"used_capacity", "1048576"},
         {"buzzer", "on"},
         {"label_width", "100"},
         {"paper_width", "100"},
