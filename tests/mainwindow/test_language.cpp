@@ -255,7 +255,6 @@ const QStringList kPendingControls = {
     "btnLabelTest1",
     "btnLabelTest2",
     "btnDisplayLang",
-    "btnUnlockIFace",
     "btnCheckPrtFwVer",
     // console
     "btnLoadFile",
