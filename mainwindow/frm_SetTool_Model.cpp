@@ -1,18 +1,18 @@
 // The main window's model selection: the model change and the application of
 // the chosen model, in their order.
 #include "app/CommandsDll.h"
-#include "core/DebugLog.h"
-#include "core/IniFile.h"
-#include "core/Notifier.h"
-#include "core/SlotGuard.h"
 #include "app/TValueLists.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
@@ -51,6 +51,10 @@ TModelApplySteps& ModelApplySteps() {
 
 void SetModelApplySteps(std::unique_ptr<TModelApplySteps> steps) {
     gSteps = std::move(steps);
+}
+
+std::unique_ptr<TModelApplySteps> TakeModelApplySteps() {
+    return std::move(gSteps);
 }
 
 // ---------------------------------------------------------------- names

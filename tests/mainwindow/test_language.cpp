@@ -2,15 +2,14 @@
 // rules and the caption table against the real forms.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "core/DebugLog.h"
-#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/CaptionTable.h"
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ProgramTexts.h"
@@ -18,6 +17,7 @@
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "startup/uAppCreateF.h"
 
 #include "ui_PageSystem.h"
 #include "ui_frm_SetTool.h"
@@ -48,7 +48,6 @@ const QStringList kPendingControls = {
     "REStatus",
     "cmbDpi",
     "edtLbl_Dpi",
-
 
     "TabSN",
     "lblUnit",
