@@ -63,6 +63,7 @@ std::atomic<int64_t> gFreeCapacity{0};
 namespace {
 
 std::function<QWidget*()> gAltMainFormFactory;
+std::function<void()> gProgramShutdown;
 
 QString langText(const QString& key) {
     if (!gConstLangV) return {};
@@ -599,7 +600,7 @@ void TfrmSetTool::FreeMainWindow() {
     rwFlags.reset();
     FreeRfidTestFrame();
     // 7.
-    FreeGlobalObjects();
+    RunProgramShutdown();
     // 8.
     charSetList.reset();
     fileLoadMethodList.reset();
@@ -946,6 +947,14 @@ void TfrmSetTool::btnMoreClick() {
 
 void SetAltMainFormFactory(std::function<QWidget*()> factory) {
     gAltMainFormFactory = std::move(factory);
+}
+
+void SetProgramShutdown(std::function<void()> shutdown) {
+    gProgramShutdown = std::move(shutdown);
+}
+
+void RunProgramShutdown() {
+    if (gProgramShutdown) gProgramShutdown();
 }
 
 QWidget* CreateMainForm() {

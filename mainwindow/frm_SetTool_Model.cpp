@@ -169,7 +169,10 @@ void TfrmSetTool::ApplySelectedModel() {
         const int id = m.typeId.size() == 1 ? m.typeId.toInt() : 0;
         if (id >= kPortTypeUsb && id <= kPortTypeEth) {
             SelectPortTypeByText(::PortTypeText(id));
-            const QString port = m.port.isEmpty() ? KeptPortString(id) : m.port;
+            // A remembered port of another type (the type was changed but its
+            // dialog never confirmed) is not opened under this type's name.
+            const bool fits = PortTypeOfString(m.port) == id;
+            const QString port = fits ? m.port : KeptPortString(id);
             SetCurrentPortString(port);
             if (id != kPortTypeUsb) SetKeptPortString(id, port);
         }
