@@ -24,7 +24,6 @@
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
-#include "startup/uAppCreateF.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/TfraDownFirmware.h"
