@@ -447,7 +447,7 @@ bool SettingsPages::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SettingsPages::tipPositioningModeMouseEnter() {
-    ShowBox(MsgIcon::None, QString(),
+    ShowBox(MsgIcon::None, gMsgTitle,
             text(QStringLiteral("lblPositioningMode_Tip1")) + QStringLiteral("\r\n\r\n") +
                 text(QStringLiteral("lblPositioningMode_Tip2")));
 }
