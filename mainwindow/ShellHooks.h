@@ -49,7 +49,6 @@ public:
     virtual TfraRfidTest* NewRfidTestFrame();
     virtual TfraIntelligentVar* NewIntelligentVarFrame();
     virtual void StopDfuType1Thread() {}
-    virtual void ClearLockedControls() {}
     virtual void OnFilesPageTimer();
     virtual bool GetSpace() { return true; }
     virtual void GetPPl() {}

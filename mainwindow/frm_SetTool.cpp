@@ -26,6 +26,7 @@
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -265,6 +266,7 @@ void TfrmSetTool::connectButtons() {
     guarded(uiSystem->btnSysPara, "20200718_211705", &TfrmSetTool::btnSysParaClick);
     guarded(uiSystem->btnHelp, "20200718_211706", &TfrmSetTool::btnHelpClick);
     guarded(uiConfig->btnMore, "20200718_211707", &TfrmSetTool::btnMoreClick);
+    guarded(uiDFU->btnUnlockIFace, "20200718_211708", &TfrmSetTool::btnUnlockIFaceClick);
 }
 
 // ---- life cycle -------------------------------------------------------------
@@ -352,7 +354,9 @@ void TfrmSetTool::InitMainWindow() {
     CreateIntelligentVarFrames();
     CreateRfidTestFrame();
     // 6.
-    lockedControls = std::make_unique<std::vector<std::unique_ptr<TTyp_UlkIFace>>>();
+    lockedControls = std::make_unique<TLockedControls>();
+    lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
+    new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
     rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
     settingsHooks().BuildRwFlagList();
     charSetList = std::make_unique<QStringList>();
@@ -593,7 +597,7 @@ void TfrmSetTool::FreeMainWindow() {
     modelNameList.reset();
     // 6.
     FreeIntelligentVarFrames();
-    hooks().ClearLockedControls();
+    ClearLockedControls();
     lockedControls.reset();
     settingsHooks().FreeRwFlagList();
     rwFlags.reset();
@@ -656,13 +660,24 @@ void TfrmSetTool::CreateIntelligentVarFrames() {
 }
 
 void TfrmSetTool::registerFontLibLocks() {
-    if (!lockedControls) return;
-    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter}) {
-        auto e = std::make_unique<TTyp_UlkIFace>();
-        e->Control = c;
-        e->Enabled = c->isEnabled();
-        lockedControls->push_back(std::move(e));
-    }
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter})
+        AddLockedControl(c, c->isEnabled());
+}
+
+void TfrmSetTool::AddLockedControl(QWidget* control, bool enabled) {
+    if (lockedControls) lockedControls->AddLockedControl(control, enabled);
+}
+void TfrmSetTool::ClearLockedControls() {
+    if (lockedControls) lockedControls->ClearLockedControls();
+}
+void TfrmSetTool::LockInterface() {
+    if (lockedControls) lockedControls->LockInterface();
+}
+void TfrmSetTool::UnlockInterface() {
+    if (lockedControls) lockedControls->UnlockInterface();
+}
+void TfrmSetTool::btnUnlockIFaceClick() {
+    UnlockInterface();
 }
 
 void TfrmSetTool::lockFirmwareControls(bool lock) {

@@ -16,6 +16,7 @@
 #include "mainwindow/ShellHooks.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsPages.h"
+#include "transfer/InterfaceLock.h"
 
 namespace Ui {
 class TfrmSetTool;
@@ -44,11 +45,6 @@ class TObj_Ult_DynamicParaManage;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
-// One control locked during a transfer, with its saved enabled state.
-struct TTyp_UlkIFace {
-    QPointer<QWidget> Control;
-    bool Enabled = true;
-};
 
 class TfrmSetTool : public QMainWindow {
     Q_OBJECT
@@ -84,7 +80,7 @@ public:
     TfraRfidTest* rfidTestFrame = nullptr;
     std::unique_ptr<std::vector<TfraIntelligentVar*>> intelligentVarFrames;
     std::unique_ptr<TDevData> devData;
-    std::unique_ptr<std::vector<std::unique_ptr<TTyp_UlkIFace>>> lockedControls;
+    std::unique_ptr<TLockedControls> lockedControls; // LockedControls
     RwFlagList rwFlags;
     std::unique_ptr<TObj_Ult_DynamicParaManage> dynamicParaRows;
     std::unique_ptr<TObj_Ult_PrtParaManage> dplCodeRows;
@@ -133,6 +129,13 @@ public:
     void SizeRfidTestButton();
     void CreateRfidTestFrame();
     void CreateIntelligentVarFrames();
+
+    // The locked-control list of the transfers.
+    void AddLockedControl(QWidget* control, bool enabled);
+    void ClearLockedControls();
+    void LockInterface();
+    void UnlockInterface();
+    void btnUnlockIFaceClick();
 
     // Page switching and layout.
     void TBClick(QObject* sender);
@@ -229,6 +232,7 @@ private:
     void connectButtons();
     void placePage(QWidget* page);
     void registerFontLibLocks();
+
     void lockFirmwareControls(bool lock);
     const PageEntry* entryOf(QObject* button) const;
     void destroyOnce() noexcept;

@@ -570,6 +570,13 @@ for o in out:
     lines.append("\t".join(o))
 # Added later with a generator of its own, so the lists above keep their members.
 local["SecondKeyLayout"] = random.Random(47114).sample(literal_pool, 3)
+# The six packet-size groups of the numbered-block downloads, tested in order A to F;
+# their union is the version-read list. A stream of their own, like the ones above.
+packet_pool = random.Random(64512).sample(literal_pool[1:], 22)
+for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSizeC": (7, 11),
+                       "PacketSizeD": (11, 15), "PacketSizeE": (15, 19), "PacketSizeF": (19, 22)}.items():
+    assert role not in local, role
+    local[role] = packet_pool[lo:hi]
 for role in sorted(local):
     lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
 for i, n in enumerate(templates):
