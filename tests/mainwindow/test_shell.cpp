@@ -211,8 +211,16 @@ TEST_F(Shell, FactoryModeShowsAndEnablesTheFactoryControls) {
         EXPECT_EQ(shown("btnSwtToTstPgm"), factory);
         EXPECT_FALSE(child<QCheckBox>("chkRwFlag_EthMacAddr")->isChecked());
         EXPECT_EQ(child<QLineEdit>("txtNO")->isEnabled(), factory);
+        // The last start-up step locks the MAC edits; in factory mode their
+        // visible flag unlocks them.
         for (int i = 1; i <= 6; ++i)
-            EXPECT_EQ(child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1())->isEnabled(), factory) << i;
+            EXPECT_FALSE(child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1())->isEnabled()) << i;
+        child<QCheckBox>("chkRwFlag_EthMacAddr")->setChecked(true);
+        for (int i = 1; i <= 6; ++i) {
+            QLineEdit* mac = child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1());
+            EXPECT_TRUE(mac->isEnabled()) << i;
+            EXPECT_FALSE(mac->isReadOnly()) << i;
+        }
         delete window;
         window = nullptr;
         if (gPrinterHandle.load()) PrtLibDestroy();
