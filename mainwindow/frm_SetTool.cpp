@@ -17,6 +17,8 @@
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
+#include "mainwindow/ProtocolGeneration.h"
+#include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
@@ -55,7 +57,6 @@ TfrmSetTool* frmSetTool = nullptr;
 
 QString gCbtBmpPath;
 QString gCbtPngPath;
-QString gUnitText = QStringLiteral("mm");
 bool gGlobalsReady = false;
 std::atomic<int64_t> gFreeCapacity{0};
 
@@ -108,11 +109,13 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
     buildTimers();
     connectButtons();
     m_hooks = NewShellHooks(*this);
+    createPageControllers();
     SlotGuard("20200718_210901", [this] { FormCreate(); });
 }
 
 TfrmSetTool::~TfrmSetTool() {
     destroyOnce();
+    releasePageSteps();
     FreePortDialogs();
     if (frmSetTool == this) frmSetTool = nullptr;
 }
@@ -129,6 +132,38 @@ void TfrmSetTool::destroyOnce() noexcept {
         } catch (...) {
         }
     }
+}
+
+void TfrmSetTool::createPageControllers() {
+    MainWindowContext& c = pageContext;
+    c.window = this;
+    c.messageTexts = &messageTexts;
+    c.paperSensorAutoPick = &paperSensorAutoPick;
+    c.codePageRead = &codePageRead;
+    c.codePageWrite = &codePageWrite;
+    c.uiLanguageNames = &uiLanguageNames;
+    c.printerLanguageNames = &printerLanguageNames;
+    c.dpiText = [] { return gDpiText; };
+    c.secondListModel = [] { return gSecondListModel.load() != 0; };
+    c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
+    c.getDpi = [this] { GetDPI(); };
+    c.detectProtocolGen = [this] { return DetectProtocolGen(); };
+    c.refreshProtocolGenAndDpi = [this] { RefreshProtocolGenAndDpi(); };
+    c.applySelectedModel = [this] { ApplySelectedModel(); };
+    c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
+    c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
+    settingsPages = std::make_unique<SettingsPages>(c, rwFlags);
+    auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
+    m_settingsSteps = steps.get();
+    SetModelApplySteps(std::move(steps));
+}
+
+// The pages' steps leave with the window, unless someone replaced them meanwhile.
+void TfrmSetTool::releasePageSteps() noexcept {
+    if (!m_settingsSteps || &ModelApplySteps() != m_settingsSteps) return;
+    std::unique_ptr<TModelApplySteps> mine = TakeModelApplySteps();
+    SetModelApplySteps(m_settingsSteps->releasePrevious());
+    m_settingsSteps = nullptr;
 }
 
 void TfrmSetTool::buildPages() {
@@ -250,7 +285,7 @@ void TfrmSetTool::FormShow() {
 }
 
 void TfrmSetTool::FormActivate() {
-    if (hooks().ReadPassRunning()) lower();
+    if (settingsHooks().ReadPassRunning()) lower();
 }
 
 void TfrmSetTool::showEvent(QShowEvent* event) {
@@ -279,7 +314,7 @@ void TfrmSetTool::FormDestroy() {
 void TfrmSetTool::InitMainWindow() {
     TShellHooks& h = hooks();
     // 1.
-    h.InitKeyFilters();
+    settingsHooks().InitKeyFilters();
     uiDFU->lU->clear(); // the console edits have no text limit of their own
     // 2.
     prevModelIndex = -1;
@@ -314,7 +349,7 @@ void TfrmSetTool::InitMainWindow() {
     dplRowsTimer->setObjectName("dplRowsTimer");
     dplRowsTimer->setInterval(10);
     connect(dplRowsTimer, &QTimer::timeout, this,
-            [this] { SlotGuard("20200718_211802", [this] { hooks().OnDplRowsTimer(); }); });
+            [this] { SlotGuard("20200718_211802", [this] { settingsHooks().OnDplRowsTimer(); }); });
     // 5.
     CreateIntelligentVarFrames();
     CreateRfidTestFrame();
@@ -323,20 +358,21 @@ void TfrmSetTool::InitMainWindow() {
     lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
     new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
     rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
-    h.BuildRwFlagList();
+    settingsHooks().BuildRwFlagList();
     charSetList = std::make_unique<QStringList>();
     fileLoadMethodList = std::make_unique<QStringList>();
     codePageList = std::make_unique<QStringList>();
+    pageContext.codePageList = codePageList.get();
     if (!dynamicParaRows) dynamicParaRows = std::make_unique<TObj_Ult_DynamicParaManage>();
     if (!dplCodeRows) dplCodeRows = std::make_unique<TObj_Ult_PrtParaManage>();
     if (!spareRows) spareRows = std::make_unique<TObj_Ult_PrtParaManage>();
     // 7.
     const bool factory = h.FactoryMode();
     uiConfig->lblWPWDLen->hide();
-    h.HideRwFlags();
+    settingsHooks().HideRwFlags();
     uiConfig->chkRwFlag_EthMacAddr->setVisible(factory);
-    if (debugMode()) h.ShowRwFlags();
-    h.CheckAllRwFlags();
+    if (debugMode()) settingsHooks().ShowRwFlags();
+    settingsHooks().CheckAllRwFlags();
     uiConfig->chkRwFlag_EthMacAddr->setChecked(false);
     // 8.
     SizeRfidTestButton();
@@ -355,7 +391,7 @@ void TfrmSetTool::InitMainWindow() {
     h.UpdateLabelLearnButton();
     h.UpdateBlackMarkLearnButton();
     // 11.
-    h.SetEthMacEditable(false);
+    settingsHooks().SetEthMacEditable(false);
     // 12.
     if (gConstLangV) gLangId = gConstLangV->GetCommandLineLanguage();
     uiConfig->stbSS->setCurrentWidget(uiConfig->tabComSet);
@@ -488,9 +524,13 @@ void TfrmSetTool::SetUpFromEdition() {
         if (!p.LogoFile.isEmpty() && QFileInfo::exists(logo)) {
             bool loaded = false;
             try {
+                if (ModelInList(h.CurrentModel(), LocalModelList("LogoLessModel"))) uiSystem->Image1->clear();
                 QPixmap pix;
                 loaded = pix.load(logo, "PNG");
-                if (loaded) uiSystem->Image1->setPixmap(pix);
+                if (loaded) {
+                    uiSystem->Image1->setScaledContents(true); // stretched to the label, which keeps its size
+                    uiSystem->Image1->setPixmap(pix);
+                }
             } catch (...) {
                 loaded = false;
             }
@@ -563,7 +603,7 @@ void TfrmSetTool::FreeMainWindow() {
     FreeIntelligentVarFrames();
     ClearLockedControls();
     lockedControls.reset();
-    hooks().FreeRwFlagList();
+    settingsHooks().FreeRwFlagList();
     rwFlags.reset();
     FreeRfidTestFrame();
     // 7.
@@ -571,6 +611,7 @@ void TfrmSetTool::FreeMainWindow() {
     // 8.
     charSetList.reset();
     fileLoadMethodList.reset();
+    pageContext.codePageList = nullptr;
     codePageList.reset();
     dynamicParaRows.reset();
     dplCodeRows.reset();

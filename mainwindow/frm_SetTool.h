@@ -12,7 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/MainWindowContext.h"
 #include "mainwindow/ShellHooks.h"
+#include "settings/RwFlags.h"
+#include "settings/SettingsPages.h"
 #include "transfer/InterfaceLock.h"
 
 namespace Ui {
@@ -42,10 +45,6 @@ class TObj_Ult_DynamicParaManage;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
-// One read/write check box of a parameter field.
-struct TTyp_RwFlag {
-    QPointer<QWidget> Check;
-};
 
 class TfrmSetTool : public QMainWindow {
     Q_OBJECT
@@ -82,7 +81,7 @@ public:
     std::unique_ptr<std::vector<TfraIntelligentVar*>> intelligentVarFrames;
     std::unique_ptr<TDevData> devData;
     std::unique_ptr<TLockedControls> lockedControls; // LockedControls
-    std::unique_ptr<std::vector<std::unique_ptr<TTyp_RwFlag>>> rwFlags;
+    RwFlagList rwFlags;
     std::unique_ptr<TObj_Ult_DynamicParaManage> dynamicParaRows;
     std::unique_ptr<TObj_Ult_PrtParaManage> dplCodeRows;
     std::unique_ptr<TObj_Ult_PrtParaManage> spareRows; // created and freed with the window, never filled
@@ -162,6 +161,10 @@ public:
     void btnMoreClick();
 
     TShellHooks& hooks() { return *m_hooks; }
+    // What the page controllers get of the window, and the settings pages.
+    MainWindowContext pageContext;
+    std::unique_ptr<SettingsPages> settingsPages;
+    TSettingsHooks& settingsHooks() { return *settingsPages; }
 
     // Port choice (frm_SetTool_Port.cpp).
     QString PortTypeText(int id) const;
@@ -233,8 +236,11 @@ private:
     void lockFirmwareControls(bool lock);
     const PageEntry* entryOf(QObject* button) const;
     void destroyOnce() noexcept;
+    void createPageControllers();
+    void releasePageSteps() noexcept;
 
     std::unique_ptr<TShellHooks> m_hooks;
+    class SettingsSteps* m_settingsSteps = nullptr;
     std::vector<PageEntry> m_pages;
     QWidget* m_currentPage = nullptr;
     bool m_destroyed = false;
@@ -263,7 +269,6 @@ void RunProgramShutdown();
 #include <cstdint>
 extern QString gCbtBmpPath;
 extern QString gCbtPngPath;
-extern QString gUnitText; // "mm" or the inch unit of the unit switch
 extern bool gGlobalsReady;
 // The current model belongs to the second printer list (non-zero = true).
 extern std::atomic<int32_t> gSecondListModel;

@@ -53,6 +53,10 @@ void SetModelApplySteps(std::unique_ptr<TModelApplySteps> steps) {
     gSteps = std::move(steps);
 }
 
+std::unique_ptr<TModelApplySteps> TakeModelApplySteps() {
+    return std::move(gSteps);
+}
+
 // ---------------------------------------------------------------- names
 
 void TfrmSetTool::GetCurModelNames(QString& displayName, QString& baseName) const {
@@ -186,10 +190,12 @@ void TfrmSetTool::ApplySelectedModel() {
     if (!firstApplyDone) {
         FirstApplyProtocolGen(base);
         firstApplyDone = true;
-    } else if (OpenCurrentPortChecked()) {
-        RefreshProtocolGenAndDpi();
-        CloseCurrentPort();
-        gPortOpen = 0;
+    } else {
+        if (OpenCurrentPortChecked()) {
+            RefreshProtocolGenAndDpi();
+            CloseCurrentPort();
+        }
+        gPortOpen = 0; // also when the open failed
     }
     steps.Passed("ProtocolGen");
 

@@ -2,15 +2,14 @@
 // rules and the caption table against the real forms.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "core/DebugLog.h"
-#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/CaptionTable.h"
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ProgramTexts.h"
@@ -18,6 +17,7 @@
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "startup/uAppCreateF.h"
 
 #include "ui_PageSystem.h"
 #include "ui_frm_SetTool.h"
@@ -38,195 +38,21 @@ namespace {
 
 // Controls of pages that later work builds (settings, tests, files, fonts,
 // console, firmware check). A name here is still checked against the rules
-// and the table, so a misspelling cannot hide in this list.
+// and the table, so a misspelling cannot hide in this list, and against the
+// forms, so a control that has landed leaves it.
 const QStringList kPendingControls = {
     // settings pages
-    "lblZPrintWidth",
-    "txtZPrintWidth",
-    "lblmm2",
-    "lblmm3",
-    "lblmm4",
-    "lblmm5",
-    "lblDLabelWidth",
-    "txtDLabelWidth",
-    "lblDColumnOffse",
-    "txtDColumnOffse",
-    "lblDColumnOffsetRangeTip",
-    "lblDRowOffset",
-    "txtDRowOffset",
-    "lblDRowOffsetRangeTip",
-    "Button22",
-    "Button23",
-    "Button24",
-    "Button25",
-    "Button26",
-    "Button27",
-    "Button28",
-    "Button29",
-    "Button30",
-    "Button31",
-    "Button32",
-    "Button33",
-    "Button34",
-    "Button35",
-    "Button36",
-    "Button37",
-    "Button38",
-    "Button39",
-    "Button40",
-    "Button41",
     "txtCutTimes1",
     "lblCutTimes",
-    "lblNO",
     "lblPrtL",
-    "REStatus",
-    "cmbBuzzerVolume",
-    "tabZPL",
-    "tabDPL",
-    "cmbDpi",
     "edtLbl_Dpi",
 
-    "txtBT_MAC1",
-    "txtBT_MAC2",
-    "txtBT_MAC3",
-    "txtBT_MAC4",
-    "txtBT_MAC5",
-    "txtBT_MAC6",
-    "Label1",
-    "Label16",
-    "cbbStopBits",
-    "cmbHeatAdj",
-    "Label19",
-    "lblMilleageSwitch",
-    "cmbMilleageSwitch",
-    "Label13",
-    "lblReprintAfterError",
-    "cmbReprintAfterError",
-    "cmbRibbon",
-    "lblRibbon",
-    "txtSupport_Ribbon",
-    "cbbDataBits",
-    "lblDataBits",
-    "cbbParity",
-    "lblParity",
-    "cmbFlowControl",
-    "lblFlowControl",
-    "tabRS232",
-
-    "tabV6",
-    "tabComSet2",
-    "lblSecretType",
-    "cmbSecretType",
-    "btnDownloadSecret",
-    "lblWSwitch",
-    "cmbWSwitch",
-    "lblNetSwitch",
-    "cmbNetSwitch",
-    "lblPort",
-    "txtport",
-    "lblPortLimit",
-    "lblDNS",
-    "txtdns1",
-    "txtdns2",
-    "txtdns3",
-    "txtdns4",
-    "Label46",
-    "lblWifiAP_PwdNeeded",
-    "cmbWifiAP_PwdNeeded",
-    "lblBtSwitch",
-    "cmbBtSwitch",
-    "lblBluetoothMultiCnnection",
-    "cmbBluetoothMultiCnnection",
-    "lblBtSimplePairing",
-    "cmbBtSimplePairing",
-    "txtTearOff",
-    "lblZTearOff",
-    "tabOtherA",
     "TabSN",
-    "edtlbl_Codepage",
-    "cmbCodepage",
-    "lblRibbonLength",
-    "txtRibbonLength",
-    "Label55",
     "lblUnit",
-    "lblConnectType",
-    "lblQRCodeYOffset",
-    "lblBlackMarkDetectDepth",
-    "lblLabelDetectDepth",
-    "lblQRCodeVersion",
-    "lbl_sensor_gear",
-    "lbl_learn_threshold_level",
-    "lblCutterRetreat",
-    "lbl2PrintHeight",
-    "lblDetectNumber",
-    "lblRFIDMilleage",
-    "lblCustomerCode",
-    "lblRepeatLastLabel",
-    "lblLabelSwitch",
-    "lblPositioningMode",
-    "lblIPv6",
-    "lbV6SubnetLen",
-    "lblZMediaPowerUp",
-    "lblZHeadClose",
-    "lblPaperSensor",
-    "lblSensorSelect",
-    "lblProtocol",
-    "lblSpeed",
-    "lblDensity",
-    "lblZControlPrefix",
-    "lblZFormatPrefix",
-    "lblZDelimiterChar",
-    "lblZLabelTop",
-    "lblZLeftPosition",
-    "lblDControlCodes",
-    "lblBaudRate",
-    "lblBTName",
-    "lblBTNameLen",
-    "lblBTPWD",
-    "lblBTPWDLen",
-    "lblMAC",
-    "lblDHCP",
-    "lblIP",
-    "lblSub",
-    "lblGate",
-    "lblWName",
-    "lblWNameLen",
-    "lblWPWDLen",
-    "lblWDHCP",
-    "btnGet",
-    "btnLoad",
-    "btnSave",
-    "btnSet",
     "lblVersion",
-    "lblZPrintMode",
-    "lblPrintMode",
-    "lblRiband",
-    "lbl2Density",
-    "lblRotation",
-    "lbl2HorizontalOffset",
-    "lbl2VerticalOffset",
-    "lbl2BuzzerVolume",
-    "Label14",
-    "lblDetectionSwitch",
-    "page2BtnHeight",
-    "lblV6Gateway",
-    "lblWGate",
-    "lblMaximumLen",
-    "lbl2PageWidth",
-    "Label17",
-    "lblIPMAC",
-    "lblWMAC",
-    "lblWPWD",
-    "lblWIP",
-    "lblWSN",
-    "Label10",
     "Label2",
     "Label15",
-    "lbl2HeatTime",
-    "lbl2PaperHeight",
     "lblSN",
-    "cmbCutterType",
-    "cmbWifiMode",
     "Button19",
     "Button20",
     "Button50",
@@ -245,9 +71,7 @@ const QStringList kPendingControls = {
     "btnDispConfiguration",
     "btnPrintLast",
     "grbPrinterState",
-    "btnGetState",
     "Button10",
-    "Button11",
     "Button12",
     "Button13",
     "Button14",
@@ -258,20 +82,15 @@ const QStringList kPendingControls = {
     "Button3",
     "Button6",
     "Button8",
-    "BtnHavePaperAutoLearn",
-    "BtnNoPaperAutoLearn",
     "btnPressureCalibration",
     "btnLightprint",
     "btnLabelTest1",
     "btnLabelTest2",
-    "btnSwtToTstPgm",
     "btnDisplayLang",
-    "btnUnlockIFace",
     "btnCheckPrtFwVer",
     // console
     "btnLoadFile",
     "lblReadData",
-    "btnReadData",
     "Label18",
     "Label20",
     "Label21",
@@ -293,12 +112,8 @@ const QStringList kPendingControls = {
     "lblRecycleTerTime",
     "lblSendAndRead",
     "lblReadDataLen",
-    "btnClearCurTab",
-    "btnClearAllTab",
-    "btnSend",
     "lblSendTip",
     // file, font, template, PDF and screen pages
-    "lblSelectFile",
     "lblSelectFont",
     "lblTestTextF",
     "btnDeleteCurFont",
@@ -328,7 +143,6 @@ const QStringList kPendingControls = {
     "Label54",
     "Label47",
     "Label51",
-    "Label3",
     "Label45",
     "btnGetCSV",
     "btnDeleteCSV",
@@ -350,12 +164,8 @@ const QStringList kPendingControls = {
     "Button4",
     "btnDownloadRfid",
     "lvFonts",
-    "grpDownScreenFile",
-    "grpDownloadEnvVar",
     "btnEnvVar",
     "lblEnvVar",
-    "grpDownDFU",
-    "btnDownload",
     "gpbDLFiles",
     // firmware check
     "grpCheckPrtFwVer",
@@ -363,11 +173,6 @@ const QStringList kPendingControls = {
     "edtLbl_PFwCurrVer",
     "chkReconnectAfterDct",
     // menu items of the tools
-    "mitemResetPrinter",
-    "mitembtParameters",
-    "mitemFactory",
-    "mitemDownPaperRollKey",
-    "mitemDownCarbonBeltKey",
     "mitemDownPaperRollKey_2",
     "mitemDownCarbonBeltKey_2",
     "mitemDownFonts",
@@ -478,9 +283,12 @@ TEST_F(Language, EveryControlNamedByTheRulesAndTheCaptionTableIsOnTheForms) {
         if (kPendingControls.contains(name)) continue;
         EXPECT_TRUE(applier.exists(name)) << name.toStdString() << " is not on the forms";
     }
-    // The pending list names only controls the rules or the table use.
-    for (const QString& name : kPendingControls)
+    // The pending list names only controls the rules or the table use, and
+    // only those still missing: it shrinks as the pages land.
+    for (const QString& name : kPendingControls) {
         EXPECT_TRUE(named.contains(name)) << name.toStdString() << " is named by no rule and no caption";
+        EXPECT_FALSE(applier.exists(name)) << name.toStdString() << " is on the forms: take it off the list";
+    }
 }
 
 TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain) {
