@@ -3,18 +3,18 @@
 
 #include "mainwindow/BusyPanel.h"
 
+#include "app/DplControlCodes.h"
+#include "app/mdlConstLangV.h"
+#include "app/mdlGlobalVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "app/mdlGlobalVar.h"
-#include "startup/uAppCreateF.h"
-#include "catalog/mdlConst_PrtName.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
@@ -23,6 +23,9 @@
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
+#include "startup/uAppCreateF.h"
+#include "tools/DplConsoleButtons.h"
+#include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/TfraDownFirmware.h"
@@ -106,11 +109,16 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
     buildMenu();
     buildTimers();
     connectButtons();
+    createTools();
     m_hooks = NewShellHooks(*this);
     SlotGuard("20200718_210901", [this] { FormCreate(); });
 }
 
 TfrmSetTool::~TfrmSetTool() {
+    SetDplConsoleButtonsUpdater(nullptr);
+    // The tools' reads end before the forms they fill go away.
+    delete printerInfo;
+    printerInfo = nullptr;
     destroyOnce();
     FreePortDialogs();
     if (frmSetTool == this) frmSetTool = nullptr;
@@ -232,6 +240,49 @@ void TfrmSetTool::connectButtons() {
     guarded(uiConfig->btnMore, "20200718_211707", &TfrmSetTool::btnMoreClick);
 }
 
+void TfrmSetTool::createTools() {
+    PrinterPanelControls p;
+    p.window = this;
+    p.pnlWaiting = ui->pnlWaiting;
+    p.btnGetState = ui->btnGetState;
+    p.REStatus = ui->REStatus;
+    p.btnGetPrinterInfo = ui->btnGetPrinterInfo;
+    p.txtVersion = ui->txtVersion;
+    p.edtPFwCurrVer = uiDFU->edtPFwCurrVer;
+    p.txtNO = ui->txtNO;
+    p.Button11 = ui->Button11;
+    p.txtCutTimes1 = ui->txtCutTimes1;
+    p.txtMileage1 = ui->txtMileage1;
+    printerInfo = new PrinterInfoPanel(p, this);
+
+    DplConsoleControls d;
+    d.btnSOH = uiCT->btnSOH;
+    d.btnSTX = uiCT->btnSTX;
+    d.btnCR = uiCT->btnCR;
+    d.btnESC = uiCT->btnESC;
+    d.btnCountBy = uiCT->btnCountBy;
+    d.btnStandard = uiCT->btnStandard;
+    d.btnAlternate = uiCT->btnAlternate;
+    d.btnAlternate2 = uiCT->btnAlternate2;
+    d.currentPage = [this]() -> QTextEdit* {
+        const std::array<QTextEdit*, 5> pages = {uiCT->RE1, uiCT->RE2, uiCT->RE3, uiCT->RE4, uiCT->RE5};
+        const int i = uiCT->tabCommandPages->currentIndex();
+        return i >= 0 && i < int(pages.size()) ? pages[size_t(i)] : nullptr;
+    };
+    d.hexView = [] { return false; };
+    dplConsole = new DplConsoleButtons(d, this);
+    SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
+    dplConsole->UpdateDplConsoleButtons();
+}
+
+void TfrmSetTool::cmbPPLChange() {
+    ::cmbPPLChange();
+}
+
+void TfrmSetTool::UpdateDplConsoleButtons() {
+    dplConsole->UpdateDplConsoleButtons();
+}
+
 // ---- life cycle -------------------------------------------------------------
 
 void TfrmSetTool::FormCreate() {
@@ -338,10 +389,10 @@ void TfrmSetTool::InitMainWindow() {
     SizeRfidTestButton();
     // 9.
     uiTest->Button9->setVisible(factory);
-    uiTest->Button11->setVisible(factory);
+    ui->Button11->setVisible(factory);
     uiDFU->btnSwtToTstPgm->setVisible(factory &&
                                       !ModelInList(h.CurrentModel(), ShellModelList("NoTestProgram")));
-    uiTest->txtNO->setEnabled(factory);
+    ui->txtNO->setEnabled(factory);
     for (QLineEdit* e : {uiConfig->txtIP_MAC1, uiConfig->txtIP_MAC2, uiConfig->txtIP_MAC3,
                          uiConfig->txtIP_MAC4, uiConfig->txtIP_MAC5, uiConfig->txtIP_MAC6})
         e->setEnabled(factory);
@@ -788,7 +839,8 @@ void TfrmSetTool::LayoutMainWindow() {
         for (const auto& p : m_pages) {
             if (p.toolbar->isHidden()) continue;
             // Wide enough for the caption of the current language.
-            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()), p.toolbar->height());
+            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()),
+                              p.toolbar->height());
             p.toolbar->move(x, 0);
             x += p.toolbar->width() + 5;
             sum += p.toolbar->width() + 5;

@@ -280,6 +280,7 @@ void TfrmSetTool::ApplySelectedModel() {
     steps.Passed("CustomerCodes");
     // 17.-21.
     steps.Run("ApplyModelLayout");
+    UpdateDplConsoleButtons();
     steps.ControlRules(23, 30);
     steps.Run("FillPrintSpeedList");
     steps.ControlRules(31, 38);
