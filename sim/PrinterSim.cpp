@@ -269,6 +269,7 @@ void PrinterSim::run() {
                 else
                     timeout = std::min<int64_t>(timeout, wait);
             }
+            timeout = std::min<int64_t>(timeout, nextTimedEvent(*c, now));
             fds.push_back({c->fd, ev, 0});
         }
         ::poll(fds.data(), fds.size(), timeout);
@@ -293,7 +294,7 @@ void PrinterSim::run() {
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             Conn& c = *m_conns[i - 2];
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) handleInput(c);
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) || rawLineQuiet(c, nowMs())) handleInput(c);
             if (!c.closing) flush(c, nowMs());
         }
         for (auto it = m_conns.begin(); it != m_conns.end();) {
@@ -314,6 +315,7 @@ void PrinterSim::handleInput(Conn& c) {
         const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
             c.in.append(buf, int(n));
+            c.lastInputMs = nowMs();
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
@@ -323,6 +325,12 @@ void PrinterSim::handleInput(Conn& c) {
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
         int used = 0;
+        if (c.rawExpected > 0) {
+            if (!takeAnnouncedRaw(c, f, used)) break;
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
         if (c.packets) {
             if (!kPacketMagic.startsWith(c.in.left(kPacketMagic.size()))) {
                 c.packets = false; // the program went back to commands
@@ -373,9 +381,9 @@ void PrinterSim::handleInput(Conn& c) {
             }
         } else {
             int end = c.in.indexOf(kCrLf);
-            if (end < 0 && c.in.size() < kMaxLine) break;
-            if (end < 0) end = c.in.size() - 2;
+            if (end < 0 && c.in.size() < kMaxLine && !rawLineQuiet(c, nowMs())) break;
             used = end + 2;
+            if (end < 0) end = used = int(c.in.size());
             f.kind = Frame::Kind::Raw;
             f.bytes = c.in.left(end);
         }
@@ -403,7 +411,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         }
         return {};
     case Frame::Kind::Key:
-        if (m_generation != 1) return {};
+        if (m_generation != 1 && !m_answerKeys) return {};
         if (f.verb == "setkey") m_keys[f.id] = f.value;
         if (f.verb == "getkey") {
             auto it = m_keys.find(f.id);
@@ -454,6 +462,7 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     }
     m_frameAdded.notify_all();
     if (observer) observer(frame);
+    afterFrame(c, frame);
     if (frame.kind == Frame::Kind::Text && frame.verb == "do" && frame.word == "font_download_quick")
         c.packets = answer == "OK";
     if (frame.kind == Frame::Kind::Packet && answer.size() > 9 && answer[8] == 0 &&
@@ -493,6 +502,7 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
 }
 
 void PrinterSim::flush(Conn& c, int64_t now) {
+    flushStream(c, now);
     while (!c.out.empty() && c.out.front().dueMs <= now) {
         Pending& p = c.out.front();
         const ssize_t n =

@@ -157,7 +157,11 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
                 return;
             }
             // Each step ends the read when Cancel was pressed meanwhile; the session closes the port.
-            ReadFirmwareVersion(ctx.model);
+            // A printer that answers nothing at all is told apart from one with empty counters.
+            bool anyAnswer = !ReadFirmwareVersion(ctx.model).isEmpty();
+            auto nothingCame = [&] {
+                if (!anyAnswer && !job.cancelled()) job.post([] { ShowToolError(gErrTexts.ReadData); });
+            };
             const bool legacy = InLegacyTextList(ctx.model);
             const bool alt = InAlternativeCounterList(ctx.model);
             const bool gen1 = ProtocolGen == 1;
@@ -168,9 +172,11 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
                 uint8_t ok = 0;
                 QString serial;
                 GetKeyText(kvtText, ok, ctx.access, ParamIds::SerialNo, 32, serial, false);
+                anyAnswer |= ok == 1;
                 if (ok == 1) job.post([this, serial] { c.txtNO->setText(serial); });
             } else if (!alt) {
                 const QString serial = ask("serial_no");
+                anyAnswer |= !serial.isEmpty();
                 job.post([this, serial] { c.txtNO->setText(serial); });
             }
             if (job.cancelled()) return;
@@ -187,14 +193,14 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
                     if (!count.isEmpty()) count = FormatCount(count);
                 } else
                     count = ask("cutter_cnt");
-                if (count.isEmpty()) return;
+                if (count.isEmpty()) return nothingCame();
                 job.post([this, count] { c.txtCutTimes1->setText(count); });
                 if (job.cancelled()) return;
             }
 
             // Mileage.
             const QString mileage = legacy ? ask("mileage") : gen1 ? ask("get_counter heat") : ask("mileage");
-            if (mileage.isEmpty()) return;
+            if (mileage.isEmpty()) return nothingCame();
             MileageFacts facts;
             facts.generation1 = gen1 && !legacy;
             facts.unitMm = ctx.unitMm;
