@@ -2,10 +2,12 @@
 // program folder's "PrtDll/", every wrapper works without it.
 #include "app/CommandsDll.h"
 
+#include "app/mdlGlobalVar.h"
 #include "core/DebugLog.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
-#include "platform/cendrix/PluginLoader.h"
+#include "platform/PluginLoader.h"
+#include "printer/CmdsIoCallbacks.h"
+#include "printer/TConstVar.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -322,4 +324,40 @@ uint8_t TGlobalVar::FontLibDownloadStop(const QByteArray& id) {
     const int32_t n = std::min<int32_t>(int32_t(id.size()), kCdxIdLen);
     std::memcpy(idBuf, id.constData(), size_t(n));
     return f(idBuf, n);
+}
+
+void RegisterIoCallbacks() {
+    if (!gGlobalVar) return;
+    gGlobalVar->RegCommunicationED(IoCommunicationEvent);
+    gGlobalVar->RegIoIsPortOpen(IoIsPortOpen);
+    gGlobalVar->RegIoOpenPort(IoOpenPort);
+    gGlobalVar->RegIoClosePort(IoClosePort);
+    gGlobalVar->RegIoWriteData(IoWriteData);
+    gGlobalVar->RegIoReadData(IoReadData);
+}
+
+void QueryFirmwareVersion() {
+    TGlobalVar* g = gGlobalVar;
+    if (!g || !g->DebugMode) return;
+    g->CmdsIsPortOpen();
+    int32_t code = gConstVar ? gConstVar->OpenResultNone : kCdxOpenNone;
+    g->CmdsOpenPort(&code);
+    g->CmdsIsPortOpen();
+    try {
+        const QString hex = "1b 1c 26 20 56 31 20 67 65 74 76 61 6c 20 22 76 65 72 73 69 6f 6e 22 0d 0a";
+        const int32_t n = std::clamp(g->GetHexadecimalStrNum(hex), 0, 64);
+        uint8_t frame[64] = {};
+        g->HexadecimalStrToBytes(hex, n, frame, int32_t(sizeof frame));
+        g->CmdsWriteData(frame, n);
+        uint8_t answer[9] = {};
+        int32_t got = 0;
+        g->CmdsReadData(answer, int32_t(sizeof answer), &got);
+        QString text;
+        g->BytesToStrByCharUntilZero(answer, 0, std::clamp<int32_t>(got, 0, int32_t(sizeof answer)), text);
+        g->WriteLog("Command library version probe: " + text);
+    } catch (...) {
+    }
+    int32_t closeCode = gConstVar ? gConstVar->CloseResultNone : kCdxCloseNone;
+    g->CmdsClosePort(&closeCode);
+    g->CmdsIsPortOpen();
 }

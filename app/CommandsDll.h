@@ -61,3 +61,12 @@ int CmdsEntryCount();
 // gNumericModePermitted := the library's answer for the numeric-value switch
 // (0 without the library). Readers count it as on only when it is 1.
 void InitNumericModePermission();
+
+// Hands the program's port callbacks to the command library, communication
+// event first (the application-state object calls this once, from the main
+// window's set-up).
+void RegisterIoCallbacks();
+
+// Debug mode only: a "version" query over the library's own port; the answer is
+// discarded. Nothing happens outside debug mode or without the library.
+void QueryFirmwareVersion();

@@ -1,10 +1,10 @@
 #include "app/mdlConstLangV.h"
 
+#include "app/mdlGlobalVar.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/mdlFunction.h"
-#include "app/mdlGlobalVar.h"
-#include "startup/uAppCreateF.h"
+#include "core/mdlGlobal.h"
 #include "platform/lexomi/LexomiBinding.h"
 
 #include <QAbstractButton>
@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
+#include <mutex>
 
 int gLangComboIndex = -1;
 QString gLangFontName;
@@ -24,6 +25,18 @@ QString gLangFontSize;
 QString gLangFontCharset;
 
 TConstLangV* gConstLangV = nullptr;
+
+namespace {
+// The lower layers ask for texts of the language object through this look-up.
+// It reads whichever object is current, so registering it once is enough.
+void registerLangTextSource() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        SetLangTextSource(
+            [](const QString& key) -> QString { return gConstLangV ? gConstLangV->Text(key) : QString(); });
+    });
+}
+} // namespace
 
 const std::array<LanguageInfo, 10> kLanguages = {{
     {"2052", "-CN", "Lang_Word_CN"},
@@ -335,6 +348,7 @@ TConstLangV::Environment TConstLangV::CurrentEnvironment() {
 TConstLangV::TConstLangV() : TConstLangV(CurrentEnvironment()) {}
 
 TConstLangV::TConstLangV(Environment env) : m_env(std::move(env)), m_lib(std::make_unique<LexomiBinding>()) {
+    registerLangTextSource();
     GetCommandLineLanguage();
     SetLanguageIniName();
     AppFolder = m_env.appFolder;

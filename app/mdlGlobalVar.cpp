@@ -1,7 +1,8 @@
 #include "app/mdlGlobalVar.h"
 
-#include "core/DebugLog.h"
 #include "app/FormTestCfg.h"
+#include "catalog/mdlOemClass.h"
+#include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
@@ -10,7 +11,6 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "catalog/mdlOemClass.h"
 #include "platform/NamedLock.h"
 
 #include <QApplication>
@@ -105,7 +105,8 @@ void TGlobalVar::DebugSelfCheck() {
 
 void TGlobalVar::CreateOemProfile(const QString& toolType, const QString& oemCo) {
     if (OemProfileCreated) return;
-    TOemClass* p = NewOemProfile(toolType, oemCo);
+    const bool debugMode = gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
+    TOemClass* p = NewOemProfile(toolType, oemCo, CurrentOemBuildContext(debugMode));
     p->ToolType = toolType;
     p->OemCo = oemCo;
     p->InitEdition();
@@ -234,7 +235,8 @@ void TGlobalVar::ShowBusyPanel(QWidget* window, QLabel* panel, int width, const 
     panel->move((outer.width() - panel->width()) / 2, (outer.height() - panel->height()) / 2 - 50);
     panel->raise();
     panel->repaint();
-    QCoreApplication::processEvents();
+    // Paint only: a click queued meanwhile must not start a second step inside this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TGlobalVar::HideBusyPanel() {
@@ -282,7 +284,7 @@ void TGlobalVar::Delay(uint32_t ms) {
         QThread::msleep(50);
         if (QCoreApplication::instance() &&
             QThread::currentThread() == QCoreApplication::instance()->thread())
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // user input waits
     } while (TickDiff(start, TickCount()) <= ms);
 }
 

@@ -1,22 +1,33 @@
 #include "app/mdlQarnVar.h"
 
-#include "app/CedQueue.h"
-#include "core/DebugLog.h"
 #include "app/FormByte2Str.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
-#include "startup/uAppCreateF.h"
 #include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
+#include "core/CedQueue.h"
+#include "core/DebugLog.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
+#include <mutex>
 
 TQarnVar* gQarnVar = nullptr;
+
+namespace {
+// The printer layer asks for the chosen model through this look-up. It reads
+// whichever object is current, so registering it once is enough.
+void registerModelSource() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        SetCurrentModelSource([]() -> QString { return gQarnVar ? gQarnVar->GetPrtModelName() : QString(); });
+    });
+}
+} // namespace
 
 void CreateQarnVar() {
     if (!gQarnVar) gQarnVar = new TQarnVar();
@@ -49,6 +60,7 @@ TQarnVar::Environment TQarnVar::CurrentEnvironment() {
 TQarnVar::TQarnVar() : TQarnVar(CurrentEnvironment()) {}
 
 TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
+    registerModelSource();
     DefaultSettingsPath = m_env.appFolder + "DefaultSettings.ini";
 
     PrtInfoPath = m_env.appFolder + "PrtInfo.ini";
@@ -105,6 +117,7 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     // The queue also opens (or creates) the named queue mutex and hands it to
     // the global state object.
     CedQueue = new TCedQueue();
+    if (gGlobalVar) gGlobalVar->CedMutexHandle = CedQueue->Lock();
     SetCedQueue(CedQueue);
 }
 
@@ -115,7 +128,9 @@ TQarnVar::~TQarnVar() {
     DebugDialog = nullptr;
     if (CedQueue) {
         if (CurrentCedQueue() == CedQueue) SetCedQueue(nullptr); // waits for a running post
-        delete CedQueue;                                         // its records, then its mutex
+        if (gGlobalVar && gGlobalVar->CedMutexHandle == CedQueue->Lock())
+            gGlobalVar->CedMutexHandle = nullptr;
+        delete CedQueue; // its records, then its mutex
         CedQueue = nullptr;
     }
 }

@@ -1,14 +1,14 @@
 // The settings store of TQarnVar: the system settings, the connection diary,
 // the per-model user settings and the start-up duties towards the command library.
+#include "app/CommandsDll.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "catalog/mdlOemClass.h"
-#include "printer/CmdsIoCallbacks.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,6 @@
 #include "core/IniFile.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
 
 #include <QDir>
 #include <mutex>
@@ -102,13 +101,9 @@ QString TOemClass::MainCaption(const CaptionTexts& t) const {
     return title;
 }
 
-OemBuildContext CurrentOemBuildContext() {
+OemBuildContext CurrentOemBuildContext(bool debugMode) {
     OemBuildContext ctx;
-    ctx.debugMode = gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
+    ctx.debugMode = debugMode;
     ctx.realModeMarker = RealModeMarkerExists();
     return ctx;
-}
-
-TOemClass* NewOemProfile(const QString& toolType, const QString& oemCo) {
-    return NewOemProfile(toolType, oemCo, CurrentOemBuildContext());
 }

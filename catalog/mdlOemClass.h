@@ -97,11 +97,11 @@ struct OemBuildContext {
     bool debugMode = false;
     bool realModeMarker = false; // the second debug marker: test models for two editions
 };
-OemBuildContext CurrentOemBuildContext();
+// The program's debug mode as given, the marker as found now.
+OemBuildContext CurrentOemBuildContext(bool debugMode);
 
 // The profile of an edition choice: the first edition key equal to oemCo when
 // the tool type is exactly "Zelto", else the plain profile. The caller owns it.
-TOemClass* NewOemProfile(const QString& toolType, const QString& oemCo);
 TOemClass* NewOemProfile(const QString& toolType, const QString& oemCo, const OemBuildContext& ctx);
 
 // Every edition key, in the order of the choice.

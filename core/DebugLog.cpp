@@ -1,6 +1,5 @@
 #include "core/DebugLog.h"
 
-#include "core/Codepage.h"
 #include "core/mdlGlobal.h"
 #include "platform/NamedLock.h"
 
@@ -127,7 +126,8 @@ QString LogFileNameFor(const QString& folder, const QDateTime& when) {
 
 QByteArray FormatLogLine(const QDateTime& when, const QString& text) {
     QString line = when.toString("yyyy-MM-dd hh:mm:ss.zzz") + ":" + MaskSecrets(text);
-    return Codepage::toAnsi(line) + "\r\n";
+    // UTF-8, so lines in every language (and the start-up line "运行时间:") stay readable.
+    return line.toUtf8() + "\r\n";
 }
 
 void SetLogClock(std::function<QDateTime()> clock) {

@@ -1,8 +1,9 @@
 #include "core/IniFile.h"
 
-#include <QDateTime>
+#include "core/Codepage.h"
+#include "platform/FileLock.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -33,17 +34,22 @@ bool hasLineBreak(const QString& s) {
     return s.contains('\r') || s.contains('\n');
 }
 
-// Parsed files of the one-shot reads, by path. An entry is used only while the
-// file's size and time stamps are unchanged, so edits on disk are seen; our own
-// writes drop the entry.
+// Parsed files of the one-shot reads, by path. An entry is served without
+// reading the file only while the file is the same (device, inode), of the same
+// size and time stamps (nanoseconds), and was last changed well before it was
+// read: two changes within one tick of the file system's clock leave the same
+// stamps, so a file read that soon after a change is checked by its bytes.
 struct CachedFile {
-    qint64 size = -1;
-    QDateTime modified, changed;
+    FileStamp stamp;
+    int64_t readAtNs = 0;
+    QByteArray bytes;
     std::shared_ptr<const IniFile> file;
 };
 std::mutex gCacheMutex;
 QHash<QString, CachedFile> gCache;
 constexpr qsizetype kCacheLimit = 64;
+// Far coarser than any file system's time stamps.
+constexpr int64_t kStampSettleNs = 2'000'000'000;
 
 void dropCached(const QString& path) {
     std::lock_guard g(gCacheMutex);
@@ -60,7 +66,7 @@ bool IniFile::exists() const {
     return QFile::exists(m_path);
 }
 
-QString IniFile::decodeText(const QByteArray& bytes) {
+QString IniFile::decodeText(const QByteArray& bytes, EightBit eightBit) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder d(QStringDecoder::Utf16LE);
@@ -73,8 +79,9 @@ QString IniFile::decodeText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString s = utf8.decode(bytes);
     if (!utf8.hasError()) return s;
-    // Files written by older tools in an 8-bit code page: keep every byte visible.
-    return QString::fromLatin1(bytes);
+    // Files written by older tools in an 8-bit code page.
+    if (eightBit == EightBit::LanguageCodePage) return Codepage::fromAnsi(bytes);
+    return QString::fromLatin1(bytes); // keeps every byte visible
 }
 
 void IniFile::reload() {
@@ -83,7 +90,11 @@ void IniFile::reload() {
     if (m_path.isEmpty()) return;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly)) return;
-    QByteArray bytes = f.readAll();
+    load(f.readAll());
+}
+
+void IniFile::load(const QByteArray& bytes) {
+    m_lines.clear();
     m_bom = bytes.startsWith("\xEF\xBB\xBF");
     parse(decodeText(bytes));
 }
@@ -174,6 +185,12 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (key.trimmed().isEmpty() || key.contains('=') || key.trimmed().startsWith(';') ||
         key.trimmed().startsWith('[') || section.contains(']') || section.trimmed().isEmpty())
         return false;
+    FileReplaceLock lock(m_path);
+    if (!lock.locked()) return false;
+    return writeLocked(section, key, value);
+}
+
+bool IniFile::writeLocked(const QString& section, const QString& key, const QString& value) {
     reload();
     Line pair;
     pair.kind = Line::Pair;
@@ -208,6 +225,9 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
 }
 
 bool IniFile::eraseKey(const QString& section, const QString& key) {
+    if (!exists()) return true;
+    FileReplaceLock lock(m_path);
+    if (!lock.locked()) return false;
     reload();
     int k = findKey(findSection(section), key);
     if (k < 0) return true;
@@ -233,26 +253,40 @@ bool IniFile::save() {
 }
 
 QString IniFile::read(const QString& path, const QString& section, const QString& key, const QString& def) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    const int64_t now = FileClockNowNs(); // before the stamp: a change after it shows as a newer stamp
+    const FileStamp stamp = StatFile(path);
+    if (!stamp.exists) {
         dropCached(path);
         return def;
     }
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
-    const QDateTime changed = info.metadataChangeTime();
     std::shared_ptr<const IniFile> file;
+    QByteArray known;
     {
         std::lock_guard g(gCacheMutex);
         auto it = gCache.constFind(path);
-        if (it != gCache.constEnd() && it->size == size && it->modified == modified && it->changed == changed)
+        if (it != gCache.constEnd()) {
+            if (it->stamp == stamp && it->stamp.changedNs + kStampSettleNs < it->readAtNs)
+                return it->file->readString(section, key, def);
             file = it->file;
+            known = it->bytes;
+        }
     }
-    if (!file) {
-        file = std::make_shared<const IniFile>(path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        dropCached(path);
+        return def;
+    }
+    const QByteArray bytes = f.readAll();
+    if (!file || bytes != known) {
+        auto fresh = std::make_shared<IniFile>(QString());
+        fresh->m_path = path;
+        fresh->load(bytes);
+        file = std::move(fresh);
+    }
+    {
         std::lock_guard g(gCacheMutex);
-        if (gCache.size() >= kCacheLimit) gCache.clear();
-        gCache.insert(path, CachedFile{size, modified, changed, file});
+        if (gCache.size() >= kCacheLimit && !gCache.contains(path)) gCache.clear();
+        gCache.insert(path, CachedFile{stamp, now, bytes, file});
     }
     return file->readString(section, key, def);
 }

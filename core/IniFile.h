@@ -4,7 +4,8 @@
 // ASCII case-insensitively; values trimmed and one pair of surrounding quotes
 // removed; the first duplicate wins; ';' lines are comments. A write replaces
 // the key in place (or appends to its section, or appends the section), keeps
-// everything else and saves atomically. UTF-8 (BOM optional) and UTF-16 with
+// everything else and saves atomically under an advisory lock on the file, so
+// two processes may write one file. UTF-8 (BOM optional) and UTF-16 with
 // BOM are read; UTF-8 is written. QSettings is deliberately not used: it
 // reorders, escapes and splits comma texts.
 #include <QString>
@@ -26,18 +27,21 @@ public:
     QStringList sections() const;
     QStringList keys(const QString& section) const;
 
-    // Writes re-read the file first so concurrent edits by others are kept.
+    // Writes lock the file and re-read it first, so edits by other writers are kept.
     // Returns false when refused (CR/LF, '=' in a key, empty key) or not saved.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool eraseKey(const QString& section, const QString& key);
 
-    // One-shot forms that open the file for each call.
+    // One-shot forms. Reads reuse a parsed file only while it is provably the
+    // same file with the same content; another process's change is always seen.
     static QString read(const QString& path, const QString& section, const QString& key,
                         const QString& def = {});
     static bool write(const QString& path, const QString& section, const QString& key, const QString& value);
 
-    // Text decoding shared with other readers of the program's text files.
-    static QString decodeText(const QByteArray& bytes);
+    // Text decoding shared with other readers of the program's text files:
+    // a BOM decides, then UTF-8; bytes that are not UTF-8 are 8-bit text.
+    enum class EightBit { Latin1, LanguageCodePage };
+    static QString decodeText(const QByteArray& bytes, EightBit eightBit = EightBit::Latin1);
 
 private:
     struct Line {
@@ -47,6 +51,8 @@ private:
         QString value; // for pairs: raw value as written, trimmed
     };
     void parse(const QString& text);
+    void load(const QByteArray& bytes);
+    bool writeLocked(const QString& section, const QString& key, const QString& value);
     int findSection(const QString& section) const;          // index of header line, -1
     int findKey(int sectionLine, const QString& key) const; // index of the pair line, -1
     int sectionEnd(int sectionLine) const;                  // index after the last line of the section

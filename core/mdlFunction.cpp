@@ -5,6 +5,7 @@
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "platform/FileLock.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <array>
+#include <mutex>
 
 // ---- texts and lists ----
 
@@ -78,19 +80,34 @@ double ValFloat(const QString& text) {
 }
 
 QString FormatIntText(const QString& text, QString* errorText) {
-    if (errorText) errorText->clear();
+    // Read as a number in the current locale (a ".10" tail that must parse with
+    // the locale's decimal separator), then shown with thousands separators.
+    QLocale strict;
+    strict.setNumberOptions(QLocale::RejectGroupSeparator);
+    const QString probe = text + ".10";
     bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok) {
-        // Only integers are formatted; tell the caller why nothing came out.
-        if (errorText)
-            *errorText = "'" + text + "' is not a valid integer(ERRNO:20210507_182601) '" + text +
-                         "' is not a valid integer(ERRNO:20210507_182602)";
-        return {};
+    const double asFloat = strict.toDouble(probe, &ok);
+    if (ok) {
+        if (errorText) errorText->clear();
+        QLocale loc;
+        loc.setNumberOptions(QLocale::DefaultNumberOptions); // keep the thousands separators
+        // Whole numbers keep every digit, also beyond a double's precision.
+        bool whole = false;
+        const qlonglong n = text.trimmed().toLongLong(&whole);
+        if (whole) return loc.toString(n);
+        QString out = loc.toString(asFloat, 'f', 2);
+        out.chop(1 + 2); // the decimal separator and "10"
+        return out;
     }
-    QLocale loc;
-    loc.setNumberOptions(QLocale::DefaultNumberOptions); // keep the thousands separators
-    return loc.toString(v);
+    const QString first = "'" + probe + "' is not a valid floating point value(ERRNO:20210507_182601)";
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    Q_UNUSED(n);
+    if (ok) {
+        if (errorText) errorText->clear();
+        return text.trimmed();
+    }
+    if (errorText) *errorText = first + " '" + text + "' is not a valid integer value(ERRNO:20210507_182602)";
+    return {};
 }
 
 QString CheckAsciiFileName(const QString& fileName) {
@@ -135,7 +152,8 @@ bool CreateFileIfMissing(const QString& file) {
 QStringList LoadTextFileLines(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = IniFile::decodeText(f.readAll());
+    // UTF-8 (as written); older files in the language's code page.
+    QString text = IniFile::decodeText(f.readAll(), IniFile::EightBit::LanguageCodePage);
     text.replace("\r\n", "\n");
     QStringList lines = text.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
@@ -153,17 +171,20 @@ bool WriteFileAtomically(const QString& file, const QByteArray& bytes) {
 }
 
 bool WriteTextFile(const QString& file, const QString& line) {
-    return WriteFileAtomically(file, TextToAnsi(line) + "\r\n");
+    return WriteFileAtomically(file, line.toUtf8() + "\r\n");
 }
 
 bool AppendUniqueLine(const QString& file, const QString& line) {
+    // Another instance may append at the same time: read, add and save under the lock.
+    FileReplaceLock lock(file);
+    if (!lock.locked()) return false;
     QStringList lines = LoadTextFileLines(file);
     for (const QString& l : lines)
         if (l.compare(line, Qt::CaseInsensitive) == 0) return true;
     lines << line;
     QByteArray out;
     for (const QString& l : lines)
-        out += TextToAnsi(l) + "\r\n";
+        out += l.toUtf8() + "\r\n";
     return WriteFileAtomically(file, out);
 }
 
@@ -222,6 +243,28 @@ bool IsKnownLanguageId(const QString& id) {
     static const QStringList ids = {"2052", "1033", "1028", "1036", "1034",
                                     "1049", "1041", "1046", "1042", "1045"};
     return ids.contains(id);
+}
+
+namespace {
+std::mutex gLangSourceGuard;
+std::function<QString(const QString&)>& langSource() {
+    static std::function<QString(const QString&)> source;
+    return source;
+}
+} // namespace
+
+void SetLangTextSource(std::function<QString(const QString& key)> source) {
+    std::lock_guard g(gLangSourceGuard);
+    langSource() = std::move(source);
+}
+
+QString LangObjectText(const QString& key) {
+    std::function<QString(const QString&)> source;
+    {
+        std::lock_guard g(gLangSourceGuard);
+        source = langSource();
+    }
+    return source ? source(key) : QString();
 }
 
 QString GetLangText(const QString& file, const QString& section, const QString& key) {
@@ -286,16 +329,20 @@ void BytesToTextUntilCtl(const QByteArray& bytes, QString& out) {
 }
 
 int32_t HexStrToInt(const QString& text) {
-    const QString t = text.trimmed();
+    // Every character must be a digit: no blanks or line breaks are trimmed
+    // away; leading zeros are fine, a value beyond 32 bits is not.
     uint64_t v = 0;
-    bool ok = !t.isEmpty() && t.size() <= 8;
-    for (QChar c : t) {
-        int d = c >= '0' && c <= '9'   ? c.unicode() - '0'
-                : c >= 'A' && c <= 'F' ? c.unicode() - 'A' + 10
-                : c >= 'a' && c <= 'f' ? c.unicode() - 'a' + 10
-                                       : -1;
-        if (d < 0) ok = false;
-        v = v * 16 + uint64_t(std::max(d, 0));
+    bool ok = !text.isEmpty();
+    for (QChar c : text) {
+        const int d = c >= '0' && c <= '9'   ? c.unicode() - '0'
+                      : c >= 'A' && c <= 'F' ? c.unicode() - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c.unicode() - 'a' + 10
+                                             : -1;
+        if (d < 0 || v > 0xFFFFFFFu) {
+            ok = false;
+            break;
+        }
+        v = v * 16 + uint64_t(d);
     }
     if (!ok) throw LablynError("'" + text + "' is not a valid integer value");
     return int32_t(uint32_t(v));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QListWidget;
@@ -24,6 +25,24 @@ double ValFloat(const QString& text); // 0 when the text is not a number
 QString FormatIntText(const QString& text, QString* errorText);
 QString CheckAsciiFileName(const QString& fileName);
 bool IsPrintableKey(QChar key);
+// Small passers and setters (the setters clear out-arguments).
+inline int PassInt(int value) {
+    return value;
+}
+inline int PassInt2(int value) {
+    return value;
+}
+inline void TraceNoOp(const QString&) {}
+inline void TraceCall(const QString&) {}
+inline void AssignStr(QString& target, const QString& value) {
+    target = value;
+}
+inline void StoreInt(int32_t& target, int32_t value) {
+    target = value;
+}
+inline void StoreByte(uint8_t& target, uint8_t value) {
+    target = value;
+}
 
 // Files and INI files (every INI access goes through IniFile)
 QString ReadIniText(const QString& file, const QString& section, const QString& key);
@@ -53,6 +72,10 @@ void FillLanguageCombo(QComboBox* combo, const QString& commaList);
 // Program-wide language read: file in gLangDir; the current language's section
 // of the index file is read from "UtilityLanguage_<id>.ini". Empty when missing.
 QString GetLangText(const QString& file, const QString& section, const QString& key);
+// The text of a key as the language object holds it. The application state
+// registers the look-up; empty without one or when the object has no text.
+void SetLangTextSource(std::function<QString(const QString& key)> source);
+QString LangObjectText(const QString& key);
 bool IsKnownLanguageId(const QString& id);
 void LoadCommonMessages();
 

@@ -1,5 +1,7 @@
 #include "core/mdlGlobal.h"
 
+QStringList gCommandLineArgs;
+
 int32_t gNotFactory = 1;
 int32_t gTestedRun = 0;
 bool gDebugAsked = false;

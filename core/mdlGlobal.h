@@ -7,6 +7,10 @@
 #include <atomic>
 #include <cstdint>
 
+// The program's arguments as given (program name first), captured by start-up
+// before QApplication takes out its own.
+extern QStringList gCommandLineArgs;
+
 // Start-up flags (command line, debug question); fixed once start-up is done.
 extern int32_t gNotFactory;                        // 0 in factory mode: access byte of key commands
 extern int32_t gTestedRun;                         // 1 with "-Tested"

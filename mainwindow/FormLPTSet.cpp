@@ -2,6 +2,7 @@
 
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
+#include "platform/lintar/PortString.h"
 #include "ui_FormLPTSet.h"
 
 #include <QFileInfo>
@@ -12,22 +13,40 @@ TfrmLPTSet* frmLPTSet = nullptr;
 
 using namespace PortDialogCommon;
 
-TfrmLPTSet::TfrmLPTSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmLPTSet>()) {
+TfrmLPTSet::TfrmLPTSet(QWidget* parent) : TPortDialog(parent), ui(std::make_unique<Ui::TfrmLPTSet>()) {
     ui->setupUi(this);
     ui->cbbLPT->setEditable(false);
+    connect(ui->cbbLPT, &QComboBox::currentIndexChanged, this, [this] { showDevice(); });
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmLPTSet::~TfrmLPTSet() = default;
 
-void TfrmLPTSet::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+bool TfrmLPTSet::AnyParallelPort() {
+    for (int n = 1; n <= 4; ++n)
+        if (QFileInfo::exists(ParallelDevicePath(n))) return true;
+    return false;
+}
+
+// The device behind the chosen item, or the note that the machine has none.
+void TfrmLPTSet::showDevice() {
+    if (!AnyParallelPort()) {
+        ui->lblLptDevice->setText(langText("FormLPT_NoPort"));
+        return;
+    }
+    const int n = ui->cbbLPT->currentIndex() + 1;
+    if (n <= 0) {
+        ui->lblLptDevice->clear();
+        return;
+    }
+    const QString path = ParallelDevicePath(n);
+    ui->lblLptDevice->setText(QFileInfo::exists(path) ? path : path + QStringLiteral(" (-)"));
 }
 
 void TfrmLPTSet::FormShow() {
     setWindowTitle(langText("FormLPT_Caption"));
+    ui->lblLPT->setText(langText("FormCOM_lblComNO"));
     ui->btnOK->setText(langText("FormCOM_btnOK"));
     ui->btnCancel->setText(langText("FormCOM_btnCancel"));
     ApplyLanguageFont(this);
@@ -37,11 +56,15 @@ void TfrmLPTSet::FormShow() {
         ui->cbbLPT->setCurrentIndex(indexOfText(ui->cbbLPT, r.port));
     else
         ui->cbbLPT->setCurrentIndex(indexOfText(ui->cbbLPT, QStringLiteral("LPT1")));
+    showDevice();
 }
 
 void TfrmLPTSet::btnOKClick() {
     const QString s = ui->cbbLPT->currentText().trimmed();
-    if (s.isEmpty()) return; // no parallel port chosen
+    if (s.isEmpty()) {
+        Refuse(ui->cbbLPT, langText("Lang_PortChooseMissing").arg(CaptionText(ui->lblLPT)));
+        return;
+    }
     gLptPortString = s;
     ConfirmPortString(m_model, gLptPortString);
     accept();

@@ -1,6 +1,7 @@
 #pragma once
 // The parallel port dialog: "LPT1" to "LPT4".
-#include <QDialog>
+#include "mainwindow/PortDialog.h"
+
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -9,23 +10,20 @@ namespace Ui {
 class TfrmLPTSet;
 } // namespace Ui
 
-class TfrmLPTSet : public QDialog {
+class TfrmLPTSet : public TPortDialog {
     Q_OBJECT
 public:
     explicit TfrmLPTSet(QWidget* parent = nullptr);
     ~TfrmLPTSet() override;
     std::unique_ptr<Ui::TfrmLPTSet> ui;
 
-    void SetModelKey(const QString& model) { m_model = model; }
-    QString ModelKey() const { return m_model; }
-    void FormShow();
+    void FormShow() override;
     void btnOKClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    // True when the machine has a device for one of LPT1 to LPT4.
+    static bool AnyParallelPort();
 
 private:
-    QString m_model;
+    void showDevice();
 };
 
 // Created once at start-up (CreatePortDialogs).

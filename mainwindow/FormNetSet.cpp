@@ -7,13 +7,14 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <algorithm>
 
 TfrmNetSet* frmNetSet = nullptr;
 
 using namespace PortDialogCommon;
 
-TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmNetSet>()) {
+TfrmNetSet::TfrmNetSet(QWidget* parent) : TPortDialog(parent), ui(std::make_unique<Ui::TfrmNetSet>()) {
     ui->setupUi(this);
     ipHelper = new TIPInputHelper(ui->txtIP1, ui->txtIP2, ui->txtIP3, ui->txtIP4);
     ipHelper->HookEdits();
@@ -31,16 +32,12 @@ bool TfrmNetSet::CheckImportNumber(QChar key) {
 bool TfrmNetSet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->edtSubnetMask && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->text().isEmpty()) return false;
+        // Esc, Enter and the other keys without a typed character belong to the dialog.
+        if (!IsTypedKey(*k)) return false;
         const QChar key = k->key() == Qt::Key_Backspace ? QChar(8) : k->text().at(0);
         return !CheckImportNumber(key);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmNetSet::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
 }
 
 void TfrmNetSet::FormShow() {
@@ -66,9 +63,30 @@ void TfrmNetSet::FormShow() {
     ui->edtSubnetMask->setText(parts[2]);
 }
 
+bool TfrmNetSet::CheckFields() {
+    const std::array<QLineEdit*, 4> octets = {ui->txtIP1, ui->txtIP2, ui->txtIP3, ui->txtIP4};
+    for (int i = 0; i < 4; ++i) {
+        const int v = DecimalValue(octets[size_t(i)]->text().trimmed());
+        if (v < 0 || v > 255) {
+            Refuse(octets[size_t(i)],
+                   langText("FormETH_ErrOctet").arg(CaptionText(ui->lblIP), QString::number(i + 1)));
+            return false;
+        }
+    }
+    const int port = DecimalValue(ui->edtSubnetMask->text().trimmed());
+    if (port < 1 || port > 65535) {
+        Refuse(ui->edtSubnetMask, langText("FormETH_ErrPort").arg(CaptionText(ui->lblSubnetMask)));
+        return false;
+    }
+    return true;
+}
+
 void TfrmNetSet::btnIPOKClick() {
-    gNetPortString = "NET," + ui->txtIP1->text() + "." + ui->txtIP2->text() + "." + ui->txtIP3->text() + "." +
-                     ui->txtIP4->text() + "," + ui->edtSubnetMask->text().trimmed();
+    // A refused address is not kept: the current port stays what it was.
+    if (!CheckFields()) return;
+    gNetPortString = "NET," + ui->txtIP1->text().trimmed() + "." + ui->txtIP2->text().trimmed() + "." +
+                     ui->txtIP3->text().trimmed() + "." + ui->txtIP4->text().trimmed() + "," +
+                     ui->edtSubnetMask->text().trimmed();
     ConfirmPortString(m_model, gNetPortString);
     accept();
 }

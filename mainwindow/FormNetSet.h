@@ -1,6 +1,7 @@
 #pragma once
 // The network port dialog: four octet edits and the TCP port make "NET,a.b.c.d,port".
-#include <QDialog>
+#include "mainwindow/PortDialog.h"
+
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -10,7 +11,7 @@ class TfrmNetSet;
 } // namespace Ui
 class TIPInputHelper;
 
-class TfrmNetSet : public QDialog {
+class TfrmNetSet : public TPortDialog {
     Q_OBJECT
 public:
     explicit TfrmNetSet(QWidget* parent = nullptr);
@@ -18,20 +19,16 @@ public:
     std::unique_ptr<Ui::TfrmNetSet> ui;
     TIPInputHelper* ipHelper = nullptr;
 
-    void SetModelKey(const QString& model) { m_model = model; }
-    QString ModelKey() const { return m_model; }
     // Captions, then the preset from the model's remembered port.
-    void FormShow();
+    void FormShow() override;
     void btnIPOKClick();
+    // Octets 0 to 255, all four filled, and a TCP port 1 to 65535; a refusal names the field.
+    bool CheckFields();
     // Key filter of the port edit: digits and backspace.
     static bool CheckImportNumber(QChar key);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QString m_model;
 };
 
 // Created once at start-up (CreatePortDialogs).

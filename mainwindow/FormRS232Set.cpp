@@ -1,7 +1,6 @@
 #include "mainwindow/FormRS232Set.h"
 
 #include "core/DebugLog.h"
-#include "core/IniFile.h"
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
 #include "platform/lintar/PortString.h"
@@ -15,7 +14,7 @@ TfrmRS232Set* frmRS232Set = nullptr;
 
 using namespace PortDialogCommon;
 
-TfrmRS232Set::TfrmRS232Set(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmRS232Set>()) {
+TfrmRS232Set::TfrmRS232Set(QWidget* parent) : TPortDialog(parent), ui(std::make_unique<Ui::TfrmRS232Set>()) {
     ui->setupUi(this);
     for (int n = 1; n <= 256; ++n)
         ui->cbbComNO->addItem(QStringLiteral("COM%1").arg(n));
@@ -34,11 +33,6 @@ TfrmRS232Set::TfrmRS232Set(QWidget* parent) : QDialog(parent), ui(std::make_uniq
 }
 
 TfrmRS232Set::~TfrmRS232Set() = default;
-
-void TfrmRS232Set::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
-}
 
 // Marks the COM numbers whose device is present on this machine, as the port
 // library maps them (ComPorts.ini beside the program, else /dev/ttyS{n-1}).
@@ -65,10 +59,8 @@ void TfrmRS232Set::FormShow() {
     ApplyLanguageFont(this);
     setFormIcon(this);
 
-    const IniFile map(GetAppFolder() + kComPortMapFile);
     for (int n = 1; n <= ui->cbbComNO->count(); ++n) {
-        QString path = map.readString("ComPorts", QStringLiteral("COM%1").arg(n)).trimmed();
-        if (path.isEmpty()) path = QStringLiteral("/dev/ttyS%1").arg(n - 1);
+        const QString path = SerialDevicePath(n);
         ui->cbbComNO->setItemData(n - 1, QFileInfo::exists(path) ? QVariant(path) : QVariant(),
                                   Qt::ToolTipRole);
     }
@@ -113,8 +105,16 @@ QString TfrmRS232Set::BuildPortString() const {
 }
 
 void TfrmRS232Set::btnOKClick() {
-    const QString s = BuildPortString();
     // Without a port and a baud rate there is no serial port to name.
+    if (ui->cbbComNO->currentIndex() < 0) {
+        Refuse(ui->cbbComNO, langText("Lang_PortChooseMissing").arg(CaptionText(ui->lblComNO)));
+        return;
+    }
+    if (ui->cbbBaudRate->currentIndex() < 0) {
+        Refuse(ui->cbbBaudRate, langText("Lang_PortChooseMissing").arg(CaptionText(ui->lblBaudRate)));
+        return;
+    }
+    const QString s = BuildPortString();
     if (s.isEmpty()) return;
     gComPortString = s;
     ConfirmPortString(m_model, gComPortString);

@@ -1,7 +1,8 @@
 #pragma once
 // The serial port dialog: port, baud rate, parity, data bits, stop bits and flow
 // control make "COMn,baud[,parity][,bits][,stop][,flow]".
-#include <QDialog>
+#include "mainwindow/PortDialog.h"
+
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -10,22 +11,15 @@ namespace Ui {
 class TfrmRS232Set;
 } // namespace Ui
 
-class TfrmRS232Set : public QDialog {
+class TfrmRS232Set : public TPortDialog {
     Q_OBJECT
 public:
     explicit TfrmRS232Set(QWidget* parent = nullptr);
     ~TfrmRS232Set() override;
     std::unique_ptr<Ui::TfrmRS232Set> ui;
 
-    void SetModelKey(const QString& model) { m_model = model; }
-    QString ModelKey() const { return m_model; }
-    void FormShow();
+    void FormShow() override;
     void btnOKClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-public:
     // The port string of the current choices; empty while port or baud rate is not chosen.
     QString BuildPortString() const;
     // Item index last chosen by the operator in each combo (port, baud, data bits, parity, stop bits, flow).
@@ -33,7 +27,6 @@ public:
 
 private:
     void showDevice();
-    QString m_model;
     std::array<int, 6> m_chosen{0, 6, 1, 0, 0, 1};
 };
 

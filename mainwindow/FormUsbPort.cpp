@@ -1,8 +1,8 @@
 #include "mainwindow/FormUsbPort.h"
 
-#include "core/Notifier.h"
 #include "app/TValueLists.h"
 #include "app/mdlQarnVar.h"
+#include "core/Notifier.h"
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
 #include "platform/renvo/Renvo.h"
@@ -19,7 +19,7 @@ TForm21* Form21 = nullptr;
 
 using namespace PortDialogCommon;
 
-TForm21::TForm21(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm21>()) {
+TForm21::TForm21(QWidget* parent) : TPortDialog(parent), ui(std::make_unique<Ui::TForm21>()) {
     ui->setupUi(this);
     ui->cbbUsbNO->setEditable(false);
     connect(ui->btnConfirm, &QPushButton::clicked, this, [this] { btnConfirmClick(); });
@@ -27,11 +27,6 @@ TForm21::TForm21(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFo
 }
 
 TForm21::~TForm21() = default;
-
-void TForm21::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
-}
 
 void TForm21::FormShow() {
     ui->btnConfirm->setText(langText("_OK"));

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the port dialogs share.
 #include "app/mdlConstLangV.h"
+#include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "mainwindow/PortStrings.h"
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace PortDialogCommon {
 
@@ -33,6 +36,29 @@ inline int indexOfText(const QComboBox* combo, const QString& text) {
     for (int i = 0; i < combo->count(); ++i)
         if (combo->itemText(i) == text) return i;
     return -1;
+}
+
+// The value of a text of one to five decimal digits; -1 for anything else.
+inline int DecimalValue(const QString& text) {
+    if (text.isEmpty() || text.size() > 5) return -1;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+    return text.toInt();
+}
+
+// A label's caption as a field name in a message (no trailing colon).
+inline QString CaptionText(const QLabel* label) {
+    QString t = label->text().trimmed();
+    while (t.endsWith(QLatin1Char(':')) || t.endsWith(QChar(0xFF1A)))
+        t.chop(1);
+    return t.trimmed();
+}
+
+// Says why OK was refused and puts the cursor where the fault is.
+inline void Refuse(QWidget* field, const QString& text) {
+    ShowBox(MsgIcon::Error, gErrTitle, text);
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
 }
 
 } // namespace PortDialogCommon

@@ -29,6 +29,15 @@ int PortTypeIndexOfText(const QString& text) {
     return kPortTypeNone;
 }
 
+int PortTypeOfString(const QString& port) {
+    const QString head = port.section(QLatin1Char(','), 0, 0);
+    if (head == QLatin1String("USB")) return kPortTypeUsb;
+    if (head.startsWith(QLatin1String("COM"))) return kPortTypeCom;
+    if (head.startsWith(QLatin1String("LPT"))) return kPortTypeLpt;
+    if (head == QLatin1String("NET")) return kPortTypeEth;
+    return kPortTypeNone;
+}
+
 QString KeptPortString(int id) {
     switch (id) {
     case kPortTypeUsb:

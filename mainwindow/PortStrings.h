@@ -21,6 +21,8 @@ enum PortTypeId : int {
 QString PortTypeText(int id);
 // The id whose text equals the text exactly (case matters); 0 otherwise.
 int PortTypeIndexOfText(const QString& text);
+// The type a port string is of, by its head ("USB", "COMn", "LPTn", "NET"); 0 for any other.
+int PortTypeOfString(const QString& port);
 // The kept string of a type; empty for an unknown id.
 QString KeptPortString(int id);
 void SetKeptPortString(int id, const QString& text);

@@ -7,6 +7,14 @@ bool IsDigitOrBackspace(QChar key) {
     return key == QChar(8) || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
 }
 
+bool IsTypedKey(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Backspace) return true;
+    if (key.text().isEmpty()) return false;
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+    const QChar c = key.text().at(0);
+    return c.unicode() >= 0x20 && c.unicode() != 0x7F;
+}
+
 TIPInputHelper::TIPInputHelper(QLineEdit* e1, QLineEdit* e2, QLineEdit* e3, QLineEdit* e4) : QObject(e1) {
     m_edits = {e1, e2, e3, e4};
     for (auto& e : m_edits)
@@ -55,9 +63,9 @@ bool TIPInputHelper::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     const int i = indexOf(watched);
     if (!edit || i < 0) return QObject::eventFilter(watched, event);
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    // Keys without a character (arrows, Tab, Delete) are not typed input.
-    if (text.isEmpty()) return false;
-    const QChar key = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace ? QChar(8) : text.at(0);
+    const auto* k = static_cast<QKeyEvent*>(event);
+    // Keys without a typed character (arrows, Tab, Esc, Enter) are not input.
+    if (!IsTypedKey(*k)) return false;
+    const QChar key = k->key() == Qt::Key_Backspace ? QChar(8) : k->text().at(0);
     return !EditKeyPress(edit, key);
 }

@@ -30,5 +30,10 @@ private:
     std::array<QPointer<QLineEdit>, 4> m_edits;
 };
 
+class QKeyEvent;
+
 // Shared key rule of the octet and port edits: digits and backspace pass.
 bool IsDigitOrBackspace(QChar key);
+// A key that types a character (backspace included). Esc, Enter, Tab and the
+// control shortcuts are not typed input: the key filters let them through.
+bool IsTypedKey(const QKeyEvent& key);

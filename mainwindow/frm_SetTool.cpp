@@ -3,18 +3,17 @@
 
 #include "mainwindow/BusyPanel.h"
 
+#include "app/mdlConstLangV.h"
+#include "app/mdlGlobalVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "app/mdlGlobalVar.h"
-#include "startup/uAppCreateF.h"
-#include "catalog/mdlConst_PrtName.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
@@ -65,6 +64,7 @@ std::atomic<int64_t> gFreeCapacity{0};
 namespace {
 
 std::function<QWidget*()> gAltMainFormFactory;
+std::function<void()> gProgramShutdown;
 
 QString langText(const QString& key) {
     if (!gConstLangV) return {};
@@ -614,7 +614,7 @@ void TfrmSetTool::FreeMainWindow() {
     rwFlags.reset();
     FreeRfidTestFrame();
     // 7.
-    FreeGlobalObjects();
+    RunProgramShutdown();
     // 8.
     charSetList.reset();
     fileLoadMethodList.reset();
@@ -960,6 +960,14 @@ void TfrmSetTool::btnMoreClick() {
 
 void SetAltMainFormFactory(std::function<QWidget*()> factory) {
     gAltMainFormFactory = std::move(factory);
+}
+
+void SetProgramShutdown(std::function<void()> shutdown) {
+    gProgramShutdown = std::move(shutdown);
+}
+
+void RunProgramShutdown() {
+    if (gProgramShutdown) gProgramShutdown();
 }
 
 QWidget* CreateMainForm() {

@@ -177,6 +177,9 @@ public:
     void PortTypeChanged();
     void cbbPortTypeChange();
     void btnPortSetClick();
+    // After a cancelled port dialog: the port-type combo goes back to the type
+    // of the port the model uses, so that the type shown is the port opened.
+    void RestorePortTypeInUse(const QString& model);
     void mitemPortOpenClick();
     void mitemPortCloseClick();
     void ConnectPortControls();
@@ -256,6 +259,10 @@ void CreatePortForms();
 // The alternative main window of the edition that asks for it; until it is
 // registered, the full window opens.
 void SetAltMainFormFactory(std::function<QWidget*()> factory);
+// The program-wide shut-down the main window runs as it goes (start-up registers
+// it); without one, closing the window frees only the window's own objects.
+void SetProgramShutdown(std::function<void()> shutdown);
+void RunProgramShutdown();
 
 // Program-wide values set by the window's set-up.
 #include <atomic>

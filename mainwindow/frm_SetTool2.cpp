@@ -1,17 +1,16 @@
 #include "mainwindow/frm_SetTool2.h"
 
+#include "app/mdlConstLangV.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlFtnTable.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
-#include "catalog/mdlFtnTable.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
@@ -89,7 +88,7 @@ TfrmSetTool2::~TfrmSetTool2() {
     FormDestroy();
     if (!m_mainForm) return;
     try {
-        FreeGlobalObjects();
+        RunProgramShutdown();
     } catch (...) {
         ShowBox(MsgIcon::Error, gErrTitle,
                 TaggedText(CurrentExceptionText(std::current_exception()), "20240612_110103"));

@@ -1,18 +1,18 @@
 // The main window's model selection: the model change and the application of
 // the chosen model, in their order.
 #include "app/CommandsDll.h"
-#include "core/DebugLog.h"
-#include "core/IniFile.h"
-#include "core/Notifier.h"
-#include "core/SlotGuard.h"
 #include "app/TValueLists.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
@@ -165,7 +165,10 @@ void TfrmSetTool::ApplySelectedModel() {
         const int id = m.typeId.size() == 1 ? m.typeId.toInt() : 0;
         if (id >= kPortTypeUsb && id <= kPortTypeEth) {
             SelectPortTypeByText(::PortTypeText(id));
-            const QString port = m.port.isEmpty() ? KeptPortString(id) : m.port;
+            // A remembered port of another type (the type was changed but its
+            // dialog never confirmed) is not opened under this type's name.
+            const bool fits = PortTypeOfString(m.port) == id;
+            const QString port = fits ? m.port : KeptPortString(id);
             SetCurrentPortString(port);
             if (id != kPortTypeUsb) SetKeptPortString(id, port);
         }

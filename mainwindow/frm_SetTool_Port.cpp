@@ -1,11 +1,11 @@
 // The main window's port choice, protocol generation and print resolution.
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "catalog/mdlConst_PrtName.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/ProtocolGeneration.h"
@@ -84,7 +84,7 @@ void TfrmSetTool::btnPortSetClick() {
     QString display, base;
     GetCurModelNames(display, base);
     CreatePortDialogs();
-    QDialog* dialog = nullptr;
+    TPortDialog* dialog = nullptr;
     switch (PortTypeIndexOfText(ui->cbbPortType->currentText())) {
     case kPortTypeUsb:
         if (!ModelOccursIn(CurrentPrtModel(), usbPickerModels())) return;
@@ -106,7 +106,26 @@ void TfrmSetTool::btnPortSetClick() {
     default:
         return;
     }
-    notifier().execDialog(*dialog);
+    dialog->SetOwnerWindow(this);
+    if (notifier().execDialog(*dialog) != QDialog::Accepted) RestorePortTypeInUse(display);
+}
+
+void TfrmSetTool::RestorePortTypeInUse(const QString& model) {
+    // The port the model last confirmed; its type is the one in use.
+    const PortMemory m = ReadPortMemory(model);
+    const int inUse = PortTypeOfString(m.port);
+    if (inUse == kPortTypeNone || inUse == PortTypeIndexOfText(ui->cbbPortType->currentText())) return;
+    const QString text = PortTypeText(inUse);
+    if (ui->cbbPortType->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) return;
+    if (inUse == kPortTypeUsb)
+        gUsbPortString = m.port;
+    else
+        SetKeptPortString(inUse, m.port);
+    portChangeArmed = false;
+    SelectPortTypeByText(text);
+    portChangeArmed = true;
+    PortTypeChanged();
+    SetCurrentPortString(m.port);
 }
 
 void TfrmSetTool::mitemPortOpenClick() {

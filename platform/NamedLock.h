@@ -18,7 +18,9 @@ public:
     void unlock();
     const QString& path() const { return m_path; }
 
-    // Folder of the lock files ($XDG_RUNTIME_DIR, else the temp folder).
+    // Folder of the lock files, writable by this user only: $XDG_RUNTIME_DIR
+    // when it is such a folder, else one of ours in the temporary folder (or,
+    // when that name is taken, below ~/.cache). Empty when none can be had.
     static QString lockFolder();
 
 private:

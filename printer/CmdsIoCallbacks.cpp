@@ -1,7 +1,6 @@
 #include "printer/CmdsIoCallbacks.h"
 
-#include "app/CedQueue.h"
-#include "app/mdlGlobalVar.h"
+#include "core/CedQueue.h"
 #include "platform/cendrix/Cendrix.h"
 #include "printer/TConstVar.h"
 #include "printer/mdlPrtPort.h"
@@ -110,40 +109,4 @@ int32_t IoCommunicationEvent(int32_t kind, int32_t* eventKind, int32_t* subKind,
     } catch (...) {
     }
     return 0;
-}
-
-void RegisterIoCallbacks() {
-    if (!gGlobalVar) return;
-    gGlobalVar->RegCommunicationED(IoCommunicationEvent);
-    gGlobalVar->RegIoIsPortOpen(IoIsPortOpen);
-    gGlobalVar->RegIoOpenPort(IoOpenPort);
-    gGlobalVar->RegIoClosePort(IoClosePort);
-    gGlobalVar->RegIoWriteData(IoWriteData);
-    gGlobalVar->RegIoReadData(IoReadData);
-}
-
-void QueryFirmwareVersion() {
-    TGlobalVar* g = gGlobalVar;
-    if (!g || !g->DebugMode) return;
-    g->CmdsIsPortOpen();
-    int32_t code = gConstVar ? gConstVar->OpenResultNone : kCdxOpenNone;
-    g->CmdsOpenPort(&code);
-    g->CmdsIsPortOpen();
-    try {
-        const QString hex = "1b 1c 26 20 56 31 20 67 65 74 76 61 6c 20 22 76 65 72 73 69 6f 6e 22 0d 0a";
-        const int32_t n = std::clamp(g->GetHexadecimalStrNum(hex), 0, 64);
-        uint8_t frame[64] = {};
-        g->HexadecimalStrToBytes(hex, n, frame, int32_t(sizeof frame));
-        g->CmdsWriteData(frame, n);
-        uint8_t answer[9] = {};
-        int32_t got = 0;
-        g->CmdsReadData(answer, int32_t(sizeof answer), &got);
-        QString text;
-        g->BytesToStrByCharUntilZero(answer, 0, std::clamp<int32_t>(got, 0, int32_t(sizeof answer)), text);
-        g->WriteLog("Command library version probe: " + text);
-    } catch (...) {
-    }
-    int32_t closeCode = gConstVar ? gConstVar->CloseResultNone : kCdxCloseNone;
-    g->CmdsClosePort(&closeCode);
-    g->CmdsIsPortOpen();
 }

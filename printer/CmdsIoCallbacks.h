@@ -1,6 +1,7 @@
 #pragma once
 // The callbacks the command library uses to reach the program's current port
-// and to post its progress records. They never show a box and never throw.
+// and to post its progress records. They never show a box and never throw;
+// the library binding (app/CommandsDll) hands them over.
 #include <cstdint>
 
 int32_t IoIsPortOpen();
@@ -12,11 +13,3 @@ int32_t IoCommunicationEvent(int32_t kind, int32_t* eventKind, int32_t* subKind,
                              int32_t* number2, const uint8_t* t1, int32_t l1, const uint8_t* t2, int32_t l2,
                              const uint8_t* t3, int32_t l3, const uint8_t* t4, int32_t l4, const uint8_t* t5,
                              int32_t l5, const uint8_t* t6, int32_t l6, const uint8_t* t7, int32_t l7);
-
-// Hands the callbacks to the command library, communication event first
-// (the application-state object calls this once, from the main window's set-up).
-void RegisterIoCallbacks();
-
-// Debug mode only: a "version" query over the library's own port; the answer is
-// discarded. Nothing happens outside debug mode or without the library.
-void QueryFirmwareVersion();

@@ -1,33 +1,43 @@
 #include "printer/mdlDevPrt.h"
 
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "core/Codepage.h"
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlQarnVar.h"
-#include "catalog/mdlConst_PrtName.h"
-#include "catalog/mdlFtnTable.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrtCmd.h"
 
+#include <QElapsedTimer>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <zlib.h>
 
 namespace {
 
 QString LangText(const QString& key) {
-    if (gConstLangV) {
-        const QString t = gConstLangV->Text(key);
-        if (!t.isEmpty()) return t;
-    }
+    const QString t = LangObjectText(key);
+    if (!t.isEmpty()) return t;
     return GetLangText(gLangFileName, gLangId, key);
 }
 
+std::mutex gModelSourceGuard;
+std::function<QString()>& modelSource() {
+    static std::function<QString()> source;
+    return source;
+}
+
 QString CurrentModel() {
-    return gQarnVar ? gQarnVar->GetPrtModelName() : QString();
+    std::function<QString()> source;
+    {
+        std::lock_guard g(gModelSourceGuard);
+        source = modelSource();
+    }
+    return source ? source() : QString();
 }
 
 // Decimal text of one byte for the key protocol; anything else is refused.
@@ -142,34 +152,25 @@ int TDevPrt::ReadDataEOF(uint8_t* buffer, int offset, int count, uint8_t switch1
     return ::ReadDataEOF(Handle, buffer, offset, count, switch1, switch2, got);
 }
 
-int TDevPrt::WaitAfterWrite(const QString& kind) {
-    const QString port = PortString;
-    int ms = 50;
-    if (port.left(3) == "NET")
-        ms = 250;
-    else if (port.left(3) == "LPT")
-        ms = 300;
-    else if (kind == "DL")
-        ms = 20;
-    // Ends early once the answer has come and the line is quiet.
-    const PrinterHandle h = Handle;
-    if (h)
-        WaitAnswer(h, ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+int TDevPrt::WaitAfterWrite(const QString& kind, const AnswerEnd& end, int* waitResult) {
+    const int ms = AnswerPauseAfterWrite(PortString, kind);
+    const int r = PrtWaitAnswerOn(Handle, ms, end);
+    if (waitResult) *waitResult = r;
     return ms;
 }
 
 void TDevPrt::DrainInput(int /*pauseMs*/) {
     uint8_t buf[128];
-    int reads = 0, bytes = 0;
+    QElapsedTimer clock;
+    clock.start();
+    int bytes = 0;
     for (;;) {
         int got = 0;
         const int r = ReadData(buf, int(sizeof buf), got);
         if (r != 0 || got <= 0) break;
         bytes += got;
         // A printer that never stops sending must not hold the caller forever.
-        if (++reads >= kDrainMaxReads || bytes >= kDrainMaxBytes) break;
+        if (bytes >= kDrainMaxBytes || clock.elapsed() >= kDrainMaxMs) break;
     }
 }
 
@@ -178,14 +179,18 @@ void TDevPrt::DrainInput(int /*pauseMs*/) {
 void TDevPrt::GetVal(const QByteArray& word, int& count, QString& answer) {
     answer.clear();
     count = 0;
+    PrtDiscardStaleInputOn(Handle); // a late answer to an earlier query is not this one's
     WriteData(Prefix + GetValWord + word + CrLf, false);
-    WaitAfterWrite(QString());
+    // One read follows: the pause waits for the NUL that ends a text answer.
+    int waited = 0;
+    WaitAfterWrite(QString(), AnswerEnd::nulMark(), &waited);
     uint8_t buf[256] = {};
     int got = 0;
     const int r = ReadDataEOF(buf, 0, 128, 0, 0, got);
     got = std::clamp(got, 0, 128);
     count = got;
-    if (r != 0) return;
+    // A read that failed, or a printer that closed the connection mid-answer: no answer.
+    if (r != 0 || waited == LT_ERR_DISCONNECTED) return;
     for (int i = 0; i < got; ++i)
         if (buf[i] != 0) answer += QChar(buf[i]);
 }
@@ -255,6 +260,11 @@ int TDevPrt::ResetPrinter(bool openPort) {
 }
 
 // ---- typed getters and setters ----
+
+void SetCurrentModelSource(std::function<QString()> source) {
+    std::lock_guard g(gModelSourceGuard);
+    modelSource() = std::move(source);
+}
 
 bool TDevPrt::UsesKeyProtocol() {
     if (ProtocolGen == 1) return true;

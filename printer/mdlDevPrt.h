@@ -10,6 +10,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+
+// The chosen model, as the application state tells it: it registers the look-up
+// (some key words and the protocol choice depend on the model). Empty without one.
+void SetCurrentModelSource(std::function<QString()> source);
 
 class TDevPrt {
 public:
@@ -47,7 +52,11 @@ public:
     }
     int ReadData(uint8_t* buffer, int count, int& got);
     int ReadDataEOF(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
-    int WaitAfterWrite(const QString& kind);
+    // The pause of the text layer's rule for the object's port string; it ends
+    // early once the answer that `end` describes is pending. `waitResult`
+    // gets the wait's library result (not 0: the printer went away mid-answer).
+    int WaitAfterWrite(const QString& kind, const AnswerEnd& end = AnswerEnd::unknown(),
+                       int* waitResult = nullptr);
     void DrainInput(int pauseMs);
 
     // Protocol.

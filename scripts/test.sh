@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# Includes look only down the layers; checked before anything is built.
+python3 scripts/check_layers.py
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLABLYN_SANITIZE=ON -DLABLYN_TESTS=ON >/dev/null
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen

@@ -9,21 +9,10 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QThread>
 
 namespace {
-
-// Edits live on the user-interface thread; a reader on another thread hands each access over.
-void onUiThread(const std::function<void()>& fn) {
-    if (!qApp || QThread::currentThread() == qApp->thread()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
-}
 
 QString langText(const QString& key) {
     if (!gConstLangV) return {};
@@ -103,7 +92,10 @@ TObj_Ult_CtlOfDynamicPara* TObj_Ult_DynamicPara::ValueHolder() const {
 }
 
 TObj_Ult_DynamicParaManage::TObj_Ult_DynamicParaManage()
-    : HasFeature([](const QString& key) { return FtnIsSupported(key); }) {}
+    : HasFeature([](const QString& key) { return FtnIsSupported(key); }) {
+    // Direct on the window thread; queued from a worker, which never waits for it.
+    connect(this, &TObj_Ult_DynamicParaManage::ValueRead, this, &TObj_Ult_DynamicParaManage::showValue);
+}
 
 TObj_Ult_DynamicParaManage::~TObj_Ult_DynamicParaManage() {
     Clear();
@@ -167,15 +159,27 @@ void TObj_Ult_DynamicParaManage::BuildUserCodeCntby() {
     buildRow(3, CntbyLabel, CntbyValue, CntbyHint);
 }
 
-void TObj_Ult_DynamicParaManage::ReadValues(bool count, int& counter, uint8_t access, int generation,
-                                            bool& ok) {
-    ok = false;
-    if (Rows.empty()) return;
-    bool failed = false;
+TDplReadContext TObj_Ult_DynamicParaManage::ReadContext() const {
+    TDplReadContext context;
     for (const auto& row : Rows) {
-        if (failed) break;
         const TDplUserCode* code = codeOfRow(row->Name);
-        if (!code || !HasFeature(QString::fromLatin1(code->featureKey))) continue;
+        if (code && HasFeature(QString::fromLatin1(code->featureKey)))
+            context.rows.push_back({row->Name, code});
+    }
+    return context;
+}
+
+void TObj_Ult_DynamicParaManage::ReadValues(const TDplReadContext& context, bool count, int& counter,
+                                            uint8_t access, int generation, bool& ok,
+                                            const std::atomic<bool>* stop) {
+    ok = false;
+    bool failed = false;
+    for (const auto& [name, code] : context.rows) {
+        if (failed) break;
+        if (stop && stop->load()) {
+            ok = false;
+            break;
+        }
         if (count) ++counter;
         QString value;
         if (generation == 1) {
@@ -190,12 +194,15 @@ void TObj_Ult_DynamicParaManage::ReadValues(bool count, int& counter, uint8_t ac
             GetVal(CmdWord(code->word), value);
             if (value.isEmpty()) failed = true;
         }
-        if (!failed) {
-            TObj_Ult_CtlOfDynamicPara* holder = row->ValueHolder();
-            onUiThread([&] { SetDynamicParaText(holder, value); });
-        }
+        if (!failed) emit ValueRead(name, value);
         ok = !failed;
     }
+}
+
+void TObj_Ult_DynamicParaManage::showValue(const QString& rowName, const QString& value) {
+    // The rows may have been rebuilt meanwhile: the value goes to the row of that name, if any.
+    for (const auto& row : Rows)
+        if (row->Name == rowName) SetDynamicParaText(row->ValueHolder(), value);
 }
 
 void TObj_Ult_DynamicParaManage::WriteValues(bool& ok, int generation, uint8_t access) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,16 @@ struct TDplUserCode {
 };
 const std::vector<TDplUserCode>& DplUserCodes();
 
+// What a read of the user codes needs, taken on the window thread before a
+// worker starts: the rows whose codes the model has, in their order.
+struct TDplReadContext {
+    struct Row {
+        QString name;
+        const TDplUserCode* code;
+    };
+    std::vector<Row> rows;
+};
+
 class TObj_Ult_DynamicParaManage : public QObject {
     Q_OBJECT
 public:
@@ -69,8 +80,18 @@ public:
     void BuildUserCodeCr();
     void BuildUserCodeCntby();
 
-    // The caller holds the current port open. Stops at the first failed read.
-    void ReadValues(bool count, int& counter, uint8_t access, int generation, bool& ok);
+    // The rows to read, on the window thread (the model's codes are asked here).
+    TDplReadContext ReadContext() const;
+    // The caller holds the current port open; any thread may call it. Each value
+    // goes to its edit through ValueRead (queued off the window thread, so a
+    // worker never waits for the window). Stops at the first failed read and,
+    // once `stop` is raised, before the next exchange (ok is then false).
+    void ReadValues(const TDplReadContext& context, bool count, int& counter, uint8_t access, int generation,
+                    bool& ok, const std::atomic<bool>* stop = nullptr);
+    // The same on the window thread, with the context taken now.
+    void ReadValues(bool count, int& counter, uint8_t access, int generation, bool& ok) {
+        ReadValues(ReadContext(), count, counter, access, generation, ok);
+    }
     // Generation 1 needs decimal numbers in the value edits: anything else throws.
     void WriteValues(bool& ok, int generation, uint8_t access);
 
@@ -90,10 +111,15 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     static bool IsHexKey(QChar key);
 
+signals:
+    // A value read from the printer for the row of that name.
+    void ValueRead(const QString& rowName, const QString& value);
+
 public slots:
     // Change handler of the value edits: upper-cases the text.
     void UpperCaseOnChange();
 
 private:
     void buildRow(int index, QLineEdit*& label, QLineEdit*& value, QLineEdit*& hint);
+    void showValue(const QString& rowName, const QString& value);
 };

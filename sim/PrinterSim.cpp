@@ -132,6 +132,7 @@ void PrinterSim::stop() {
     for (auto& c : m_conns)
         ::close(c->fd);
     m_conns.clear();
+    m_outPending = 0;
     if (m_listenFd >= 0) ::close(m_listenFd);
     m_listenFd = -1;
     ::close(m_wakeFd);
@@ -179,10 +180,24 @@ void PrinterSim::pushFault(const Fault& fault) {
     std::lock_guard lk(m_mutex);
     m_faults.push_back(fault);
 }
+void PrinterSim::setTextEndsWithNul(bool nul) {
+    std::lock_guard lk(m_mutex);
+    m_textNul = nul;
+}
+void PrinterSim::setWordFault(const QByteArray& word, const Fault& fault) {
+    std::lock_guard lk(m_mutex);
+    m_wordFaults[word] = fault;
+}
+void PrinterSim::setKeyFault(uint16_t id, const Fault& fault) {
+    std::lock_guard lk(m_mutex);
+    m_keyFaults[id] = fault;
+}
 void PrinterSim::clearFaults() {
     {
         std::lock_guard lk(m_mutex);
         m_faults.clear();
+        m_wordFaults.clear();
+        m_keyFaults.clear();
         m_endlessOff = true;
     }
     wake();
@@ -299,6 +314,7 @@ void PrinterSim::run() {
         }
         for (auto it = m_conns.begin(); it != m_conns.end();) {
             if ((*it)->closing) {
+                m_outPending -= int((*it)->out.size());
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -306,6 +322,15 @@ void PrinterSim::run() {
             }
         }
     }
+}
+
+bool PrinterSim::waitOutputSent(int timeoutMs) const {
+    const int64_t end = nowMs() + timeoutMs;
+    while (m_outPending != 0) {
+        if (nowMs() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 void PrinterSim::handleInput(Conn& c) {
@@ -407,7 +432,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
         if (f.verb == "getval") {
             auto it = m_texts.find(f.word);
-            if (it != m_texts.end()) return it->second;
+            if (it != m_texts.end()) return m_textNul ? it->second + '\0' : it->second;
         }
         return {};
     case Frame::Kind::Key:
@@ -456,6 +481,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         if (!m_faults.empty()) {
             fault = m_faults.front();
             m_faults.pop_front();
+        } else if (frame.kind == Frame::Kind::Text && m_wordFaults.count(frame.word)) {
+            fault = m_wordFaults[frame.word];
+        } else if (frame.kind == Frame::Kind::Key && m_keyFaults.count(frame.id)) {
+            fault = m_keyFaults[frame.id];
         }
         m_frames.push_back(frame);
         observer = m_observer;
@@ -470,27 +499,34 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         c.packets = false; // the last packet
 
     if (!fault) {
-        if (!answer.isEmpty()) c.out.push_back({now, answer});
+        if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;
     }
     switch (fault->kind) {
     case Fault::Kind::Silence:
         break;
     case Fault::Kind::Delay:
-        if (!answer.isEmpty()) c.out.push_back({now + fault->delayMs, answer});
+        if (!answer.isEmpty()) enqueue(c, {now + fault->delayMs, answer});
         break;
     case Fault::Kind::Split: {
         const int chunk = std::max(1, fault->chunk);
         int64_t due = now;
         for (int i = 0; i < answer.size(); i += chunk, due += fault->delayMs)
-            c.out.push_back({due, answer.mid(i, chunk)});
+            enqueue(c, {due, answer.mid(i, chunk)});
         break;
     }
+    case Fault::Kind::SplitAt:
+        if (!answer.isEmpty()) enqueue(c, {now, answer.left(fault->keep)});
+        if (answer.size() > fault->keep) enqueue(c, {now + fault->delayMs, answer.mid(fault->keep)});
+        break;
     case Fault::Kind::Short:
-        if (fault->keep > 0) c.out.push_back({now, answer.left(fault->keep)});
+        if (fault->keep > 0) enqueue(c, {now, answer.left(fault->keep)});
+        break;
+    case Fault::Kind::CutOff:
+        enqueue(c, {now, answer.left(std::max(fault->keep, 0)), true});
         break;
     case Fault::Kind::Wrong:
-        c.out.push_back({now, fault->bytes});
+        enqueue(c, {now, fault->bytes});
         break;
     case Fault::Kind::Disconnect:
         c.closing = true;
@@ -499,6 +535,11 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         c.endless = true;
         break;
     }
+}
+
+void PrinterSim::enqueue(Conn& c, Pending piece) {
+    ++m_outPending; // counted before the first byte can reach the reader
+    c.out.push_back(std::move(piece));
 }
 
 void PrinterSim::flush(Conn& c, int64_t now) {
@@ -513,7 +554,13 @@ void PrinterSim::flush(Conn& c, int64_t now) {
         }
         p.bytes.remove(0, int(n));
         if (!p.bytes.isEmpty()) return;
+        const bool close = p.closeAfter;
         c.out.pop_front();
+        --m_outPending;
+        if (close) {
+            c.closing = true;
+            return;
+        }
     }
     if (c.endless && c.out.empty()) {
         static const QByteArray noise(kEndlessChunk, '~');

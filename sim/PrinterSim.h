@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,17 +35,21 @@ struct Frame {
 };
 
 struct Fault {
-    enum class Kind { Silence, Delay, Split, Short, Wrong, Disconnect, Endless };
+    enum class Kind { Silence, Delay, Split, SplitAt, Short, Wrong, Disconnect, CutOff, Endless };
     Kind kind = Kind::Silence;
-    int delayMs = 0;  // Delay: before the answer; Split: gap between chunks
+    int delayMs = 0;  // Delay: before the answer; Split, SplitAt: gap between pieces
     int chunk = 1;    // Split: bytes per chunk
-    int keep = 0;     // Short: bytes kept
+    int keep = 0;     // Short, CutOff: bytes kept; SplitAt: bytes of the first piece
     QByteArray bytes; // Wrong: the answer sent instead
 
     static Fault silence() { return {}; }
     static Fault delay(int ms) { return {Kind::Delay, ms, 1, 0, {}}; }
     static Fault split(int chunk, int gapMs) { return {Kind::Split, gapMs, chunk, 0, {}}; }
+    // Two pieces: the first `first` bytes, the rest `gapMs` later.
+    static Fault splitAt(int first, int gapMs) { return {Kind::SplitAt, gapMs, 1, first, {}}; }
     static Fault shortAnswer(int keep) { return {Kind::Short, 0, 1, keep, {}}; }
+    // The first `keep` bytes of the answer, then the connection is closed.
+    static Fault cutOff(int keep) { return {Kind::CutOff, 0, 1, keep, {}}; }
     static Fault wrong(QByteArray answer) { return {Kind::Wrong, 0, 1, 0, std::move(answer)}; }
     static Fault disconnect() { return {Kind::Disconnect, 0, 1, 0, {}}; }
     static Fault endless() { return {Kind::Endless, 0, 1, 0, {}}; }
@@ -93,10 +98,16 @@ public:
     // After getval "<word>" the printer sends `chunk` every intervalMs until
     // the connection closes.
     void setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs);
+    // Text answers (getval) end with a NUL byte while set; off at start.
+    void setTextEndsWithNul(bool nul);
 
     // Faults apply to the following frames, one each, in the order pushed.
     void pushFault(const Fault& fault);
-    void clearFaults(); // also ends endless output
+    // Faults for every frame of one text word or key id, while no pushed
+    // fault is waiting.
+    void setWordFault(const QByteArray& word, const Fault& fault);
+    void setKeyFault(uint16_t id, const Fault& fault);
+    void clearFaults(); // all of them; also ends endless output
     // While set, connection attempts are refused (nothing listens).
     void setRefuseConnections(bool refuse);
 
@@ -105,6 +116,9 @@ public:
     void clearFrames();
     bool waitForFrames(size_t count, int timeoutMs) const;
     int connectionsAccepted() const;
+    // Waits until every answer piece due so far has been sent (a late piece
+    // of a fault included). False after timeoutMs.
+    bool waitOutputSent(int timeoutMs) const;
     // Called on the simulator's thread for every frame (for the command's log).
     void setObserver(std::function<void(const Frame&)> observer);
 
@@ -112,6 +126,7 @@ private:
     struct Pending {
         int64_t dueMs;
         QByteArray bytes;
+        bool closeAfter = false; // the connection closes once these are sent
     };
     struct Conn {
         int fd = -1;
@@ -134,6 +149,7 @@ private:
     void handleInput(Conn& c);
     void handleFrame(Conn& c, Frame frame);
     QByteArray answerFor(const Frame& f);
+    void enqueue(Conn& c, Pending piece);
     void flush(Conn& c, int64_t now);
     int64_t nowMs() const;
     // Raw frames cut by count or by a quiet line; streaming answers (PrinterSimRaw.cpp).
@@ -157,6 +173,9 @@ private:
     std::map<uint16_t, QByteArray> m_keys;
     std::map<QByteArray, QByteArray> m_rawAnswers;
     std::deque<Fault> m_faults;
+    std::map<QByteArray, Fault> m_wordFaults;
+    std::map<uint16_t, Fault> m_keyFaults;
+    bool m_textNul = false;
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
     bool m_refuse = false;
@@ -175,6 +194,7 @@ private:
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;
+    std::atomic<int> m_outPending{0}; // answer pieces not yet sent, all connections
     int64_t m_startMs = 0;
     std::vector<std::unique_ptr<Conn>> m_conns;
 };

@@ -88,7 +88,7 @@ void PrinterSim::afterFrame(Conn& c, const Frame& f) {
 
 void PrinterSim::flushStream(Conn& c, int64_t now) {
     if (c.stream.isEmpty() || now < c.streamDueMs || !c.out.empty()) return;
-    c.out.push_back({now, c.stream});
+    enqueue(c, {now, c.stream});
     c.streamDueMs = now + c.streamIntervalMs;
 }
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         {"generation", "Command generation: 1 (key parameters) or 2 (text commands).", "gen", "2"});
     parser.addOption({"model", "Model name the printer reports.", "model", "SIM-200"});
     parser.addOption({"quiet", "Do not print the frames received."});
+    parser.addOption({"nul", "End every text answer with a NUL byte."});
     parser.process(app);
 
     bool ok = false;
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
 
     sim::PrinterSim printer(parser.value("model"), generation);
     sim::loadDefaultState(printer);
+    printer.setTextEndsWithNul(parser.isSet("nul"));
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {
             QByteArray shown;

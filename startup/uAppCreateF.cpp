@@ -17,8 +17,6 @@
 #include <QWidget>
 #include <memory>
 
-QStringList gCommandLineArgs;
-
 void CaptureCommandLine(int argc, char** argv) {
     gCommandLineArgs.clear();
     for (int i = 0; i < argc; ++i)
@@ -97,6 +95,8 @@ QWidget* RunStartup(AppLifecycle& lc) {
     lc.createWaitingForm();
     lc.createGlobalCmdsVar();
     lc.createQarnVar();
+    // The main window runs the program-wide shut-down as it goes.
+    SetProgramShutdown([] { FreeGlobalObjects(); });
     QWidget* main = lc.createMainForm();
     lc.createPortForms();
     return main;

@@ -1,13 +1,14 @@
 #pragma once
 // Start-up and shut-down of the program: the singletons in their fixed order.
+#include "core/mdlGlobal.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QWidget;
 
-// The program's arguments as given, captured before QApplication removes its own.
-extern QStringList gCommandLineArgs;
+// Fills gCommandLineArgs; called before QApplication removes its own arguments.
 void CaptureCommandLine(int argc, char** argv);
 
 void ParseCommandLineSwitches();

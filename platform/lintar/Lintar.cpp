@@ -5,9 +5,12 @@
 #include "platform/lintar/Transports.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 struct LintarPrinter {
     std::mutex mutex;
@@ -200,9 +203,35 @@ int UnLockPrinterTask(const QString& name, PrinterTaskLock lock) {
     return LT_OK;
 }
 
-int WaitAnswer(PrinterHandle h, int maxMs) {
+bool AnswerEnd::completeIn(const uint8_t* pending, int size) const {
+    if (count > 0 && size >= count) return true;
+    if (mark >= 0 && size > 0 && std::memchr(pending, mark, size_t(size)) != nullptr) return true;
+    return false;
+}
+
+int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
+    if (!end.known()) {
+        // Nothing to look for: the full pause, without holding the handle.
+        {
+            auto p = lookup(h);
+            if (!p) return LT_ERR_INVALID_HANDLE;
+            std::lock_guard lk(p->mutex);
+            if (!p->transport) return finish(*p, LT_ERR_NOT_OPEN, QStringLiteral("no port open"));
+        }
+        if (maxMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
+        return LT_OK;
+    }
+    return withOpenPort(h, [&](PortTransport& t, QString& error) {
+        const int r = t.waitAnswer(maxMs, end);
+        if (r != LT_OK)
+            error = QStringLiteral("the printer closed the connection before the answer was complete");
+        return r;
+    });
+}
+
+int DiscardInput(PrinterHandle h) {
     return withOpenPort(h, [&](PortTransport& t, QString&) {
-        t.waitAnswer(maxMs);
+        t.discardInput();
         return int(LT_OK);
     });
 }

@@ -106,6 +106,10 @@ QString SerialDevicePath(int comNumber) {
     return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
 }
 
+QString ParallelDevicePath(int lptNumber) {
+    return QStringLiteral("/dev/lp%1").arg(lptNumber - 1);
+}
+
 bool ParsePortString(const QString& text, PortSpec& spec) {
     spec = PortSpec();
     const QStringList parts = text.split(',');
@@ -121,7 +125,7 @@ bool ParsePortString(const QString& text, PortSpec& spec) {
         if (parts.size() != 1 || !parseNumber(head.mid(3), 1, 4, n)) return false;
         spec.kind = PortSpec::Kind::Parallel;
         spec.lptNumber = int(n);
-        spec.device = QStringLiteral("/dev/lp%1").arg(n - 1);
+        spec.device = ParallelDevicePath(int(n));
         return true;
     }
     if (head == "USB") {

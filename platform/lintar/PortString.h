@@ -37,3 +37,5 @@ bool ParsePortString(const QString& text, PortSpec& spec);
 // beside the program when present, else /dev/ttyS{n-1}.
 QString SerialDevicePath(int comNumber);
 inline constexpr const char* kComPortMapFile = "ComPorts.ini";
+// Device of LPTn: /dev/lp{n-1}.
+QString ParallelDevicePath(int lptNumber);

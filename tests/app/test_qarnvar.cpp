@@ -2,16 +2,16 @@
 // settings, flags, filters, button grid and the progress text.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "app/CedQueue.h"
-#include "core/DebugLog.h"
 #include "app/FormByte2Str.h"
-#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
+#include "core/CedQueue.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
 
 #include <QDir>

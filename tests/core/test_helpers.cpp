@@ -1,14 +1,62 @@
 #include "RecordingNotifier.h"
+#include "TempDir.h"
 #include "app/FormByte2Str.h"
+#include "app/mdlGlobalVar.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "app/mdlGlobalVar.h"
 
 #include <QComboBox>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTimeZone>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Runs with one language current and puts the old one back.
+class LanguageScope {
+public:
+    explicit LanguageScope(const QString& id) : m_old(gLangId) { gLangId = id; }
+    ~LanguageScope() { gLangId = m_old; }
+
+private:
+    QString m_old;
+};
+
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name) : m_old(QLocale()) { QLocale::setDefault(QLocale(name)); }
+    ~LocaleScope() { QLocale::setDefault(m_old); }
+
+private:
+    QLocale m_old;
+};
+
+// A time zone for the process, restored afterwards.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* tz) : m_had(std::getenv("TZ") != nullptr), m_old(qgetenv("TZ")) {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
 
 TEST(Checksums, KnownAnswers) {
     EXPECT_EQ(Crc32(QByteArray("abc"), 0, 3), 0x359A672Fu);
@@ -82,7 +130,11 @@ TEST(Bytes, HexHelpers) {
     EXPECT_EQ(HexTextToInt(" 1a "), 26u);
     EXPECT_EQ(HexTextToInt("1G"), 16u); // non-hex digits count 0
     EXPECT_EQ(HexStrToInt("ff"), 255);
-    for (const char* bad : {"", "xyz", "12 34", "-1", "123456789"})
+    EXPECT_EQ(HexStrToInt("000000001"), 1); // leading zeros are digits like any other
+    EXPECT_EQ(HexStrToInt("0000000FFFFFFFF"), -1);
+    EXPECT_EQ(HexStrToInt("7fffffff"), 0x7FFFFFFF);
+    // Only the digits are judged: nothing is trimmed away.
+    for (const char* bad : {"", "xyz", "12 34", "-1", "123456789", "4\n", " 41", "41 ", "\t1", "$41", "0x41"})
         EXPECT_THROW(HexStrToInt(bad), LablynError) << bad;
     EXPECT_EQ(TGlobalVar::BytesToIndexedHexText(QByteArray("\x01\xAB", 2), 0, 2), ",0:01,1:AB");
     EXPECT_EQ(TGlobalVar::BytesToIndexedDecText(QByteArray("\x01\xAB", 2), 1, 1), ",1:171");
@@ -106,13 +158,23 @@ TEST(Time, TickDiffAndUtc) {
     EXPECT_EQ(TGlobalVar::TickDiff(100, 50), 4294967246u); // true difference across the wrap
     EXPECT_EQ(TGlobalVar::TickDiff(0xFFFFFFF0u, 0x10u), 0x20u);
 
+    // In a zone with daylight saving the offset of that very moment is used.
+    const ZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
     TGlobalFunc f;
-    const QDateTime local(QDate(2026, 7, 1), QTime(12, 0), QTimeZone::systemTimeZone());
-    int bias = 0;
-    const QDateTime utc = f.LocalTimeToUtc(local, &bias);
-    EXPECT_EQ(utc.timeSpec(), Qt::UTC);
-    EXPECT_EQ(utc.toSecsSinceEpoch(), local.toSecsSinceEpoch());
-    EXPECT_EQ(bias, -local.offsetFromUtc() / 60);
+    const struct {
+        QDate day;
+        int wantHour, wantBias;
+    } cases[] = {{QDate(2026, 7, 1), 10, -120}, {QDate(2026, 1, 15), 11, -60}};
+    for (const auto& c : cases) {
+        const QDateTime local(c.day, QTime(12, 0));
+        ASSERT_EQ(local.timeSpec(), Qt::LocalTime);
+        int bias = 0;
+        const QDateTime utc = f.LocalTimeToUtc(local, &bias);
+        EXPECT_EQ(utc.timeSpec(), Qt::UTC);
+        EXPECT_EQ(utc.date(), c.day);
+        EXPECT_EQ(utc.time(), QTime(c.wantHour, 0)) << c.day.toString().toStdString();
+        EXPECT_EQ(bias, c.wantBias) << c.day.toString().toStdString();
+    }
 }
 
 TEST(Byte2Str, HexToText) {
@@ -120,6 +182,7 @@ TEST(Byte2Str, HexToText) {
     EXPECT_EQ(TfrmByte2Str::HexToText("414243"), "ABC");
     EXPECT_EQ(TfrmByte2Str::HexToText("41 4"), "A");
     EXPECT_THROW(TfrmByte2Str::HexToText("4Z"), LablynError);
+    EXPECT_THROW(TfrmByte2Str::HexToText("414\n2"), LablynError); // a line break breaks its pair
 
     RecordingNotifier rec;
     TfrmByte2Str w;
@@ -151,4 +214,158 @@ TEST(SlotGuard, CatchesTagsAndShows) {
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(SlotGuard("x", [] {}));
     EXPECT_EQ(TagMessage("20200909_102701", "m"), "ERRNO:20200909_102701,m");
+}
+
+TEST(Texts, FormatIntTextFollowsTheLocale) {
+    const struct {
+        const char* locale;
+        const char* text;
+        const char* want;
+        bool error;
+    } cases[] = {
+        {"en_US", "1234567", "1,234,567", false},
+        {"en_US", "-1234", "-1,234", false},
+        {"en_US", " 42 ", "42", false},
+        {"en_US", "9223372036854775807", "9,223,372,036,854,775,807", false}, // every digit kept
+        {"en_US", "12.5", "", true},
+        {"en_US", "1,234", "", true},
+        {"en_US", "abc", "", true},
+        // A comma-decimal locale cannot read the ".10" probe: the plain integer comes back.
+        {"de_DE", "1234567", "1234567", false},
+        {"de_DE", " 1234 ", "1234", false},
+        {"de_DE", "12,5", "", true},
+        {"fr_FR", "1234", "1234", false},
+    };
+    for (const auto& c : cases) {
+        const LocaleScope locale(c.locale);
+        QString error = "stale";
+        EXPECT_EQ(FormatIntText(c.text, &error), QString::fromUtf8(c.want)) << c.locale << " " << c.text;
+        EXPECT_EQ(!error.isEmpty(), c.error) << c.locale << " " << c.text << ": " << error.toStdString();
+        if (c.error) {
+            EXPECT_TRUE(error.contains("(ERRNO:20210507_182601) ")) << error.toStdString();
+            EXPECT_TRUE(error.endsWith("(ERRNO:20210507_182602)")) << error.toStdString();
+        }
+    }
+}
+
+TEST(Texts, CheckAsciiFileNameLooksAtEveryCharacter) {
+    TempDir lang;
+    const QString oldDir = gLangDir, oldFile = gLangFileName;
+    gLangDir = lang.path();
+    gLangFileName = "UtilityLanguage.ini";
+    const LanguageScope english("1033");
+    lang.write("UtilityLanguage_1033.ini", "[1033]\r\nmsgASCIIFileName=ASCII names only\r\n");
+    const struct {
+        QString name;
+        bool refused;
+    } cases[] = {
+        {"label.prn", false},
+        {QString::fromUtf8("caf\u00e9.prn"), false}, // 233 is not above 255
+        {"my label.prn", true},
+        {QString::fromUtf8("\u6807\u7b7e.prn"), true},
+        {QString::fromUtf8("a.prn\u0100"), true}, // the last character counts too
+        {QString::fromUtf8("\u0100"), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckAsciiFileName(c.name), c.refused ? "ASCII names only" : "") << c.name.toStdString();
+    gLangDir = oldDir;
+    gLangFileName = oldFile;
+}
+
+TEST(Texts, LoadCommonMessagesReadsTheCurrentLanguage) {
+    TempDir lang;
+    const QString oldDir = gLangDir, oldFile = gLangFileName;
+    gLangDir = lang.path();
+    gLangFileName = "UtilityLanguage.ini";
+    const char* keys[] = {"_MSG_Title_Message",
+                          "_MSG_Title_Error",
+                          "_MSG_Title_Warn",
+                          "_Err_CreatePrinter",
+                          "_Err_OpenPort",
+                          "_Err_WriteData",
+                          "_Err_ReadData",
+                          "_Err_CheckSum",
+                          "_Err_InvailedNetValue",
+                          "_E_IC",
+                          "_E_ITW"};
+    for (const char* id : {"1033", "1049"}) {
+        QByteArray file = QByteArray("[") + id + "]\r\n";
+        for (const char* k : keys)
+            file += QByteArray(k) + "=" + id + k + "\r\n";
+        lang.write(QString("UtilityLanguage_%1.ini").arg(id), file);
+    }
+    for (const char* id : {"1033", "1049"}) {
+        const LanguageScope scope(id);
+        LoadCommonMessages();
+        const QString got[] = {gMsgTitle,
+                               gErrTitle,
+                               gWarnTitle,
+                               gErrTexts.CreatePrinter,
+                               gErrTexts.OpenPort,
+                               gErrTexts.WriteData,
+                               gErrTexts.ReadData,
+                               gErrTexts.CheckSum,
+                               gErrTexts.InvalidNet,
+                               gErrTexts.E_IC,
+                               gErrTexts.E_ITW};
+        for (size_t i = 0; i < std::size(keys); ++i)
+            EXPECT_EQ(got[i], QString(id) + keys[i]);
+    }
+    gLangDir = oldDir;
+    gLangFileName = oldFile;
+    LoadCommonMessages(); // back to what the missing files give: empty texts
+    EXPECT_TRUE(gErrTitle.isEmpty());
+}
+
+TEST(Texts, PassersAndSetters) {
+    EXPECT_EQ(PassInt(-7), -7);
+    EXPECT_EQ(PassInt2(INT32_MAX), INT32_MAX);
+    QString text = "old";
+    int32_t i = 1;
+    uint8_t b = 1;
+    AssignStr(text, "new");
+    StoreInt(i, -9);
+    StoreByte(b, 0xFE);
+    TraceNoOp("x");
+    TraceCall("y");
+    EXPECT_EQ(text, "new");
+    EXPECT_EQ(i, -9);
+    EXPECT_EQ(b, 0xFE);
+}
+
+// Text files are UTF-8 both ways; files of older tools in the language's code
+// page are still read.
+TEST(TextFiles, RoundTripInEveryScript) {
+    const struct {
+        const char* lang;
+        QString line;
+    } cases[] = {
+        {"1049", QString::fromUtf8("Привет")},
+        {"2052", QString::fromUtf8("你好，打印机")},
+        {"1033", "Hello"},
+    };
+    for (const auto& c : cases) {
+        const LanguageScope scope(c.lang);
+        TempDir dir;
+        const QString file = dir.file("Manufacturer.txt");
+        for (int n = 0; n < 3; ++n)
+            ASSERT_TRUE(AppendUniqueLine(file, c.line));
+        ASSERT_TRUE(AppendUniqueLine(file, c.line.toUpper())); // no regard to letter case
+        EXPECT_EQ(LoadTextFileLines(file), QStringList{c.line}) << c.lang;
+        EXPECT_EQ(dir.read("Manufacturer.txt"), c.line.toUtf8() + "\r\n");
+        ASSERT_TRUE(AppendUniqueLine(file, "second"));
+        EXPECT_EQ(LoadTextFileLines(file), QStringList({c.line, "second"}));
+
+        ASSERT_TRUE(WriteTextFile(file, c.line));
+        EXPECT_EQ(dir.read("Manufacturer.txt"), c.line.toUtf8() + "\r\n");
+        EXPECT_EQ(LoadTextFileLines(file), QStringList{c.line});
+    }
+    // An older file in the language's code page.
+    const LanguageScope russian("1049");
+    TempDir dir;
+    dir.write("old.txt", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\r\nB\r\n")); // cp1251
+    EXPECT_EQ(LoadTextFileLines(dir.file("old.txt")), QStringList({QString::fromUtf8("Привет"), "B"}));
+    ASSERT_TRUE(AppendUniqueLine(dir.file("old.txt"), QString::fromUtf8("привет"))); // already there
+    ASSERT_TRUE(AppendUniqueLine(dir.file("old.txt"), "C"));
+    EXPECT_EQ(dir.read("old.txt"), QString::fromUtf8("Привет\r\nB\r\nC\r\n").toUtf8()); // UTF-8 once changed
 }

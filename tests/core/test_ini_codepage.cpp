@@ -3,8 +3,15 @@
 #include "core/IniFile.h"
 #include "core/mdlGlobal.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QStringDecoder>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -98,6 +105,109 @@ TEST(IniFile, WriteCreatesMissingFile) {
     ASSERT_TRUE(IniFile::write(d.file("new.ini"), "S", "k", "v"));
     EXPECT_EQ(d.read("new.ini"), QByteArray("[S]\r\nk=v\r\n"));
     EXPECT_FALSE(IniFile::write(d.file("no/such/dir/x.ini"), "S", "k", "v"));
+}
+
+// ---- two processes on one file ----
+
+namespace {
+
+QProcess* startChild(const QString& test, const QMap<QString, QString>& vars) {
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = vars.begin(); it != vars.end(); ++it)
+        env.insert(it.key(), it.value());
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IniChild." + test});
+    return p;
+}
+
+// The next line the child printed that starts with the prefix; empty after the bound.
+QByteArray nextLine(QProcess& p, const QByteArray& prefix, int boundMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < boundMs) {
+        while (p.canReadLine()) {
+            const QByteArray l = p.readLine().trimmed();
+            if (l.startsWith(prefix)) return l.mid(prefix.size());
+        }
+        if (!p.waitForReadyRead(int(std::max<qint64>(1, boundMs - t.elapsed())))) break;
+    }
+    return {};
+}
+
+} // namespace
+
+// Run as children by the tests below.
+TEST(IniChild, Writer) {
+    const QString file = qEnvironmentVariable("LABLYN_INI_CHILD_FILE");
+    if (file.isEmpty()) GTEST_SKIP() << "runs only as a child of TwoWritersKeepEveryKey";
+    const QString tag = qEnvironmentVariable("LABLYN_INI_CHILD_TAG");
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(
+            IniFile::write(file, "Keys", tag + QString::number(i), tag + "-value-" + QString::number(i)));
+}
+
+TEST(IniChild, Rewriter) {
+    const QString file = qEnvironmentVariable("LABLYN_INI_CHILD_FILE");
+    if (file.isEmpty()) GTEST_SKIP() << "runs only as a child of ReadsNeverServeAnotherWritersOldFile";
+    const bool inPlace = qEnvironmentVariable("LABLYN_INI_CHILD_MODE") == "inplace";
+    for (int i = 1; i <= 400; ++i) {
+        const QString value = QString::asprintf("v%04d", i); // every version of the same size
+        if (inPlace) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates: same file, same size
+            f.write("[S]\r\nK=" + value.toLatin1() + "\r\n");
+        } else {
+            ASSERT_TRUE(IniFile::write(file, "S", "K", value));
+        }
+        std::printf("wrote %d\n", i);
+        std::fflush(stdout);
+        std::string go;
+        if (!std::getline(std::cin, go)) return;
+    }
+}
+
+TEST(IniFile, TwoWritersKeepEveryKey) {
+    TempDir d;
+    const QString file = d.file("shared.ini");
+    std::unique_ptr<QProcess> a(
+        startChild("Writer", {{"LABLYN_INI_CHILD_FILE", file}, {"LABLYN_INI_CHILD_TAG", "A"}}));
+    std::unique_ptr<QProcess> b(
+        startChild("Writer", {{"LABLYN_INI_CHILD_FILE", file}, {"LABLYN_INI_CHILD_TAG", "B"}}));
+    ASSERT_TRUE(a->waitForFinished(60000));
+    ASSERT_TRUE(b->waitForFinished(60000));
+    EXPECT_EQ(a->exitCode(), 0) << a->readAll().toStdString();
+    EXPECT_EQ(b->exitCode(), 0) << b->readAll().toStdString();
+    IniFile ini(file);
+    EXPECT_EQ(ini.keys("Keys").size(), 400);
+    int lost = 0;
+    for (const char* tag : {"A", "B"})
+        for (int i = 0; i < 200; ++i)
+            lost += ini.readString("Keys", tag + QString::number(i)) !=
+                    tag + QString("-value-") + QString::number(i);
+    EXPECT_EQ(lost, 0);
+}
+
+TEST(IniFile, ReadsNeverServeAnotherWritersOldFile) {
+    for (const char* mode : {"atomic", "inplace"}) {
+        SCOPED_TRACE(mode);
+        TempDir d;
+        const QString file = d.file("shared.ini");
+        std::unique_ptr<QProcess> child(
+            startChild("Rewriter", {{"LABLYN_INI_CHILD_FILE", file}, {"LABLYN_INI_CHILD_MODE", mode}}));
+        int stale = 0, rounds = 0;
+        for (int i = 1; i <= 400; ++i) {
+            const QByteArray n = nextLine(*child, "wrote ");
+            ASSERT_EQ(n.toInt(), i) << child->readAllStandardError().toStdString();
+            stale += IniFile::read(file, "S", "K") != QString::asprintf("v%04d", i);
+            ++rounds;
+            child->write("\n");
+        }
+        child->closeWriteChannel();
+        ASSERT_TRUE(child->waitForFinished(10000));
+        EXPECT_EQ(rounds, 400);
+        EXPECT_EQ(stale, 0) << "reads that returned an older version of the file";
+    }
 }
 
 TEST(Codepage, LanguageTable) {

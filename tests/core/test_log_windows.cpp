@@ -1,10 +1,10 @@
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "app/mdlGlobalVar.h"
 #include "core/DebugLog.h"
 #include "core/mdlFormMsgBox.h"
 #include "core/mdlFormWaiting.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,6 +55,18 @@ TEST_F(DebugLogTest, LineFormatAndDayChange) {
     EXPECT_EQ(read(logFile("20261217")), QByteArray("2026-12-17 23:59:59.987:first\r\n"
                                                     "2026-12-17 23:59:59.987:\r\n"));
     EXPECT_EQ(read(logFile("20261218")), QByteArray("2026-12-18 00:00:00.005:next day\r\n"));
+}
+
+TEST_F(DebugLogTest, LinesAreUtf8InEveryLanguage) {
+    const QString oldLang = gLangId;
+    const QString line = QString::fromUtf8("运行时间: Привет");
+    for (const char* lang : {"1033", "2052", "1049"}) {
+        gLangId = lang;
+        WriteDebugLog(line);
+    }
+    gLangId = oldLang;
+    const QByteArray want = "2026-12-17 23:59:59.987:" + line.toUtf8() + "\r\n";
+    EXPECT_EQ(read(logFile("20261217")), want + want + want);
 }
 
 TEST_F(DebugLogTest, NothingOutsideDebugMode) {

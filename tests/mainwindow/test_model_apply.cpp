@@ -193,3 +193,69 @@ TEST_F(ModelApply, NoDiaryWithoutAPrinterHandle) {
     window->RefreshConnectionInfo();
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "");
 }
+
+TEST_F(ModelApply, CancelledPortDialogGoesBackToTheTypeInUse) {
+    const QString a = neitherListModel();
+    models({a});
+    pick(a);
+    const struct {
+        const char* typeId; // confirmed before
+        const char* port;
+        const char* shown;
+        const char* chosen; // then chosen, and its dialog cancelled
+    } cases[] = {
+        {"2", "COM9,9600,n,8,1,n", "COM", "LPT"},
+        {"2", "COM9,9600,n,8,1,n", "COM", "ETH"},
+        {"4", "NET,127.0.0.1,9100", "ETH", "COM"},
+        {"4", "NET,127.0.0.1,9100", "ETH", "LPT"},
+        {"3", "LPT2", "LPT", "ETH"},
+        {"1", "USB", "USB", "COM"},
+        {"2", "COM9,9600,n,8,1,n", "COM", "COM"},
+    };
+    auto agree = [&](const char* shown, const char* port, const char* step) {
+        EXPECT_EQ(window->ui->cbbPortType->currentText(), shown) << step;
+        EXPECT_EQ(gPortString.get(), port) << step;
+        EXPECT_EQ(gQarnVar->DevPrt->PortString.get(), port) << step;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " -> " + c.chosen);
+        remember(a, c.typeId, c.port);
+        window->firstApplyDone = false; // no printer I/O in these rows
+        window->ApplySelectedModel();
+        agree(c.shown, c.port, "applied");
+        window->ui->cbbPortType->setCurrentIndex(window->ui->cbbPortType->findText(c.chosen));
+        QPoint dialogCentre;
+        rec.onDialog([&](QDialog& d) {
+            d.show();
+            dialogCentre = d.frameGeometry().center();
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        window->btnPortSetClick();
+        EXPECT_LE((dialogCentre - window->frameGeometry().center()).manhattanLength(), 4)
+            << "centred on the window";
+        agree(c.shown, c.port, "cancelled");
+        EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPortTypeId"), c.typeId);
+        EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPrtPort"), c.port);
+        window->firstApplyDone = false;
+        window->ApplySelectedModel();
+        agree(c.shown, c.port, "applied again");
+    }
+}
+
+TEST_F(ModelApply, ChosenTypeWithoutAConfirmedPortOpensThatTypesKeptPort) {
+    const QString a = neitherListModel();
+    models({a});
+    pick(a);
+    remember(a, "2", "COM9,9600,n,8,1,n");
+    window->ApplySelectedModel();
+    // ETH chosen, its dialog never opened: the model keeps its serial port
+    // string under the network type id.
+    window->ui->cbbPortType->setCurrentIndex(window->ui->cbbPortType->findText("ETH"));
+    EXPECT_EQ(gPortString.get(), gNetPortString);
+    window->firstApplyDone = false;
+    window->ApplySelectedModel();
+    EXPECT_EQ(window->ui->cbbPortType->currentText(), "ETH");
+    EXPECT_EQ(gPortString.get(), gNetPortString);
+    EXPECT_EQ(gNetPortString, "NET,192.168.0.33") << "the serial string is not taken as a network one";
+}

@@ -1,5 +1,6 @@
 // Port strings, the four port dialogs and the address edits.
 #include "ConnFixture.h"
+#include "core/mdlFunction.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/TIPInputHelper.h"
 #include "platform/renvo/Renvo.h"
@@ -143,9 +144,16 @@ TEST_F(SerialDialog, OkMakesTheStringCurrentAndRemembersIt) {
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
-TEST_F(SerialDialog, OkWithoutAPortChangesNothing) {
-    dlg->ui->cbbComNO->setCurrentIndex(-1);
-    dlg->btnOKClick();
+TEST_F(SerialDialog, OkWithoutAPortOrABaudRateSaysWhatIsMissingAndChangesNothing) {
+    for (QComboBox* missing : {dlg->ui->cbbComNO, dlg->ui->cbbBaudRate}) {
+        dlg->FormShow();
+        missing->setCurrentIndex(-1);
+        rec.expect();
+        dlg->btnOKClick();
+        ASSERT_FALSE(rec.boxes.empty());
+        EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
+        EXPECT_NE(dlg->result(), QDialog::Accepted);
+    }
     EXPECT_EQ(gComPortString, "COM,BAUDRATE_9600");
     EXPECT_EQ(stored("M1_LastPrtPort"), "");
 }
@@ -295,8 +303,10 @@ TEST_F(LptDialog, PresetAndOk) {
     remember("M3", "3", "LPT9");
     dlg.FormShow();
     EXPECT_EQ(u.cbbLPT->currentIndex(), -1);
-    dlg.btnOKClick(); // nothing chosen: nothing taken over
+    rec.expect(); // nothing chosen: said so, nothing taken over
+    dlg.btnOKClick();
     EXPECT_EQ(gLptPortString, "LPT1");
+    EXPECT_EQ(stored("M3_LastPrtPort"), "LPT9");
 
     u.cbbLPT->setCurrentIndex(1);
     dlg.btnOKClick();
@@ -388,4 +398,166 @@ TEST_F(UsbPicker, ConfirmWithNothingShownDoesNothing) {
     dlg.btnConfirmClick();
     EXPECT_EQ(gPrinterHandle.load(), h);
     EXPECT_EQ(gUsbPortString, "USB");
+}
+
+// ---------------------------------------------------------------- texts, refusals, Esc
+
+namespace {
+const char* const kTenLanguages[] = {"1033", "2052", "1028", "1036", "1034",
+                                     "1049", "1041", "1046", "1042", "1045"};
+} // namespace
+
+// The dialogs with the shipped language files and no USB printer attached.
+class DialogTexts : public ConnFixture {
+protected:
+    void SetUp() override {
+        ConnFixture::SetUp();
+        saved = {gLangDir, gLangFileName, gLangId};
+        gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
+        gLangFileName = "UtilityLanguage.ini";
+        use("1033");
+        SetUsbEnumerator([](int& r) {
+            r = 0;
+            return std::vector<UsbPrinterInfo>{};
+        });
+    }
+    void TearDown() override {
+        SetUsbEnumerator(nullptr);
+        gLangDir = saved[0];
+        gLangFileName = saved[1];
+        gLangId = saved[2];
+        LoadCommonMessages();
+        ConnFixture::TearDown();
+    }
+    void use(const char* id) {
+        gLangId = id;
+        LoadCommonMessages();
+    }
+    QString text(const char* key) { return GetLangText(gLangFileName, gLangId, key); }
+    std::array<QString, 3> saved;
+};
+
+TEST_F(DialogTexts, TitleLabelsAndButtonsInEveryLanguage) {
+    TfrmNetSet net;
+    TfrmRS232Set com;
+    TfrmLPTSet lpt;
+    TForm21 usb;
+    const std::vector<TPortDialog*> dialogs = {&net, &com, &lpt, &usb};
+    std::vector<QString> englishTitles;
+    for (const char* id : kTenLanguages) {
+        use(id);
+        for (size_t i = 0; i < dialogs.size(); ++i) {
+            TPortDialog* d = dialogs[i];
+            d->FormShow();
+            const QString where = QString("%1 %2").arg(id, d->objectName());
+            EXPECT_FALSE(d->windowTitle().trimmed().isEmpty()) << where.toStdString();
+            if (englishTitles.size() < dialogs.size())
+                englishTitles.push_back(d->windowTitle());
+            else
+                EXPECT_NE(d->windowTitle(), englishTitles[i]) << where.toStdString() << " is still English";
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                EXPECT_FALSE(b->text().trimmed().isEmpty())
+                    << where.toStdString() << " " << b->objectName().toStdString();
+            // Every field label; the dots of the address and the device notes are no captions.
+            for (QLabel* l : d->findChildren<QLabel*>()) {
+                if (l->objectName().startsWith("dot") || l->objectName().endsWith("Device")) continue;
+                EXPECT_FALSE(l->text().trimmed().isEmpty())
+                    << where.toStdString() << " " << l->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(DialogTexts, NetworkOkRefusesAnOctetOrAPortOutOfRangeAndKeepsEverything) {
+    TfrmNetSet dlg;
+    dlg.SetModelKey("M2");
+    remember("M2", "4", "NET,127.0.0.5,9101");
+    showActive(dlg);
+    auto& u = *dlg.ui;
+    QLineEdit* const fields[5] = {u.txtIP1, u.txtIP2, u.txtIP3, u.txtIP4, u.edtSubnetMask};
+    const struct {
+        const char* texts[5];
+        int refused; // 1 to 4: that octet; 5: the port
+    } cases[] = {
+        {{"999", "0", "0", "1", "9100"}, 1},  {{"10", "", "0", "1", "9100"}, 2},
+        {{"10", "0", "256", "1", "9100"}, 3}, {{"10", "0", "0", " ", "9100"}, 4},
+        {{"1a", "0", "0", "1", "9100"}, 1}, // pasted, not typed
+        {{"10", "0", "0", "1", "0"}, 5},      {{"10", "0", "0", "1", "99999"}, 5},
+        {{"10", "0", "0", "1", ""}, 5},       {{"10", "0", "0", "1", "65536"}, 5},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 5; ++i)
+            fields[i]->setText(c.texts[i]);
+        const size_t before = rec.boxes.size();
+        rec.expect();
+        dlg.btnIPOKClick();
+        ASSERT_EQ(rec.boxes.size(), before + 1) << c.texts[c.refused - 1];
+        const QString message = rec.boxes.back().text;
+        if (c.refused <= 4) {
+            EXPECT_TRUE(message.contains(text("lblIP"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::number(c.refused))) << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.contains(text("FormETH_lblPort"))) << message.toStdString();
+            EXPECT_TRUE(message.contains("65535")) << message.toStdString();
+        }
+        EXPECT_TRUE(fields[c.refused - 1]->hasFocus()) << message.toStdString();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(gNetPortString, "NET,192.168.0.33");
+        EXPECT_EQ(gPortString.get(), "USB");
+        EXPECT_EQ(stored("M2_LastPrtPort"), "NET,127.0.0.5,9101");
+    }
+    // The edges of the ranges pass.
+    for (int i = 0; i < 5; ++i)
+        fields[i]->setText(QStringList{"0", "255", "10", "1", "65535"}[i]);
+    dlg.btnIPOKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(gNetPortString, "NET,0.255.10.1,65535");
+    EXPECT_EQ(stored("M2_LastPrtPort"), "NET,0.255.10.1,65535");
+}
+
+TEST_F(DialogTexts, EscClosesEveryDialogAsCancelAndEnterConfirms) {
+    TfrmNetSet net;
+    TfrmRS232Set com;
+    TfrmLPTSet lpt;
+    TForm21 usb;
+    const struct {
+        TPortDialog* dialog;
+        QWidget* focus;
+    } cases[] = {{&net, net.ui->txtIP2}, {&net, net.ui->edtSubnetMask}, {&com, com.ui->cbbComNO},
+                 {&com, com.ui->btnOK},  {&lpt, lpt.ui->cbbLPT},        {&usb, usb.ui->cbbUsbNO}};
+    for (const auto& c : cases) {
+        c.dialog->SetModelKey("M5");
+        showActive(*c.dialog);
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_FALSE(c.dialog->isVisible()) << c.focus->objectName().toStdString();
+        EXPECT_EQ(c.dialog->result(), QDialog::Rejected) << c.focus->objectName().toStdString();
+    }
+    EXPECT_EQ(stored("M5_LastPrtPort"), "");
+    EXPECT_EQ(gPortString.get(), "USB");
+
+    // Enter in the port edit is the default button, OK.
+    showActive(net);
+    net.ui->edtSubnetMask->setFocus();
+    QTest::keyClick(net.ui->edtSubnetMask, Qt::Key_Return);
+    EXPECT_EQ(net.result(), QDialog::Accepted);
+    EXPECT_EQ(stored("M5_LastPrtPort"), "NET,10.0.20.222,9100");
+}
+
+TEST_F(DialogTexts, ParallelDialogNamesItsDeviceOrSaysThereIsNone) {
+    for (const char* id : {"1033", "1049"}) {
+        use(id);
+        TfrmLPTSet dlg;
+        dlg.FormShow();
+        EXPECT_EQ(dlg.ui->lblLPT->text(), text("FormCOM_lblComNO"));
+        if (TfrmLPTSet::AnyParallelPort())
+            EXPECT_TRUE(dlg.ui->lblLptDevice->text().startsWith("/dev/lp"));
+        else
+            EXPECT_EQ(dlg.ui->lblLptDevice->text(), text("FormLPT_NoPort"));
+        dlg.ui->cbbLPT->setCurrentIndex(-1);
+        rec.expect();
+        dlg.btnOKClick();
+        EXPECT_TRUE(rec.boxes.back().text.contains(text("FormCOM_lblComNO")));
+        EXPECT_NE(rec.boxes.back().text, text("FormCOM_lblComNO")) << "a sentence, not the bare name";
+    }
 }

@@ -5,6 +5,8 @@
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
 
+#include <thread>
+
 namespace {
 
 QString firstOf(const QString& role) {
@@ -173,4 +175,36 @@ TEST_F(GenerationSimKeys, ResolutionByKeyInGenerationOne) {
     ASSERT_FALSE(printer.frames().empty());
     EXPECT_EQ(printer.frames().back().verb, "getkey");
     EXPECT_EQ(printer.frames().back().id, 0xFD);
+}
+
+// The version and resolution answers in two pieces inside the pause, and a
+// resolution answer that comes after the reader gave up: each read gets its
+// own whole answer.
+TEST_F(GenerationSimKeys, SplitAndLateAnswersOfTheDetection) {
+    useModel(firstOf("VersionQuery"));
+    printer.setTextEndsWithNul(true);
+    printer.setText("printer_version", "V10.01");
+    printer.setWordFault("printer_version", sim::Fault::splitAt(2, 5)); // "V1", then "0.01"
+    ProtocolGen = 1;
+    EXPECT_EQ(DetectProtocolGen(), 2);
+    printer.clearFaults();
+
+    printer.setText("printer_version", "V20.01");
+    printer.pushFault(sim::Fault::delay(800)); // later than the whole poll
+    EXPECT_EQ(DetectProtocolGen(), 1);
+    EXPECT_EQ(ProtocolGen, 2); // no answer: unchanged
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    printer.setText("dpi", "300");
+    int len = -1;
+    QString text;
+    ReadPrinterDpi(len, text);
+    EXPECT_EQ(text, "300"); // not "V20.01300"
+
+    const QString m = firstOf("BinaryResolution");
+    useModel(m);
+    printer.setKey(0xFD, QByteArray("\x2C\x01", 2)); // 300
+    printer.setKeyFault(0xFD, sim::Fault::splitAt(1, 5));
+    ReadPrinterDpi(len, text);
+    EXPECT_EQ(text, "300");
+    printer.clearFaults();
 }

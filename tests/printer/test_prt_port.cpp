@@ -2,7 +2,7 @@
 // reads, draining, and the open-failed box. Loopback only.
 #include "printer/mdlPrtPort.h"
 
-#include "../platform/LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "core/mdlGlobal.h"

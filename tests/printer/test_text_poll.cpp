@@ -161,10 +161,10 @@ TEST_F(SimKeyPort, GettersAndOkFlags) {
     EXPECT_EQ(w, 0x0102);
 
     printer.pushFault(sim::Fault::shortAnswer(1));
-    w = 0;
+    w = 0x7777;
     GetKeyWord(kvtWord, ok, 1, 202, w, false);
     EXPECT_EQ(ok, 0); // a short answer is not a value
-    EXPECT_EQ(w, 0x0002);
+    EXPECT_EQ(w, 0x7777);
 
     printer.setKey(104, QByteArray("Name\0\0\0", 7));
     QString text;

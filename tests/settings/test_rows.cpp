@@ -1,6 +1,7 @@
 // Row layout of the settings pages and the DPL user-code rows.
 #include "RecordingNotifier.h"
 #include "core/SlotGuard.h"
+#include "core/Worker.h"
 #include "printer/KeyCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
@@ -230,16 +231,68 @@ TEST_F(UserCodes, ReadFromAWorkerThreadSetsTheEditOnTheUiThread) {
     build({"Soh"});
     bool ok = false;
     int counter = 0;
-    QThread* worker = QThread::create([&] { m.ReadValues(false, counter, 1, 2, ok); });
-    worker->start();
+    QThread* setOn = nullptr;
+    QObject::connect(m.SohValue, &QLineEdit::textChanged, [&] { setOn = QThread::currentThread(); });
+    const TDplReadContext context = m.ReadContext();
+    Worker worker;
+    bool finished = false;
+    QObject::connect(&worker, &Worker::finished, &box, [&] { finished = true; });
+    ASSERT_TRUE(worker.start("20240101_000001", [&](const std::atomic<bool>& stop) {
+        m.ReadValues(context, false, counter, 1, 2, ok, &stop);
+    }));
     QElapsedTimer t;
     t.start();
-    while (!worker->isFinished() && t.elapsed() < 10000)
+    while (!finished && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(worker->wait(1000));
-    delete worker;
+    ASSERT_TRUE(finished);
     EXPECT_TRUE(ok);
     EXPECT_EQ(m.SohValue->text(), "7B");
+    EXPECT_EQ(setOn, QCoreApplication::instance()->thread());
+}
+
+// The window stops the worker while it is handing a value over, without
+// processing events meanwhile: the worker must not wait for the window.
+TEST_F(UserCodes, StoppingAWorkerMidPassNeitherHangsNorLosesTheValueOnItsWay) {
+    startPrinter(2);
+    printer->setText("soh_code", "01");
+    printer->setText("stx_code", "02");
+    build({"Soh", "Stx"});
+    const TDplReadContext context = m.ReadContext();
+    ASSERT_EQ(context.rows.size(), 2u);
+    std::atomic<const std::atomic<bool>*> stopFlag{nullptr};
+    std::atomic<bool> handedOver{false};
+    // Runs on the worker as it hands the first value over; holds it there until the stop.
+    QObject::connect(
+        &m, &TObj_Ult_DynamicParaManage::ValueRead, &m,
+        [&] {
+            handedOver = true;
+            QElapsedTimer t;
+            t.start();
+            while (!stopFlag.load()->load() && t.elapsed() < 5000)
+                QThread::msleep(1);
+        },
+        Qt::DirectConnection);
+    bool ok = true;
+    int counter = 0;
+    auto worker = std::make_unique<Worker>();
+    ASSERT_TRUE(worker->start("20240101_000002", [&](const std::atomic<bool>& stop) {
+        stopFlag = &stop;
+        m.ReadValues(context, true, counter, 1, 2, ok, &stop);
+    }));
+    QElapsedTimer t;
+    t.start();
+    while (!handedOver && t.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_TRUE(handedOver);
+    worker.reset(); // raises the flag and waits
+    EXPECT_LT(t.elapsed(), 8000);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(printer->frames().size(), 1u) << "no exchange after the stop";
+    EXPECT_EQ(m.SohValue->text(), "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.SohValue->text(), "01");
+    EXPECT_EQ(m.StxValue->text(), "");
 }
 
 TEST_F(UserCodes, WriteSendsLowerCaseTextOrTheDecimalByte) {

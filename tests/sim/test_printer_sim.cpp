@@ -187,6 +187,51 @@ TEST_F(SimFixture, FaultsPerExchange) {
     EXPECT_EQ(collect(), "ABCDEFGH");
 }
 
+TEST_F(SimGen1, FaultsPerWordAndIdAndTheTextNul) {
+    printer.setText("serial_no", "ABCD");
+    printer.setKey(202, QByteArray("\x02\x01", 2));
+    const QByteArray askText = textFrame("getval \"serial_no\"");
+    const QByteArray askKey = keyFrame(false, 1, 202, {}, 2);
+
+    // Text answers end with a NUL only while asked; key answers never do.
+    printer.setTextEndsWithNul(true);
+    write(askText);
+    EXPECT_EQ(collect(), QByteArray("ABCD\0", 5));
+    write(askKey);
+    EXPECT_EQ(collect(), QByteArray("\x02\x01", 2));
+    printer.setTextEndsWithNul(false);
+
+    // A word's fault holds for every exchange of that word and no other.
+    printer.setWordFault("serial_no", Fault::silence());
+    for (int i = 0; i < 2; ++i) {
+        write(askText);
+        EXPECT_EQ(collect(150), "");
+    }
+    write(textFrame("getval \"dpi\""));
+    EXPECT_EQ(collect(), "203");
+    // An id's fault likewise; two pieces 60 ms apart.
+    printer.setKeyFault(202, Fault::splitAt(1, 60));
+    write(askKey);
+    EXPECT_EQ(collect(500, 30), "\x02");
+    EXPECT_EQ(collect(500, 30), "\x01");
+    // A pushed fault goes first.
+    printer.pushFault(Fault::wrong("??"));
+    write(askText);
+    EXPECT_EQ(collect(), "??");
+    printer.clearFaults();
+    write(askText);
+    EXPECT_EQ(collect(), "ABCD");
+    write(askKey);
+    EXPECT_EQ(collect(), QByteArray("\x02\x01", 2));
+
+    // Part of the answer, then the connection closes.
+    printer.pushFault(Fault::cutOff(2));
+    write(askText);
+    int r = LT_OK;
+    EXPECT_EQ(collect(1000, 1000, &r), "AB");
+    EXPECT_EQ(r, LT_ERR_DISCONNECTED);
+}
+
 TEST_F(SimFixture, DisconnectIsAnErrorNotAHang) {
     printer.pushFault(Fault::disconnect());
     write(textFrame("getval \"dpi\""));
@@ -281,4 +326,47 @@ TEST_F(SimFixture, KeysAnsweredUnderGeneration2WhenAsked) {
     printer.setAnswerKeys(true);
     write(keyFrame(false, 1, 1, {}, 2));
     EXPECT_EQ(collect(), "SN");
+}
+
+// The port library's answer pause against answers in pieces: it ends early
+// only once the answer is complete and the line has been quiet, and takes
+// nothing from the input.
+TEST_F(SimFixture, AnswerPauseEndsEarlyOnlyOnACompleteAnswer) {
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        int firstPiece; // bytes sent at once; the rest 20 ms later (-1: all at once)
+        AnswerEnd end;
+        bool early;
+    };
+    const QByteArray nul(1, '\0');
+    const Case cases[] = {
+        {"count reached", "abcd", -1, AnswerEnd::byteCount(4), true},
+        {"count reached in two pieces", "abcd", 2, AnswerEnd::byteCount(4), true},
+        {"count not reached", "abc", -1, AnswerEnd::byteCount(4), false},
+        {"NUL present", "ab" + nul, -1, AnswerEnd::nulMark(), true},
+        {"NUL in the second piece", "abc" + nul, 2, AnswerEnd::nulMark(), true},
+        {"no NUL", "abc", -1, AnswerEnd::nulMark(), false},
+        {"end unknown", "abc", -1, AnswerEnd::unknown(), false},
+    };
+    const int pauseMs = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.setRawAnswer("ask", c.answer);
+        if (c.firstPiece >= 0) printer.pushFault(Fault::splitAt(c.firstPiece, 20));
+        write("ask\r\n");
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(WaitAnswer(h, pauseMs, c.end), LT_OK);
+        const qint64 ms = t.elapsed();
+        if (!c.early) {
+            EXPECT_GE(ms, pauseMs - 1);
+        } else {
+            EXPECT_LT(ms, pauseMs - 100);
+            if (c.firstPiece >= 0) {
+                EXPECT_GE(ms, 15);
+            }
+        }
+        EXPECT_EQ(collect(), c.answer);
+    }
 }

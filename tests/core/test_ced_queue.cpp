@@ -1,5 +1,5 @@
 // The queue of the command library's progress records.
-#include "app/CedQueue.h"
+#include "core/CedQueue.h"
 
 #include "TempDir.h"
 

@@ -2,7 +2,7 @@
 // callbacks into the simulator, progress records through the queue, Stop.
 #include "CmdlibFixture.h"
 
-#include "app/CedQueue.h"
+#include "core/CedQueue.h"
 #include "printer/CmdsIoCallbacks.h"
 #include "printer/TConstVar.h"
 #include "printer/mdlPrtPort.h"

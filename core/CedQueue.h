@@ -38,6 +38,8 @@ public:
     // never waits on the consumer.
     std::vector<std::unique_ptr<TTypCEDMsg>> TakeCedMsgs();
     int Count();
+    // The named lock, for the owner that keeps its handle.
+    NamedLock* Lock() const { return m_lock.get(); }
 
 private:
     std::unique_ptr<NamedLock> m_lock;

@@ -2,7 +2,7 @@
 #include "printer/CmdsIoCallbacks.h"
 
 #include "TempDir.h"
-#include "app/CedQueue.h"
+#include "core/CedQueue.h"
 #include "printer/TConstVar.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"

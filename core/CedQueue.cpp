@@ -1,17 +1,13 @@
-#include "app/CedQueue.h"
+#include "core/CedQueue.h"
 
-#include "app/mdlGlobalVar.h"
 #include "platform/NamedLock.h"
 
 #include <mutex>
 
-TCedQueue::TCedQueue() : m_lock(std::make_unique<NamedLock>(kCedMutexName)) {
-    if (gGlobalVar) gGlobalVar->CedMutexHandle = m_lock.get();
-}
+TCedQueue::TCedQueue() : m_lock(std::make_unique<NamedLock>(kCedMutexName)) {}
 
 TCedQueue::~TCedQueue() {
     ClearCedQueue();
-    if (gGlobalVar && gGlobalVar->CedMutexHandle == m_lock.get()) gGlobalVar->CedMutexHandle = nullptr;
 }
 
 void TCedQueue::LockCedQueue() {

@@ -1,0 +1,40 @@
+#include "core/Worker.h"
+
+#include "core/SlotGuard.h"
+
+#include <QThread>
+
+Worker::Worker(QObject* parent) : QObject(parent) {}
+
+Worker::~Worker() {
+    stop();
+}
+
+bool Worker::start(const QString& tag, Job job) {
+    if (isRunning()) return false;
+    stop(); // frees the thread of a job that has ended
+    m_stop = false;
+    m_thread = QThread::create([this, tag, job = std::move(job)] {
+        try {
+            job(m_stop);
+        } catch (...) {
+            emit failed(TaggedText(CurrentExceptionText(std::current_exception()), tag));
+        }
+        emit finished();
+    });
+    m_thread->start();
+    return true;
+}
+
+void Worker::stop() {
+    m_stop = true;
+    if (!m_thread) return;
+    if (QThread::currentThread() == m_thread) return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+bool Worker::isRunning() const {
+    return m_thread && !m_thread->isFinished();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A long job on a thread of its own, owned by the window or frame that starts
+// it. What the job needs from the window is copied in before it starts; it
+// reports through queued signals and never waits on the window thread (the
+// window may be waiting for it). It checks the stop flag between exchanges.
+// stop() raises the flag, waits for the job to end and frees the thread; the
+// destructor does the same, so no thread outlives its owner.
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class QThread;
+
+class Worker : public QObject {
+    Q_OBJECT
+public:
+    using Job = std::function<void(const std::atomic<bool>& stop)>;
+
+    explicit Worker(QObject* parent = nullptr);
+    ~Worker() override;
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Starts the job; false while an earlier one still runs. An exception that
+    // leaves the job is reported through failed() with this error tag.
+    bool start(const QString& tag, Job job);
+    // Raises the flag, waits for the job to end and frees its thread. From the
+    // job's own thread it only raises the flag.
+    void stop();
+    bool isRunning() const;
+
+signals:
+    // Both reach the owner's thread after the job has left them; failed() comes first.
+    void failed(const QString& taggedText);
+    void finished();
+
+private:
+    QThread* m_thread = nullptr;
+    std::atomic<bool> m_stop{false};
+};
