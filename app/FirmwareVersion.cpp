@@ -1,5 +1,6 @@
 #include "app/FirmwareVersion.h"
 
+#include "app/ProtocolGeneration.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCmdWords.h"
@@ -47,11 +48,11 @@ QString ReadFirmwareVersionText(const QString& model) {
         return answer;
     };
     QString answer;
-    if (inList("VersionQuery", model)) {
+    if (InVersionQueryList(model)) {
         answer = ask("printer_version");
         const bool v20 = answer.contains(QLatin1String("V20"));
         ProtocolGen = !v20 && answer.contains(QLatin1String("V10")) ? 2 : 1;
-    } else if (inList("BinaryParameter", model)) {
+    } else if (InBinaryParamList(model)) {
         if (InLegacyTextList(model))
             answer = ask("version");
         else if (InCustomerVersionList(model))

@@ -16,7 +16,7 @@
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"

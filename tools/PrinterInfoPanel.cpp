@@ -7,7 +7,7 @@
 #include "core/Codepage.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"

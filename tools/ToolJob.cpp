@@ -1,6 +1,7 @@
 #include "tools/ToolJob.h"
 
 #include "core/SlotGuard.h"
+#include "core/Worker.h"
 #include "tools/ToolServices.h"
 
 #include <QCoreApplication>
@@ -12,55 +13,45 @@ void ToolJobControl::post(std::function<void()> f) {
         m_job, [f = std::move(f)] { SlotGuard(QStringLiteral("20240701_300101"), f); }, Qt::QueuedConnection);
 }
 
-ToolJob::ToolJob(QObject* owner) : QObject(owner) {}
+ToolJob::ToolJob(QObject* owner) : QObject(owner), m_worker(new Worker(this)) {
+    // Both arrive after the work's posts: they are queued behind them.
+    connect(m_worker, &Worker::failed, this, [](const QString& text) { ShowToolError(text); });
+    connect(m_worker, &Worker::finished, this, [this] { ended(); });
+}
 
 ToolJob::~ToolJob() {
-    stopAndWait();
+    m_worker->stop();
+    if (m_running) ReleaseToolPortToken();
 }
 
 bool ToolJob::start(std::function<void(ToolJobControl&)> work, std::function<void()> finished) {
-    if (m_running) {
+    if (m_running || !TakeToolPortToken()) {
         ShowToolPortBusy();
         return false;
     }
-    // The token belongs to the job until the work has ended.
-    if (!TakeToolPortToken()) {
-        ShowToolPortBusy();
-        return false;
-    }
-    m_holdsToken = true;
-
     m_control.reset(new ToolJobControl(this));
     m_finished = std::move(finished);
     m_running = true;
     ToolJobControl* control = m_control.get();
-    m_thread = QThread::create([work = std::move(work), control] {
-        try {
-            work(*control);
-        } catch (...) {
-            const QString text = CurrentExceptionText(std::current_exception());
-            control->post([text] { ShowToolError(TaggedText(text, QStringLiteral("20240701_300102"))); });
-        }
-    });
-    // Emitted on the work's thread, delivered here after the work's posts.
-    connect(m_thread, &QThread::finished, this, [this] {
-        if (!m_thread) return;
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-        m_running = false;
-        if (m_holdsToken) ReleaseToolPortToken();
-        m_holdsToken = false;
-        auto done = std::move(m_finished);
-        m_finished = nullptr;
-        if (done) SlotGuard(QStringLiteral("20240701_300103"), done);
-    });
-    m_thread->start();
+    m_worker->start(QStringLiteral("20240701_300102"),
+                    [control, work = std::move(work)](const std::atomic<bool>& stop) {
+                        control->m_stop = &stop;
+                        work(*control);
+                    });
     return true;
 }
 
+void ToolJob::ended() {
+    m_worker->stop(); // the work has left: this frees its thread at once
+    m_running = false;
+    ReleaseToolPortToken();
+    auto done = std::move(m_finished);
+    m_finished = nullptr;
+    if (done) SlotGuard(QStringLiteral("20240701_300103"), done);
+}
+
 void ToolJob::cancel() {
-    if (m_control) m_control->m_cancel = true;
+    if (m_running) m_worker->requestStop();
 }
 
 bool ToolJob::waitFinished(int timeoutMs) {
@@ -72,15 +63,4 @@ bool ToolJob::waitFinished(int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
-}
-
-void ToolJob::stopAndWait() {
-    if (!m_thread) return;
-    cancel();
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    m_running = false;
-    if (m_holdsToken) ReleaseToolPortToken();
-    m_holdsToken = false;
 }

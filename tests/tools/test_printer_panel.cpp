@@ -6,6 +6,7 @@
 #include "tools/PrinterInfoPanel.h"
 #include "tools/ToolJob.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,21 @@ TEST_F(PanelTest, CancelEndsTheReadAndClosesThePort) {
     // The version word went out; nothing after the cancel.
     EXPECT_LE(words().size(), 1);
     EXPECT_TRUE(controls.btnGetPrinterInfo->isEnabled());
+}
+
+TEST_F(PanelTest, WindowClosedWhileAReadRunsWaitsForItAndFreesTheToken) {
+    useModel(FirstModel([](const QString& m) { return !genList(m) && !special(m); }));
+    for (int i = 0; i < 4; ++i)
+        printer.pushFault(sim::Fault::silence());
+    controls.btnGetPrinterInfo->click();
+    EXPECT_TRUE(ToolPortBusy());
+    QElapsedTimer clock;
+    clock.start();
+    window.reset(); // the panel and its job go with it
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(ToolPortBusy());
+    QCoreApplication::processEvents(); // late posts of the gone window are dropped
+    EXPECT_TRUE(rec.boxes.empty());
 }
 
 TEST_F(PanelTest, SecondActionWhileAReadRunsIsRefused) {
