@@ -9,7 +9,7 @@ bool gDebugAnswer = false;
 std::atomic<int32_t> gNumericModePermitted{0};
 std::atomic<int32_t> ProtocolGen{0};
 QString gPrinterLanguage;
-QString gSettingsUnit = QStringLiteral("mm");
+QString gUnitText = QStringLiteral("mm");
 
 QString gAppDir;
 QString gLangDir;

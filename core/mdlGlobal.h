@@ -22,8 +22,9 @@ extern std::atomic<int32_t> ProtocolGen;
 // Printer language as last read or chosen, lower case ("auto", "zpl", "epl",
 // "dpl", "tspl", "cpcl"); empty until first read. User-interface thread only.
 extern QString gPrinterLanguage;
-// Measurement unit of the settings pages: "mm" or "Inch". User-interface thread only.
-extern QString gSettingsUnit;
+// The unit of the settings pages' length fields: "mm" at start, "Inch" after
+// the inch switch. User-interface thread only.
+extern QString gUnitText;
 
 // Folders and language of the running program.
 extern QString gAppDir;       // program folder, with trailing separator

@@ -17,6 +17,8 @@
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
+#include "app/ProtocolGeneration.h"
+#include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
@@ -27,6 +29,7 @@
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -57,7 +60,6 @@ TfrmSetTool* frmSetTool = nullptr;
 
 QString gCbtBmpPath;
 QString gCbtPngPath;
-QString gUnitText = QStringLiteral("mm");
 bool gGlobalsReady = false;
 std::atomic<int64_t> gFreeCapacity{0};
 
@@ -109,8 +111,9 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
     buildMenu();
     buildTimers();
     connectButtons();
-    createTools();
     m_hooks = NewShellHooks(*this);
+    createPageControllers();
+    createTools();
     SlotGuard("20200718_210901", [this] { FormCreate(); });
 }
 
@@ -120,6 +123,7 @@ TfrmSetTool::~TfrmSetTool() {
     delete printerInfo;
     printerInfo = nullptr;
     destroyOnce();
+    releasePageSteps();
     FreePortDialogs();
     if (frmSetTool == this) frmSetTool = nullptr;
 }
@@ -136,6 +140,38 @@ void TfrmSetTool::destroyOnce() noexcept {
         } catch (...) {
         }
     }
+}
+
+void TfrmSetTool::createPageControllers() {
+    MainWindowContext& c = pageContext;
+    c.window = this;
+    c.messageTexts = &messageTexts;
+    c.paperSensorAutoPick = &paperSensorAutoPick;
+    c.codePageRead = &codePageRead;
+    c.codePageWrite = &codePageWrite;
+    c.uiLanguageNames = &uiLanguageNames;
+    c.printerLanguageNames = &printerLanguageNames;
+    c.dpiText = [] { return gDpiText; };
+    c.secondListModel = [] { return gSecondListModel.load() != 0; };
+    c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
+    c.getDpi = [this] { GetDPI(); };
+    c.detectProtocolGen = [this] { return DetectProtocolGen(); };
+    c.refreshProtocolGenAndDpi = [this] { RefreshProtocolGenAndDpi(); };
+    c.applySelectedModel = [this] { ApplySelectedModel(); };
+    c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
+    c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
+    settingsPages = std::make_unique<SettingsPages>(c, rwFlags);
+    auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
+    m_settingsSteps = steps.get();
+    SetModelApplySteps(std::move(steps));
+}
+
+// The pages' steps leave with the window, unless someone replaced them meanwhile.
+void TfrmSetTool::releasePageSteps() noexcept {
+    if (!m_settingsSteps || &ModelApplySteps() != m_settingsSteps) return;
+    std::unique_ptr<TModelApplySteps> mine = TakeModelApplySteps();
+    SetModelApplySteps(m_settingsSteps->releasePrevious());
+    m_settingsSteps = nullptr;
 }
 
 void TfrmSetTool::buildPages() {
@@ -238,39 +274,12 @@ void TfrmSetTool::connectButtons() {
     guarded(uiSystem->btnSysPara, "20200718_211705", &TfrmSetTool::btnSysParaClick);
     guarded(uiSystem->btnHelp, "20200718_211706", &TfrmSetTool::btnHelpClick);
     guarded(uiConfig->btnMore, "20200718_211707", &TfrmSetTool::btnMoreClick);
+    guarded(uiDFU->btnUnlockIFace, "20200718_211708", &TfrmSetTool::btnUnlockIFaceClick);
 }
 
 void TfrmSetTool::createTools() {
-    PrinterPanelControls p;
-    p.window = this;
-    p.pnlWaiting = ui->pnlWaiting;
-    p.btnGetState = ui->btnGetState;
-    p.REStatus = ui->REStatus;
-    p.btnGetPrinterInfo = ui->btnGetPrinterInfo;
-    p.txtVersion = ui->txtVersion;
-    p.edtPFwCurrVer = uiDFU->edtPFwCurrVer;
-    p.txtNO = ui->txtNO;
-    p.Button11 = ui->Button11;
-    p.txtCutTimes1 = ui->txtCutTimes1;
-    p.txtMileage1 = ui->txtMileage1;
-    printerInfo = new PrinterInfoPanel(p, this);
-
-    DplConsoleControls d;
-    d.btnSOH = uiCT->btnSOH;
-    d.btnSTX = uiCT->btnSTX;
-    d.btnCR = uiCT->btnCR;
-    d.btnESC = uiCT->btnESC;
-    d.btnCountBy = uiCT->btnCountBy;
-    d.btnStandard = uiCT->btnStandard;
-    d.btnAlternate = uiCT->btnAlternate;
-    d.btnAlternate2 = uiCT->btnAlternate2;
-    d.currentPage = [this]() -> QTextEdit* {
-        const std::array<QTextEdit*, 5> pages = {uiCT->RE1, uiCT->RE2, uiCT->RE3, uiCT->RE4, uiCT->RE5};
-        const int i = uiCT->tabCommandPages->currentIndex();
-        return i >= 0 && i < int(pages.size()) ? pages[size_t(i)] : nullptr;
-    };
-    d.hexView = [] { return false; };
-    dplConsole = new DplConsoleButtons(d, this);
+    printerInfo = new PrinterInfoPanel(pageContext, this);
+    dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();
 }
@@ -299,7 +308,7 @@ void TfrmSetTool::FormShow() {
 }
 
 void TfrmSetTool::FormActivate() {
-    if (hooks().ReadPassRunning()) lower();
+    if (settingsHooks().ReadPassRunning()) lower();
 }
 
 void TfrmSetTool::showEvent(QShowEvent* event) {
@@ -328,7 +337,7 @@ void TfrmSetTool::FormDestroy() {
 void TfrmSetTool::InitMainWindow() {
     TShellHooks& h = hooks();
     // 1.
-    h.InitKeyFilters();
+    settingsHooks().InitKeyFilters();
     uiDFU->lU->clear(); // the console edits have no text limit of their own
     // 2.
     prevModelIndex = -1;
@@ -363,27 +372,30 @@ void TfrmSetTool::InitMainWindow() {
     dplRowsTimer->setObjectName("dplRowsTimer");
     dplRowsTimer->setInterval(10);
     connect(dplRowsTimer, &QTimer::timeout, this,
-            [this] { SlotGuard("20200718_211802", [this] { hooks().OnDplRowsTimer(); }); });
+            [this] { SlotGuard("20200718_211802", [this] { settingsHooks().OnDplRowsTimer(); }); });
     // 5.
     CreateIntelligentVarFrames();
     CreateRfidTestFrame();
     // 6.
-    lockedControls = std::make_unique<std::vector<std::unique_ptr<TTyp_UlkIFace>>>();
+    lockedControls = std::make_unique<TLockedControls>();
+    lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
+    new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
     rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
-    h.BuildRwFlagList();
+    settingsHooks().BuildRwFlagList();
     charSetList = std::make_unique<QStringList>();
     fileLoadMethodList = std::make_unique<QStringList>();
     codePageList = std::make_unique<QStringList>();
+    pageContext.codePageList = codePageList.get();
     if (!dynamicParaRows) dynamicParaRows = std::make_unique<TObj_Ult_DynamicParaManage>();
     if (!dplCodeRows) dplCodeRows = std::make_unique<TObj_Ult_PrtParaManage>();
     if (!spareRows) spareRows = std::make_unique<TObj_Ult_PrtParaManage>();
     // 7.
     const bool factory = h.FactoryMode();
     uiConfig->lblWPWDLen->hide();
-    h.HideRwFlags();
+    settingsHooks().HideRwFlags();
     uiConfig->chkRwFlag_EthMacAddr->setVisible(factory);
-    if (debugMode()) h.ShowRwFlags();
-    h.CheckAllRwFlags();
+    if (debugMode()) settingsHooks().ShowRwFlags();
+    settingsHooks().CheckAllRwFlags();
     uiConfig->chkRwFlag_EthMacAddr->setChecked(false);
     // 8.
     SizeRfidTestButton();
@@ -402,7 +414,7 @@ void TfrmSetTool::InitMainWindow() {
     h.UpdateLabelLearnButton();
     h.UpdateBlackMarkLearnButton();
     // 11.
-    h.SetEthMacEditable(false);
+    settingsHooks().SetEthMacEditable(false);
     // 12.
     if (gConstLangV) gLangId = gConstLangV->GetCommandLineLanguage();
     uiConfig->stbSS->setCurrentWidget(uiConfig->tabComSet);
@@ -608,9 +620,9 @@ void TfrmSetTool::FreeMainWindow() {
     modelNameList.reset();
     // 6.
     FreeIntelligentVarFrames();
-    hooks().ClearLockedControls();
+    ClearLockedControls();
     lockedControls.reset();
-    hooks().FreeRwFlagList();
+    settingsHooks().FreeRwFlagList();
     rwFlags.reset();
     FreeRfidTestFrame();
     // 7.
@@ -618,6 +630,7 @@ void TfrmSetTool::FreeMainWindow() {
     // 8.
     charSetList.reset();
     fileLoadMethodList.reset();
+    pageContext.codePageList = nullptr;
     codePageList.reset();
     dynamicParaRows.reset();
     dplCodeRows.reset();
@@ -670,13 +683,24 @@ void TfrmSetTool::CreateIntelligentVarFrames() {
 }
 
 void TfrmSetTool::registerFontLibLocks() {
-    if (!lockedControls) return;
-    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter}) {
-        auto e = std::make_unique<TTyp_UlkIFace>();
-        e->Control = c;
-        e->Enabled = c->isEnabled();
-        lockedControls->push_back(std::move(e));
-    }
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter})
+        AddLockedControl(c, c->isEnabled());
+}
+
+void TfrmSetTool::AddLockedControl(QWidget* control, bool enabled) {
+    if (lockedControls) lockedControls->AddLockedControl(control, enabled);
+}
+void TfrmSetTool::ClearLockedControls() {
+    if (lockedControls) lockedControls->ClearLockedControls();
+}
+void TfrmSetTool::LockInterface() {
+    if (lockedControls) lockedControls->LockInterface();
+}
+void TfrmSetTool::UnlockInterface() {
+    if (lockedControls) lockedControls->UnlockInterface();
+}
+void TfrmSetTool::btnUnlockIFaceClick() {
+    UnlockInterface();
 }
 
 void TfrmSetTool::lockFirmwareControls(bool lock) {

@@ -53,6 +53,10 @@ void SetModelApplySteps(std::unique_ptr<TModelApplySteps> steps) {
     gSteps = std::move(steps);
 }
 
+std::unique_ptr<TModelApplySteps> TakeModelApplySteps() {
+    return std::move(gSteps);
+}
+
 // ---------------------------------------------------------------- names
 
 void TfrmSetTool::GetCurModelNames(QString& displayName, QString& baseName) const {

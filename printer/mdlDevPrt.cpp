@@ -1,5 +1,7 @@
 #include "printer/mdlDevPrt.h"
 
+#include "printer/WireValue.h"
+
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
 #include "core/Codepage.h"
@@ -38,15 +40,6 @@ QString CurrentModel() {
         source = modelSource();
     }
     return source ? source() : QString();
-}
-
-// Decimal text of one byte for the key protocol; anything else is refused.
-int ByteValueOf(const QString& trimmed) {
-    bool ok = false;
-    const int v = trimmed.toInt(&ok, 10);
-    if (!ok) throw LablynError(QStringLiteral("\"%1\" is not a decimal number").arg(trimmed));
-    if (v < 0 || v > 255) throw LablynError(QStringLiteral("%1 is outside 0 to 255").arg(v));
-    return v;
 }
 
 } // namespace
@@ -312,12 +305,14 @@ int TDevPrt::typedSet(bool openPort, const QByteArray& word, int id, bool textOn
     if (trimmed.isEmpty()) return 0;
     const bool key = !textOnly && UsesKeyProtocol();
     if (!key && word.isEmpty()) return 0;
-    const int byte = key ? ByteValueOf(trimmed) : 0; // throws before the port is touched
+    // A value the key protocol cannot take is not sent; the port stays untouched.
+    const WireValue byte = ToWireValue(WireField{}, Wire::Key, trimmed);
+    if (key && !byte.ok) return 0;
     if (openPort) OpenPort(true);
     int result = 1;
     if (key) {
         uint8_t okFlag = 0;
-        SetKeyByte(kvtByte, okFlag, uint8_t(gNotFactory), uint16_t(id), byte);
+        SetKeyByte(kvtByte, okFlag, uint8_t(gNotFactory), uint16_t(id), int(byte.number));
         result = okFlag != 0 ? 1 : 0;
     } else {
         SetVal(word, value); // the write result is not examined

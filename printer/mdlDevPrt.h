@@ -75,8 +75,9 @@ public:
     int FormatDisk(bool openPort);
     int ResetPrinter(bool openPort);
 
-    // Typed getters: 1 success, -1 failure. Setters: 1 sent, 0 otherwise;
-    // a value that is not a number from 0 to 255 throws LablynError (key protocol).
+    // Typed getters: 1 success, -1 failure. Setters: 1 sent, 0 otherwise; by
+    // key, a switch word becomes its number and a value outside one byte or no
+    // number at all is not sent.
     int GetBtSvcMask(bool openPort, QString& value);
     int GetEthSwitch(bool openPort, QString& value);
     int GetPaperWidth(bool openPort, QString& value);

@@ -22,29 +22,17 @@ const QByteArray kSetKey("setkey\r\n");
 constexpr int kKeyHead = 19;          // prefix, verb, CR LF, access, id, length
 constexpr int kMaxLine = 1024 * 1024; // a line without end is cut here
 constexpr int kEndlessChunk = 4096;
-constexpr int kPacketSize = 4108; // magic, index, length, 4096 data bytes, sum
-constexpr int kPacketData = 4096;
-const QByteArray kPacketMagic("\xDD\xCC\xBB\xAA", 4);
 
-uint16_t sum16(const QByteArray& b, int n) {
-    uint32_t s = 0;
-    for (int i = 0; i < n; ++i)
-        s += uint8_t(b[i]);
-    return uint16_t(s);
-}
-uint32_t le(const QByteArray& b, int at, int n) {
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | uint8_t(b[at + i]);
-    return v;
-}
-
-// Blank-separated words; a word in double quotes may hold blanks.
+// Blank-separated words; a word in double quotes may hold blanks. In the comma
+// form (do "word","kind",size,) commas separate the words too.
 QList<QByteArray> splitWords(const QByteArray& text) {
+    const int firstEnd = text.startsWith('"') ? text.indexOf('"', 1) : -1;
+    const bool commas = firstEnd > 0 && text.mid(firstEnd + 1, 1) == ",";
+    auto separator = [&](char ch) { return ch == ' ' || (commas && ch == ','); };
     QList<QByteArray> words;
     int i = 0;
     while (i < text.size()) {
-        if (text[i] == ' ') {
+        if (separator(text[i])) {
             ++i;
             continue;
         }
@@ -54,8 +42,9 @@ QList<QByteArray> splitWords(const QByteArray& text) {
             words.append(text.mid(i + 1, stop - i - 1));
             i = stop + 1;
         } else {
-            int end = text.indexOf(' ', i);
-            if (end < 0) end = text.size();
+            int end = i;
+            while (end < text.size() && !separator(text[end]))
+                ++end;
             words.append(text.mid(i, end - i));
             i = end;
         }
@@ -196,6 +185,9 @@ void PrinterSim::clearFaults() {
     {
         std::lock_guard lk(m_mutex);
         m_faults.clear();
+        m_xferFaults.clear();
+        m_silenceAfter = -1;
+        m_disconnectAfter = -1;
         m_wordFaults.clear();
         m_keyFaults.clear();
         m_endlessOff = true;
@@ -285,6 +277,8 @@ void PrinterSim::run() {
                     timeout = std::min<int64_t>(timeout, wait);
             }
             timeout = std::min<int64_t>(timeout, nextTimedEvent(*c, now));
+            const int64_t due = transferDeadline(*c);
+            if (due >= 0) timeout = std::clamp<int64_t>(due - now, 0, timeout);
             fds.push_back({c->fd, ev, 0});
         }
         ::poll(fds.data(), fds.size(), timeout);
@@ -309,11 +303,17 @@ void PrinterSim::run() {
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             Conn& c = *m_conns[i - 2];
-            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) || rawLineQuiet(c, nowMs())) handleInput(c);
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+                handleInput(c);
+            else if (const int64_t due = transferDeadline(c); due >= 0 && due <= nowMs())
+                parseInput(c);
+            else if (rawLineQuiet(c, nowMs()))
+                parseInput(c);
             if (!c.closing) flush(c, nowMs());
         }
         for (auto it = m_conns.begin(); it != m_conns.end();) {
             if ((*it)->closing) {
+                endConnection(**it);
                 m_outPending -= int((*it)->out.size());
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
@@ -339,13 +339,21 @@ void PrinterSim::handleInput(Conn& c) {
     for (;;) {
         const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
-            c.in.append(buf, int(n));
+            QByteArray chunk(buf, int(n));
+            countReceived(c, chunk, ended);
+            c.in.append(chunk);
             c.lastInputMs = nowMs();
+            if (ended) break;
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
+    parseInput(c);
+    if (ended) c.closing = true;
+}
+
+void PrinterSim::parseInput(Conn& c) {
     // Cut complete frames off the front of the input.
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
@@ -356,15 +364,10 @@ void PrinterSim::handleInput(Conn& c) {
             handleFrame(c, std::move(f));
             continue;
         }
-        if (c.packets) {
-            if (!kPacketMagic.startsWith(c.in.left(kPacketMagic.size()))) {
-                c.packets = false; // the program went back to commands
-                continue;
-            }
-            if (c.in.size() < kPacketSize) break;
-            f.kind = Frame::Kind::Packet;
-            f.bytes = c.in.left(kPacketSize);
-            c.in.remove(0, kPacketSize);
+        const Cut cut = cutTransferFrame(c, f, used, nowMs());
+        if (cut == Cut::NeedMore) break;
+        if (cut == Cut::Frame) {
+            c.in.remove(0, used);
             handleFrame(c, std::move(f));
             continue;
         }
@@ -415,20 +418,12 @@ void PrinterSim::handleInput(Conn& c) {
         c.in.remove(0, used);
         handleFrame(c, std::move(f));
     }
-    if (ended) c.closing = true;
 }
 
 QByteArray PrinterSim::answerFor(const Frame& f) {
     // Called with m_mutex held.
     switch (f.kind) {
     case Frame::Kind::Text:
-        if (f.verb == "do" && f.word == "font_download_quick") {
-            if (m_fontRefuse) return "NO";
-            m_fontLib.clear();
-            m_fontNext = 0;
-            m_fontDone = false;
-            return "OK";
-        }
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
         if (f.verb == "getval") {
             auto it = m_texts.find(f.word);
@@ -447,23 +442,10 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         auto it = m_rawAnswers.find(f.bytes);
         return it == m_rawAnswers.end() ? QByteArray() : it->second;
     }
-    case Frame::Kind::Packet: {
-        const QByteArray& b = f.bytes;
-        const uint32_t index = le(b, 4, 4);
-        const int len = int(le(b, 8, 2));
-        const bool good = len <= kPacketData && sum16(b, kPacketSize - 2) == le(b, kPacketSize - 2, 2);
-        if (good && index == m_fontNext) {
-            m_fontLib += b.mid(10, len);
-            ++m_fontNext;
-            if (len < kPacketData) m_fontDone = true;
-        }
-        // The acknowledgement repeats magic and index; a bad packet gets a non-zero status.
-        QByteArray ack = b.left(8) + QByteArray(good ? "\0\0" : "\1\0", 2);
-        const uint16_t s = sum16(ack, 10);
-        ack += char(s & 0xFF);
-        ack += char(s >> 8);
-        return ack;
-    }
+    case Frame::Kind::Packet:
+    case Frame::Kind::CrcPacket:
+    case Frame::Kind::Block:
+        return {}; // answered by the transfer side
     }
     return {};
 }
@@ -477,7 +459,8 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     std::function<void(const Frame&)> observer;
     {
         std::lock_guard lk(m_mutex);
-        answer = answerFor(frame);
+        if (!transferAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();
             m_faults.pop_front();
@@ -492,12 +475,6 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     m_frameAdded.notify_all();
     if (observer) observer(frame);
     afterFrame(c, frame);
-    if (frame.kind == Frame::Kind::Text && frame.verb == "do" && frame.word == "font_download_quick")
-        c.packets = answer == "OK";
-    if (frame.kind == Frame::Kind::Packet && answer.size() > 9 && answer[8] == 0 &&
-        le(frame.bytes, 8, 2) < kPacketData)
-        c.packets = false; // the last packet
-
     if (!fault) {
         if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;

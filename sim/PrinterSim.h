@@ -3,6 +3,8 @@
 // It parses the byte stream itself (text frames, key frames, raw lines),
 // keeps the printer's values, answers as a printer of a chosen model and
 // generation, records every frame and injects faults per exchange.
+#include "sim/SimTransfer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,13 +16,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace sim {
 
 struct Frame {
-    enum class Kind { Text, Key, Raw, Packet }; // Packet: a font-library packet (bytes)
+    // Packet: a font-library packet; CrcPacket: header frame, offset, length, CRC and
+    // slice; Block: a numbered block. All three keep their bytes whole.
+    enum class Kind { Text, Key, Raw, Packet, CrcPacket, Block };
     Kind kind = Kind::Raw;
     QByteArray verb;        // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
     QByteArray word;        // text frames: first word, quotes removed
@@ -101,6 +106,26 @@ public:
     // Text answers (getval) end with a NUL byte while set; off at start.
     void setTextEndsWithNul(bool nul);
 
+    // Stored files and transfers (SimTransfer.cpp). setval "file_info" opens a
+    // file that "file" packets fill; do "download" (and the comma form of the
+    // key download) opens one that numbered blocks fill.
+    void setBlockSize(uint32_t bytes);                 // B of numbered blocks; 0: 1024, 64512 or pack_length
+    void setPackLength(std::optional<uint32_t> bytes); // getval "pack_length"; none: no answer
+    void setCapacity(uint64_t bytes);                  // total storage; used and free follow the store
+    uint64_t usedBytes() const;
+    uint64_t freeBytes() const;
+    void storeFile(const QByteArray& kind, const QByteArray& name, const QByteArray& bytes);
+    std::optional<StoredFile> file(const QByteArray& kind, const QByteArray& name) const;
+    std::vector<StoredFile> files() const;
+    std::vector<StoredFile> commits() const;                       // files as committed, in order
+    std::vector<DataRecord> dataRecords() const;                   // packets and blocks in the order received
+    int attempts(DataRecord::Kind kind, uint32_t index) const;     // writes of one packet or block
+    std::vector<std::pair<QByteArray, QByteArray>> prints() const; // do "print" kind, name
+    void pushTransferFault(const XferFault& fault);
+    // Reads and drops everything, answering nothing (a raw copy for comparisons).
+    void setDiscard(bool discard);
+    uint64_t discardedBytes() const;
+
     // Faults apply to the following frames, one each, in the order pushed.
     void pushFault(const Fault& fault);
     // Faults for every frame of one text word or key id, while no pushed
@@ -135,18 +160,19 @@ private:
         std::deque<Pending> out;
         bool endless = false;
         bool closing = false;
-        bool packets = false; // font-library packets expected
         int rawExpected = 0;  // bytes of an announced raw frame still to come
         int64_t lastInputMs = 0;
         QByteArray stream; // streaming answer: chunk, interval and next time
         int streamIntervalMs = 0;
         int64_t streamDueMs = 0;
+        detail::ConnXfer xfer;
     };
 
     void run();
     void wake();
     bool openListener();
     void handleInput(Conn& c);
+    void parseInput(Conn& c);
     void handleFrame(Conn& c, Frame frame);
     QByteArray answerFor(const Frame& f);
     void enqueue(Conn& c, Pending piece);
@@ -158,6 +184,17 @@ private:
     void afterFrame(Conn& c, const Frame& f);
     int64_t nextTimedEvent(const Conn& c, int64_t now) const;
     void flushStream(Conn& c, int64_t now);
+
+    // Transfers (SimTransfer.cpp).
+    enum class Cut { None, NeedMore, Frame };
+    Cut cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now);
+    bool transferAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
+    void commitOpenFile(Conn& c);                                     // m_mutex held
+    void endConnection(Conn& c);
+    int64_t transferDeadline(const Conn& c) const; // -1: none
+    void countReceived(Conn& c, QByteArray& chunk, bool& ended);
+    bool answerSilenced(const Frame& f); // m_mutex held
+    uint64_t usedLocked(const StoredFile* replacing = nullptr) const;
 
     QString m_model;
     int m_generation;
@@ -181,7 +218,6 @@ private:
     bool m_refuse = false;
     bool m_fontRefuse = false;
     QByteArray m_fontLib;
-    uint32_t m_fontNext = 0;
     bool m_fontDone = false;
     bool m_answerKeys = false;
     int m_rawQuietGapMs = 0;
@@ -197,6 +233,18 @@ private:
     std::atomic<int> m_outPending{0}; // answer pieces not yet sent, all connections
     int64_t m_startMs = 0;
     std::vector<std::unique_ptr<Conn>> m_conns;
+
+    std::map<std::pair<QByteArray, QByteArray>, StoredFile> m_store;
+    std::vector<StoredFile> m_commits;
+    std::vector<DataRecord> m_records;
+    std::vector<std::pair<QByteArray, QByteArray>> m_prints;
+    std::deque<XferFault> m_xferFaults;
+    uint32_t m_blockSize = 1024;
+    uint64_t m_capacity = 8u << 20;
+    int64_t m_silenceAfter = -1;    // bytes still answered; -1: no such fault
+    int64_t m_disconnectAfter = -1; // bytes still taken before the close
+    bool m_discard = false;
+    uint64_t m_discarded = 0;
 };
 
 // Text frame prefix and key-frame verbs as the printer expects them.

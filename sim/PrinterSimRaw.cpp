@@ -50,7 +50,8 @@ bool PrinterSim::rawLineQuiet(const Conn& c, int64_t now) const {
         std::lock_guard lk(m_mutex);
         gap = m_rawQuietGapMs;
     }
-    if (gap <= 0 || c.in.isEmpty() || c.packets || c.rawExpected > 0) return false;
+    if (gap <= 0 || c.in.isEmpty() || (c.xfer.mode != detail::ConnXfer::Mode::None) || c.rawExpected > 0)
+        return false;
     // A text or key frame still arriving is not raw data.
     if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in.left(kTextPrefix.size()))) return false;
     return now - c.lastInputMs >= gap;
@@ -63,8 +64,8 @@ int64_t PrinterSim::nextTimedEvent(const Conn& c, int64_t now) const {
         std::lock_guard lk(m_mutex);
         gap = m_rawQuietGapMs;
     }
-    if (gap > 0 && !c.in.isEmpty() && !c.packets && !c.in.startsWith(kTextPrefix) &&
-        !kTextPrefix.startsWith(c.in.left(kTextPrefix.size())))
+    if (gap > 0 && !c.in.isEmpty() && !(c.xfer.mode != detail::ConnXfer::Mode::None) &&
+        !c.in.startsWith(kTextPrefix) && !kTextPrefix.startsWith(c.in.left(kTextPrefix.size())))
         wait = std::min<int64_t>(wait, std::max<int64_t>(0, c.lastInputMs + gap - now));
     if (!c.stream.isEmpty()) wait = std::min<int64_t>(wait, std::max<int64_t>(0, c.streamDueMs - now));
     return wait;

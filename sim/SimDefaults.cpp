@@ -21,7 +21,6 @@ QByteArray text32(const QByteArray& t) {
 void loadDefaultState(PrinterSim& p) {
     // Text protocol: plain values, a few fixed-size answers.
     const std::pair<const char*, const char*> texts[] = {
-        {"printer_version", "V20.1.3"},
         {"version", "V1.0.12"},
         {"serial_no", "SIM0000001"},
         {"dpi", "203"},
@@ -53,8 +52,6 @@ void loadDefaultState(PrinterSim& p) {
         {"mileage_reset", "35"},
         {"customer_version", "C1.0.3"},
         {"control_codes", "standard"},
-        {"free_capacity", "4194304"},
-        {"used_capacity", "1048576"},
         {"buzzer", "on"},
         {"label_width", "100"},
         {"paper_width", "100"},
@@ -65,6 +62,8 @@ void loadDefaultState(PrinterSim& p) {
     };
     for (auto [w, v] : texts)
         p.setText(w, v);
+    // The firmware line tells the generation: never contradict the one the printer runs.
+    p.setText("printer_version", p.generation() == 1 ? "V20.1.3" : "V10.1.3");
     // Words of the device object: interface switches, Bluetooth details, display language.
     const std::pair<const char*, const char*> device[] = {
         {"eth_switch", "on"},   {"ethernet_switch", "on"},     {"wlan_key_require", "on"},

@@ -1,6 +1,7 @@
 #include "tools/DplConsoleButtons.h"
 
 #include "app/DplControlCodes.h"
+#include "app/MainWindowContext.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
@@ -13,6 +14,8 @@
 #include "tools/ToolServices.h"
 
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -24,6 +27,28 @@ bool inNumericGroup(const QString& model) {
 }
 
 } // namespace
+
+DplConsoleControls DplConsoleControls::Of(const MainWindowContext& w) {
+    DplConsoleControls c;
+    auto button = [&w](const char* name) { return w.control<QPushButton>(QString::fromLatin1(name)); };
+    c.btnSOH = button("btnSOH");
+    c.btnSTX = button("btnSTX");
+    c.btnCR = button("btnCR");
+    c.btnESC = button("btnESC");
+    c.btnCountBy = button("btnCountBy");
+    c.btnStandard = button("btnStandard");
+    c.btnAlternate = button("btnAlternate");
+    c.btnAlternate2 = button("btnAlternate2");
+    auto* pages = w.control<QTabWidget>(QStringLiteral("tabCommandPages"));
+    c.currentPage = [w, pages] {
+        return w.find<QTextEdit>(QStringLiteral("RE%1").arg(pages->currentIndex() + 1));
+    };
+    c.hexView = [w, pages] {
+        auto* hex = w.find<QRadioButton>(QStringLiteral("rb%12").arg(pages->currentIndex() + 1));
+        return hex && hex->isChecked();
+    };
+    return c;
+}
 
 DplConsoleButtons::DplConsoleButtons(const DplConsoleControls& controls, QObject* owner)
     : QObject(owner), c(controls) {

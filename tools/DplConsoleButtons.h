@@ -9,6 +9,7 @@
 
 class QPushButton;
 class QTextEdit;
+struct MainWindowContext;
 
 struct DplConsoleControls {
     QPushButton *btnSOH = nullptr, *btnSTX = nullptr, *btnCR = nullptr, *btnESC = nullptr,
@@ -17,6 +18,9 @@ struct DplConsoleControls {
     // The console's current command page and whether it shows hexadecimal codes.
     std::function<QTextEdit*()> currentPage;
     std::function<bool()> hexView;
+    // The console of the window: buttons by name, the current page "RE<n>" of
+    // tabCommandPages and its hexadecimal radio "rb<n>2".
+    static DplConsoleControls Of(const MainWindowContext& window);
 };
 
 class DplConsoleButtons : public QObject {

@@ -1,13 +1,14 @@
 #include "tools/PrinterInfoPanel.h"
 
 #include "app/FirmwareVersion.h"
+#include "app/MainWindowContext.h"
+#include "app/ProtocolGeneration.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
 #include "core/Codepage.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
-#include "app/ProtocolGeneration.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -49,6 +50,25 @@ struct InfoContext {
 };
 
 } // namespace
+
+PrinterPanelControls PrinterPanelControls::Of(const MainWindowContext& w) {
+    PrinterPanelControls c;
+    c.window = w.window;
+    c.pnlWaiting = w.control<QLabel>(QStringLiteral("pnlWaiting"));
+    c.btnGetState = w.control<QPushButton>(QStringLiteral("btnGetState"));
+    c.REStatus = w.control<QTextEdit>(QStringLiteral("REStatus"));
+    c.btnGetPrinterInfo = w.control<QPushButton>(QStringLiteral("btnGetPrinterInfo"));
+    c.txtVersion = w.control<QLineEdit>(QStringLiteral("txtVersion"));
+    c.edtPFwCurrVer = w.find<QLineEdit>(QStringLiteral("edtPFwCurrVer"));
+    c.txtNO = w.control<QLineEdit>(QStringLiteral("txtNO"));
+    c.Button11 = w.control<QPushButton>(QStringLiteral("Button11"));
+    c.txtCutTimes1 = w.control<QLineEdit>(QStringLiteral("txtCutTimes1"));
+    c.txtMileage1 = w.control<QLineEdit>(QStringLiteral("txtMileage1"));
+    return c;
+}
+
+PrinterInfoPanel::PrinterInfoPanel(const MainWindowContext& window, QObject* owner)
+    : PrinterInfoPanel(PrinterPanelControls::Of(window), owner) {}
 
 PrinterInfoPanel::PrinterInfoPanel(const PrinterPanelControls& controls, QObject* owner)
     : QObject(owner), c(controls), m_job(new ToolJob(this)) {
@@ -145,7 +165,7 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
     InfoContext ctx;
     ctx.model = currentModel();
     ctx.cutter = hasFtn(FTNNo_CutTimes) || InCutterList(ctx.model);
-    ctx.unitMm = gSettingsUnit == QLatin1String("mm");
+    ctx.unitMm = gUnitText == QLatin1String("mm");
     ctx.access = uint8_t(gNotFactory);
 
     const bool started = m_job->start(

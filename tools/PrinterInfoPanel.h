@@ -11,6 +11,7 @@ class QPushButton;
 class QTextEdit;
 class QWidget;
 class ToolJob;
+struct MainWindowContext;
 
 // The controls of the window that the panel uses (all from the main form).
 struct PrinterPanelControls {
@@ -20,17 +21,20 @@ struct PrinterPanelControls {
     QTextEdit* REStatus = nullptr;
     QPushButton* btnGetPrinterInfo = nullptr;
     QLineEdit* txtVersion = nullptr;
-    QLineEdit* edtPFwCurrVer = nullptr;
+    QLineEdit* edtPFwCurrVer = nullptr; // the firmware page's copy of the version
     QLineEdit* txtNO = nullptr;
     QPushButton* Button11 = nullptr;
     QLineEdit* txtCutTimes1 = nullptr;
     QLineEdit* txtMileage1 = nullptr;
+    // The controls of the window by their names; throws when one is missing.
+    static PrinterPanelControls Of(const MainWindowContext& window);
 };
 
 class PrinterInfoPanel : public QObject {
     Q_OBJECT
 public:
     // Wires the buttons and shows read versions in the version edits.
+    PrinterInfoPanel(const MainWindowContext& window, QObject* owner);
     PrinterInfoPanel(const PrinterPanelControls& controls, QObject* owner);
     ~PrinterInfoPanel() override;
 

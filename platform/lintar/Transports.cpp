@@ -113,43 +113,11 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
     return LT_OK;
 }
 
-int PortTransport::waitAnswer(int maxMs, const AnswerEnd& end) {
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + milliseconds(std::max(maxMs, 0));
-    auto leftUs = [&] {
-        return int64_t(duration_cast<microseconds>(deadline - steady_clock::now()).count());
-    };
-    QByteArray pending;
-    int quietSize = -1; // size of the pending input when it was last seen complete
-    while (end.known() && leftUs() > 0) {
-        bool gone = false;
-        if (!lookPending(pending, gone)) break;
-        const int size = int(pending.size());
-        const bool complete = end.completeIn(reinterpret_cast<const uint8_t*>(pending.constData()), size);
-        if (gone) {
-            // Nothing more can come; the next open makes a new connection.
-            m_lost = true;
-            return complete ? LT_OK : LT_ERR_DISCONNECTED;
-        }
-        if (complete) {
-            if (size == quietSize) return LT_OK; // complete, and nothing came for a gap
-            quietSize = size;
-            std::this_thread::sleep_for(microseconds(std::min<int64_t>(quietGapUs(), leftUs())));
-            continue;
-        }
-        quietSize = -1;
-        waitForMore(leftUs(), size);
-    }
-    const int64_t rest = leftUs();
-    if (rest > 0) std::this_thread::sleep_for(microseconds(rest));
-    return LT_OK;
-}
-
 bool PortTransport::lookPending(QByteArray&, bool&) {
     return false;
 }
 
-void PortTransport::waitForMore(int64_t us, int) {
+void PortTransport::waitForMore(int64_t us, int) const {
     if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
@@ -190,9 +158,10 @@ bool FdTransport::lookPending(QByteArray& pending, bool& gone) {
     return true;
 }
 
-void FdTransport::waitForMore(int64_t us, int seen) {
-    // With bytes still pending in the socket, poll() would not block: look again after a gap.
-    const bool canPoll = m_stream ? seen == 0 : m_ahead.size() < kLookAheadMax;
+void FdTransport::waitForMore(int64_t us, int seen) const {
+    // With bytes still pending in the socket (or a full read-ahead buffer on a
+    // tty), poll() would not block: look again after a gap.
+    const bool canPoll = m_stream ? seen == 0 : seen < kLookAheadMax;
     if (!canPoll) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(us, m_quietGapUs)));
         return;

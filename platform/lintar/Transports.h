@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-struct AnswerEnd;
-
 class PortTransport {
 public:
     virtual ~PortTransport() = default;
@@ -15,26 +13,24 @@ public:
     virtual int write(const uint8_t* data, int count, QString& error) = 0;
     // Up to count pending bytes after at most a short wait; got = 0 when none.
     virtual int read(uint8_t* data, int count, int& got, QString& error) = 0;
-    // Waits up to maxMs for an answer: returns once the pending input holds
-    // the complete answer and the line has then been quiet for the
-    // transport's gap, or once the peer has gone; else after maxMs. Nothing
-    // is taken from the input. LT_ERR_DISCONNECTED when the peer went away
-    // before the answer was complete.
-    int waitAnswer(int maxMs, const AnswerEnd& end);
     // Drops the input pending now, without waiting for more.
     virtual void discardInput() {}
     // True once the connection is known to be gone.
     bool lost() const { return m_lost; }
+    void markLost() { m_lost = true; }
 
-protected:
+    // For the answer wait (WaitAnswer), which ends early only once the
+    // pending input holds the complete answer and the line has been quiet:
     // What is pending now, without taking it from the reader; `gone` when the
     // peer has closed or the device failed. False: this port cannot look.
     virtual bool lookPending(QByteArray& pending, bool& gone);
     // Blocks up to `us` for input beyond the `seen` bytes already pending.
-    virtual void waitForMore(int64_t us, int seen);
+    // Called without the handle's lock, beside reads of other threads.
+    virtual void waitForMore(int64_t us, int seen) const;
     // Quiet time that marks the end of a burst.
     virtual int quietGapUs() const { return 1000; }
 
+protected:
     bool m_lost = false;
 };
 
@@ -54,9 +50,8 @@ public:
     // ~1 ms on sockets, three characters on serial.
     void setQuietGapUs(int us) { m_quietGapUs = us; }
 
-protected:
     bool lookPending(QByteArray& pending, bool& gone) override;
-    void waitForMore(int64_t us, int seen) override;
+    void waitForMore(int64_t us, int seen) const override;
     int quietGapUs() const override { return m_quietGapUs; }
 
 private:

@@ -83,7 +83,6 @@ public:
         m_pending.clear();
     }
 
-protected:
     // USB cannot peek: what the printer sends collects in our own buffer.
     bool lookPending(QByteArray& pending, bool& gone) override {
         gone = false;
@@ -93,12 +92,9 @@ protected:
         pending = m_pending;
         return true;
     }
-    void waitForMore(int64_t us, int) override {
-        QString ignored;
-        if (m_pending.size() < kLookAheadMax)
-            pull(int(std::max<int64_t>(1, (us + 999) / 1000)), ignored);
-        else
-            PortTransport::waitForMore(std::min<int64_t>(us, 1000), 0);
+    // The next look pulls; between looks only a short sleep.
+    void waitForMore(int64_t us, int) const override {
+        PortTransport::waitForMore(std::min<int64_t>(us, 1000), 0);
     }
 
 private:

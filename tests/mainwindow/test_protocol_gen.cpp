@@ -5,6 +5,8 @@
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <thread>
 
 namespace {
@@ -90,6 +92,39 @@ TEST_F(GenerationSim, VersionAnswerDecides) {
         EXPECT_EQ(DetectProtocolGen(), r.gen) << r.version;
         EXPECT_EQ(ProtocolGen, r.gen) << r.version;
         EXPECT_EQ(words(), QStringList{"getval printer_version"}) << r.version;
+    }
+}
+
+// The simulator command as a user starts it: the program must detect the
+// generation it was started with.
+class SimulatorCommand : public ConnFixture {};
+
+TEST_F(SimulatorCommand, ProgramDetectsTheGenerationItWasStartedWith) {
+    q->SetPrtModelName(firstOf("VersionQuery"));
+    for (int generation : {1, 2}) {
+        SCOPED_TRACE(generation);
+        QProcess sim;
+        sim.start(LABLYN_SIM_COMMAND,
+                  {"--port", "0", "--generation", QString::number(generation), "--quiet"});
+        QString portString;
+        QElapsedTimer t;
+        t.start();
+        while (portString.isEmpty() && t.elapsed() < 10000 && sim.waitForReadyRead(10000)) {
+            while (sim.canReadLine()) {
+                const QString line = QString::fromLatin1(sim.readLine()).trimmed();
+                if (line.startsWith("Port string for the program: ")) portString = line.section(": ", 1);
+            }
+        }
+        ASSERT_TRUE(portString.startsWith("NET,127.0.0.1,")) << sim.readAllStandardError().toStdString();
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        ASSERT_EQ(PrtPortOpen(portString), 0);
+        ProtocolGen = 0;
+        EXPECT_EQ(DetectProtocolGen(), generation);
+        EXPECT_EQ(ProtocolGen, generation);
+        PrtPortClose();
+        PrtLibDestroy();
+        sim.terminate();
+        EXPECT_TRUE(sim.waitForFinished(5000));
     }
 }
 

@@ -2,15 +2,14 @@
 // offscreen, against a program folder of the test's own.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "app/mdlConstLangV.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PrinterCmdWords.h"
@@ -18,6 +17,7 @@
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "startup/uAppCreateF.h"
 #include "tools/TfraIntelligentVar.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -208,8 +208,16 @@ TEST_F(Shell, FactoryModeShowsAndEnablesTheFactoryControls) {
         EXPECT_EQ(shown("btnSwtToTstPgm"), factory);
         EXPECT_FALSE(child<QCheckBox>("chkRwFlag_EthMacAddr")->isChecked());
         EXPECT_EQ(child<QLineEdit>("txtNO")->isEnabled(), factory);
+        // The last start-up step locks the MAC edits; in factory mode their
+        // visible flag unlocks them.
         for (int i = 1; i <= 6; ++i)
-            EXPECT_EQ(child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1())->isEnabled(), factory) << i;
+            EXPECT_FALSE(child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1())->isEnabled()) << i;
+        child<QCheckBox>("chkRwFlag_EthMacAddr")->setChecked(true);
+        for (int i = 1; i <= 6; ++i) {
+            QLineEdit* mac = child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1());
+            EXPECT_TRUE(mac->isEnabled()) << i;
+            EXPECT_FALSE(mac->isReadOnly()) << i;
+        }
         delete window;
         window = nullptr;
         if (gPrinterHandle.load()) PrtLibDestroy();

@@ -42,8 +42,8 @@ TEST_F(ToolPanels, PrinterPanelReadsIntoTheWindowsControls) {
 
 TEST_F(ToolPanels, DplConsoleButtonsStayHiddenThroughModelAndLanguage) {
     Ui::PageCT& ct = *window->uiCT;
-    const QList<QPushButton*> buttons = {ct.btnSOH,      ct.btnSTX,      ct.btnCR,        ct.btnESC,
-                                         ct.btnCountBy,  ct.btnStandard, ct.btnAlternate, ct.btnAlternate2};
+    const QList<QPushButton*> buttons = {ct.btnSOH,     ct.btnSTX,      ct.btnCR,        ct.btnESC,
+                                         ct.btnCountBy, ct.btnStandard, ct.btnAlternate, ct.btnAlternate2};
     window->show();
     window->TBClick(window->ui->btnT_CT);
     for (QPushButton* b : buttons)

@@ -92,7 +92,7 @@ protected:
         ProtocolGen = 0;
         gNotFactory = 1;
         gNumericModePermitted = 0;
-        gSettingsUnit = QStringLiteral("mm");
+        gUnitText = QStringLiteral("mm");
         gPrinterLanguage.clear();
     }
 

@@ -272,7 +272,7 @@ TEST_F(PanelTest, InformationEdgeCases) {
     useModel(gen1);
     sim::loadDefaultState(printer);
     printer.setAnswerKeys(true);
-    gSettingsUnit = "Inch";
+    gUnitText = "Inch";
     controls.btnGetPrinterInfo->click();
     finish();
     EXPECT_EQ(controls.txtMileage1->text(), "0.49");
