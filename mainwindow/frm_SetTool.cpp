@@ -547,9 +547,13 @@ void TfrmSetTool::SetUpFromEdition() {
         if (!p.LogoFile.isEmpty() && QFileInfo::exists(logo)) {
             bool loaded = false;
             try {
+                if (ModelInList(h.CurrentModel(), LocalModelList("LogoLessModel"))) uiSystem->Image1->clear();
                 QPixmap pix;
                 loaded = pix.load(logo, "PNG");
-                if (loaded) uiSystem->Image1->setPixmap(pix);
+                if (loaded) {
+                    uiSystem->Image1->setScaledContents(true); // stretched to the label, which keeps its size
+                    uiSystem->Image1->setPixmap(pix);
+                }
             } catch (...) {
                 loaded = false;
             }

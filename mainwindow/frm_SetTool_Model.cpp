@@ -190,10 +190,12 @@ void TfrmSetTool::ApplySelectedModel() {
     if (!firstApplyDone) {
         FirstApplyProtocolGen(base);
         firstApplyDone = true;
-    } else if (OpenCurrentPortChecked()) {
-        RefreshProtocolGenAndDpi();
-        CloseCurrentPort();
-        gPortOpen = 0;
+    } else {
+        if (OpenCurrentPortChecked()) {
+            RefreshProtocolGenAndDpi();
+            CloseCurrentPort();
+        }
+        gPortOpen = 0; // also when the open failed
     }
     steps.Passed("ProtocolGen");
 
