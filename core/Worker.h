@@ -40,4 +40,5 @@ signals:
 private:
     QThread* m_thread = nullptr;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_busy{false}; // the job has not left yet (the thread may still be ending)
 };
