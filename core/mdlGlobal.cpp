@@ -10,6 +10,7 @@ std::atomic<int32_t> gNumericModePermitted{0};
 std::atomic<int32_t> ProtocolGen{0};
 QString gPrinterLanguage;
 QString gUnitText = QStringLiteral("mm");
+bool gAltFirmwareFlow = false;
 
 QString gAppDir;
 QString gLangDir;

@@ -25,6 +25,9 @@ extern QString gPrinterLanguage;
 // The unit of the settings pages' length fields: "mm" at start, "Inch" after
 // the inch switch. User-interface thread only.
 extern QString gUnitText;
+// The firmware download of one edition (packets of 64 KiB, unanswered): set by
+// the main window's model change for that edition, never cleared.
+extern bool gAltFirmwareFlow;
 
 // Folders and language of the running program.
 extern QString gAppDir;       // program folder, with trailing separator

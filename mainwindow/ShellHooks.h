@@ -48,7 +48,6 @@ public:
     virtual TfraDownFirmware* NewFirmwareFrame();
     virtual TfraRfidTest* NewRfidTestFrame();
     virtual TfraIntelligentVar* NewIntelligentVarFrame();
-    virtual void StopDfuType1Thread() {}
     virtual void OnFilesPageTimer();
     virtual bool GetSpace() { return true; }
     virtual void GetPPl() {}

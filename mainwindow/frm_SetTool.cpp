@@ -30,6 +30,7 @@
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/ScreenFileServices.h"
+#include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -123,6 +124,8 @@ TfrmSetTool::~TfrmSetTool() {
     delete printerInfo;
     printerInfo = nullptr;
     destroyOnce();
+    delete firmwarePage; // after the destruction steps, which stop its update
+    firmwarePage = nullptr;
     releasePageSteps();
     FreePortDialogs();
     if (frmSetTool == this) frmSetTool = nullptr;
@@ -282,6 +285,7 @@ void TfrmSetTool::createTools() {
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();
+    firmwarePage = new FirmwarePage(pageContext, this);
 }
 
 void TfrmSetTool::cmbPPLChange() {
@@ -359,8 +363,9 @@ void TfrmSetTool::InitMainWindow() {
     firmwareFrame = h.NewFirmwareFrame();
     firmwareFrame->setParent(uiDFU->grpDownDFU);
     firmwareFrame->setGeometry(uiDFU->grpDownDFU->contentsRect());
-    firmwareFrame->OnLockControls = [this] { lockFirmwareControls(true); };
-    firmwareFrame->OnUnlockControls = [this] { lockFirmwareControls(false); };
+    firmwareFrame->OnLockControls = [this] { firmwarePage->FirmwareFrameLockUi(); };
+    firmwareFrame->OnUnlockControls = [this] { firmwarePage->FirmwareFrameUnlockUi(); };
+    firmwarePage->AttachFirmwareFrame(firmwareFrame);
     // 4.
     startupTimer = new QTimer(this);
     startupTimer->setObjectName("startupTimer");
@@ -616,7 +621,7 @@ void TfrmSetTool::FreeMainWindow() {
     // 4.
     std::unique_ptr<TDevData> data;
     freeStep("20200718_211301", [&] {
-        hooks().StopDfuType1Thread();
+        if (firmwarePage) firmwarePage->StopDfuType1Thread();
         data = std::move(devData);
     });
     data.reset();
@@ -705,20 +710,6 @@ void TfrmSetTool::UnlockInterface() {
 }
 void TfrmSetTool::btnUnlockIFaceClick() {
     UnlockInterface();
-}
-
-void TfrmSetTool::lockFirmwareControls(bool lock) {
-    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter,
-                                                      uiDFU->grpDownloadEnvVar, uiDFU->grpDownScreenFile,
-                                                      uiDFU->btnSwtToTstPgm})
-        c->setEnabled(!lock);
-    for (QWidget* c :
-         std::initializer_list<QWidget*>{this, uiDFU->grpDownloadEnvVar, uiDFU->grpDownScreenFile}) {
-        if (lock)
-            c->setCursor(Qt::WaitCursor);
-        else
-            c->unsetCursor();
-    }
 }
 
 // ---- page switching and layout ----------------------------------------------

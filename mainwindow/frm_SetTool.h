@@ -44,6 +44,7 @@ class TObj_Ult_PrtParaManage;
 class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
+class FirmwarePage;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
@@ -171,6 +172,8 @@ public:
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;
     DplConsoleButtons* dplConsole = nullptr;
+    // The firmware and environment groups of the firmware page (transfer/).
+    FirmwarePage* firmwarePage = nullptr;
     // The DPL control-code set after a printer-language read, and the console's buttons.
     void cmbPPLChange();
     void UpdateDplConsoleButtons();
@@ -243,7 +246,6 @@ private:
     void placePage(QWidget* page);
     void registerFontLibLocks();
 
-    void lockFirmwareControls(bool lock);
     const PageEntry* entryOf(QObject* button) const;
     void destroyOnce() noexcept;
     void createPageControllers();
@@ -284,8 +286,6 @@ extern bool gGlobalsReady;
 extern std::atomic<int32_t> gSecondListModel;
 // Set by the first model change of the window.
 extern bool gFirstModelChangeDone;
-// Firmware-download flow of one edition.
-extern bool gAltFirmwareFlow;
 // The second printer list of the edition profile (language application).
 extern QString gSecondModelList; // set once a main window's program-wide set-up has run
 extern std::atomic<int64_t> gFreeCapacity;

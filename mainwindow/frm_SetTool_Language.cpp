@@ -17,6 +17,7 @@
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
 #include "tools/TfraRfidTest.h"
+#include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -234,6 +235,7 @@ void TfrmSetTool::ApplyLanguage() {
         gGlobalVar->QuestionCaption = tableText(lf, QStringLiteral("_MSG_Title_Warn"));
     }
     if (firmwareFrame) firmwareFrame->ApplyLanguage();
+    if (firmwarePage) firmwarePage->ApplyLanguage();
 
     // 17. Printer firmware check.
     if (auto* b = named<QWidget>(this, "btnCheckPrtFwVer")) b->setVisible(debug);

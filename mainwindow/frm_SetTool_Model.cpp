@@ -31,7 +31,6 @@
 
 std::atomic<int32_t> gSecondListModel{0};
 bool gFirstModelChangeDone = false;
-bool gAltFirmwareFlow = false;
 QString gSecondModelList;
 
 namespace {

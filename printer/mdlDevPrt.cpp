@@ -213,7 +213,7 @@ QByteArray TDevPrt::LanguageValue(int index) {
     return "\"V" + QByteArray::number(index).rightJustified(2, '0') + "\"";
 }
 
-uint32_t TDevPrt::Crc32Update(uint32_t start, const uint8_t* bytes, size_t count) const {
+uint32_t TDevPrt::Crc32Update(uint32_t start, const uint8_t* bytes, size_t count) {
     if (count == 0 || !bytes) return start;
     uLong crc = start;
     // zlib takes at most uInt bytes per call.

@@ -66,7 +66,7 @@ public:
     void BuildEnterOtaCmd(QByteArray& frame) const;
     void BuildGetPackLengthCmd(QByteArray& frame) const;
     static QByteArray LanguageValue(int index);
-    uint32_t Crc32Update(uint32_t start, const uint8_t* bytes, size_t count) const;
+    static uint32_t Crc32Update(uint32_t start, const uint8_t* bytes, size_t count);
 
     // Actions.
     int EnterDfu(bool trace);

@@ -26,6 +26,40 @@ struct TransferTiming {
     // The longest stretch of any wait between two looks at the cancel flag.
     int sliceMs = 50;
 
+    // Firmware of the main window: the start request's answer (reads a second
+    // apart), the wait after do "enter_ota", the "ota" packets' answer (reads,
+    // and rounds of reads for the printers that answer late), and the pause of
+    // the edition whose printer does not answer packets.
+    int firmwareStartReads = 15;
+    int firmwareStartIntervalMs = 1000;
+    int enterOtaWaitMs = 8000;
+    int otaPacketReads = 5;
+    int otaPacketIntervalMs = 150;
+    int patientRounds = 5;
+    int unansweredPacketPauseMs = 500;
+    // The OTA frame: "pack_length" reads, the restart delay D (twice), the
+    // reopen tries, the pause after the second notice, the attempts of a packet
+    // and its answer reads (the pause after read k is k x otaAnswerStepMs), the
+    // last packet's longer answer wait, and the refresh of the waiting text.
+    int packLengthReads = 12;
+    int packLengthIntervalMs = 500;
+    int otaDelayMs = 6000;
+    int reopenTries = 11;
+    int reopenIntervalMs = 500;
+    int afterNoticeMs = 500;
+    int otaAttempts = 4;
+    int otaAnswerReads = 5;
+    int otaAnswerStepMs = 30;
+    int lastAnswerFirstMs = 500;
+    int lastAnswerReads = 30;
+    int lastAnswerIntervalMs = 500;
+    int waitTextMs = 50;
+    // Device firmware update: the pause after do "dfu" and after the head, and
+    // the reads of the verdict (the first at once).
+    int dfuPauseMs = 100;
+    int verdictReads = 5;
+    int verdictIntervalMs = 1000;
+
     int Pause(const QString& port, const QString& kind) const {
         if (port.startsWith(QLatin1String("NET"))) return pauseNetMs;
         if (port.startsWith(QLatin1String("LPT"))) return pauseLptMs;

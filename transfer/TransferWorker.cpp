@@ -178,6 +178,8 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     }
     portOpen = true;
     XferExchange x(job.timing, stop, job.port);
+    TransferState& s = job.state;
+    if (job.prepare && !job.prepare(x, s, message)) return finish();
 
     if (job.opening != TransferJob::Opening::None) {
         const XferOutcome o = job.opening == TransferJob::Opening::Announcement
@@ -189,16 +191,25 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         }
     }
 
-    TransferState& s = job.state;
     QElapsedTimer clock;
     clock.start();
-    const bool blocks = job.format == TransferJob::Format::NumberedBlocks;
+    const int packetPause =
+        job.packetPauseMs >= 0 ? job.packetPauseMs : job.timing.Pause(job.port, job.packetPauseKind);
+    auto send = [&]() -> XferOutcome {
+        switch (job.format) {
+        case TransferJob::Format::NumberedBlocks:
+            return x.SendBlock(s, job.readTries, job.readIntervalMs);
+        case TransferJob::Format::CrcPackets:
+            return x.SendPacket(s, job.packetHeader, packetPause, job.readTries, job.readIntervalMs);
+        case TransferJob::Format::Raw:
+            break;
+        }
+        return x.SendRaw(s);
+    };
     bool first = true;
     while (!s.Done() || (first && job.atLeastOneBlock && s.gXferBlockCount == 0)) {
         first = false;
-        const XferOutcome o = blocks ? x.SendBlock(s, job.readTries, job.readIntervalMs)
-                                     : x.SendPacket(s, job.packetHeader, job.packetPauseKind, job.readTries,
-                                                    job.readIntervalMs);
+        const XferOutcome o = send();
         if (!o.ok()) {
             if (o.result != XferResult::Cancelled) message = describe(job, o, false);
             return finish();
@@ -210,6 +221,10 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
                       s.gXferBlockIndex);
         emit text(
             s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne));
+    }
+    if (!job.trailer.isEmpty() && !x.Write(job.trailer)) {
+        if (!stop) message = describe(job, {XferResult::WriteFailed, s.gXferBlockIndex, {}}, false);
+        return finish();
     }
     if (job.finishWait) {
         if (!x.Wait(job.timing.finishWaitMs, AnswerEnd::unknown())) return finish();

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <mutex>
 
 // The texts a transfer reports with, read on the window's thread before it starts.
@@ -29,7 +30,8 @@ struct XferTexts {
 };
 
 struct TransferJob {
-    enum class Format { NumberedBlocks, CrcPackets };
+    // Raw: the data unframed, in blocks of B, unanswered (the firmware stream).
+    enum class Format { NumberedBlocks, CrcPackets, Raw };
     enum class Opening { None, Announcement, DownloadStart };
 
     TransferState state; // data, target name and block size; Start() sets the counters
@@ -37,6 +39,7 @@ struct TransferJob {
     Format format = Format::NumberedBlocks;
     QByteArray packetHeader; // CRC packets: PacketHeader("file"), ...
     QString packetPauseKind; // the pause before a packet's answer ("" or "DL")
+    int packetPauseMs = -1;  // instead of the kind's pause; with readTries 0 the whole wait
     Opening opening = Opening::None;
     QString announcement; // Opening::Announcement
     bool lowerAnnouncement = false;
@@ -48,6 +51,11 @@ struct TransferJob {
     bool openPort = true;   // open the current port first
     bool closePort = true;  // close it at the end (always on a failure or cancel)
     bool finishWait = true; // wait and drain after the last block
+    QByteArray trailer;     // written after the last block; a failed write fails the transfer
+    // Runs once the port is open, before the opening: a start exchange of the
+    // job's own, or a block size read from the printer (state.Start again).
+    // False ends the transfer with `message` (none when cancelled).
+    std::function<bool(XferExchange& x, TransferState& state, QString& message)> prepare;
     TransferTiming timing;
     XferTexts texts;
     QString port; // the current port string, copied at the start

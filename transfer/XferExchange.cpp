@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,8 +35,13 @@ QByteArray PacketHeader(const char* name) {
     return BuildDo(QByteArray("\"") + name + "\"");
 }
 
-XferExchange::XferExchange(const TransferTiming& timing, const std::atomic<bool>& stop, QString port)
-    : m_timing(timing), m_stop(stop), m_port(std::move(port)) {}
+XferExchange::XferExchange(const TransferTiming& timing, const std::atomic<bool>& stop, QString port,
+                           PrinterHandle handle)
+    : m_timing(timing), m_stop(stop), m_port(std::move(port)), m_handle(handle) {}
+
+PrinterHandle XferExchange::handle() const {
+    return m_handle ? m_handle : gPrinterHandle.load();
+}
 
 XferOutcome XferExchange::fail(XferResult r, int index, QByteArray answer) const {
     return {m_stop ? XferResult::Cancelled : r, index, std::move(answer)};
@@ -51,28 +58,47 @@ bool XferExchange::Wait(int ms, const AnswerEnd& end) {
         const int part = std::min(left, slice);
         QElapsedTimer look;
         look.start();
-        if (PrtWaitAnswer(part, end) != 0) return !m_stop;        // the printer went away: the read tells
+        if (PrtWaitAnswerOn(handle(), part, end) != 0)
+            return !m_stop;                                       // the printer went away: the read tells
         if (end.known() && look.elapsed() < part) return !m_stop; // the answer is complete
     }
 }
 
+bool XferExchange::Pause(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    const int slice = std::max(1, m_timing.sliceMs);
+    for (;;) {
+        if (m_stop) return false;
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, slice)));
+    }
+}
+
 QByteArray XferExchange::Read(int count, int tries, int intervalMs) {
+    return Read(count, tries, [intervalMs](int read) { return read == 0 ? 0 : intervalMs; });
+}
+
+QByteArray XferExchange::Read(int count, int tries, const std::function<int(int read)>& pauseBefore) {
     QByteArray out;
     std::vector<uint8_t> buf(size_t(std::max(count, 1)));
     for (int i = 0; i < tries && out.size() < count && !m_stop; ++i) {
+        const int pause = pauseBefore(i);
+        if (pause > 0 && !Wait(pause, AnswerEnd::exactly(count - int(out.size())))) break;
         int got = 0;
-        const int r = PrtReadData(buf.data(), count - int(out.size()), got);
+        const int r = ReadData(handle(), buf.data(), count - int(out.size()), got);
         gLastPortError = r;
         out.append(reinterpret_cast<const char*>(buf.data()), std::clamp(got, 0, count - int(out.size())));
-        if (r != 0 || out.size() >= count) break; // a lost port answers nothing more
-        if (i + 1 < tries && !Wait(intervalMs, AnswerEnd::exactly(count - int(out.size())))) break;
+        if (r != 0) break; // a lost port answers nothing more
     }
     return out;
 }
 
-bool XferExchange::write(const QByteArray& bytes) {
-    PrtDiscardStaleInput(); // a late answer to something earlier is no answer to this
-    const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+bool XferExchange::Write(const QByteArray& bytes) {
+    const PrinterHandle h = handle();
+    PrtDiscardStaleInputOn(h); // a late answer to something earlier is no answer to this
+    const int r = WriteData(h, reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
     gLastPortError = r;
     return r == 0;
 }
@@ -84,7 +110,7 @@ XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs)
     const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
     if (data.size() != n) return fail(XferResult::FileFailed, index);
     const QByteArray block = BuildFileBlockPacket(uint32_t(index), data.constData(), n, s.gXferBlockSize);
-    if (!write(block)) return fail(XferResult::WriteFailed, index);
+    if (!Write(block)) return fail(XferResult::WriteFailed, index);
     s.Advance(s.gXferBlockSize);
     if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(kBlockAckSize)))
         return fail(XferResult::Cancelled, index);
@@ -93,8 +119,8 @@ XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs)
     return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
 }
 
-XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header, const QString& pauseKind,
-                                     int tries, int intervalMs) {
+XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header, int pauseMs, int tries,
+                                     int intervalMs) {
     const int index = s.gXferBlockIndex;
     if (m_stop) return fail(XferResult::Cancelled, index);
     const int n = s.NextLength();
@@ -102,18 +128,33 @@ XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header,
     if (data.size() != n) return fail(XferResult::FileFailed, index);
     const QByteArray packet =
         BuildCrcDataPacket(header, uint32_t(s.gXferOffset), data.constData(), uint32_t(n));
-    if (!write(packet)) return fail(XferResult::WriteFailed, index);
+    if (!Write(packet)) return fail(XferResult::WriteFailed, index);
     s.Advance(n);
-    if (!Wait(m_timing.Pause(m_port, pauseKind), AnswerEnd::exactly(kPacketAckSize)))
-        return fail(XferResult::Cancelled, index);
+    if (tries <= 0) {
+        // The edition whose printer does not answer packets: a pause instead.
+        if (!Pause(pauseMs)) return fail(XferResult::Cancelled, index);
+        return {XferResult::Accepted, index, {}};
+    }
+    if (!Wait(pauseMs, AnswerEnd::exactly(kPacketAckSize))) return fail(XferResult::Cancelled, index);
     const QByteArray answer = Read(kPacketAckSize, tries, intervalMs);
     const XferResult r = fromCheck(CheckPacketAck(answer));
     return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
 }
 
+XferOutcome XferExchange::SendRaw(TransferState& s) {
+    const int index = s.gXferBlockIndex;
+    if (m_stop) return fail(XferResult::Cancelled, index);
+    const int n = s.NextLength();
+    const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
+    if (data.size() != n) return fail(XferResult::FileFailed, index);
+    if (!Write(data)) return fail(XferResult::WriteFailed, index);
+    s.Advance(n);
+    return {XferResult::Accepted, index, {}};
+}
+
 XferOutcome XferExchange::Start(const QByteArray& kindWord, const QString& name) {
     if (m_stop) return fail(XferResult::Cancelled, 0);
-    if (!write(BuildDo3(CmdWord("download"), kindWord, Codepage::toAnsi(name))))
+    if (!Write(BuildDo3(CmdWord("download"), kindWord, Codepage::toAnsi(name))))
         return fail(XferResult::WriteFailed, 0);
     if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(2))) return fail(XferResult::Cancelled, 0);
     const QByteArray answer = Read(2, m_timing.startReadTries, m_timing.startReadIntervalMs);
@@ -124,7 +165,7 @@ XferOutcome XferExchange::Start(const QByteArray& kindWord, const QString& name)
 XferOutcome XferExchange::Announce(const QString& text, bool lowerCase) {
     if (m_stop) return fail(XferResult::Cancelled, 0);
     const QByteArray ansi = Codepage::toAnsi(text);
-    if (!write(BuildSetVal(CmdWord("file_info"), lowerCase ? AsciiLower(ansi) : ansi)))
+    if (!Write(BuildSetVal(CmdWord("file_info"), lowerCase ? AsciiLower(ansi) : ansi)))
         return fail(XferResult::WriteFailed, 0);
     if (!Wait(m_timing.Pause(m_port, {}), AnswerEnd::exactly(3))) return fail(XferResult::Cancelled, 0);
     const QByteArray answer = Read(3, 1, 0);

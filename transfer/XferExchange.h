@@ -3,14 +3,14 @@
 // packet and its answer, the "download" start, the file announcement. Every
 // wait looks at the cancel flag at least every sliceMs, and ends the moment
 // the fixed-length answer it waits for is pending.
+#include "platform/lintar/Lintar.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferTiming.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-
-struct AnswerEnd;
+#include <functional>
 
 enum class XferResult {
     Accepted,
@@ -32,21 +32,32 @@ struct XferOutcome {
 
 class XferExchange {
 public:
-    XferExchange(const TransferTiming& timing, const std::atomic<bool>& stop, QString port);
+    // On the shared printer handle, or on `handle` (the device object's copy).
+    XferExchange(const TransferTiming& timing, const std::atomic<bool>& stop, QString port,
+                 PrinterHandle handle = nullptr);
 
     // Waits up to ms for the answer `end` describes; false when cancelled.
     bool Wait(int ms, const AnswerEnd& end);
+    // A pause that waits for nothing (before a write, between tries); false when cancelled.
+    bool Pause(int ms);
     // Up to `count` bytes in `tries` reads, each after a wait of up to
     // intervalMs that ends once the rest is pending.
     QByteArray Read(int count, int tries, int intervalMs);
+    // The same with the longest wait before read i (0 from the first) given by the caller.
+    QByteArray Read(int count, int tries, const std::function<int(int read)>& pauseBefore);
+    // Drops stale input, then writes all of it; false when the port took less.
+    bool Write(const QByteArray& bytes);
 
     // A numbered block at the state's offset and index; the state moves on by B
     // once it is written. `tries` and `intervalMs`: the sender's answer reads.
     XferOutcome SendBlock(TransferState& s, int tries, int intervalMs);
     // A CRC-guarded packet named by `header` (the do frame, see PacketHeader);
-    // the state moves on by its length. The pause is the port's for `pauseKind`.
-    XferOutcome SendPacket(TransferState& s, const QByteArray& header, const QString& pauseKind, int tries,
+    // the state moves on by its length. Its answer is read after a pause of up
+    // to pauseMs; with no tries nothing is read and the pause is all.
+    XferOutcome SendPacket(TransferState& s, const QByteArray& header, int pauseMs, int tries,
                            int intervalMs);
+    // The next slice of the data, unframed and unanswered.
+    XferOutcome SendRaw(TransferState& s);
     // do "download" <kindWord> "<name>" (name in the ANSI code page), answered "OK".
     XferOutcome Start(const QByteArray& kindWord, const QString& name);
     // setval "file_info" with the announcement (lower-cased as a whole when asked),
@@ -57,11 +68,12 @@ public:
 
 private:
     XferOutcome fail(XferResult r, int index, QByteArray answer = {}) const;
-    bool write(const QByteArray& bytes);
+    PrinterHandle handle() const;
 
     TransferTiming m_timing;
     const std::atomic<bool>& m_stop;
     QString m_port;
+    PrinterHandle m_handle;
 };
 
 // The do frame in front of a CRC packet: "ota", "file" or "font_download".

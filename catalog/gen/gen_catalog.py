@@ -596,6 +596,22 @@ for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSize
                        "PacketSizeD": (11, 15), "PacketSizeE": (15, 19), "PacketSizeF": (19, 22)}.items():
     assert role not in local, role
     local[role] = packet_pool[lo:hi]
+# Model lists of the firmware download: type-1 device update, version check
+# before an update, OTA packets in generation 2 (and printers told to enter
+# OTA first: none), and the printers whose packet answers are awaited longer
+# (the OTA family and a few more). A stream of their own.
+frng = random.Random(24101)
+fw_pool = frng.sample(literal_pool[1:], 24)
+FIRMWARE_LOCAL = {
+    "DfuType1": fw_pool[:5],
+    "VersionCheck": fw_pool[5:13],
+    "OtaFamily": fw_pool[13:19],
+    "EnterOta": [],
+    "PatientAnswer": fw_pool[13:19] + fw_pool[19:24],
+}
+for role, names in FIRMWARE_LOCAL.items():
+    assert role not in local, role
+    local[role] = names
 for role in sorted(local):
     lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
 for i, n in enumerate(templates):

@@ -207,6 +207,8 @@ int UnLockPrinterTask(const QString& name, PrinterTaskLock lock) {
 bool AnswerEnd::completeIn(const uint8_t* pending, int size) const {
     if (count > 0 && size >= count) return true;
     if (mark >= 0 && size > 0 && std::memchr(pending, mark, size_t(size)) != nullptr) return true;
+    for (int i = 0; below > 0 && i < size; ++i)
+        if (pending[i] < below) return true;
     return false;
 }
 

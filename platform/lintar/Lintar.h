@@ -68,6 +68,7 @@ struct AnswerEnd {
     int count = 0;       // > 0: complete once this many bytes are pending
     int mark = -1;       // 0..255: complete once this byte is pending
     bool atOnce = false; // the wait ends the moment the answer is complete, without the quiet gap
+    int below = 0;       // > 0: complete once a byte below this value (the answer's end) is pending
 
     static AnswerEnd unknown() { return {}; }
     static AnswerEnd byteCount(int n) { return {n > 0 ? n : 0, -1}; }
@@ -75,7 +76,9 @@ struct AnswerEnd {
     // A fixed-length answer read with exactly that count (acknowledgements,
     // "OK"): bytes after it are not part of it, so no quiet gap is waited for.
     static AnswerEnd exactly(int n) { return {n > 0 ? n : 0, -1, true}; }
-    bool known() const { return count > 0 || mark >= 0; }
+    // A short text answer of at most n bytes that ends with any byte below `end`.
+    static AnswerEnd textUpTo(int n, int end) { return {n > 0 ? n : 0, -1, false, end > 0 ? end : 0}; }
+    bool known() const { return count > 0 || mark >= 0 || below > 0; }
     // Whether `pending` holds the whole answer.
     bool completeIn(const uint8_t* pending, int size) const;
 };

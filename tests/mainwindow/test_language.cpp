@@ -158,8 +158,6 @@ const QStringList kPendingControls = {
     "Button4",
     "btnDownloadRfid",
     "lvFonts",
-    "btnEnvVar",
-    "lblEnvVar",
     "gpbDLFiles",
     // firmware check
     "btnChkPrtFwVer",
