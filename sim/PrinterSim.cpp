@@ -249,7 +249,7 @@ void PrinterSim::run() {
         {
             std::lock_guard lk(m_mutex);
             if (m_stop) return;
-            refuse = m_refuse;
+            refuse = m_refuse || nowMs() < m_refuseUntilMs; // restarting after the update notice
             if (m_endlessOff) {
                 for (auto& c : m_conns)
                     c->endless = false;
@@ -265,6 +265,10 @@ void PrinterSim::run() {
 
         const int64_t now = nowMs();
         int timeout = 200;
+        {
+            std::lock_guard lk(m_mutex);
+            if (now < m_refuseUntilMs) timeout = int(std::min<int64_t>(timeout, m_refuseUntilMs - now));
+        }
         std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
         for (auto& c : m_conns) {
             short ev = POLLIN;
@@ -445,6 +449,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
     case Frame::Kind::Block:
+    case Frame::Kind::Firmware:
         return {}; // answered by the transfer side
     }
     return {};
@@ -475,6 +480,12 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     m_frameAdded.notify_all();
     if (observer) observer(frame);
     afterFrame(c, frame);
+    if (c.fw.restart) {
+        // The update notice: the printer restarts and drops the connection.
+        c.fw.restart = false;
+        c.closing = true;
+        return;
+    }
     if (!fault) {
         if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;

@@ -3,6 +3,7 @@
 // It parses the byte stream itself (text frames, key frames, raw lines),
 // keeps the printer's values, answers as a printer of a chosen model and
 // generation, records every frame and injects faults per exchange.
+#include "sim/SimFirmware.h"
 #include "sim/SimTransfer.h"
 
 #include <QByteArray>
@@ -24,8 +25,10 @@ namespace sim {
 
 struct Frame {
     // Packet: a font-library packet; CrcPacket: header frame, offset, length, CRC and
-    // slice; Block: a numbered block. All three keep their bytes whole.
-    enum class Kind { Text, Key, Raw, Packet, CrcPacket, Block };
+    // slice; Block: a numbered block. All three keep their bytes whole. Firmware:
+    // a piece of a firmware update, named by `word` ("head", "data", "end",
+    // "dfu_head", "image").
+    enum class Kind { Text, Key, Raw, Packet, CrcPacket, Block, Firmware };
     Kind kind = Kind::Raw;
     QByteArray verb;        // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
     QByteArray word;        // text frames: first word, quotes removed
@@ -126,6 +129,24 @@ public:
     void setDiscard(bool discard);
     uint64_t discardedBytes() const;
 
+    // Firmware updates (SimFirmware.cpp). The start request of the raw stream
+    // is answered with `answer` (none: silence; "OK\r\n" at first); an answer
+    // that does not begin with "OK" refuses the stream.
+    void setFirmwareStartAnswer(std::optional<QByteArray> answer);
+    // The update notice (a lone do "ota") restarts the printer: the connection
+    // drops and connections are refused for refuseMs; the printer is then in
+    // its update mode, where a notice restarts nothing, until an "ota" update
+    // was taken. Negative: the notice changes nothing (at first).
+    void setOtaRestart(int refuseMs);
+    // The one-byte answers of the device firmware update: to the head (none:
+    // silence; 0 at first) and the verdict (-1: 0 when the image has the
+    // head's length and CRC, else 1; -2: silence; other: that byte).
+    void setDfuHeadAnswer(std::optional<uint8_t> answer);
+    void setDfuVerdict(int verdict);
+    std::vector<FirmwareUpdate> firmwareUpdates() const;
+    // The entries of the last environment image taken (zero-separated texts).
+    QList<QByteArray> environment() const;
+
     // Faults apply to the following frames, one each, in the order pushed.
     void pushFault(const Fault& fault);
     // Faults for every frame of one text word or key id, while no pushed
@@ -166,6 +187,7 @@ private:
         int streamIntervalMs = 0;
         int64_t streamDueMs = 0;
         detail::ConnXfer xfer;
+        detail::ConnFirmware fw;
     };
 
     void run();
@@ -194,6 +216,10 @@ private:
     int64_t transferDeadline(const Conn& c) const; // -1: none
     void countReceived(Conn& c, QByteArray& chunk, bool& ended);
     bool answerSilenced(const Frame& f); // m_mutex held
+    // Firmware (SimFirmware.cpp).
+    Cut cutFirmwareFrame(Conn& c, Frame& f, int& used);
+    bool firmwareAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
+    void recordOtaEnd(Conn& c, bool ended);                           // m_mutex held
     uint64_t usedLocked(const StoredFile* replacing = nullptr) const;
 
     QString m_model;
@@ -245,6 +271,15 @@ private:
     int64_t m_disconnectAfter = -1; // bytes still taken before the close
     bool m_discard = false;
     uint64_t m_discarded = 0;
+
+    std::optional<QByteArray> m_fwStartAnswer = QByteArray("OK\r\n");
+    int m_otaRestartMs = -1;
+    int64_t m_refuseUntilMs = 0;
+    bool m_updateMode = false;
+    std::optional<uint8_t> m_dfuHeadAnswer = uint8_t(0);
+    int m_dfuVerdict = -1;
+    std::vector<FirmwareUpdate> m_fwUpdates;
+    QList<QByteArray> m_environment;
 };
 
 // Text frame prefix and key-frame verbs as the printer expects them.

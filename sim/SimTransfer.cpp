@@ -90,6 +90,7 @@ Announcement parseAnnouncement(const QByteArray& text) {
 // ---- cutting packets and blocks off the input ----
 
 PrinterSim::Cut PrinterSim::cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now) {
+    if (const Cut fw = cutFirmwareFrame(c, f, used); fw != Cut::None) return fw;
     detail::ConnXfer& x = c.xfer;
     for (const char* n : kCrcNames) {
         const QByteArray name(n);
@@ -285,6 +286,7 @@ uint64_t PrinterSim::usedLocked(const StoredFile* replacing) const {
 void PrinterSim::commitOpenFile(Conn& c) {
     detail::ConnXfer& x = c.xfer;
     if (!x.open) return;
+    if (x.mode == detail::ConnXfer::Mode::Crc && x.crcName == "ota") recordOtaEnd(c, c.fw.otaEnded);
     StoredFile& file = x.file;
     file.complete = file.announced < 0 || file.bytes.size() == file.announced;
     if (file.complete) m_store[{file.kind, file.name}] = file;
@@ -300,6 +302,7 @@ void PrinterSim::endConnection(Conn& c) {
 bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
     using Mode = detail::ConnXfer::Mode;
     detail::ConnXfer& x = c.xfer;
+    if (firmwareAnswer(c, f, answer)) return true;
     // A numbered-block file ends at the first frame that is no block; a packet
     // stream without an announced length at the first frame that is no packet.
     if (x.open && x.mode == Mode::Blocks && f.kind != Frame::Kind::Block) commitOpenFile(c);

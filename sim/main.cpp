@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
     parser.addOption({"printer-version", "Answer to getval \"version\".", "text"});
     parser.addOption({"version-beta", "Answer to getval \"version_beta\" (e.g. BETA23).", "text"});
     parser.addOption({"nul", "End every text answer with a NUL byte."});
+    parser.addOption({"ota-restart",
+                      "The firmware update notice (do \"ota\") restarts the printer: the connection drops and "
+                      "connections are refused for this many ms.",
+                      "ms"});
     parser.process(app);
 
     bool ok = false;
@@ -82,13 +86,24 @@ int main(int argc, char** argv) {
     if (parser.isSet("version-beta"))
         printer.setText("version_beta", parser.value("version-beta").toLatin1());
     printer.setTextEndsWithNul(parser.isSet("nul"));
+    if (parser.isSet("ota-restart")) {
+        const int ms = parser.value("ota-restart").toInt(&ok);
+        if (!ok || ms < 0) {
+            std::fprintf(stderr, "--ota-restart must be a number of milliseconds\n");
+            return 1;
+        }
+        printer.setOtaRestart(ms);
+    }
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {
             QByteArray shown;
             if (f.kind == sim::Frame::Kind::CrcPacket || f.kind == sim::Frame::Kind::Block ||
-                f.kind == sim::Frame::Kind::Packet) {
+                f.kind == sim::Frame::Kind::Packet ||
+                (f.kind == sim::Frame::Kind::Firmware && (f.word == "data" || f.word == "image"))) {
                 // Transfer data: its size, not its bytes.
-                const char* what = f.kind == sim::Frame::Kind::Block ? "block" : "packet";
+                const char* what = f.kind == sim::Frame::Kind::Block      ? "block"
+                                   : f.kind == sim::Frame::Kind::Firmware ? "firmware"
+                                                                          : "packet";
                 std::printf("%8lld ms  #%d  %s %s of %lld bytes\n", static_cast<long long>(f.atMs),
                             f.connection, what, f.word.constData(), static_cast<long long>(f.bytes.size()));
                 std::fflush(stdout);
