@@ -182,9 +182,16 @@ void PrinterSim::setFirmwareStartAnswer(std::optional<QByteArray> answer) {
     m_fwStartAnswer = std::move(answer);
 }
 void PrinterSim::setOtaRestart(int refuseMs) {
-    std::lock_guard lk(m_mutex);
-    m_otaRestartMs = refuseMs;
-    m_updateMode = false;
+    bool refusing = false;
+    {
+        std::lock_guard lk(m_mutex);
+        m_otaRestartMs = refuseMs;
+        m_updateMode = false;
+        m_refuseUntilMs = 0; // a restart under way ends
+        refusing = m_refuse;
+    }
+    // Back once the listener is: the simulator's thread opens it again.
+    setRefuseConnections(refusing);
 }
 void PrinterSim::setDfuHeadAnswer(std::optional<uint8_t> answer) {
     std::lock_guard lk(m_mutex);

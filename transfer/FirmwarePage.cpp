@@ -183,11 +183,11 @@ void FirmwarePage::btnDownloadClick() {
 
 void FirmwarePage::startFirmware(const QString& path) {
     const QString model = currentModel();
-    TransferJob job;
-    // A missing or unreadable file is said, not passed over in silence.
-    if (!OpenTransferFile(job.state.gXferData, path)) return;
-    const QString name = QFileInfo(path).fileName();
-
+    if (!QFileInfo(path).isFile()) {
+        // A missing file is said, not passed over in silence.
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_FileNotExist"));
+        return;
+    }
     if (inList("VersionCheck", model)) {
         QString version;
         if (OpenCurrentPort()) {
@@ -196,7 +196,7 @@ void FirmwarePage::startFirmware(const QString& path) {
             ClosePort();
             gPortOpen = 0;
         }
-        const VersionQuestion q = CompareFirmwareVersions(version, name);
+        const VersionQuestion q = CompareFirmwareVersions(version, path);
         if (q.ask) {
             const QString question =
                 lang("VersionInfo").replace("{0}", q.printerDigits).replace("{1}", q.fileDigits);
@@ -207,41 +207,62 @@ void FirmwarePage::startFirmware(const QString& path) {
                 return;
         }
     }
+    FirmwarePlan plan;
+    plan.path = path;
+    plan.ota = ProtocolGen == 1 || inList("OtaFamily", model);
+    plan.enterOta = inList("EnterOta", model);
+    plan.unanswered = gAltFirmwareFlow;
+    plan.patient = inList("PatientAnswer", model);
+    plan.generation1 = ProtocolGen == 1;
+    TransferJob job;
+    if (!BuildFirmwareJob(plan, Timing, job)) return;
 
-    const bool ota = ProtocolGen == 1 || inList("OtaFamily", model);
-    const bool enterOta = inList("EnterOta", model);
-    const bool grevil = gAltFirmwareFlow;
-    const bool patient = inList("PatientAnswer", model);
+    if (gPortOpen != 0) {
+        ClosePortDelayed();
+        gPortOpen = 0;
+    }
+    FirmwareAbort = 0;
+    LockFirmwareUi();
+    c.proDFU->setMaximum(std::max(1, kb(job.state.gXferData.Size())));
+    c.proDFU->show();
+    c.lblProgressInfo->show();
+    if (!m_xfer.Start(std::move(job))) UnlockFirmwareUi();
+}
+
+bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, TransferJob& job) {
+    if (!OpenTransferFile(job.state.gXferData, plan.path)) return false;
+    const QString name = QFileInfo(plan.path).fileName();
     QByteArray request;
-    if (!ota) {
+    if (!plan.ota) {
         QString refused;
         request = BuildFirmwareStartRequest(name, job.state.gXferData.Size(), &refused);
         if (request.isEmpty()) {
             ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Fw_NameRefused").replace("{0}", refused));
-            return;
+            return false;
         }
     }
-
-    m_xferGen1 = ProtocolGen == 1;
     job.state.gXferFileName = name;
     job.state.gXferBlockSize = 8192;
     job.countRule = TransferState::CountRule::RoundUp;
     job.atLeastOneBlock = false;
     job.finishWait = false;
     job.trailer = kFirmwareEnd;
-    job.timing = Timing;
+    job.timing = t;
     job.texts = XferTexts::Load();
     job.texts.errIO = lang("msgUF") + "\r\n" + lang("msgRP");
-    job.texts.success = lang("msgUS") + "\r\n" + (m_xferGen1 ? lang("msgSRP") : lang("msgARP"));
+    job.texts.success = lang("msgUS") + "\r\n" + (plan.generation1 ? lang("msgSRP") : lang("msgARP"));
     const QString notReady = lang("msgPNR");
     const QString badSize = lang("Lang_Xfer_BadBlockSize");
     const QString ioFailed = job.texts.errIO;
-    const TransferTiming t = Timing;
-    if (ota) {
+    WriteDebugLog(QStringLiteral("Action:FileOpen,Step:...,Res:...,file:") + plan.path);
+    WriteDebugLog(
+        QStringLiteral("Action:FileSeek,Step:...,Res:...,FileLen:%1").arg(job.state.gXferData.Size()));
+    if (plan.ota) {
+        const bool enterOta = plan.enterOta, unanswered = plan.unanswered;
         job.format = TransferJob::Format::CrcPackets;
         job.packetHeader = PacketHeader("ota");
-        job.packetPauseMs = grevil ? t.unansweredPacketPauseMs : 0;
-        job.readTries = grevil ? 0 : t.otaPacketReads * (patient ? t.patientRounds : 1);
+        job.packetPauseMs = unanswered ? t.unansweredPacketPauseMs : 0;
+        job.readTries = unanswered ? 0 : t.otaPacketReads * (plan.patient ? t.patientRounds : 1);
         job.readIntervalMs = t.otaPacketIntervalMs;
         job.prepare = [=](XferExchange& x, TransferState& s, QString& message) {
             if (enterOta) {
@@ -252,7 +273,7 @@ void FirmwarePage::startFirmware(const QString& path) {
                 if (!x.Pause(t.enterOtaWaitMs)) return false;
             }
             uint32_t b = 65536;
-            if (!grevil) {
+            if (!unanswered) {
                 b = 8192;
                 if (x.Write(BuildGetVal(CmdWord("pack_length")))) {
                     if (!x.Wait(t.Pause(gPortString.get(), {}), AnswerEnd::exactly(4))) return false;
@@ -287,20 +308,7 @@ void FirmwarePage::startFirmware(const QString& path) {
             return false;
         };
     }
-    WriteDebugLog(QStringLiteral("Action:FileOpen,Step:...,Res:...,file:") + path);
-    WriteDebugLog(
-        QStringLiteral("Action:FileSeek,Step:...,Res:...,FileLen:%1").arg(job.state.gXferData.Size()));
-
-    if (gPortOpen != 0) {
-        ClosePortDelayed();
-        gPortOpen = 0;
-    }
-    FirmwareAbort = 0;
-    LockFirmwareUi();
-    c.proDFU->setMaximum(std::max(1, kb(job.state.gXferData.Size())));
-    c.proDFU->show();
-    c.lblProgressInfo->show();
-    if (!m_xfer.Start(std::move(job))) UnlockFirmwareUi();
+    return true;
 }
 
 void FirmwarePage::onXferProgress(qint64 bytes, qint64 total) {

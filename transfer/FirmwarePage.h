@@ -23,6 +23,20 @@ class QTimer;
 class QWidget;
 struct MainWindowContext;
 
+// How the main window sends a firmware file: the procedure and its model-dependent choices.
+struct FirmwarePlan {
+    QString path;            // the file
+    bool ota = false;        // "ota" packets (else the raw stream)
+    bool enterOta = false;   // do "enter_ota" and a wait first
+    bool unanswered = false; // the edition whose printer does not answer packets: 64 KiB, pauses
+    bool patient = false;    // packet answers awaited for several rounds of reads
+    bool generation1 = false;
+};
+// The transfer job of a plan, with the firmware texts of the current language;
+// false after a box when the file cannot be sent (missing, unreadable, a name
+// the start request cannot carry).
+bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& timing, TransferJob& job);
+
 class FirmwarePage : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,584 @@
+// The firmware transfers on their workers against the simulated printer, with
+// short waits: the main window's raw stream and "ota" packets, the OTA frame's
+// two modes, the type-1 device update and the environment image.
+#include "RecordingNotifier.h"
+#include "TempDir.h"
+#include "core/XferPackets.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
+#include "sim/PrinterSim.h"
+#include "transfer/DfuThreads.h"
+#include "transfer/FirmwareFormats.h"
+#include "transfer/FirmwareOtaThread.h"
+#include "transfer/FirmwarePage.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using sim::FirmwareUpdate;
+using sim::Frame;
+using sim::XferFault;
+
+namespace {
+
+QByteArray pattern(int size, int seed = 3) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 13 + seed) & 0xFF);
+    return b;
+}
+
+TransferTiming fast() {
+    TransferTiming t;
+    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
+    t.sliceMs = 10;
+    t.firmwareStartIntervalMs = 30;
+    t.enterOtaWaitMs = 40;
+    t.otaPacketIntervalMs = 20;
+    t.unansweredPacketPauseMs = 5;
+    t.packLengthIntervalMs = 20;
+    t.otaDelayMs = 60;
+    t.reopenIntervalMs = 50;
+    t.afterNoticeMs = 10;
+    t.otaAnswerStepMs = 5;
+    t.lastAnswerFirstMs = 10;
+    t.lastAnswerIntervalMs = 20;
+    t.waitTextMs = 10;
+    t.dfuPauseMs = 10;
+    t.verdictIntervalMs = 30;
+    return t;
+}
+
+QString lang(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+
+QList<QByteArray> words(const std::vector<Frame>& frames) {
+    QList<QByteArray> w;
+    for (const Frame& f : frames)
+        w << f.word;
+    return w;
+}
+
+struct MainResult {
+    TransferOutcome outcome = TransferOutcome::Failed;
+    QString message;
+    QList<qint64> bytes; // progress after each block
+};
+
+// What a firmware worker reported.
+struct Reports {
+    QStringList texts;
+    QList<int> progress, maxima;
+    int terminated = 0;
+};
+
+class FirmwareFlows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedDir = gLangDir;
+        savedFile = gLangFileName;
+        savedId = gLangId;
+        gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
+        gLangFileName = "UtilityLanguage.ini";
+        gLangId = "1033";
+        ASSERT_TRUE(printer.start(0));
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        gPortString = printer.portString();
+        dev.Handle = gPrinterHandle.load();
+        dev.LibReady = 1;
+        dev.PortString = printer.portString();
+        rec.allowAll();
+    }
+    void TearDown() override {
+        dev.ClosePort(false);
+        PrtLibDestroy();
+        gPortString = "USB";
+        printer.stop();
+        gLangDir = savedDir;
+        gLangFileName = savedFile;
+        gLangId = savedId;
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        dir.write(name, bytes);
+        return dir.file(name);
+    }
+    MainResult runMain(const FirmwarePlan& plan, const std::function<void(TransferWorker&)>& whileRunning = {}) {
+        MainResult r;
+        TransferJob job;
+        if (!BuildFirmwareJob(plan, fast(), job)) return r;
+        TransferWorker w;
+        QObject::connect(&w, &TransferWorker::progress, &w,
+                         [&](qint64 bytes, qint64, int, double, int) { r.bytes << bytes; });
+        QSignalSpy done(&w, &TransferWorker::finished);
+        EXPECT_TRUE(w.Start(std::move(job)));
+        if (whileRunning) whileRunning(w);
+        EXPECT_TRUE(done.count() > 0 || done.wait(15000));
+        if (done.isEmpty()) return r;
+        r.outcome = done.front().at(0).value<TransferOutcome>();
+        r.message = done.front().at(1).toString();
+        return r;
+    }
+    // Runs the thread to its end; `whileRunning` may stop it early.
+    Reports run(FirmwareThread& t, const std::function<void(FirmwareThread&, Reports&)>& whileRunning = {}) {
+        Reports r;
+        QObject::connect(&t, &FirmwareThread::text, &t, [&](const QString& s) { r.texts << s; });
+        QObject::connect(&t, &FirmwareThread::progress, &t, [&](int p) { r.progress << p; });
+        QObject::connect(&t, &FirmwareThread::progressMax, &t, [&](int m) { r.maxima << m; });
+        QObject::connect(&t, &FirmwareThread::terminated, &t, [&] { ++r.terminated; });
+        t.Device = &dev;
+        t.Timing = fast();
+        EXPECT_TRUE(t.Start());
+        if (whileRunning) whileRunning(t, r);
+        QElapsedTimer clock;
+        clock.start();
+        while (r.terminated == 0 && clock.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(r.terminated, 1);
+        QCoreApplication::processEvents(); // nothing of the run may follow its end
+        EXPECT_EQ(r.terminated, 1);
+        return r;
+    }
+    // The updates the simulator took, once it has taken `count` (it sees the
+    // end of an update after the program has let go of it).
+    std::vector<FirmwareUpdate> updates(size_t count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (printer.firmwareUpdates().size() < count && clock.elapsed() < 5000)
+            QThread::msleep(2);
+        return printer.firmwareUpdates();
+    }
+    // The last update, once the simulator has seen it end (by its marker or the connection).
+    FirmwareUpdate lastUpdate(size_t count) {
+        const auto u = updates(count);
+        EXPECT_EQ(u.size(), count);
+        return u.empty() ? FirmwareUpdate{} : u.back();
+    }
+    QByteArray dfuFile(const QByteArray& body) {
+        return BuildDfuHead(StandardCrc32(body), uint32_t(body.size()), 1) + body;
+    }
+
+    QString savedDir, savedFile, savedId;
+    sim::PrinterSim printer{"SIM-200", 2};
+    TDevPrt dev;
+    RecordingNotifier rec;
+    TempDir dir;
+};
+
+} // namespace
+
+// ---- the main window: raw stream and "ota" packets ----
+
+TEST_F(FirmwareFlows, RawStreamGoesIn8192ByteBlocksAndEndsWithTheMarker) {
+    const QByteArray data = pattern(8193);
+    FirmwarePlan plan;
+    plan.path = file("fw_V1.2.bin", data);
+    const MainResult r = runMain(plan);
+    EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
+    EXPECT_EQ(r.message, lang("msgUS") + "\r\n" + lang("msgARP"));
+    EXPECT_EQ(r.bytes, (QList<qint64>{8192, 8193}));
+    ASSERT_TRUE(printer.waitForFrames(4, 2000)); // the request, the name and size, the data, the marker
+    FirmwareUpdate u = lastUpdate(1);
+    EXPECT_EQ(u.name, "fw_V1.2.bin");
+    EXPECT_EQ(u.bytes, data);
+    EXPECT_TRUE(u.ended);
+
+    // An empty file: the request and the marker only.
+    printer.clearFrames();
+    plan.path = file("empty.bin", {});
+    EXPECT_EQ(runMain(plan).outcome, TransferOutcome::Succeeded);
+    ASSERT_TRUE(printer.waitForFrames(3, 2000));
+    EXPECT_EQ(words(printer.frames()), (QList<QByteArray>{"update_firmware", "head", "end"}));
+    EXPECT_TRUE(lastUpdate(2).ended);
+}
+
+TEST_F(FirmwareFlows, StartAnswerDecidesAndNothingFollowsARefusal) {
+    struct {
+        const char* what;
+        std::optional<QByteArray> answer;
+        QString tag; // empty: accepted
+    } cases[] = {
+        {"OK without an end", QByteArray("OK"), ""},
+        {"OK and a NUL", QByteArray("OK\0", 3), ""},
+        {"OKX", QByteArray("OKX"), "(ERRNO:02)(3)"},
+        {"one byte", QByteArray("E"), "(ERRNO:03)"},
+        {"silence", std::nullopt, "(ERRNO:01)"},
+    };
+    FirmwarePlan plan;
+    plan.path = file("fw.bin", pattern(3000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFrames();
+        printer.setFirmwareStartAnswer(c.answer);
+        const MainResult r = runMain(plan);
+        if (c.tag.isEmpty()) {
+            EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+        EXPECT_EQ(r.message, lang("msgPNR") + c.tag);
+        EXPECT_FALSE(words(printer.frames()).contains("data"));
+        EXPECT_TRUE(r.bytes.isEmpty());
+    }
+}
+
+TEST_F(FirmwareFlows, OtaPacketsOfThePrintersPacketSize) {
+    const QByteArray data = pattern(10000);
+    FirmwarePlan plan;
+    plan.path = file("fw.bin", data);
+    plan.ota = true;
+    plan.generation1 = true;
+    printer.setPackLength(4096);
+    MainResult r = runMain(plan);
+    EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
+    EXPECT_EQ(r.message, lang("msgUS") + "\r\n" + lang("msgSRP"));
+    EXPECT_EQ(r.bytes, (QList<qint64>{4096, 8192, 10000}));
+    const FirmwareUpdate u = lastUpdate(1);
+    EXPECT_EQ(u.kind, "ota");
+    EXPECT_EQ(u.bytes, data);
+    EXPECT_TRUE(u.ended);
+
+    // No answer to "pack_length": 8192. The printers told to enter OTA first get do "enter_ota".
+    printer.setPackLength(std::nullopt);
+    printer.clearFrames();
+    plan.enterOta = true;
+    r = runMain(plan);
+    EXPECT_EQ(r.bytes, (QList<qint64>{8192, 10000}));
+    const QList<QByteArray> w = words(printer.frames());
+    ASSERT_GE(w.size(), 3);
+    EXPECT_EQ(w.mid(0, 3), (QList<QByteArray>{"enter_ota", "pack_length", "ota"}));
+
+    // The edition whose printer does not answer: 64 KiB packets, nothing read.
+    plan.enterOta = false;
+    plan.unanswered = true;
+    printer.pushTransferFault(XferFault::silentAck(0));
+    r = runMain(plan);
+    EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
+    EXPECT_EQ(r.bytes, (QList<qint64>{10000}));
+    EXPECT_EQ(lastUpdate(3).bytes, data);
+}
+
+TEST_F(FirmwareFlows, OtaFailuresNameThePacketAndSendNoMarker) {
+    FirmwarePlan plan;
+    plan.path = file("fw.bin", pattern(10000));
+    plan.ota = true;
+    printer.setPackLength(4096);
+    struct {
+        const char* what;
+        std::function<void()> arrange;
+        QString detail;
+    } cases[] = {
+        {"refused", [&] { printer.pushTransferFault(XferFault::refuse(1)); },
+         lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", "1B 1C 26 00 10 00 00 01")},
+        {"no answer", [&] { printer.pushTransferFault(XferFault::silentAck(1)); },
+         lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", lang("Lang_Xfer_NoAnswer"))},
+        {"packet size 0", [&] { printer.setPackLength(0); },
+         lang("Lang_Xfer_BadBlockSize").replace("{0}", "0")},
+        {"packet size over 16 MiB", [&] { printer.setPackLength((16u << 20) + 1); },
+         lang("Lang_Xfer_BadBlockSize").replace("{0}", QString::number((16 << 20) + 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFrames();
+        c.arrange();
+        const MainResult r = runMain(plan);
+        EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+        EXPECT_TRUE(r.message.endsWith(c.detail)) << r.message.toStdString();
+        EXPECT_FALSE(words(printer.frames()).contains("end"));
+        printer.setPackLength(4096);
+    }
+    // The port works again: the next update goes through, and only it is ended.
+    EXPECT_EQ(runMain(plan).outcome, TransferOutcome::Succeeded);
+    const auto u = updates(3);
+    ASSERT_EQ(u.size(), 3u);
+    EXPECT_EQ(std::count_if(u.begin(), u.end(), [](const FirmwareUpdate& f) { return f.ended; }), 1);
+    EXPECT_TRUE(u.back().ended);
+}
+
+TEST_F(FirmwareFlows, CancelWhileTheStartIsAnsweredEndsAtOnce) {
+    printer.setFirmwareStartAnswer(std::nullopt);
+    FirmwarePlan plan;
+    plan.path = file("fw.bin", pattern(3000));
+    QElapsedTimer clock;
+    const MainResult r = runMain(plan, [&](TransferWorker& w) {
+        QThread::msleep(100);
+        clock.start();
+        w.Cancel();
+    });
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(r.outcome, TransferOutcome::Cancelled);
+    printer.setFirmwareStartAnswer(QByteArray("OK\r\n"));
+    EXPECT_EQ(runMain(plan).outcome, TransferOutcome::Succeeded);
+}
+
+// ---- the OTA frame's worker ----
+
+TEST_F(FirmwareFlows, FrameDownloadTakesThePacketSizeRoundedDown) {
+    const QByteArray data = pattern(10000);
+    struct {
+        const char* what;
+        std::optional<uint32_t> packLength;
+        QList<int> progress;
+    } cases[] = {
+        {"34 12 00 00 gives 4096", 0x1234, {1, 2, 3}},
+        {"FF 03 00 00 gives 0, so 1024", 0x3FF, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"no answer: 1024", std::nullopt, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    size_t taken = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.setPackLength(c.packLength);
+        printer.clearFrames();
+        TDownFirmwareOtaThread t;
+        t.FileName = file("ota.bin", data);
+        t.Mode = 1;
+        const Reports r = run(t);
+        EXPECT_EQ(r.progress, QList<int>{0} + c.progress + QList<int>{0});
+        EXPECT_EQ(r.maxima, QList<int>{int(c.progress.size())});
+        ASSERT_FALSE(r.texts.isEmpty());
+        EXPECT_EQ(r.texts.back(), lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+        EXPECT_EQ(lastUpdate(++taken).bytes, data);
+        // Mode 1: no notice, and the packets follow the size query at once.
+        const std::vector<Frame> frames = printer.frames();
+        ASSERT_GE(frames.size(), 2u);
+        EXPECT_EQ(frames[0].word, "pack_length");
+        for (size_t i = 1; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].kind, Frame::Kind::CrcPacket);
+    }
+}
+
+TEST_F(FirmwareFlows, FrameUpgradeWaitsForTheRestartAndReconnects) {
+    const QByteArray data = pattern(5000, 7);
+    printer.setOtaRestart(250);
+    printer.setPackLength(2048);
+    TDownFirmwareOtaThread t;
+    t.FileName = file("ota.bin", data);
+    t.Mode = 2;
+    const Reports r = run(t);
+    ASSERT_FALSE(r.texts.isEmpty());
+    EXPECT_EQ(r.texts.back(), lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+    EXPECT_TRUE(r.texts.contains(lang("Lang_All_00210215_14")));
+    EXPECT_TRUE(r.texts.contains(FillPercentS(lang("Lang_Word_WaitPrtReady"), {"0"})));
+    EXPECT_GE(printer.connectionsAccepted(), 2);
+    QList<QByteArray> second;
+    for (const Frame& f : printer.frames())
+        if (f.connection > 1 && f.kind != Frame::Kind::CrcPacket) second << f.word;
+    EXPECT_EQ(second.mid(0, 2), (QList<QByteArray>{"pack_length", "ota"}));
+    EXPECT_EQ(lastUpdate(1).bytes, data);
+}
+
+TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
+    const QString path = file("ota.bin", pattern(5000, 2));
+    printer.setPackLength(2048);
+    auto failure = [&](const QString& detail) {
+        return lang("Lang_Word_Download") + lang("Lang_Word_fail") + lang("Lang_Word_Exclamation") +
+               lang("Lang_Word_Space") + lang("msgRP") + lang("Lang_Word_Space") + detail;
+    };
+    {
+        SCOPED_TRACE("refused four times");
+        printer.pushTransferFault(XferFault::refuse(1, 4));
+        TDownFirmwareOtaThread t;
+        t.FileName = path;
+        t.Mode = 1;
+        const Reports r = run(t);
+        EXPECT_EQ(printer.attempts(sim::DataRecord::Kind::Crc, 1), 4);
+        EXPECT_EQ(r.texts.back(),
+                  failure(lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", "1B 1C 26 00 08 00 00 01")));
+    }
+    {
+        SCOPED_TRACE("refused three times, then taken");
+        printer.pushTransferFault(XferFault::refuse(1, 3));
+        TDownFirmwareOtaThread t;
+        t.FileName = path;
+        t.Mode = 1;
+        const Reports r = run(t);
+        EXPECT_EQ(r.texts.back(), lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+    }
+    {
+        SCOPED_TRACE("a middle packet unanswered");
+        printer.pushTransferFault(XferFault::silentAck(1));
+        TDownFirmwareOtaThread t;
+        t.FileName = path;
+        t.Mode = 1;
+        const Reports r = run(t);
+        EXPECT_EQ(r.progress, (QList<int>{0, 1})); // stays at the last packet taken
+        EXPECT_EQ(r.texts.back(), failure(lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", lang("Lang_Xfer_NoAnswer"))));
+    }
+    {
+        SCOPED_TRACE("the printer never comes back");
+        printer.setOtaRestart(60000);
+        TDownFirmwareOtaThread t;
+        t.FileName = path;
+        t.Mode = 2;
+        Reports r;
+        QObject::connect(&t, &FirmwareThread::text, &t, [&](const QString& s) { r.texts << s; });
+        t.Device = &dev;
+        TransferTiming timing = fast();
+        timing.reopenTries = 3;
+        t.Timing = timing;
+        QSignalSpy ended(&t, &FirmwareThread::terminated);
+        ASSERT_TRUE(t.Start());
+        ASSERT_TRUE(ended.wait(10000));
+        ASSERT_FALSE(r.texts.isEmpty());
+        EXPECT_TRUE(r.texts.back().startsWith(failure(lang("_Err_OpenPort")))) << r.texts.back().toStdString();
+        printer.setOtaRestart(-1); // and back at once
+    }
+    {
+        SCOPED_TRACE("cancel in the second wait");
+        const size_t records = printer.dataRecords().size();
+        TDownFirmwareOtaThread t;
+        t.FileName = path;
+        t.Mode = 2;
+        t.Device = &dev;
+        TransferTiming timing = fast();
+        timing.otaDelayMs = 1000;
+        t.Timing = timing;
+        int terminated = 0;
+        QStringList texts;
+        QObject::connect(&t, &FirmwareThread::terminated, &t, [&] { ++terminated; });
+        QObject::connect(&t, &FirmwareThread::text, &t, [&](const QString& s) { texts << s; });
+        ASSERT_TRUE(t.Start());
+        QElapsedTimer clock;
+        clock.start();
+        const QString waiting = FillPercentS(lang("Lang_Word_WaitPrtReady"), {"0"});
+        while (!texts.contains(waiting) && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(texts.contains(waiting));
+        clock.restart();
+        t.StopThread();
+        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_EQ(terminated, 1);
+        const int shown = int(texts.size());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(texts.size(), shown); // nothing of the stopped run follows
+        EXPECT_EQ(printer.dataRecords().size(), records);
+    }
+}
+
+// ---- the type-1 device update ----
+
+TEST_F(FirmwareFlows, DfuType1SendsTheHeadThenKilobyteChunks) {
+    struct {
+        const char* what;
+        int body;
+        int maximum;
+        QList<int> progress;
+    } cases[] = {
+        {"76 + 1500: one chunk and a short one", 1500, 2, {0, 1, 0}},
+        {"76 + 2048: two chunks", 2048, 2, {0, 1, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFrames();
+        const QByteArray body = pattern(c.body, 4);
+        TDFUType1Thread t;
+        t.FileName = file("dfu.bin", dfuFile(body));
+        const Reports r = run(t);
+        EXPECT_EQ(r.maxima, QList<int>{c.maximum});
+        EXPECT_EQ(r.progress, c.progress);
+        ASSERT_FALSE(r.texts.isEmpty());
+        EXPECT_TRUE(r.texts.back().startsWith(lang("Lang_Word_Download") + lang("Lang_Word_Success")));
+        const FirmwareUpdate u = printer.firmwareUpdates().back(); // the verdict came after it
+        EXPECT_EQ(u.bytes, body);
+        EXPECT_EQ(u.verdict, 0);
+        EXPECT_EQ(words(printer.frames()),
+                  (QList<QByteArray>{"dfu", "dfu_head", "image", "reset_printer"}));
+    }
+}
+
+TEST_F(FirmwareFlows, DfuType1VerdictsAndRefusedFiles) {
+    const QByteArray body = pattern(1500, 8);
+    const QString good = file("dfu.bin", dfuFile(body));
+    QByteArray badCrc = dfuFile(body);
+    badCrc[0] = char(badCrc[0] ^ 1);
+    QByteArray badLength = dfuFile(body);
+    badLength[4] = char(badLength[4] + 1);
+    struct {
+        const char* what;
+        QString path;
+        std::function<void()> arrange;
+        QString last;       // the text it ends with
+        QList<QByteArray> frames;
+    } cases[] = {
+        {"verdict 1", good, [&] { printer.setDfuVerdict(1); }, lang("Lang_Fw_Verdict").replace("{0}", "01"),
+         {"dfu", "dfu_head", "image"}},
+        {"no verdict", good, [&] { printer.setDfuVerdict(-2); }, lang("Lang_Xfer_NoAnswer"),
+         {"dfu", "dfu_head", "image"}},
+        {"no head answer", good, [&] { printer.setDfuHeadAnswer(std::nullopt); }, lang("Lang_Xfer_NoAnswer"),
+         {"dfu", "dfu_head"}},
+        {"head CRC is not the body's", file("crc.bin", badCrc), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
+        {"head length is not the body's", file("len.bin", badLength), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
+        {"shorter than a head", file("short.bin", QByteArray(75, '\0')), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFrames();
+        printer.setDfuVerdict(-1);
+        printer.setDfuHeadAnswer(uint8_t(0));
+        c.arrange();
+        TDFUType1Thread t;
+        t.FileName = c.path;
+        const Reports r = run(t);
+        ASSERT_FALSE(r.texts.isEmpty());
+        EXPECT_TRUE(r.texts.back().endsWith(c.last)) << r.texts.back().toStdString();
+        EXPECT_EQ(words(printer.frames()), c.frames);
+        EXPECT_EQ(dev.PortOpenFlag.load(), 0); // the port is closed on every way out
+    }
+}
+
+TEST_F(FirmwareFlows, DfuType1CancelInTheVerdictWait) {
+    printer.setDfuVerdict(-2);
+    TDFUType1Thread t;
+    t.FileName = file("dfu.bin", dfuFile(pattern(3000)));
+    t.Device = &dev;
+    TransferTiming timing = fast();
+    timing.verdictIntervalMs = 2000;
+    t.Timing = timing;
+    QStringList texts;
+    QObject::connect(&t, &FirmwareThread::text, &t, [&](const QString& s) { texts << s; });
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(printer.waitForFrames(3, 5000)); // the image is in
+    QThread::msleep(100);
+    QElapsedTimer clock;
+    clock.start();
+    t.StopThread();
+    EXPECT_LT(clock.elapsed(), 500);
+    QCoreApplication::processEvents();
+    for (const QString& s : texts)
+        EXPECT_FALSE(s.contains(lang("Lang_Word_Success")));
+    EXPECT_EQ(dev.PortOpenFlag.load(), 0);
+}
+
+// ---- the environment image ----
+
+TEST_F(FirmwareFlows, EnvironmentImageIsStoredOrItsVerdictSaid) {
+    const QByteArray image = BuildEnvImageBytes({"a=1", "b=2"}, "c=3", 1252);
+    struct {
+        const char* what;
+        int verdict;
+        bool success;
+        QString detail;
+    } cases[] = {
+        {"taken", -1, true, ""},
+        {"refused", 3, false, lang("Lang_Fw_Verdict").replace("{0}", "03")},
+        {"silent", -2, false, lang("Lang_Xfer_NoAnswer")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.setDfuVerdict(c.verdict);
+        TEnvImageThread t;
+        t.Image = image;
+        run(t);
+        const TEnvImageThread::Outcome o = t.Result();
+        EXPECT_TRUE(o.done);
+        EXPECT_EQ(o.success, c.success);
+        EXPECT_TRUE(o.message.endsWith(c.detail)) << o.message.toStdString();
+    }
+    EXPECT_EQ(printer.environment(), (QList<QByteArray>{"a=1", "b=2c=3"}));
+    const FirmwareUpdate u = printer.firmwareUpdates().front();
+    EXPECT_EQ(u.type, 5);
+    EXPECT_EQ(u.announced, 65536);
+}
