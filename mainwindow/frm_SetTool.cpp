@@ -621,7 +621,10 @@ void TfrmSetTool::FreeMainWindow() {
     // 4.
     std::unique_ptr<TDevData> data;
     freeStep("20200718_211301", [&] {
-        if (firmwarePage) firmwarePage->StopDfuType1Thread();
+        if (firmwarePage) {
+            firmwarePage->StopDfuType1Thread();
+            firmwarePage->StopAll(); // its other transfers too: the device object goes with the shut-down
+        }
         data = std::move(devData);
     });
     data.reset();

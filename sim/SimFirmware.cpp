@@ -74,7 +74,8 @@ PrinterSim::Cut PrinterSim::cutFirmwareFrame(Conn& c, Frame& f, int& used) {
         break;
     }
     // "ota" packets end with the marker when the main window sends them.
-    if (c.xfer.mode == detail::ConnXfer::Mode::Crc && c.xfer.open && c.xfer.crcName == "ota") return endMarker();
+    if (c.xfer.mode == detail::ConnXfer::Mode::Crc && c.xfer.open && c.xfer.crcName == "ota")
+        return endMarker();
     return Cut::None;
 }
 
@@ -157,7 +158,8 @@ bool PrinterSim::firmwareAnswer(Conn& c, const Frame& f, QByteArray& answer) {
         if (good && w.type == 5) good = image.size() > 4 && le32(image, 0) == crc32Common(image.mid(4));
         const int verdict = m_dfuVerdict == -1 ? (good ? 0 : 1) : m_dfuVerdict;
         if (verdict >= 0) answer += char(verdict & 0xFF);
-        m_fwUpdates.push_back({"dfu", {}, w.size, image, false, w.type, verdict >= 0 ? verdict : -1, c.number});
+        m_fwUpdates.push_back(
+            {"dfu", {}, w.size, image, false, w.type, verdict >= 0 ? verdict : -1, c.number});
         if (good && w.type == 5) {
             QByteArray content = image.mid(4);
             while (content.endsWith('\0'))

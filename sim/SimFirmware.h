@@ -27,10 +27,10 @@ namespace detail {
 struct ConnFirmware {
     enum class Stage { None, StreamHead, StreamData, StreamEnd, DfuHead, DfuImage };
     Stage stage = Stage::None;
-    int64_t size = 0;   // stream: bytes still to come as data; dfu: the image length
-    uint32_t crc = 0;   // dfu: the head's CRC
-    uint8_t type = 0;   // dfu: the head's image type
-    int record = -1;    // index of the update being received
+    int64_t size = 0;      // stream: bytes still to come as data; dfu: the image length
+    uint32_t crc = 0;      // dfu: the head's CRC
+    uint8_t type = 0;      // dfu: the head's image type
+    int record = -1;       // index of the update being received
     bool restart = false;  // the update notice restarts the printer after this frame
     bool otaEnded = false; // the end marker came after "ota" packets
 };

@@ -130,6 +130,12 @@ FirmwarePage::~FirmwarePage() {
         }
 }
 
+void FirmwarePage::StopAll() {
+    m_xfer.Cancel();
+    StopDfuType1Thread();
+    if (m_env) m_env->StopThread();
+}
+
 TDevPrt* FirmwarePage::device() const {
     return gQarnVar ? gQarnVar->DevPrt : nullptr;
 }
@@ -139,11 +145,11 @@ FirmwareProgressView FirmwarePage::view() const {
 }
 
 bool FirmwarePage::Running() const {
-    return m_xfer.IsRunning() || (m_dfu && m_dfu->Running()) || (m_env && m_env->Running());
+    return m_xferActive || (m_dfu && m_dfu->Running()) || (m_env && m_env->Running());
 }
 
 void FirmwarePage::ApplyLanguage() {
-    const bool firmware = m_xfer.IsRunning() || (m_dfu && m_dfu->Running());
+    const bool firmware = m_xferActive || (m_dfu && m_dfu->Running());
     c.btnDownload->setText(firmware ? lang("msgCC") : lang("msgDFU"));
 }
 
@@ -172,7 +178,7 @@ void FirmwarePage::btnDownloadClick() {
     } restore{c.btnDownload};
     WriteDebugLog(QString());
     WriteDebugLog(QStringLiteral("Action:btnDownloadClick,Step:...,Res:..."));
-    if (m_xfer.IsRunning()) {
+    if (m_xferActive) {
         FirmwareAbort = -1;
         c.btnDownload->setText(lang("msgDFU"));
         m_xfer.Cancel(); // waits until the sender is out of its write; the port is closed then
@@ -226,7 +232,8 @@ void FirmwarePage::startFirmware(const QString& path) {
     c.proDFU->setMaximum(std::max(1, kb(job.state.gXferData.Size())));
     c.proDFU->show();
     c.lblProgressInfo->show();
-    if (!m_xfer.Start(std::move(job))) UnlockFirmwareUi();
+    m_xferActive = m_xfer.Start(std::move(job));
+    if (!m_xferActive) UnlockFirmwareUi();
 }
 
 bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, TransferJob& job) {
@@ -320,6 +327,7 @@ void FirmwarePage::onXferProgress(qint64 bytes, qint64 total) {
 }
 
 void FirmwarePage::onXferFinished(TransferOutcome outcome, const QString& message) {
+    m_xferActive = false;
     UnlockFirmwareUi();
     switch (outcome) {
     case TransferOutcome::Succeeded:
@@ -416,6 +424,9 @@ void FirmwarePage::AttachFirmwareFrame(QWidget* frame) {
             c.lblProgressInfo->hide();
         }
     }));
+    // Hidden until a model that updates through it is applied: never shown by
+    // default over the group's own controls.
+    frame->hide();
 }
 
 // ---- the type-1 device firmware update ----

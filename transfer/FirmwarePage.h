@@ -78,6 +78,10 @@ public:
     void FirmwareFrameLockUi();
     void FirmwareFrameUnlockUi();
 
+    // Ends every transfer of the page and waits for it (the window is going:
+    // nothing may use the printer device object after this).
+    void StopAll();
+
     // Captions after a change of language (a running transfer keeps its cancel caption).
     void ApplyLanguage();
     bool Running() const;
@@ -119,5 +123,5 @@ private:
     TDFUType1Thread* m_dfu = nullptr;
     TEnvImageThread* m_env = nullptr;
     QPointer<QWidget> m_frame;
-    bool m_xferGen1 = false; // the generation when the running transfer started
+    bool m_xferActive = false; // from the start of a main-window transfer until its end is reported
 };

@@ -106,7 +106,8 @@ protected:
         dir.write(name, bytes);
         return dir.file(name);
     }
-    MainResult runMain(const FirmwarePlan& plan, const std::function<void(TransferWorker&)>& whileRunning = {}) {
+    MainResult runMain(const FirmwarePlan& plan,
+                       const std::function<void(TransferWorker&)>& whileRunning = {}) {
         MainResult r;
         TransferJob job;
         if (!BuildFirmwareJob(plan, fast(), job)) return r;
@@ -201,10 +202,8 @@ TEST_F(FirmwareFlows, StartAnswerDecidesAndNothingFollowsARefusal) {
         std::optional<QByteArray> answer;
         QString tag; // empty: accepted
     } cases[] = {
-        {"OK without an end", QByteArray("OK"), ""},
-        {"OK and a NUL", QByteArray("OK\0", 3), ""},
-        {"OKX", QByteArray("OKX"), "(ERRNO:02)(3)"},
-        {"one byte", QByteArray("E"), "(ERRNO:03)"},
+        {"OK without an end", QByteArray("OK"), ""}, {"OK and a NUL", QByteArray("OK\0", 3), ""},
+        {"OKX", QByteArray("OKX"), "(ERRNO:02)(3)"}, {"one byte", QByteArray("E"), "(ERRNO:03)"},
         {"silence", std::nullopt, "(ERRNO:01)"},
     };
     FirmwarePlan plan;
@@ -339,7 +338,8 @@ TEST_F(FirmwareFlows, FrameDownloadTakesThePacketSizeRoundedDown) {
         EXPECT_EQ(r.progress, QList<int>{0} + c.progress + QList<int>{0});
         EXPECT_EQ(r.maxima, QList<int>{int(c.progress.size())});
         ASSERT_FALSE(r.texts.isEmpty());
-        EXPECT_EQ(r.texts.back(), lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+        EXPECT_EQ(r.texts.back(),
+                  lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
         EXPECT_EQ(lastUpdate(++taken).bytes, data);
         // Mode 1: no notice, and the packets follow the size query at once.
         const std::vector<Frame> frames = printer.frames();
@@ -359,7 +359,8 @@ TEST_F(FirmwareFlows, FrameUpgradeWaitsForTheRestartAndReconnects) {
     t.Mode = 2;
     const Reports r = run(t);
     ASSERT_FALSE(r.texts.isEmpty());
-    EXPECT_EQ(r.texts.back(), lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+    EXPECT_EQ(r.texts.back(),
+              lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
     EXPECT_TRUE(r.texts.contains(lang("Lang_All_00210215_14")));
     EXPECT_TRUE(r.texts.contains(FillPercentS(lang("Lang_Word_WaitPrtReady"), {"0"})));
     EXPECT_GE(printer.connectionsAccepted(), 2);
@@ -385,8 +386,10 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.Mode = 1;
         const Reports r = run(t);
         EXPECT_EQ(printer.attempts(sim::DataRecord::Kind::Crc, 1), 4);
-        EXPECT_EQ(r.texts.back(),
-                  failure(lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", "1B 1C 26 00 08 00 00 01")));
+        EXPECT_EQ(
+            r.texts.back(),
+            failure(
+                lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", "1B 1C 26 00 08 00 00 01")));
     }
     {
         SCOPED_TRACE("refused three times, then taken");
@@ -395,7 +398,8 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.FileName = path;
         t.Mode = 1;
         const Reports r = run(t);
-        EXPECT_EQ(r.texts.back(), lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+        EXPECT_EQ(r.texts.back(),
+                  lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
     }
     {
         SCOPED_TRACE("a middle packet unanswered");
@@ -405,7 +409,9 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.Mode = 1;
         const Reports r = run(t);
         EXPECT_EQ(r.progress, (QList<int>{0, 1})); // stays at the last packet taken
-        EXPECT_EQ(r.texts.back(), failure(lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", lang("Lang_Xfer_NoAnswer"))));
+        EXPECT_EQ(r.texts.back(), failure(lang("Lang_Xfer_BlockAnswer")
+                                              .replace("{0}", "1")
+                                              .replace("{1}", lang("Lang_Xfer_NoAnswer"))));
     }
     {
         SCOPED_TRACE("the printer never comes back");
@@ -423,7 +429,8 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         ASSERT_TRUE(t.Start());
         ASSERT_TRUE(ended.wait(10000));
         ASSERT_FALSE(r.texts.isEmpty());
-        EXPECT_TRUE(r.texts.back().startsWith(failure(lang("_Err_OpenPort")))) << r.texts.back().toStdString();
+        EXPECT_TRUE(r.texts.back().startsWith(failure(lang("_Err_OpenPort"))))
+            << r.texts.back().toStdString();
         printer.setOtaRestart(-1); // and back at once
     }
     {
@@ -484,8 +491,7 @@ TEST_F(FirmwareFlows, DfuType1SendsTheHeadThenKilobyteChunks) {
         const FirmwareUpdate u = printer.firmwareUpdates().back(); // the verdict came after it
         EXPECT_EQ(u.bytes, body);
         EXPECT_EQ(u.verdict, 0);
-        EXPECT_EQ(words(printer.frames()),
-                  (QList<QByteArray>{"dfu", "dfu_head", "image", "reset_printer"}));
+        EXPECT_EQ(words(printer.frames()), (QList<QByteArray>{"dfu", "dfu_head", "image", "reset_printer"}));
     }
 }
 
@@ -500,18 +506,31 @@ TEST_F(FirmwareFlows, DfuType1VerdictsAndRefusedFiles) {
         const char* what;
         QString path;
         std::function<void()> arrange;
-        QString last;       // the text it ends with
+        QString last; // the text it ends with
         QList<QByteArray> frames;
     } cases[] = {
-        {"verdict 1", good, [&] { printer.setDfuVerdict(1); }, lang("Lang_Fw_Verdict").replace("{0}", "01"),
+        {"verdict 1",
+         good,
+         [&] { printer.setDfuVerdict(1); },
+         lang("Lang_Fw_Verdict").replace("{0}", "01"),
          {"dfu", "dfu_head", "image"}},
-        {"no verdict", good, [&] { printer.setDfuVerdict(-2); }, lang("Lang_Xfer_NoAnswer"),
+        {"no verdict",
+         good,
+         [&] { printer.setDfuVerdict(-2); },
+         lang("Lang_Xfer_NoAnswer"),
          {"dfu", "dfu_head", "image"}},
-        {"no head answer", good, [&] { printer.setDfuHeadAnswer(std::nullopt); }, lang("Lang_Xfer_NoAnswer"),
+        {"no head answer",
+         good,
+         [&] { printer.setDfuHeadAnswer(std::nullopt); },
+         lang("Lang_Xfer_NoAnswer"),
          {"dfu", "dfu_head"}},
         {"head CRC is not the body's", file("crc.bin", badCrc), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
         {"head length is not the body's", file("len.bin", badLength), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
-        {"shorter than a head", file("short.bin", QByteArray(75, '\0')), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
+        {"shorter than a head",
+         file("short.bin", QByteArray(75, '\0')),
+         [] {},
+         lang("Lang_Fw_BadDfuFile"),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

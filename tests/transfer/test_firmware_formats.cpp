@@ -25,7 +25,8 @@ TEST(FirmwareFormats, StartRequestAndTheNamesItCannotCarry) {
     EXPECT_EQ(BuildFirmwareStartRequest("fw_V1.2.bin", 8193), head + "fw_V1.2.bin,8193,");
     EXPECT_EQ(BuildFirmwareStartRequest("", 0), head + ",0,");
     // Latin-1 letters go as their one byte.
-    EXPECT_EQ(BuildFirmwareStartRequest(QString::fromUtf8("d\u00e9j\u00e0.bin"), 5), head + "d\xe9j\xe0.bin,5,");
+    EXPECT_EQ(BuildFirmwareStartRequest(QString::fromUtf8("d\u00e9j\u00e0.bin"), 5),
+              head + "d\xe9j\xe0.bin,5,");
 
     struct {
         QString name;
@@ -87,7 +88,8 @@ TEST(FirmwareFormats, EnvironmentImageFromTheFileAndTheTypedText) {
         QByteArray file;
         QByteArray content;
     } cases[] = {
-        {"lines joined by zeros, the typed text after the last", "a=1\r\nb=2\r\n", QByteArray("a=1\0b=2c=3", 10)},
+        {"lines joined by zeros, the typed text after the last", "a=1\r\nb=2\r\n",
+         QByteArray("a=1\0b=2c=3", 10)},
         {"an empty last line keeps its zero", "a=1\r\nb=2\r\n\r\n", QByteArray("a=1\0b=2\0c=3", 11)},
         {"an empty file: the typed text alone", "", "c=3"},
         {"no line end after the last line", "a=1", "a=1c=3"},
