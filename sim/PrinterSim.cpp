@@ -315,6 +315,10 @@ void PrinterSim::run() {
             if ((*it)->closing) {
                 endConnection(**it);
                 m_outPending -= int((*it)->out.size());
+                if ((*it)->reset) {
+                    const linger now{1, 0};
+                    ::setsockopt((*it)->fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                }
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -440,7 +444,8 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         return {};
     case Frame::Kind::Raw: {
         auto it = m_rawAnswers.find(f.bytes);
-        return it == m_rawAnswers.end() ? QByteArray() : it->second;
+        if (it != m_rawAnswers.end()) return it->second;
+        return m_rawEcho ? f.bytes : m_rawReply;
     }
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
@@ -510,6 +515,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         break;
     case Fault::Kind::Endless:
         c.endless = true;
+        break;
+    case Fault::Kind::Reset:
+        c.reset = true;
+        c.closing = true;
         break;
     }
 }

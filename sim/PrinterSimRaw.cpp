@@ -27,6 +27,16 @@ void PrinterSim::setRawQuietGap(int ms) {
     wake();
 }
 
+void PrinterSim::setRawReply(const QByteArray& reply) {
+    std::lock_guard lk(m_mutex);
+    m_rawReply = reply;
+}
+
+void PrinterSim::setRawEcho(bool echo) {
+    std::lock_guard lk(m_mutex);
+    m_rawEcho = echo;
+}
+
 void PrinterSim::setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs) {
     std::lock_guard lk(m_mutex);
     if (chunk.isEmpty())

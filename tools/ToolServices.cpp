@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -177,4 +178,13 @@ void ShowToolError(const QString& text) {
 
 void ShowWriteFailed() {
     ShowToolError(gErrTexts.WriteData);
+}
+
+QString ToolOpenFileName(QWidget* parent, const QString& filter) {
+    QFileDialog dlg(parent);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!filter.isEmpty()) dlg.setNameFilter(filter);
+    if (notifier().execDialog(dlg) != QDialog::Accepted) return {};
+    return dlg.selectedFiles().value(0);
 }

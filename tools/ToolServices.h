@@ -76,6 +76,11 @@ QString SuccessText();
 // "Failure:" blank, the message and the place tag in parentheses.
 QString BreakDownText(const QString& message, const QString& tag);
 
+// The tools' open dialog (through the notifier, so tests can answer it);
+// empty when cancelled.
+class QWidget;
+QString ToolOpenFileName(QWidget* parent, const QString& filter);
+
 // The common boxes of the tools.
 void ShowToolInfo(const QString& text);
 void ShowToolError(const QString& text);
