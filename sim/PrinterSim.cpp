@@ -294,10 +294,13 @@ void PrinterSim::run() {
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
+                QByteArray greeting;
                 {
                     std::lock_guard lk(m_mutex);
                     c->number = ++m_accepted;
+                    greeting = m_greeting;
                 }
+                if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
                 m_conns.push_back(std::move(c));
             }
         }
@@ -353,6 +356,7 @@ void PrinterSim::handleInput(Conn& c) {
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
+    c.ended = ended;
     parseInput(c);
     if (ended) c.closing = true;
 }

@@ -114,6 +114,8 @@ public:
     // (nothing while empty), or with its own bytes while echo is on.
     void setRawReply(const QByteArray& reply);
     void setRawEcho(bool echo);
+    // Bytes the printer sends by itself on every new connection (none while empty).
+    void setGreeting(const QByteArray& bytes);
 
     // Stored files and transfers (SimTransfer.cpp). setval "file_info" opens a
     // file that "file" packets fill; do "download" (and the comma form of the
@@ -170,6 +172,7 @@ private:
         bool endless = false;
         bool closing = false;
         bool reset = false;  // closed with RST instead of FIN
+        bool ended = false;  // the program closed its side: what came is all there is
         int rawExpected = 0; // bytes of an announced raw frame still to come
         int64_t lastInputMs = 0;
         QByteArray stream; // streaming answer: chunk, interval and next time
@@ -221,6 +224,7 @@ private:
     std::map<QByteArray, QByteArray> m_rawAnswers;
     QByteArray m_rawReply;
     bool m_rawEcho = false;
+    QByteArray m_greeting;
     std::deque<Fault> m_faults;
     std::map<QByteArray, Fault> m_wordFaults;
     std::map<uint16_t, Fault> m_keyFaults;

@@ -58,7 +58,8 @@ protected:
     }
     // The lines of the debug Test window's log (none without the window).
     QStringList testLog() const {
-        return gTestMainForm ? gTestMainForm->findChild<QPlainTextEdit*>("mmoLog")->toPlainText().split('\n', Qt::SkipEmptyParts)
+        return gTestMainForm ? gTestMainForm->findChild<QPlainTextEdit*>("mmoLog")->toPlainText().split(
+                                   '\n', Qt::SkipEmptyParts)
                              : QStringList();
     }
     // The library's switch for the firmware check ("" leaves it out).
