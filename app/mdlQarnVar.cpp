@@ -63,10 +63,13 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     registerModelSource();
     DefaultSettingsPath = m_env.appFolder + "DefaultSettings.ini";
 
-    PrtInfoPath = m_env.appFolder + "PrtInfo.ini";
-    EnsureFile(PrtInfoPath);
-    UserCfgPath = m_env.appFolder + "PrtConfig_User.ini";
-    EnsureFile(UserCfgPath);
+    // What the program writes lives beside the settings store; a diary shipped
+    // with the program (debug-mode defaults) is only read.
+    PrtInfoPath = m_env.userDataFolder + "PrtInfo.ini";
+    ShippedPrtInfoPath = m_env.appFolder + "PrtInfo.ini";
+    EnsureFile(PrtInfoPath, false);
+    UserCfgPath = m_env.userDataFolder + "PrtConfig_User.ini";
+    EnsureFile(UserCfgPath, false);
     HeadCloseListFile = "PrinterList_ZHeadClose.txt";
 
     SysPmSection = "SysPm";
@@ -77,7 +80,7 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     SysPmPortSection = "SysPm_LastPrtPort";
     // The base profile has no user-data folder: the bare name, in the working folder.
     SysPmPath = m_env.userDataFolder + "PrtConfig_SysPm.ini";
-    EnsureFile(SysPmPath);
+    EnsureFile(SysPmPath, true);
     LoadSysPm();
 
     RangeAMax = 30;

@@ -55,7 +55,8 @@ public:
     QString DefaultSettingsPath;
     QString OemCo;
     QString DailyNoticeSection, DailyNoticeKey;
-    QString PrtInfoPath;
+    QString PrtInfoPath;        // the connection diary, in the per-user folder
+    QString ShippedPrtInfoPath; // one beside the program, read for keys the user's diary lacks
     QString DiarySection, DiaryKeyDefPrt, DiaryKeyDefLangId, DiaryKeyOtaDelay;
     QString DiaryOpenPortSection, DiaryOpenPortResKey, DiaryPrtNameSection, DiaryPrtNameResKey;
     QString UserCfgPath;
@@ -153,11 +154,13 @@ public:
 
 private:
     void LoadSysPm();
-    // Creates the file empty when missing; a failure is reported once per file.
-    bool EnsureFile(const QString& path);
+    // Creates the file empty when missing; a failure is reported once per file,
+    // with a box when the file keeps the user's choices.
+    bool EnsureFile(const QString& path, bool userChoices);
+    bool WriteValue(const QString& path, const QString& section, const QString& key, const QString& value,
+                    bool userChoices);
 
     Environment m_env;
-    std::set<QString> m_reportedFiles;
 };
 
 extern TQarnVar* gQarnVar;

@@ -1,17 +1,18 @@
 // The main window's connection refresh: the connection diary, the debug-mode
 // notices and the printer firmware hint.
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
 #include "ui_frm_SetTool.h"
 
 #include <QDateTime>
@@ -53,7 +54,9 @@ void TfrmSetTool::RefreshConnectionInfo() {
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_BeforeInfo", "Dt:" + stamp());
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "UnKnown");
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_AfterInfo", "Dt:" + stamp());
-        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "Succ");
+        // What the last exchange with the printer came to: a refused or
+        // silent port is no success.
+        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", gLastPortError == 0 ? "Succ" : "Fail");
 
         // The model name is not read from the printer.
         const QString nameRead;
