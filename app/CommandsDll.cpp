@@ -3,9 +3,10 @@
 #include "app/CommandsDll.h"
 
 #include "app/mdlGlobalVar.h"
+#include "catalog/mdlFtnTable.h"
 #include "core/DebugLog.h"
 #include "core/mdlGlobal.h"
-#include "platform/cendrix/PluginLoader.h"
+#include "platform/PluginLoader.h"
 #include "printer/CmdsIoCallbacks.h"
 #include "printer/TConstVar.h"
 
@@ -111,12 +112,22 @@ void TGlobalVar::LoadCommandsDll() {
 #define CMDS_BIND(n) CmdsDll->n = reinterpret_cast<decltype(CmdsDll->n)>(PluginSymbol(module, #n));
     CMDS_ENTRIES(CMDS_BIND)
 #undef CMDS_BIND
+    // The model-name normalisation asks the library from now on.
+    if (CmdsDll->Cmds_TransformPrtName)
+        SetModelNameTransform([this](const QString& name, QString* answer) {
+            uint8_t changed = 0;
+            QString out;
+            const bool ok = TransformPrtName(name, changed, out) != 0;
+            if (answer) *answer = out;
+            return ok;
+        });
 }
 
 void TGlobalVar::FreeCommandsDll() {
     TCommandsDll* d = CmdsDll;
     CmdsDll = nullptr;
     if (!d) return;
+    if (d->Cmds_TransformPrtName) SetModelNameTransform(nullptr);
     // Released whenever it was loaded, also when its file has gone meanwhile.
     PluginFree(d->Module);
     delete d;
@@ -258,10 +269,13 @@ int32_t TGlobalVar::CmdsIsPortOpen() {
     return f ? f() : 0;
 }
 int32_t TGlobalVar::CmdsOpenPort(int32_t* code) {
+    // The cell starts at the first open result, with the library or without it.
+    if (code) *code = gConstVar ? gConstVar->OpenResultNone : int32_t(kCdxOpenNone);
     auto f = CMDS_FN(Cmds_OpenPort);
     return f ? f(code) : 0;
 }
 int32_t TGlobalVar::CmdsClosePort(int32_t* code) {
+    if (code) *code = gConstVar ? gConstVar->CloseResultNone : int32_t(kCdxCloseNone);
     auto f = CMDS_FN(Cmds_ClosePort);
     return f ? f(code) : 0;
 }

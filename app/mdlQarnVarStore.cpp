@@ -55,20 +55,20 @@ bool TQarnVar::WriteValue(const QString& path, const QString& section, const QSt
 }
 
 void TQarnVar::LoadSysPm() {
-    if (!QFileInfo::exists(SysPmPath)) return;
-    const QStringList keys = {SysPmKeyLastSelPrtName, SysPmKeyServiceUrl, SysPmKeyCheckWhenRun,
-                              SysPmKeyCheckWhenSel};
-    IniFile ini(SysPmPath);
-    // Exact comparison of the names, as the store was written.
-    QStringList present;
-    if (ini.sections().contains(SysPmSection)) present = ini.keys(SysPmSection);
+    // The defaults hold also when the store cannot be had at all.
     LastSelPrtName.clear();
     ServiceUrl = BuiltInServiceUrl();
     CheckFwWhenRun = "0";
     CheckFwWhenSel = "0";
+    if (!QFileInfo::exists(SysPmPath)) return;
+    const QStringList keys = {SysPmKeyLastSelPrtName, SysPmKeyServiceUrl, SysPmKeyCheckWhenRun,
+                              SysPmKeyCheckWhenSel};
     const QStringList defaults = {LastSelPrtName, ServiceUrl, CheckFwWhenRun, CheckFwWhenSel};
+    IniFile ini(SysPmPath);
+    // Names compare as the store is written: without regard to letter case, so
+    // a "[sysPM]" store keeps its values.
     for (int i = 0; i < keys.size(); ++i)
-        if (!present.contains(keys[i])) ini.writeString(SysPmSection, keys[i], defaults[i]);
+        if (!ini.keyExists(SysPmSection, keys[i])) ini.writeString(SysPmSection, keys[i], defaults[i]);
     ini.reload();
     LastSelPrtName = ini.readString(SysPmSection, SysPmKeyLastSelPrtName);
     CheckFwWhenRun = ini.readString(SysPmSection, SysPmKeyCheckWhenRun);

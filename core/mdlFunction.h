@@ -2,6 +2,7 @@
 // Plain helper functions used by every subsystem: texts and lists, INI and
 // text files, combo boxes, hexadecimal and byte texts, code pages, checksums.
 // The debug-mode tests and log writers live in DebugLog.h.
+#include "core/Checksums.h"
 #include "core/DebugLog.h"
 
 #include <QByteArray>
@@ -111,7 +112,3 @@ QString DecodeCp1251(const QByteArray& bytes);
 QByteArray AnsiToUtf8Bytes(const QByteArray& ansi);
 QByteArray DecodeUtf8Bytes(const QByteArray& utf8);
 
-// Checksums
-uint32_t Crc32(const QByteArray& bytes, int start, int count);
-uint32_t Crc32(const uint8_t* data, size_t count);
-uint32_t Sum16(const QByteArray& bytes, int count);

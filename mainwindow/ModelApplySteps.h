@@ -10,7 +10,8 @@
 class TModelApplySteps {
 public:
     virtual ~TModelApplySteps() = default;
-    // A step of another subsystem, by the name of its method ("FillPaperSensorCombo").
+    // A step of another subsystem, by the name of its method ("FillPaperSensorCombo");
+    // an argument other than the usual one follows a colon ("FillPaperSensorCombo:1").
     virtual void Run(const QString& step) { (void)step; }
     // Model control rules first..last.
     virtual void ControlRules(int first, int last) {
@@ -31,3 +32,5 @@ TModelApplySteps& ModelApplySteps();
 TModelApplySteps& DefaultModelApplySteps();
 // nullptr restores the default.
 void SetModelApplySteps(std::unique_ptr<TModelApplySteps> steps);
+// Takes the installed steps out (nullptr when the default is in use).
+std::unique_ptr<TModelApplySteps> TakeModelApplySteps();

@@ -1,9 +1,9 @@
 #include "mainwindow/PortDialogs.h"
 
 void CreatePortDialogs() {
+    if (!frmLPTSet) frmLPTSet = new TfrmLPTSet;
     if (!frmNetSet) frmNetSet = new TfrmNetSet;
     if (!frmRS232Set) frmRS232Set = new TfrmRS232Set;
-    if (!frmLPTSet) frmLPTSet = new TfrmLPTSet;
     if (!Form21) Form21 = new TForm21;
 }
 

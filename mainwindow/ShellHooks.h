@@ -1,7 +1,6 @@
 #pragma once
-// What the shell calls in the subsystems that are built on their own (settings
-// pages, transfers, tools, language application, connection refresh) and what
-// it needs of the application state. Every default does nothing visible; the
+// What the shell calls in the subsystems that are built on their own (transfers, tools, language application,
+// connection refresh) and what it needs of the application state. Every default does nothing visible; the
 // subsystem that lands installs its own through SetShellHooksFactory.
 #include <QString>
 #include <functional>
@@ -32,17 +31,6 @@ public:
     virtual void RegisterIoCallbacks();
     virtual int CreatePrinter(const QString& name); // result of the port library
     virtual void SetDeviceLibReady(bool ready);
-    virtual bool ReadPassRunning() const { return false; }
-
-    // Settings pages.
-    virtual void InitKeyFilters() {}
-    virtual void BuildRwFlagList() {}
-    virtual void HideRwFlags() {}
-    virtual void ShowRwFlags() {}
-    virtual void CheckAllRwFlags() {}
-    virtual void FreeRwFlagList() {}
-    virtual void SetEthMacEditable(bool) {}
-    virtual void OnDplRowsTimer() {}
 
     // Tools.
     virtual bool UpdateAutoLearnWithPaperButton() { return false; }
@@ -61,7 +49,6 @@ public:
     virtual TfraRfidTest* NewRfidTestFrame();
     virtual TfraIntelligentVar* NewIntelligentVarFrame();
     virtual void StopDfuType1Thread() {}
-    virtual void ClearLockedControls() {}
     virtual void OnFilesPageTimer();
     virtual bool GetSpace() { return true; }
     virtual void GetPPl() {}

@@ -17,13 +17,19 @@
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
+#include "app/ProtocolGeneration.h"
+#include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
+#include "app/DplControlCodes.h"
+#include "tools/DplConsoleButtons.h"
+#include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -54,7 +60,6 @@ TfrmSetTool* frmSetTool = nullptr;
 
 QString gCbtBmpPath;
 QString gCbtPngPath;
-QString gUnitText = QStringLiteral("mm");
 bool gGlobalsReady = false;
 std::atomic<int64_t> gFreeCapacity{0};
 
@@ -107,11 +112,18 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
     buildTimers();
     connectButtons();
     m_hooks = NewShellHooks(*this);
+    createPageControllers();
+    createTools();
     SlotGuard("20200718_210901", [this] { FormCreate(); });
 }
 
 TfrmSetTool::~TfrmSetTool() {
+    SetDplConsoleButtonsUpdater(nullptr);
+    // The tools' reads end before the forms they fill go away.
+    delete printerInfo;
+    printerInfo = nullptr;
     destroyOnce();
+    releasePageSteps();
     FreePortDialogs();
     if (frmSetTool == this) frmSetTool = nullptr;
 }
@@ -128,6 +140,38 @@ void TfrmSetTool::destroyOnce() noexcept {
         } catch (...) {
         }
     }
+}
+
+void TfrmSetTool::createPageControllers() {
+    MainWindowContext& c = pageContext;
+    c.window = this;
+    c.messageTexts = &messageTexts;
+    c.paperSensorAutoPick = &paperSensorAutoPick;
+    c.codePageRead = &codePageRead;
+    c.codePageWrite = &codePageWrite;
+    c.uiLanguageNames = &uiLanguageNames;
+    c.printerLanguageNames = &printerLanguageNames;
+    c.dpiText = [] { return gDpiText; };
+    c.secondListModel = [] { return gSecondListModel.load() != 0; };
+    c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
+    c.getDpi = [this] { GetDPI(); };
+    c.detectProtocolGen = [this] { return DetectProtocolGen(); };
+    c.refreshProtocolGenAndDpi = [this] { RefreshProtocolGenAndDpi(); };
+    c.applySelectedModel = [this] { ApplySelectedModel(); };
+    c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
+    c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
+    settingsPages = std::make_unique<SettingsPages>(c, rwFlags);
+    auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
+    m_settingsSteps = steps.get();
+    SetModelApplySteps(std::move(steps));
+}
+
+// The pages' steps leave with the window, unless someone replaced them meanwhile.
+void TfrmSetTool::releasePageSteps() noexcept {
+    if (!m_settingsSteps || &ModelApplySteps() != m_settingsSteps) return;
+    std::unique_ptr<TModelApplySteps> mine = TakeModelApplySteps();
+    SetModelApplySteps(m_settingsSteps->releasePrevious());
+    m_settingsSteps = nullptr;
 }
 
 void TfrmSetTool::buildPages() {
@@ -230,6 +274,22 @@ void TfrmSetTool::connectButtons() {
     guarded(uiSystem->btnSysPara, "20200718_211705", &TfrmSetTool::btnSysParaClick);
     guarded(uiSystem->btnHelp, "20200718_211706", &TfrmSetTool::btnHelpClick);
     guarded(uiConfig->btnMore, "20200718_211707", &TfrmSetTool::btnMoreClick);
+    guarded(uiDFU->btnUnlockIFace, "20200718_211708", &TfrmSetTool::btnUnlockIFaceClick);
+}
+
+void TfrmSetTool::createTools() {
+    printerInfo = new PrinterInfoPanel(pageContext, this);
+    dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
+    SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
+    dplConsole->UpdateDplConsoleButtons();
+}
+
+void TfrmSetTool::cmbPPLChange() {
+    ::cmbPPLChange();
+}
+
+void TfrmSetTool::UpdateDplConsoleButtons() {
+    dplConsole->UpdateDplConsoleButtons();
 }
 
 // ---- life cycle -------------------------------------------------------------
@@ -248,7 +308,7 @@ void TfrmSetTool::FormShow() {
 }
 
 void TfrmSetTool::FormActivate() {
-    if (hooks().ReadPassRunning()) lower();
+    if (settingsHooks().ReadPassRunning()) lower();
 }
 
 void TfrmSetTool::showEvent(QShowEvent* event) {
@@ -277,7 +337,7 @@ void TfrmSetTool::FormDestroy() {
 void TfrmSetTool::InitMainWindow() {
     TShellHooks& h = hooks();
     // 1.
-    h.InitKeyFilters();
+    settingsHooks().InitKeyFilters();
     uiDFU->lU->clear(); // the console edits have no text limit of their own
     // 2.
     prevModelIndex = -1;
@@ -312,36 +372,39 @@ void TfrmSetTool::InitMainWindow() {
     dplRowsTimer->setObjectName("dplRowsTimer");
     dplRowsTimer->setInterval(10);
     connect(dplRowsTimer, &QTimer::timeout, this,
-            [this] { SlotGuard("20200718_211802", [this] { hooks().OnDplRowsTimer(); }); });
+            [this] { SlotGuard("20200718_211802", [this] { settingsHooks().OnDplRowsTimer(); }); });
     // 5.
     CreateIntelligentVarFrames();
     CreateRfidTestFrame();
     // 6.
-    lockedControls = std::make_unique<std::vector<std::unique_ptr<TTyp_UlkIFace>>>();
+    lockedControls = std::make_unique<TLockedControls>();
+    lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
+    new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
     rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
-    h.BuildRwFlagList();
+    settingsHooks().BuildRwFlagList();
     charSetList = std::make_unique<QStringList>();
     fileLoadMethodList = std::make_unique<QStringList>();
     codePageList = std::make_unique<QStringList>();
+    pageContext.codePageList = codePageList.get();
     if (!dynamicParaRows) dynamicParaRows = std::make_unique<TObj_Ult_DynamicParaManage>();
     if (!dplCodeRows) dplCodeRows = std::make_unique<TObj_Ult_PrtParaManage>();
     if (!spareRows) spareRows = std::make_unique<TObj_Ult_PrtParaManage>();
     // 7.
     const bool factory = h.FactoryMode();
     uiConfig->lblWPWDLen->hide();
-    h.HideRwFlags();
+    settingsHooks().HideRwFlags();
     uiConfig->chkRwFlag_EthMacAddr->setVisible(factory);
-    if (debugMode()) h.ShowRwFlags();
-    h.CheckAllRwFlags();
+    if (debugMode()) settingsHooks().ShowRwFlags();
+    settingsHooks().CheckAllRwFlags();
     uiConfig->chkRwFlag_EthMacAddr->setChecked(false);
     // 8.
     SizeRfidTestButton();
     // 9.
     uiTest->Button9->setVisible(factory);
-    uiTest->Button11->setVisible(factory);
+    ui->Button11->setVisible(factory);
     uiDFU->btnSwtToTstPgm->setVisible(factory &&
                                       !ModelInList(h.CurrentModel(), ShellModelList("NoTestProgram")));
-    uiTest->txtNO->setEnabled(factory);
+    ui->txtNO->setEnabled(factory);
     for (QLineEdit* e : {uiConfig->txtIP_MAC1, uiConfig->txtIP_MAC2, uiConfig->txtIP_MAC3,
                          uiConfig->txtIP_MAC4, uiConfig->txtIP_MAC5, uiConfig->txtIP_MAC6})
         e->setEnabled(factory);
@@ -351,7 +414,7 @@ void TfrmSetTool::InitMainWindow() {
     h.UpdateLabelLearnButton();
     h.UpdateBlackMarkLearnButton();
     // 11.
-    h.SetEthMacEditable(false);
+    settingsHooks().SetEthMacEditable(false);
     // 12.
     if (gConstLangV) gLangId = gConstLangV->GetCommandLineLanguage();
     uiConfig->stbSS->setCurrentWidget(uiConfig->tabComSet);
@@ -484,9 +547,13 @@ void TfrmSetTool::SetUpFromEdition() {
         if (!p.LogoFile.isEmpty() && QFileInfo::exists(logo)) {
             bool loaded = false;
             try {
+                if (ModelInList(h.CurrentModel(), LocalModelList("LogoLessModel"))) uiSystem->Image1->clear();
                 QPixmap pix;
                 loaded = pix.load(logo, "PNG");
-                if (loaded) uiSystem->Image1->setPixmap(pix);
+                if (loaded) {
+                    uiSystem->Image1->setScaledContents(true); // stretched to the label, which keeps its size
+                    uiSystem->Image1->setPixmap(pix);
+                }
             } catch (...) {
                 loaded = false;
             }
@@ -557,9 +624,9 @@ void TfrmSetTool::FreeMainWindow() {
     modelNameList.reset();
     // 6.
     FreeIntelligentVarFrames();
-    hooks().ClearLockedControls();
+    ClearLockedControls();
     lockedControls.reset();
-    hooks().FreeRwFlagList();
+    settingsHooks().FreeRwFlagList();
     rwFlags.reset();
     FreeRfidTestFrame();
     // 7.
@@ -567,6 +634,7 @@ void TfrmSetTool::FreeMainWindow() {
     // 8.
     charSetList.reset();
     fileLoadMethodList.reset();
+    pageContext.codePageList = nullptr;
     codePageList.reset();
     dynamicParaRows.reset();
     dplCodeRows.reset();
@@ -619,13 +687,24 @@ void TfrmSetTool::CreateIntelligentVarFrames() {
 }
 
 void TfrmSetTool::registerFontLibLocks() {
-    if (!lockedControls) return;
-    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter}) {
-        auto e = std::make_unique<TTyp_UlkIFace>();
-        e->Control = c;
-        e->Enabled = c->isEnabled();
-        lockedControls->push_back(std::move(e));
-    }
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter})
+        AddLockedControl(c, c->isEnabled());
+}
+
+void TfrmSetTool::AddLockedControl(QWidget* control, bool enabled) {
+    if (lockedControls) lockedControls->AddLockedControl(control, enabled);
+}
+void TfrmSetTool::ClearLockedControls() {
+    if (lockedControls) lockedControls->ClearLockedControls();
+}
+void TfrmSetTool::LockInterface() {
+    if (lockedControls) lockedControls->LockInterface();
+}
+void TfrmSetTool::UnlockInterface() {
+    if (lockedControls) lockedControls->UnlockInterface();
+}
+void TfrmSetTool::btnUnlockIFaceClick() {
+    UnlockInterface();
 }
 
 void TfrmSetTool::lockFirmwareControls(bool lock) {
@@ -788,7 +867,8 @@ void TfrmSetTool::LayoutMainWindow() {
         for (const auto& p : m_pages) {
             if (p.toolbar->isHidden()) continue;
             // Wide enough for the caption of the current language.
-            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()), p.toolbar->height());
+            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()),
+                              p.toolbar->height());
             p.toolbar->move(x, 0);
             x += p.toolbar->width() + 5;
             sum += p.toolbar->width() + 5;

@@ -12,7 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/MainWindowContext.h"
 #include "mainwindow/ShellHooks.h"
+#include "settings/RwFlags.h"
+#include "settings/SettingsPages.h"
+#include "transfer/InterfaceLock.h"
 
 namespace Ui {
 class TfrmSetTool;
@@ -38,18 +42,11 @@ class QPushButton;
 class TGlobalVar;
 class TObj_Ult_PrtParaManage;
 class TObj_Ult_DynamicParaManage;
+class PrinterInfoPanel;
+class DplConsoleButtons;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
-// One control locked during a transfer, with its saved enabled state.
-struct TTyp_UlkIFace {
-    QPointer<QWidget> Control;
-    bool Enabled = true;
-};
-// One read/write check box of a parameter field.
-struct TTyp_RwFlag {
-    QPointer<QWidget> Check;
-};
 
 class TfrmSetTool : public QMainWindow {
     Q_OBJECT
@@ -85,8 +82,8 @@ public:
     TfraRfidTest* rfidTestFrame = nullptr;
     std::unique_ptr<std::vector<TfraIntelligentVar*>> intelligentVarFrames;
     std::unique_ptr<TDevData> devData;
-    std::unique_ptr<std::vector<std::unique_ptr<TTyp_UlkIFace>>> lockedControls;
-    std::unique_ptr<std::vector<std::unique_ptr<TTyp_RwFlag>>> rwFlags;
+    std::unique_ptr<TLockedControls> lockedControls; // LockedControls
+    RwFlagList rwFlags;
     std::unique_ptr<TObj_Ult_DynamicParaManage> dynamicParaRows;
     std::unique_ptr<TObj_Ult_PrtParaManage> dplCodeRows;
     std::unique_ptr<TObj_Ult_PrtParaManage> spareRows; // created and freed with the window, never filled
@@ -135,6 +132,13 @@ public:
     void CreateRfidTestFrame();
     void CreateIntelligentVarFrames();
 
+    // The locked-control list of the transfers.
+    void AddLockedControl(QWidget* control, bool enabled);
+    void ClearLockedControls();
+    void LockInterface();
+    void UnlockInterface();
+    void btnUnlockIFaceClick();
+
     // Page switching and layout.
     void TBClick(QObject* sender);
     void SetTBBS(QToolButton* button);
@@ -159,6 +163,17 @@ public:
     void btnMoreClick();
 
     TShellHooks& hooks() { return *m_hooks; }
+    // What the page controllers get of the window, and the settings pages.
+    MainWindowContext pageContext;
+    std::unique_ptr<SettingsPages> settingsPages;
+    TSettingsHooks& settingsHooks() { return *settingsPages; }
+
+    // Tools of the printer panel and the console (tools/).
+    PrinterInfoPanel* printerInfo = nullptr;
+    DplConsoleButtons* dplConsole = nullptr;
+    // The DPL control-code set after a printer-language read, and the console's buttons.
+    void cmbPPLChange();
+    void UpdateDplConsoleButtons();
 
     // Port choice (frm_SetTool_Port.cpp).
     QString PortTypeText(int id) const;
@@ -224,13 +239,18 @@ private:
     void buildMenu();
     void buildTimers();
     void connectButtons();
+    void createTools();
     void placePage(QWidget* page);
     void registerFontLibLocks();
+
     void lockFirmwareControls(bool lock);
     const PageEntry* entryOf(QObject* button) const;
     void destroyOnce() noexcept;
+    void createPageControllers();
+    void releasePageSteps() noexcept;
 
     std::unique_ptr<TShellHooks> m_hooks;
+    class SettingsSteps* m_settingsSteps = nullptr;
     std::vector<PageEntry> m_pages;
     QWidget* m_currentPage = nullptr;
     bool m_destroyed = false;
@@ -259,7 +279,6 @@ void RunProgramShutdown();
 #include <cstdint>
 extern QString gCbtBmpPath;
 extern QString gCbtPngPath;
-extern QString gUnitText; // "mm" or the inch unit of the unit switch
 extern bool gGlobalsReady;
 // The current model belongs to the second printer list (non-zero = true).
 extern std::atomic<int32_t> gSecondListModel;

@@ -1,16 +1,16 @@
 // The main window's language: captions, item lists, message texts, title,
 // language and model combo boxes, and the change of language.
-#include "core/DebugLog.h"
-#include "core/IniFile.h"
-#include "core/SlotGuard.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
-#include "core/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlGlobalFunc.h"
 #include "mainwindow/CaptionTable.h"
 #include "mainwindow/ControlChange.h"
 #include "mainwindow/ModelApplySteps.h"
@@ -161,9 +161,10 @@ void TfrmSetTool::ApplyLanguage() {
     // 8. The pages' fills that go with their labels.
     TModelApplySteps& steps = ModelApplySteps();
     for (const char* fill :
-         {"ApplyModelLayout", "FillMediaPowerUpCombo", "FillHeadCloseCombo", "FillPaperSensorCombo",
-          "FillSensorSelectCombo", "FillControlCodesCombo", "FillFileTypeList"})
+         {"ApplyModelLayout", "FillMediaPowerUpCombo", "FillHeadCloseCombo", "FillPaperSensorCombo:1",
+          "FillSensorSelectCombo:1", "FillControlCodesCombo", "FillFileTypeList"})
         steps.Run(QString::fromLatin1(fill));
+    UpdateDplConsoleButtons();
 
     // 9. Message-text slots, program-wide texts, the language's font.
     for (const QString& key : MessageSlotKeys())

@@ -13,9 +13,12 @@
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "ui_PageCT.h"
 #include "ui_frm_SetTool.h"
 
 #include <QDateTime>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -112,9 +115,19 @@ void TfrmSetTool::RefreshConnectionInfo() {
 
 void TfrmSetTool::ApplyDebugModeUi() {
     if (!IsDebugMode()) return;
-    hooks().ApplyLanguage();
+    // The whole language change: a "DefLangID" of the diary selected at start-up takes effect.
+    ChangeLanguage();
     windowSizeable = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    ModelApplySteps().Run("DebugConsoleSample");
+    // rb11 comes with the console page's data-type choice.
+    if (auto* asText = findChild<QRadioButton*>(QStringLiteral("rb11"))) asText->setChecked(true);
+    // A label that writes an RFID tag and reads it back.
+    uiCT->RE1->setPlainText(QStringLiteral("^XA\n"
+                                           "^RS8\n"
+                                           "^RFW,H^FD1122334455667788AABBCCDD^FS\n"
+                                           "^FN1^RFR,H^FS\n"
+                                           "^FO40,40^A0N,30,30^FN1^FS\n"
+                                           "^HV1,,EPC:^FS\n"
+                                           "^XZ\n"));
 }

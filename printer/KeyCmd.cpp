@@ -6,6 +6,7 @@
 #include "printer/mdlPrtPort.h"
 
 #include <cstring>
+#include <vector>
 
 const KeyCmdPartsT& KeyCmdParts() {
     static const KeyCmdPartsT parts{"\r\n",
@@ -73,9 +74,11 @@ void KeyClosePort() {
 }
 
 int KeyAnswerPoll(uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer) {
+    PrtDiscardStaleInput(); // a late answer to an earlier getkey is not this value
     writeRecord(KeyCommandFrame(false, access, id, length));
     for (int attempt = 1; attempt <= 15; ++attempt) {
-        PrtWaitAnswer(attempt >= 12 ? 100 : 20);
+        // The first read ends the poll, so the pause waits for the whole value.
+        PrtWaitAnswer(attempt >= 12 ? 100 : 20, AnswerEnd::byteCount(length));
         int got = 0;
         const int r = PrtReadDataExist(buffer, 0, length, 0, 0, got);
         gLastPortError = r;
@@ -105,8 +108,11 @@ int getWord(int type, uint8_t& ok, uint8_t access, uint16_t id, uint16_t& value,
         uint8_t b[2] = {0, 0};
         const int n = KeyAnswerPoll(access, id, 2, b);
         if (n <= 0) return 1;
-        value = uint16_t(b[0] | (b[1] << 8));
-        if (n >= 2) ok = 1;
+        // Half a value is no value: the caller's variable keeps what it had.
+        if (n >= 2) {
+            value = uint16_t(b[0] | (b[1] << 8));
+            ok = 1;
+        }
         return n;
     });
 }
@@ -136,9 +142,13 @@ int GetKeyDwordEx(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t* b
     ok = 0;
     if (type != kvtDword || !buffer4) return 1;
     return withPort(openPort, true, 1, [&] {
-        const int n = KeyAnswerPoll(access, id, 4, buffer4);
+        uint8_t b[4] = {0, 0, 0, 0};
+        const int n = KeyAnswerPoll(access, id, 4, b);
         if (n <= 0) return 1;
-        if (n >= 2) ok = 1;
+        if (n >= 2) {
+            std::memcpy(buffer4, b, size_t(n));
+            ok = 1;
+        }
         return n;
     });
 }
@@ -158,9 +168,13 @@ int GetKeyBlock(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t leng
     ok = 0;
     if (type != kvtBlock || !buffer || length == 0) return 1;
     return withPort(openPort, true, 1, [&] {
-        const int n = KeyAnswerPoll(access, id, length, buffer);
+        std::vector<uint8_t> b(length, 0);
+        const int n = KeyAnswerPoll(access, id, length, b.data());
         if (n <= 0) return 1;
-        if (n == length) ok = 1;
+        if (n == length) {
+            std::memcpy(buffer, b.data(), size_t(n));
+            ok = 1;
+        }
         return n;
     });
 }

@@ -3,6 +3,8 @@
 #include "core/Codepage.h"
 #include "printer/mdlPrtPort.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 const QByteArray kCrLf("\r\n");
@@ -11,6 +13,19 @@ int writeFrame(const QByteArray& frame) {
     const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(frame.constData()), int(frame.size()));
     gLastPortError = r;
     return r == 0 ? 0 : -1;
+}
+
+// A frame that gets an answer: what is still pending belongs to an earlier
+// query and must not become this one's answer.
+int writeQuery(const QByteArray& frame) {
+    PrtDiscardStaleInput();
+    return writeFrame(frame);
+}
+
+// A text reader that ended on a port error (the connection closed
+// mid-answer) has no answer.
+void emptyOnPortError(QString& answer) {
+    if (gLastPortError != 0) answer.clear();
 }
 
 int readExist(uint8_t* buf, int size, int& got) {
@@ -29,22 +44,25 @@ int readData(uint8_t* buf, int size, int& got) {
     return r;
 }
 
-// The pause before a read: the longest wait for the answer.
-void answerPause(int ms) {
-    PrtWaitAnswer(ms);
+// The pause before a read: the longest wait for the answer. Until data has
+// come it ends early only once the answer that `end` describes is pending;
+// once data flows it is the plain 1 ms.
+void answerPause(int ms, bool data, const AnswerEnd& end) {
+    PrtWaitAnswer(ms, data ? AnswerEnd::unknown() : end);
 }
 
 // Reading loop shared by the polls: up to `attempts` reads; pause `first` ms
 // (`late` ms from attempt `lateFrom`), 1 ms once data came; ends at an empty
 // read after data. `take` consumes each chunk and returns true to stop.
 template <class Read, class Take>
-void pollReads(int attempts, int chunk, int first, int late, int lateFrom, Read read, Take take) {
+void pollReads(int attempts, int chunk, int first, int late, int lateFrom, const AnswerEnd& end, Read read,
+               Take take) {
     std::vector<uint8_t> buf(size_t(chunk), 0);
     bool data = false;
     int pause = first;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (!data && attempt == lateFrom) pause = late;
-        answerPause(pause);
+        answerPause(pause, data, end);
         int got = 0;
         read(buf.data(), chunk, got);
         if (got > 0) {
@@ -129,8 +147,8 @@ int SendSetValLower(const QByteArray& word, const QByteArray& value) {
 
 namespace {
 int setValAndRead(const QByteArray& frame, uint8_t* buffer, int size) {
-    if (writeFrame(frame) != 0) return -1;
-    WaitAfterWrite();
+    if (writeQuery(frame) != 0) return -1;
+    WaitAfterWrite({}, AnswerEnd::byteCount(buffer ? size : 0));
     if (!buffer || size <= 0) return 0;
     int got = 0;
     readData(buffer, size, got);
@@ -171,28 +189,28 @@ void TextAnswerPoll(QString& answer, int& count, bool pauseStays20) {
     uint8_t buf[128];
     int pause = 20;
     bool data = false;
-    for (int attempt = 0; attempt < 15;) {
+    bool nul = false;
+    for (int attempt = 0; attempt < 15 && !nul;) {
         if (attempt == 11 && !data && !pauseStays20) pause = 100;
         ++attempt;
-        answerPause(pause);
+        answerPause(pause, data, AnswerEnd::nulMark());
         int got = 0;
         readExist(buf, int(sizeof buf), got);
         count = got;
         if (got > 0) {
-            bool nul = false;
             for (int i = 0; i < got; ++i) {
                 if (buf[i] == 0)
-                    nul = true;
+                    nul = true; // ends the reading; the rest of this read still counts
                 else
                     answer += QChar(buf[i]);
             }
             pause = 1;
             data = true;
-            if (nul) return;
         } else if (data) {
-            return;
+            break;
         }
     }
+    emptyOnPortError(answer);
 }
 
 namespace {
@@ -200,10 +218,10 @@ void getValLogged(const QByteArray& word, QString& answer, int& count, bool stay
     answer.clear();
     count = 0;
     const QByteArray frame = BuildGetVal(word);
-    if (writeFrame(frame) != 0) {
+    if (writeQuery(frame) != 0) {
         // One retry on a fresh open: the port may have dropped since the caller opened it.
         if (!OpenCurrentPort()) return;
-        writeFrame(frame);
+        writeQuery(frame);
     }
     TextAnswerPoll(answer, count, stays20);
 }
@@ -218,27 +236,28 @@ void GetValLogged2(const QByteArray& word, QString& answer, int& count) {
 
 void GetVal(const QByteArray& word, QString& answer) {
     answer.clear();
-    writeFrame(BuildGetVal(word));
-    pollReads(15, 128, 20, 100, 12, readExist, [&](const uint8_t* d, int n) {
+    writeQuery(BuildGetVal(word));
+    pollReads(15, 128, 20, 100, 12, AnswerEnd::nulMark(), readExist, [&](const uint8_t* d, int n) {
         for (int i = 0; i < n; ++i)
             if (d[i] != 0) answer += QChar(d[i]); // a NUL is skipped, the reading goes on
         return false;
     });
-    if (gLastPortError != 0) answer.clear();
+    emptyOnPortError(answer);
 }
 
 void GetValAnsi(const QByteArray& word, QString& answer) {
     answer.clear();
-    writeFrame(BuildGetVal(word));
-    pollReads(15, 512, 30, 30, 0, readExist, [&](const uint8_t* d, int n) {
+    writeQuery(BuildGetVal(word));
+    pollReads(15, 512, 30, 30, 0, AnswerEnd::unknown(), readExist, [&](const uint8_t* d, int n) {
         answer += Codepage::fromAnsi(QByteArray(reinterpret_cast<const char*>(d), n));
         return false;
     });
+    emptyOnPortError(answer);
 }
 
 void GetValUntilNul(const QByteArray& word, QString& answer) {
     answer.clear();
-    writeFrame(BuildGetVal(word));
+    writeQuery(BuildGetVal(word));
     uint8_t buf[128];
     for (int i = 0; i < 3; ++i) {
         int got = 0;
@@ -248,11 +267,12 @@ void GetValUntilNul(const QByteArray& word, QString& answer) {
             answer += QChar(buf[k]);
         }
     }
+    emptyOnPortError(answer);
 }
 
 int GetValToBuf(const QByteArray& word, uint8_t* buffer, int size) {
-    writeFrame(BuildGetVal(word));
-    WaitAfterWrite();
+    writeQuery(BuildGetVal(word));
+    WaitAfterWrite({}, AnswerEnd::byteCount(buffer ? size : 0));
     if (!buffer || size <= 0) return 0;
     int got = 0;
     if (readData(buffer, size, got) != 0) return -1;
@@ -270,8 +290,8 @@ int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size) {
 
 int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffer) {
     if (!OpenCurrentPort()) return 0;
-    writeFrame(BuildGetValArg(word, arg));
-    WaitAfterWrite();
+    writeQuery(BuildGetValArg(word, arg));
+    WaitAfterWrite({}, AnswerEnd::byteCount(buffer ? 5 : 0));
     int got = 0;
     const int r = buffer ? readData(buffer, 5, got) : 0;
     ClosePortDelayed();
@@ -280,20 +300,22 @@ int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffe
 
 void SendRawAndReadText(const QString& line, QString& answer) {
     answer.clear();
-    if (!line.isEmpty()) writeFrame(Codepage::toAnsi(line) + kCrLf);
-    pollReads(15, 512, 20, 20, 0, readData, [&](const uint8_t* d, int n) {
+    if (!line.isEmpty()) writeQuery(Codepage::toAnsi(line) + kCrLf);
+    pollReads(15, 512, 20, 20, 0, AnswerEnd::unknown(), readData, [&](const uint8_t* d, int n) {
         answer += Codepage::fromAnsi(QByteArray(reinterpret_cast<const char*>(d), n));
         return false;
     });
+    emptyOnPortError(answer);
 }
 
 void TransactBytes(const QByteArray& bytes, QByteArray& answer) {
     answer.clear();
-    if (writeFrame(bytes) != 0) return;
-    pollReads(15, 128, 20, 100, 12, readExist, [&](const uint8_t* d, int n) {
+    if (writeQuery(bytes) != 0) return;
+    pollReads(15, 128, 20, 100, 12, AnswerEnd::unknown(), readExist, [&](const uint8_t* d, int n) {
         answer.append(reinterpret_cast<const char*>(d), n);
         return false;
     });
+    if (gLastPortError != 0) answer.clear(); // cut off by a port error: no answer
 }
 
 // ---- readers ----
@@ -301,12 +323,15 @@ void TransactBytes(const QByteArray& bytes, QByteArray& answer) {
 void ReadAllText(QString& answer) {
     answer.clear();
     uint8_t buf[256];
+    QElapsedTimer clock;
+    clock.start();
     int empty = 0;
+    int bytes = 0;
     bool data = false;
     int pause = 1;
     while (empty < 15) {
         if (!data && empty >= 11) pause = 100;
-        answerPause(pause);
+        answerPause(pause, data, AnswerEnd::nulMark());
         int got = 0;
         readData(buf, int(sizeof buf), got);
         if (got > 0) {
@@ -314,20 +339,25 @@ void ReadAllText(QString& answer) {
                 answer += QChar(buf[i]);
             data = true;
             pause = 1;
+            // A printer that never stops sending must not hold the caller forever.
+            bytes += got;
+            if (bytes >= kReadAllMaxBytes || clock.elapsed() >= kReadAllMaxMs) break;
         } else {
-            if (data) return;
+            if (data) break;
             ++empty;
         }
     }
+    emptyOnPortError(answer);
 }
 
 void ReadAllTextExist(QString& answer) {
     answer.clear();
-    pollReads(15, 512, 20, 100, 12, readExist, [&](const uint8_t* d, int n) {
+    pollReads(15, 512, 20, 100, 12, AnswerEnd::nulMark(), readExist, [&](const uint8_t* d, int n) {
         for (int i = 0; i < n && d[i] != 0; ++i)
             answer += QChar(d[i]);
         return false;
     });
+    emptyOnPortError(answer);
 }
 
 bool ReadExact(uint8_t* buffer, int count, int* got) {
@@ -338,7 +368,7 @@ bool ReadExact(uint8_t* buffer, int count, int* got) {
     int total = 0;
     int empty = 0;
     while (total < count && empty < 15) {
-        answerPause(empty < 5 ? 20 : empty < 11 ? 100 : 200);
+        PrtWaitAnswer(empty < 5 ? 20 : empty < 11 ? 100 : 200, AnswerEnd::byteCount(count - total));
         int n = 0;
         readExist(buffer + total, count - total, n);
         if (n > 0) {
@@ -353,15 +383,15 @@ bool ReadExact(uint8_t* buffer, int count, int* got) {
     return total > 0;
 }
 
-int WaitAfterWrite(const QString& kind) {
-    const QString port = gPortString.get();
-    int ms = 50;
-    if (port.left(3) == "NET")
-        ms = 250;
-    else if (port.left(3) == "LPT")
-        ms = 300;
-    else if (kind == "DL")
-        ms = 20;
-    answerPause(ms);
+int AnswerPauseAfterWrite(const QString& port, const QString& kind) {
+    if (port.left(3) == "NET") return 250;
+    if (port.left(3) == "LPT") return 300;
+    if (kind == "DL") return 20;
+    return 50;
+}
+
+int WaitAfterWrite(const QString& kind, const AnswerEnd& end) {
+    const int ms = AnswerPauseAfterWrite(gPortString.get(), kind);
+    PrtWaitAnswer(ms, end);
     return ms;
 }

@@ -2,6 +2,7 @@
 // The printer's text protocol: "do", "setval" and "getval" frames written on
 // the shared port, and the readers that collect their answers. Results: 0
 // success, -1 failure; every library result lands in gLastPortError.
+#include "platform/lintar/Lintar.h"
 #include "printer/PrinterCmdWords.h"
 
 #include <QByteArray>
@@ -60,10 +61,16 @@ void TransactBytes(const QByteArray& bytes, QByteArray& answer);
 
 // Readers without a frame.
 void ReadAllText(QString& answer);
+// Bounds of ReadAllText on a printer that never stops sending.
+inline constexpr int kReadAllMaxBytes = 64 * 1024;
+inline constexpr int kReadAllMaxMs = 5000;
 void ReadAllTextExist(QString& answer);
 bool ReadExact(uint8_t* buffer, int count, int* got);
 
-// The pause after a write before a fixed-size answer is read, by port kind.
-int WaitAfterWrite(const QString& kind = {});
+// The pause after a write before a fixed-size answer is read, by port kind:
+// its length in ms for a port string and kind, and the wait itself, which
+// ends early once the answer that `end` describes is pending.
+int AnswerPauseAfterWrite(const QString& port, const QString& kind);
+int WaitAfterWrite(const QString& kind = {}, const AnswerEnd& end = AnswerEnd::unknown());
 // Polls a getval answer; pauseStays20 keeps the pause at 20 ms for all attempts.
 void TextAnswerPoll(QString& answer, int& count, bool pauseStays20 = false);

@@ -1,5 +1,7 @@
 #include "printer/mdlDevPrt.h"
 
+#include "printer/WireValue.h"
+
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
 #include "core/Codepage.h"
@@ -11,6 +13,7 @@
 #include "printer/KeyCmd.h"
 #include "printer/PrtCmd.h"
 
+#include <QElapsedTimer>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -37,15 +40,6 @@ QString CurrentModel() {
         source = modelSource();
     }
     return source ? source() : QString();
-}
-
-// Decimal text of one byte for the key protocol; anything else is refused.
-int ByteValueOf(const QString& trimmed) {
-    bool ok = false;
-    const int v = trimmed.toInt(&ok, 10);
-    if (!ok) throw LablynError(QStringLiteral("\"%1\" is not a decimal number").arg(trimmed));
-    if (v < 0 || v > 255) throw LablynError(QStringLiteral("%1 is outside 0 to 255").arg(v));
-    return v;
 }
 
 } // namespace
@@ -151,34 +145,25 @@ int TDevPrt::ReadDataEOF(uint8_t* buffer, int offset, int count, uint8_t switch1
     return ::ReadDataEOF(Handle, buffer, offset, count, switch1, switch2, got);
 }
 
-int TDevPrt::WaitAfterWrite(const QString& kind) {
-    const QString port = PortString;
-    int ms = 50;
-    if (port.left(3) == "NET")
-        ms = 250;
-    else if (port.left(3) == "LPT")
-        ms = 300;
-    else if (kind == "DL")
-        ms = 20;
-    // Ends early once the answer has come and the line is quiet.
-    const PrinterHandle h = Handle;
-    if (h)
-        WaitAnswer(h, ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+int TDevPrt::WaitAfterWrite(const QString& kind, const AnswerEnd& end, int* waitResult) {
+    const int ms = AnswerPauseAfterWrite(PortString, kind);
+    const int r = PrtWaitAnswerOn(Handle, ms, end);
+    if (waitResult) *waitResult = r;
     return ms;
 }
 
 void TDevPrt::DrainInput(int /*pauseMs*/) {
     uint8_t buf[128];
-    int reads = 0, bytes = 0;
+    QElapsedTimer clock;
+    clock.start();
+    int bytes = 0;
     for (;;) {
         int got = 0;
         const int r = ReadData(buf, int(sizeof buf), got);
         if (r != 0 || got <= 0) break;
         bytes += got;
         // A printer that never stops sending must not hold the caller forever.
-        if (++reads >= kDrainMaxReads || bytes >= kDrainMaxBytes) break;
+        if (bytes >= kDrainMaxBytes || clock.elapsed() >= kDrainMaxMs) break;
     }
 }
 
@@ -187,14 +172,18 @@ void TDevPrt::DrainInput(int /*pauseMs*/) {
 void TDevPrt::GetVal(const QByteArray& word, int& count, QString& answer) {
     answer.clear();
     count = 0;
+    PrtDiscardStaleInputOn(Handle); // a late answer to an earlier query is not this one's
     WriteData(Prefix + GetValWord + word + CrLf, false);
-    WaitAfterWrite(QString());
+    // One read follows: the pause waits for the NUL that ends a text answer.
+    int waited = 0;
+    WaitAfterWrite(QString(), AnswerEnd::nulMark(), &waited);
     uint8_t buf[256] = {};
     int got = 0;
     const int r = ReadDataEOF(buf, 0, 128, 0, 0, got);
     got = std::clamp(got, 0, 128);
     count = got;
-    if (r != 0) return;
+    // A read that failed, or a printer that closed the connection mid-answer: no answer.
+    if (r != 0 || waited == LT_ERR_DISCONNECTED) return;
     for (int i = 0; i < got; ++i)
         if (buf[i] != 0) answer += QChar(buf[i]);
 }
@@ -316,12 +305,14 @@ int TDevPrt::typedSet(bool openPort, const QByteArray& word, int id, bool textOn
     if (trimmed.isEmpty()) return 0;
     const bool key = !textOnly && UsesKeyProtocol();
     if (!key && word.isEmpty()) return 0;
-    const int byte = key ? ByteValueOf(trimmed) : 0; // throws before the port is touched
+    // A value the key protocol cannot take is not sent; the port stays untouched.
+    const WireValue byte = ToWireValue(WireField{}, Wire::Key, trimmed);
+    if (key && !byte.ok) return 0;
     if (openPort) OpenPort(true);
     int result = 1;
     if (key) {
         uint8_t okFlag = 0;
-        SetKeyByte(kvtByte, okFlag, uint8_t(gNotFactory), uint16_t(id), byte);
+        SetKeyByte(kvtByte, okFlag, uint8_t(gNotFactory), uint16_t(id), int(byte.number));
         result = okFlag != 0 ? 1 : 0;
     } else {
         SetVal(word, value); // the write result is not examined

@@ -52,7 +52,11 @@ public:
     }
     int ReadData(uint8_t* buffer, int count, int& got);
     int ReadDataEOF(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
-    int WaitAfterWrite(const QString& kind);
+    // The pause of the text layer's rule for the object's port string; it ends
+    // early once the answer that `end` describes is pending. `waitResult`
+    // gets the wait's library result (not 0: the printer went away mid-answer).
+    int WaitAfterWrite(const QString& kind, const AnswerEnd& end = AnswerEnd::unknown(),
+                       int* waitResult = nullptr);
     void DrainInput(int pauseMs);
 
     // Protocol.
@@ -71,8 +75,9 @@ public:
     int FormatDisk(bool openPort);
     int ResetPrinter(bool openPort);
 
-    // Typed getters: 1 success, -1 failure. Setters: 1 sent, 0 otherwise;
-    // a value that is not a number from 0 to 255 throws LablynError (key protocol).
+    // Typed getters: 1 success, -1 failure. Setters: 1 sent, 0 otherwise; by
+    // key, a switch word becomes its number and a value outside one byte or no
+    // number at all is not sent.
     int GetBtSvcMask(bool openPort, QString& value);
     int GetEthSwitch(bool openPort, QString& value);
     int GetPaperWidth(bool openPort, QString& value);

@@ -86,7 +86,7 @@ int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int i
         total += n;
         if (total >= count) break;
         if (clock.elapsed() > qint64(attempts) * intervalMs) break;
-        if (i + 1 < attempts) std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+        if (i + 1 < attempts) PrtWaitAnswer(intervalMs, AnswerEnd::byteCount(count - total));
     }
     got = total;
     return result;
@@ -138,6 +138,8 @@ void ReopenCurrentPort() {
 
 void DrainInput() {
     uint8_t buf[512];
+    QElapsedTimer clock;
+    clock.start();
     int reads = 0;
     int bytes = 0;
     for (;;) {
@@ -149,7 +151,7 @@ void DrainInput() {
         if (r != 0) break;
         if (got == 0 && reads >= 2) break;
         // A printer that never stops sending must not hold the caller forever.
-        if (reads >= kDrainMaxReads || bytes >= kDrainMaxBytes) break;
+        if (bytes >= kDrainMaxBytes || clock.elapsed() >= kDrainMaxMs) break;
     }
 }
 
@@ -161,10 +163,23 @@ void SetFixedAnswerPauses(bool fixed) {
     gFixedAnswerPauses = fixed;
 }
 
-void PrtWaitAnswer(int maxMs) {
+int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
     if (gFixedAnswerPauses) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(maxMs, 0)));
-        return;
+        return 0;
     }
-    WaitAnswer(gPrinterHandle.load(), maxMs);
+    // Without a handle or an open port nothing can answer: the reads fail at once.
+    return handle ? WaitAnswer(handle, maxMs, end) : kInvalidHandleResult;
+}
+
+int PrtWaitAnswer(int maxMs, const AnswerEnd& end) {
+    return PrtWaitAnswerOn(gPrinterHandle.load(), maxMs, end);
+}
+
+void PrtDiscardStaleInputOn(PrinterHandle handle) {
+    if (handle) DiscardInput(handle);
+}
+
+void PrtDiscardStaleInput() {
+    PrtDiscardStaleInputOn(gPrinterHandle.load());
 }

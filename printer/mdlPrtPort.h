@@ -51,10 +51,20 @@ int PrtPortClose();
 int PrtWriteData(const uint8_t* buffer, int count);
 int PrtReadData(uint8_t* buffer, int count, int& got);
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
-// The pause before reading an answer: at most maxMs, shorter once the answer has come.
-void PrtWaitAnswer(int maxMs);
+// The pause before reading an answer, on the shared handle or another one
+// (the device object's copy): at most maxMs, shorter only once the pending
+// input holds the complete answer that `end` describes. Every reader waits
+// through these.
+// The result is the library's: not 0 when the printer went away before the
+// answer was complete.
+int PrtWaitAnswer(int maxMs, const AnswerEnd& end);
+int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end);
 // Measurements only: makes every answer pause take its full length.
 void SetFixedAnswerPauses(bool fixed);
+// Input pending when a query goes out is a late answer to an earlier one:
+// every query drops it, without waiting, right before it is written.
+void PrtDiscardStaleInput();
+void PrtDiscardStaleInputOn(PrinterHandle handle);
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
 bool OpenCurrentPort();
@@ -67,6 +77,6 @@ void ClosePortDelayed();
 void ReopenCurrentPort();
 void DrainInput();
 
-// Bounds of DrainInput on a printer that never stops sending.
-inline constexpr int kDrainMaxReads = 64;
+// Bounds of the drains on a printer that never stops sending.
 inline constexpr int kDrainMaxBytes = 64 * 1024;
+inline constexpr int kDrainMaxMs = 1000;

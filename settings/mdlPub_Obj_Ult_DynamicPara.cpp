@@ -1,10 +1,10 @@
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 
-#include "core/SlotGuard.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlGlobalFunc.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobalFunc.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"

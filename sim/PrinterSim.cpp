@@ -22,29 +22,17 @@ const QByteArray kSetKey("setkey\r\n");
 constexpr int kKeyHead = 19;          // prefix, verb, CR LF, access, id, length
 constexpr int kMaxLine = 1024 * 1024; // a line without end is cut here
 constexpr int kEndlessChunk = 4096;
-constexpr int kPacketSize = 4108; // magic, index, length, 4096 data bytes, sum
-constexpr int kPacketData = 4096;
-const QByteArray kPacketMagic("\xDD\xCC\xBB\xAA", 4);
 
-uint16_t sum16(const QByteArray& b, int n) {
-    uint32_t s = 0;
-    for (int i = 0; i < n; ++i)
-        s += uint8_t(b[i]);
-    return uint16_t(s);
-}
-uint32_t le(const QByteArray& b, int at, int n) {
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | uint8_t(b[at + i]);
-    return v;
-}
-
-// Blank-separated words; a word in double quotes may hold blanks.
+// Blank-separated words; a word in double quotes may hold blanks. In the comma
+// form (do "word","kind",size,) commas separate the words too.
 QList<QByteArray> splitWords(const QByteArray& text) {
+    const int firstEnd = text.startsWith('"') ? text.indexOf('"', 1) : -1;
+    const bool commas = firstEnd > 0 && text.mid(firstEnd + 1, 1) == ",";
+    auto separator = [&](char ch) { return ch == ' ' || (commas && ch == ','); };
     QList<QByteArray> words;
     int i = 0;
     while (i < text.size()) {
-        if (text[i] == ' ') {
+        if (separator(text[i])) {
             ++i;
             continue;
         }
@@ -54,8 +42,9 @@ QList<QByteArray> splitWords(const QByteArray& text) {
             words.append(text.mid(i + 1, stop - i - 1));
             i = stop + 1;
         } else {
-            int end = text.indexOf(' ', i);
-            if (end < 0) end = text.size();
+            int end = i;
+            while (end < text.size() && !separator(text[end]))
+                ++end;
             words.append(text.mid(i, end - i));
             i = end;
         }
@@ -132,6 +121,7 @@ void PrinterSim::stop() {
     for (auto& c : m_conns)
         ::close(c->fd);
     m_conns.clear();
+    m_outPending = 0;
     if (m_listenFd >= 0) ::close(m_listenFd);
     m_listenFd = -1;
     ::close(m_wakeFd);
@@ -179,10 +169,27 @@ void PrinterSim::pushFault(const Fault& fault) {
     std::lock_guard lk(m_mutex);
     m_faults.push_back(fault);
 }
+void PrinterSim::setTextEndsWithNul(bool nul) {
+    std::lock_guard lk(m_mutex);
+    m_textNul = nul;
+}
+void PrinterSim::setWordFault(const QByteArray& word, const Fault& fault) {
+    std::lock_guard lk(m_mutex);
+    m_wordFaults[word] = fault;
+}
+void PrinterSim::setKeyFault(uint16_t id, const Fault& fault) {
+    std::lock_guard lk(m_mutex);
+    m_keyFaults[id] = fault;
+}
 void PrinterSim::clearFaults() {
     {
         std::lock_guard lk(m_mutex);
         m_faults.clear();
+        m_xferFaults.clear();
+        m_silenceAfter = -1;
+        m_disconnectAfter = -1;
+        m_wordFaults.clear();
+        m_keyFaults.clear();
         m_endlessOff = true;
     }
     wake();
@@ -269,6 +276,9 @@ void PrinterSim::run() {
                 else
                     timeout = std::min<int64_t>(timeout, wait);
             }
+            timeout = std::min<int64_t>(timeout, nextTimedEvent(*c, now));
+            const int64_t due = transferDeadline(*c);
+            if (due >= 0) timeout = std::clamp<int64_t>(due - now, 0, timeout);
             fds.push_back({c->fd, ev, 0});
         }
         ::poll(fds.data(), fds.size(), timeout);
@@ -293,11 +303,18 @@ void PrinterSim::run() {
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             Conn& c = *m_conns[i - 2];
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) handleInput(c);
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+                handleInput(c);
+            else if (const int64_t due = transferDeadline(c); due >= 0 && due <= nowMs())
+                parseInput(c);
+            else if (rawLineQuiet(c, nowMs()))
+                parseInput(c);
             if (!c.closing) flush(c, nowMs());
         }
         for (auto it = m_conns.begin(); it != m_conns.end();) {
             if ((*it)->closing) {
+                endConnection(**it);
+                m_outPending -= int((*it)->out.size());
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -307,31 +324,50 @@ void PrinterSim::run() {
     }
 }
 
+bool PrinterSim::waitOutputSent(int timeoutMs) const {
+    const int64_t end = nowMs() + timeoutMs;
+    while (m_outPending != 0) {
+        if (nowMs() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 void PrinterSim::handleInput(Conn& c) {
     char buf[8192];
     bool ended = false; // frames sent just before the close still count
     for (;;) {
         const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
-            c.in.append(buf, int(n));
+            QByteArray chunk(buf, int(n));
+            countReceived(c, chunk, ended);
+            c.in.append(chunk);
+            c.lastInputMs = nowMs();
+            if (ended) break;
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
+    parseInput(c);
+    if (ended) c.closing = true;
+}
+
+void PrinterSim::parseInput(Conn& c) {
     // Cut complete frames off the front of the input.
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
         int used = 0;
-        if (c.packets) {
-            if (!kPacketMagic.startsWith(c.in.left(kPacketMagic.size()))) {
-                c.packets = false; // the program went back to commands
-                continue;
-            }
-            if (c.in.size() < kPacketSize) break;
-            f.kind = Frame::Kind::Packet;
-            f.bytes = c.in.left(kPacketSize);
-            c.in.remove(0, kPacketSize);
+        if (c.rawExpected > 0) {
+            if (!takeAnnouncedRaw(c, f, used)) break;
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
+        const Cut cut = cutTransferFrame(c, f, used, nowMs());
+        if (cut == Cut::NeedMore) break;
+        if (cut == Cut::Frame) {
+            c.in.remove(0, used);
             handleFrame(c, std::move(f));
             continue;
         }
@@ -373,37 +409,29 @@ void PrinterSim::handleInput(Conn& c) {
             }
         } else {
             int end = c.in.indexOf(kCrLf);
-            if (end < 0 && c.in.size() < kMaxLine) break;
-            if (end < 0) end = c.in.size() - 2;
+            if (end < 0 && c.in.size() < kMaxLine && !rawLineQuiet(c, nowMs())) break;
             used = end + 2;
+            if (end < 0) end = used = int(c.in.size());
             f.kind = Frame::Kind::Raw;
             f.bytes = c.in.left(end);
         }
         c.in.remove(0, used);
         handleFrame(c, std::move(f));
     }
-    if (ended) c.closing = true;
 }
 
 QByteArray PrinterSim::answerFor(const Frame& f) {
     // Called with m_mutex held.
     switch (f.kind) {
     case Frame::Kind::Text:
-        if (f.verb == "do" && f.word == "font_download_quick") {
-            if (m_fontRefuse) return "NO";
-            m_fontLib.clear();
-            m_fontNext = 0;
-            m_fontDone = false;
-            return "OK";
-        }
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
         if (f.verb == "getval") {
             auto it = m_texts.find(f.word);
-            if (it != m_texts.end()) return it->second;
+            if (it != m_texts.end()) return m_textNul ? it->second + '\0' : it->second;
         }
         return {};
     case Frame::Kind::Key:
-        if (m_generation != 1) return {};
+        if (m_generation != 1 && !m_answerKeys) return {};
         if (f.verb == "setkey") m_keys[f.id] = f.value;
         if (f.verb == "getkey") {
             auto it = m_keys.find(f.id);
@@ -414,23 +442,10 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         auto it = m_rawAnswers.find(f.bytes);
         return it == m_rawAnswers.end() ? QByteArray() : it->second;
     }
-    case Frame::Kind::Packet: {
-        const QByteArray& b = f.bytes;
-        const uint32_t index = le(b, 4, 4);
-        const int len = int(le(b, 8, 2));
-        const bool good = len <= kPacketData && sum16(b, kPacketSize - 2) == le(b, kPacketSize - 2, 2);
-        if (good && index == m_fontNext) {
-            m_fontLib += b.mid(10, len);
-            ++m_fontNext;
-            if (len < kPacketData) m_fontDone = true;
-        }
-        // The acknowledgement repeats magic and index; a bad packet gets a non-zero status.
-        QByteArray ack = b.left(8) + QByteArray(good ? "\0\0" : "\1\0", 2);
-        const uint16_t s = sum16(ack, 10);
-        ack += char(s & 0xFF);
-        ack += char(s >> 8);
-        return ack;
-    }
+    case Frame::Kind::Packet:
+    case Frame::Kind::CrcPacket:
+    case Frame::Kind::Block:
+        return {}; // answered by the transfer side
     }
     return {};
 }
@@ -444,44 +459,51 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     std::function<void(const Frame&)> observer;
     {
         std::lock_guard lk(m_mutex);
-        answer = answerFor(frame);
+        if (!transferAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();
             m_faults.pop_front();
+        } else if (frame.kind == Frame::Kind::Text && m_wordFaults.count(frame.word)) {
+            fault = m_wordFaults[frame.word];
+        } else if (frame.kind == Frame::Kind::Key && m_keyFaults.count(frame.id)) {
+            fault = m_keyFaults[frame.id];
         }
         m_frames.push_back(frame);
         observer = m_observer;
     }
     m_frameAdded.notify_all();
     if (observer) observer(frame);
-    if (frame.kind == Frame::Kind::Text && frame.verb == "do" && frame.word == "font_download_quick")
-        c.packets = answer == "OK";
-    if (frame.kind == Frame::Kind::Packet && answer.size() > 9 && answer[8] == 0 &&
-        le(frame.bytes, 8, 2) < kPacketData)
-        c.packets = false; // the last packet
-
+    afterFrame(c, frame);
     if (!fault) {
-        if (!answer.isEmpty()) c.out.push_back({now, answer});
+        if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;
     }
     switch (fault->kind) {
     case Fault::Kind::Silence:
         break;
     case Fault::Kind::Delay:
-        if (!answer.isEmpty()) c.out.push_back({now + fault->delayMs, answer});
+        if (!answer.isEmpty()) enqueue(c, {now + fault->delayMs, answer});
         break;
     case Fault::Kind::Split: {
         const int chunk = std::max(1, fault->chunk);
         int64_t due = now;
         for (int i = 0; i < answer.size(); i += chunk, due += fault->delayMs)
-            c.out.push_back({due, answer.mid(i, chunk)});
+            enqueue(c, {due, answer.mid(i, chunk)});
         break;
     }
+    case Fault::Kind::SplitAt:
+        if (!answer.isEmpty()) enqueue(c, {now, answer.left(fault->keep)});
+        if (answer.size() > fault->keep) enqueue(c, {now + fault->delayMs, answer.mid(fault->keep)});
+        break;
     case Fault::Kind::Short:
-        if (fault->keep > 0) c.out.push_back({now, answer.left(fault->keep)});
+        if (fault->keep > 0) enqueue(c, {now, answer.left(fault->keep)});
+        break;
+    case Fault::Kind::CutOff:
+        enqueue(c, {now, answer.left(std::max(fault->keep, 0)), true});
         break;
     case Fault::Kind::Wrong:
-        c.out.push_back({now, fault->bytes});
+        enqueue(c, {now, fault->bytes});
         break;
     case Fault::Kind::Disconnect:
         c.closing = true;
@@ -492,7 +514,13 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     }
 }
 
+void PrinterSim::enqueue(Conn& c, Pending piece) {
+    ++m_outPending; // counted before the first byte can reach the reader
+    c.out.push_back(std::move(piece));
+}
+
 void PrinterSim::flush(Conn& c, int64_t now) {
+    flushStream(c, now);
     while (!c.out.empty() && c.out.front().dueMs <= now) {
         Pending& p = c.out.front();
         const ssize_t n =
@@ -503,7 +531,13 @@ void PrinterSim::flush(Conn& c, int64_t now) {
         }
         p.bytes.remove(0, int(n));
         if (!p.bytes.isEmpty()) return;
+        const bool close = p.closeAfter;
         c.out.pop_front();
+        --m_outPending;
+        if (close) {
+            c.closing = true;
+            return;
+        }
     }
     if (c.endless && c.out.empty()) {
         static const QByteArray noise(kEndlessChunk, '~');

@@ -3,9 +3,12 @@
 // It parses the byte stream itself (text frames, key frames, raw lines),
 // keeps the printer's values, answers as a printer of a chosen model and
 // generation, records every frame and injects faults per exchange.
+#include "sim/SimTransfer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,13 +16,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace sim {
 
 struct Frame {
-    enum class Kind { Text, Key, Raw, Packet }; // Packet: a font-library packet (bytes)
+    // Packet: a font-library packet; CrcPacket: header frame, offset, length, CRC and
+    // slice; Block: a numbered block. All three keep their bytes whole.
+    enum class Kind { Text, Key, Raw, Packet, CrcPacket, Block };
     Kind kind = Kind::Raw;
     QByteArray verb;        // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
     QByteArray word;        // text frames: first word, quotes removed
@@ -34,17 +40,21 @@ struct Frame {
 };
 
 struct Fault {
-    enum class Kind { Silence, Delay, Split, Short, Wrong, Disconnect, Endless };
+    enum class Kind { Silence, Delay, Split, SplitAt, Short, Wrong, Disconnect, CutOff, Endless };
     Kind kind = Kind::Silence;
-    int delayMs = 0;  // Delay: before the answer; Split: gap between chunks
+    int delayMs = 0;  // Delay: before the answer; Split, SplitAt: gap between pieces
     int chunk = 1;    // Split: bytes per chunk
-    int keep = 0;     // Short: bytes kept
+    int keep = 0;     // Short, CutOff: bytes kept; SplitAt: bytes of the first piece
     QByteArray bytes; // Wrong: the answer sent instead
 
     static Fault silence() { return {}; }
     static Fault delay(int ms) { return {Kind::Delay, ms, 1, 0, {}}; }
     static Fault split(int chunk, int gapMs) { return {Kind::Split, gapMs, chunk, 0, {}}; }
+    // Two pieces: the first `first` bytes, the rest `gapMs` later.
+    static Fault splitAt(int first, int gapMs) { return {Kind::SplitAt, gapMs, 1, first, {}}; }
     static Fault shortAnswer(int keep) { return {Kind::Short, 0, 1, keep, {}}; }
+    // The first `keep` bytes of the answer, then the connection is closed.
+    static Fault cutOff(int keep) { return {Kind::CutOff, 0, 1, keep, {}}; }
     static Fault wrong(QByteArray answer) { return {Kind::Wrong, 0, 1, 0, std::move(answer)}; }
     static Fault disconnect() { return {Kind::Disconnect, 0, 1, 0, {}}; }
     static Fault endless() { return {Kind::Endless, 0, 1, 0, {}}; }
@@ -82,9 +92,47 @@ public:
     QByteArray fontLibrary() const; // data of the packets, in order
     bool fontLibraryComplete() const;
 
+    // Key frames are answered whatever the generation (printers that take a
+    // few parameters only by key).
+    void setAnswerKeys(bool answer);
+    // After do "<word>" the next `count` bytes are one raw frame, CR LF or not.
+    void setRawAfterDo(const QByteArray& word, int count);
+    // Raw input without CR LF becomes one frame once the line has been quiet
+    // this long (0: it waits for CR LF).
+    void setRawQuietGap(int ms);
+    // After getval "<word>" the printer sends `chunk` every intervalMs until
+    // the connection closes.
+    void setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs);
+    // Text answers (getval) end with a NUL byte while set; off at start.
+    void setTextEndsWithNul(bool nul);
+
+    // Stored files and transfers (SimTransfer.cpp). setval "file_info" opens a
+    // file that "file" packets fill; do "download" (and the comma form of the
+    // key download) opens one that numbered blocks fill.
+    void setBlockSize(uint32_t bytes);                 // B of numbered blocks; 0: 1024, 64512 or pack_length
+    void setPackLength(std::optional<uint32_t> bytes); // getval "pack_length"; none: no answer
+    void setCapacity(uint64_t bytes);                  // total storage; used and free follow the store
+    uint64_t usedBytes() const;
+    uint64_t freeBytes() const;
+    void storeFile(const QByteArray& kind, const QByteArray& name, const QByteArray& bytes);
+    std::optional<StoredFile> file(const QByteArray& kind, const QByteArray& name) const;
+    std::vector<StoredFile> files() const;
+    std::vector<StoredFile> commits() const;                       // files as committed, in order
+    std::vector<DataRecord> dataRecords() const;                   // packets and blocks in the order received
+    int attempts(DataRecord::Kind kind, uint32_t index) const;     // writes of one packet or block
+    std::vector<std::pair<QByteArray, QByteArray>> prints() const; // do "print" kind, name
+    void pushTransferFault(const XferFault& fault);
+    // Reads and drops everything, answering nothing (a raw copy for comparisons).
+    void setDiscard(bool discard);
+    uint64_t discardedBytes() const;
+
     // Faults apply to the following frames, one each, in the order pushed.
     void pushFault(const Fault& fault);
-    void clearFaults(); // also ends endless output
+    // Faults for every frame of one text word or key id, while no pushed
+    // fault is waiting.
+    void setWordFault(const QByteArray& word, const Fault& fault);
+    void setKeyFault(uint16_t id, const Fault& fault);
+    void clearFaults(); // all of them; also ends endless output
     // While set, connection attempts are refused (nothing listens).
     void setRefuseConnections(bool refuse);
 
@@ -93,6 +141,9 @@ public:
     void clearFrames();
     bool waitForFrames(size_t count, int timeoutMs) const;
     int connectionsAccepted() const;
+    // Waits until every answer piece due so far has been sent (a late piece
+    // of a fault included). False after timeoutMs.
+    bool waitOutputSent(int timeoutMs) const;
     // Called on the simulator's thread for every frame (for the command's log).
     void setObserver(std::function<void(const Frame&)> observer);
 
@@ -100,6 +151,7 @@ private:
     struct Pending {
         int64_t dueMs;
         QByteArray bytes;
+        bool closeAfter = false; // the connection closes once these are sent
     };
     struct Conn {
         int fd = -1;
@@ -108,17 +160,41 @@ private:
         std::deque<Pending> out;
         bool endless = false;
         bool closing = false;
-        bool packets = false; // font-library packets expected
+        int rawExpected = 0;  // bytes of an announced raw frame still to come
+        int64_t lastInputMs = 0;
+        QByteArray stream; // streaming answer: chunk, interval and next time
+        int streamIntervalMs = 0;
+        int64_t streamDueMs = 0;
+        detail::ConnXfer xfer;
     };
 
     void run();
     void wake();
     bool openListener();
     void handleInput(Conn& c);
+    void parseInput(Conn& c);
     void handleFrame(Conn& c, Frame frame);
     QByteArray answerFor(const Frame& f);
+    void enqueue(Conn& c, Pending piece);
     void flush(Conn& c, int64_t now);
     int64_t nowMs() const;
+    // Raw frames cut by count or by a quiet line; streaming answers (PrinterSimRaw.cpp).
+    bool takeAnnouncedRaw(Conn& c, Frame& f, int& used);
+    bool rawLineQuiet(const Conn& c, int64_t now) const;
+    void afterFrame(Conn& c, const Frame& f);
+    int64_t nextTimedEvent(const Conn& c, int64_t now) const;
+    void flushStream(Conn& c, int64_t now);
+
+    // Transfers (SimTransfer.cpp).
+    enum class Cut { None, NeedMore, Frame };
+    Cut cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now);
+    bool transferAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
+    void commitOpenFile(Conn& c);                                     // m_mutex held
+    void endConnection(Conn& c);
+    int64_t transferDeadline(const Conn& c) const; // -1: none
+    void countReceived(Conn& c, QByteArray& chunk, bool& ended);
+    bool answerSilenced(const Frame& f); // m_mutex held
+    uint64_t usedLocked(const StoredFile* replacing = nullptr) const;
 
     QString m_model;
     int m_generation;
@@ -134,18 +210,41 @@ private:
     std::map<uint16_t, QByteArray> m_keys;
     std::map<QByteArray, QByteArray> m_rawAnswers;
     std::deque<Fault> m_faults;
+    std::map<QByteArray, Fault> m_wordFaults;
+    std::map<uint16_t, Fault> m_keyFaults;
+    bool m_textNul = false;
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
     bool m_refuse = false;
     bool m_fontRefuse = false;
     QByteArray m_fontLib;
-    uint32_t m_fontNext = 0;
     bool m_fontDone = false;
+    bool m_answerKeys = false;
+    int m_rawQuietGapMs = 0;
+    std::map<QByteArray, int> m_rawAfterDo;
+    struct Stream {
+        QByteArray chunk;
+        int intervalMs = 0;
+    };
+    std::map<QByteArray, Stream> m_streams;
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;
+    std::atomic<int> m_outPending{0}; // answer pieces not yet sent, all connections
     int64_t m_startMs = 0;
     std::vector<std::unique_ptr<Conn>> m_conns;
+
+    std::map<std::pair<QByteArray, QByteArray>, StoredFile> m_store;
+    std::vector<StoredFile> m_commits;
+    std::vector<DataRecord> m_records;
+    std::vector<std::pair<QByteArray, QByteArray>> m_prints;
+    std::deque<XferFault> m_xferFaults;
+    uint32_t m_blockSize = 1024;
+    uint64_t m_capacity = 8u << 20;
+    int64_t m_silenceAfter = -1;    // bytes still answered; -1: no such fault
+    int64_t m_disconnectAfter = -1; // bytes still taken before the close
+    bool m_discard = false;
+    uint64_t m_discarded = 0;
 };
 
 // Text frame prefix and key-frame verbs as the printer expects them.

@@ -21,7 +21,6 @@ QByteArray text32(const QByteArray& t) {
 void loadDefaultState(PrinterSim& p) {
     // Text protocol: plain values, a few fixed-size answers.
     const std::pair<const char*, const char*> texts[] = {
-        {"printer_version", "V20.1.3"},
         {"version", "V1.0.12"},
         {"serial_no", "SIM0000001"},
         {"dpi", "203"},
@@ -48,8 +47,11 @@ void loadDefaultState(PrinterSim& p) {
         {"code_page", ""},
         {"mileage", "120"},
         {"cutter_cnt", "7"},
-        {"free_capacity", "4194304"},
-        {"used_capacity", "1048576"},
+        {"get_counter cut", "7"},
+        {"get_counter heat", "12340"},
+        {"mileage_reset", "35"},
+        {"customer_version", "C1.0.3"},
+        {"control_codes", "standard"},
         {"buzzer", "on"},
         {"label_width", "100"},
         {"paper_width", "100"},
@@ -60,6 +62,8 @@ void loadDefaultState(PrinterSim& p) {
     };
     for (auto [w, v] : texts)
         p.setText(w, v);
+    // The firmware line tells the generation: never contradict the one the printer runs.
+    p.setText("printer_version", p.generation() == 1 ? "V20.1.3" : "V10.1.3");
     // Words of the device object: interface switches, Bluetooth details, display language.
     const std::pair<const char*, const char*> device[] = {
         {"eth_switch", "on"},   {"ethernet_switch", "on"},     {"wlan_key_require", "on"},
@@ -67,7 +71,10 @@ void loadDefaultState(PrinterSim& p) {
     };
     for (auto [w, v] : device)
         p.setText(w, v);
-    p.setText("printer_status", QByteArray(5, '\0'));
+    // Every status bit set: no condition (the bits are active-low).
+    p.setText("printer_status", QByteArray(5, '\xFF'));
+    // The byte that follows do "clr_param_zone" (factory or user settings).
+    p.setRawAfterDo("clr_param_zone", 1);
     QByteArray codePage = "1252";
     codePage.resize(56, '\0');
     p.setText("code_page", codePage);

@@ -18,6 +18,17 @@ int main(int argc, char** argv) {
         {"generation", "Command generation: 1 (key parameters) or 2 (text commands).", "gen", "2"});
     parser.addOption({"model", "Model name the printer reports.", "model", "SIM-200"});
     parser.addOption({"quiet", "Do not print the frames received."});
+    parser.addOption({"block-size",
+                      "Data bytes of a numbered block: a number (1024, 64512, ...) or \"auto\" "
+                      "(1024, 64512 or the pack_length value, told by each block).",
+                      "bytes", "auto"});
+    parser.addOption({"pack-length", "Answer to getval \"pack_length\" (bytes), or \"none\" for no answer.",
+                      "bytes", "4096"});
+    parser.addOption({"capacity", "Total storage in bytes; used and free figures follow the stored files.",
+                      "bytes", "8388608"});
+    parser.addOption({"printer-version", "Answer to getval \"version\".", "text"});
+    parser.addOption({"version-beta", "Answer to getval \"version_beta\" (e.g. BETA23).", "text"});
+    parser.addOption({"nul", "End every text answer with a NUL byte."});
     parser.process(app);
 
     bool ok = false;
@@ -32,6 +43,28 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    uint32_t blockSize = 0;
+    if (parser.value("block-size") != "auto") {
+        blockSize = parser.value("block-size").toUInt(&ok);
+        if (!ok || blockSize == 0 || blockSize > 65535) {
+            std::fprintf(stderr, "--block-size must be 1 to 65535 or auto\n");
+            return 2;
+        }
+    }
+    std::optional<uint32_t> packLength;
+    if (parser.value("pack-length") != "none") {
+        packLength = parser.value("pack-length").toUInt(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "--pack-length must be a number or none\n");
+            return 2;
+        }
+    }
+    const qulonglong capacity = parser.value("capacity").toULongLong(&ok);
+    if (!ok) {
+        std::fprintf(stderr, "invalid --capacity\n");
+        return 2;
+    }
+
     // Signals are taken synchronously below, so block them before any thread starts.
     sigset_t sigs;
     sigemptyset(&sigs);
@@ -41,9 +74,26 @@ int main(int argc, char** argv) {
 
     sim::PrinterSim printer(parser.value("model"), generation);
     sim::loadDefaultState(printer);
+    printer.setBlockSize(blockSize);
+    printer.setPackLength(packLength);
+    printer.setCapacity(capacity);
+    if (parser.isSet("printer-version"))
+        printer.setText("version", parser.value("printer-version").toLatin1());
+    if (parser.isSet("version-beta"))
+        printer.setText("version_beta", parser.value("version-beta").toLatin1());
+    printer.setTextEndsWithNul(parser.isSet("nul"));
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {
             QByteArray shown;
+            if (f.kind == sim::Frame::Kind::CrcPacket || f.kind == sim::Frame::Kind::Block ||
+                f.kind == sim::Frame::Kind::Packet) {
+                // Transfer data: its size, not its bytes.
+                const char* what = f.kind == sim::Frame::Kind::Block ? "block" : "packet";
+                std::printf("%8lld ms  #%d  %s %s of %lld bytes\n", static_cast<long long>(f.atMs),
+                            f.connection, what, f.word.constData(), static_cast<long long>(f.bytes.size()));
+                std::fflush(stdout);
+                return;
+            }
             for (char ch : f.bytes) {
                 const auto u = static_cast<unsigned char>(ch);
                 shown += (u >= 0x20 && u < 0x7f) ? QByteArray(1, ch)

@@ -537,6 +537,27 @@ for role, names in CONNECTION_LOCAL.items():
     assert len(set(names)) == len(names), role
     local[role] = names
 
+# Model lists of the settings pages' choices and fields; a stream of their
+# own, so every list above keeps its members.
+srng = random.Random(31337)
+SETTINGS_LOCAL = [
+    # print-speed rules beyond the catalogue's A to N
+    ("PrintSpeedModelsO", 5), ("PrintSpeedModelsP", 3), ("PrintSpeedModelsQ", 3), ("PrintSpeedModelsR", 1),
+    ("PrintSpeedModelsS", 6), ("PrintSpeedModelsT", 5), ("PrintSpeedModelsU", 4), ("PrintSpeedModelsV", 1),
+    ("PrintSpeedModelsW", 1),
+    # print mode, cutter and sensor choices of the main page
+    ("FirstCutterTypeKey", 6), ("SecondCutterTypeKey", 3), ("TextCutterType", 6), ("CutterChoice", 8),
+    ("GapFollows", 3),
+    # tear-off of the main page
+    ("TearOffInUnits", 6), ("NoTearOffWrite", 4),
+    # printer language and code page
+    ("TsplWord", 3), ("OneModelRange", 1), ("NarrowAutoRange", 5), ("NoResolutionRead", 6),
+    ("CodePageKey", 12), ("ColonCaptionCodePage", 5),
+]
+for role, size in SETTINGS_LOCAL:
+    assert role not in local, role
+    local[role] = srng.sample(literal_pool[1:], size)
+
 # ---------------------------------------------------------------- write
 lines = ["# Model catalogue. Written by catalog/gen/gen_catalog.py; do not edit by hand."]
 for t in typed:
@@ -549,6 +570,32 @@ for o in out:
     lines.append("\t".join(o))
 # Added later with a generator of its own, so the lists above keep their members.
 local["SecondKeyLayout"] = random.Random(47114).sample(literal_pool, 3)
+# Lists of the printer status and information reads and of the DPL control-code
+# read; a stream of their own.
+trng = random.Random(30030)
+gen_both = set(local["BinaryParameter"]) | set(local["VersionQuery"])
+TOOLS_INFO_LOCAL = {
+    "LegacyText": trng.sample(literal_pool[1:], 3),
+    # The model whose labels show the counter pair (blue toolbar) reads that pair.
+    "AlternativeCounter": list(local["BlueToolbarModel"]),
+    "CustomerVersion": trng.sample(local["BinaryParameter"], 1),
+    "ExtraBinary": trng.sample([n for n in literal_pool[1:] if n not in gen_both], 1),
+    "StatusBit20": trng.sample(local["BinaryParameter"], 2),
+    # Read even without the feature key: the models that show the cutter count anyway.
+    "Cutter": trng.sample(local["ExtraFeature"], 2),
+    "DplControlCodeText": trng.sample(literal_pool[1:], 12),
+}
+for role, names in TOOLS_INFO_LOCAL.items():
+    assert role not in local, role
+    assert len(set(names)) == len(names), role
+    local[role] = names
+# The six packet-size groups of the numbered-block downloads, tested in order A to F;
+# their union is the version-read list. A stream of their own, like the ones above.
+packet_pool = random.Random(64512).sample(literal_pool[1:], 22)
+for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSizeC": (7, 11),
+                       "PacketSizeD": (11, 15), "PacketSizeE": (15, 19), "PacketSizeF": (19, 22)}.items():
+    assert role not in local, role
+    local[role] = packet_pool[lo:hi]
 for role in sorted(local):
     lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
 for i, n in enumerate(templates):

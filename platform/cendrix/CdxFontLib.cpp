@@ -3,6 +3,8 @@
 // reported as a progress record.
 #include "platform/cendrix/CdxSupport.h"
 
+#include "core/XferPackets.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -14,9 +16,6 @@ namespace cdx {
 
 namespace {
 
-constexpr int kPacketData = 4096;
-constexpr int kPacketSize = 4108;
-constexpr int kAckSize = 12;
 constexpr int kAttempts = 4;
 constexpr int kAnswerPolls = 5;
 constexpr int kWaitAfterWriteMs = 50;
@@ -24,13 +23,6 @@ constexpr int kStartAnswerMs = 500;
 
 const QByteArray kStartCommand =
     QByteArray("\x1b\x1c\x26\x20\x56\x31\x20", 7) + "do \"font_download_quick\"\r\n";
-
-uint16_t sum16(const uint8_t* b, int n) {
-    uint32_t s = 0;
-    for (int i = 0; i < n; ++i)
-        s += b[i];
-    return uint16_t(s & 0xFFFF);
-}
 
 struct Download {
     QString fileName;
@@ -58,7 +50,7 @@ public:
         if (!file.open(QIODevice::ReadOnly)) return post(kCdxEvFailed, 0, 0, "file not readable");
         const QByteArray data = file.readAll();
         file.close();
-        const int count = int(data.size() / kPacketData) + 1;
+        const int count = int(data.size() / kFontLibData) + 1;
 
         Callbacks& cb = callbacks();
         const CdxIoIsPortOpen isOpen = cb.isOpen;
@@ -80,32 +72,22 @@ private:
         int remaining = int(data.size());
         for (int i = 0; i < count; ++i) {
             if (m_d.stop) return End::Stopped;
-            const int len = std::min(remaining, kPacketData);
-            uint8_t packet[kPacketSize];
-            std::fill(packet, packet + kPacketSize, 0xFF);
-            const uint8_t head[4] = {0xDD, 0xCC, 0xBB, 0xAA};
-            std::copy_n(head, 4, packet);
-            for (int k = 0; k < 4; ++k)
-                packet[4 + k] = uint8_t(uint32_t(i) >> (8 * k));
-            packet[8] = uint8_t(len & 0xFF);
-            packet[9] = uint8_t(len >> 8);
-            std::copy_n(reinterpret_cast<const uint8_t*>(data.constData()) + (data.size() - remaining), len,
-                        packet + 10);
-            const uint16_t s = sum16(packet, kPacketSize - 2);
-            packet[kPacketSize - 2] = uint8_t(s & 0xFF);
-            packet[kPacketSize - 1] = uint8_t(s >> 8);
+            const int len = std::min(remaining, kFontLibData);
+            const QByteArray packet =
+                BuildFontLibPacket(uint32_t(i), data.constData() + (data.size() - remaining), len);
             remaining -= len;
 
             bool acked = false;
             for (int attempt = 1; attempt <= kAttempts && !acked; ++attempt) {
                 if (m_d.stop) return End::Stopped;
                 if (attempt > 1) post(kCdxEvRetry, i, count, "packet sent again");
-                if (!write(packet, kPacketSize)) return fail("write failed");
-                uint8_t ack[kAckSize] = {};
-                if (!readAnswer(ack, kAckSize, true))
+                if (!write(reinterpret_cast<const uint8_t*>(packet.constData()), int(packet.size())))
+                    return fail("write failed");
+                uint8_t ack[kBlockAckSize] = {};
+                if (!readAnswer(ack, kBlockAckSize, true))
                     return m_d.stop ? End::Stopped : fail("no answer to a packet");
-                acked = std::equal(ack, ack + 8, packet) && ack[8] == 0 && ack[9] == 0 &&
-                        ack[10] == (sum16(ack, 10) & 0xFF) && ack[11] == (sum16(ack, 10) >> 8);
+                acked = CheckBlockAck(packet, QByteArray(reinterpret_cast<const char*>(ack),
+                                                         kBlockAckSize)) == AckCheck::Accepted;
             }
             // A packet the printer keeps refusing would leave a broken font library.
             if (!acked) return fail("packet refused");

@@ -1,9 +1,10 @@
 #include "platform/lexomi/LexomiBinding.h"
 
+#include "platform/PluginLoader.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <dlfcn.h>
 
 namespace {
 const char16_t* wide(const QString& s) {
@@ -11,7 +12,7 @@ const char16_t* wide(const QString& s) {
 }
 
 template <typename Fn> Fn lookup(void* handle, const char* name) {
-    return reinterpret_cast<Fn>(dlsym(handle, name));
+    return reinterpret_cast<Fn>(PluginSymbol(handle, name));
 }
 } // namespace
 
@@ -29,10 +30,9 @@ bool LexomiBinding::load(const QString& absolutePath) {
         m_error = "not an existing absolute path: " + absolutePath;
         return false;
     }
-    m_handle = dlopen(QFile::encodeName(absolutePath).constData(), RTLD_NOW | RTLD_LOCAL);
+    m_handle = PluginLoad(absolutePath, &m_error);
     if (!m_handle) {
-        const char* e = dlerror();
-        m_error = e ? QString::fromLocal8Bit(e) : QStringLiteral("dlopen failed");
+        if (m_error.isEmpty()) m_error = QStringLiteral("dlopen failed");
         return false;
     }
     m_init = lookup<LangInitFn>(m_handle, "LangInit");
@@ -45,7 +45,7 @@ bool LexomiBinding::load(const QString& absolutePath) {
 }
 
 void LexomiBinding::unload() {
-    if (m_handle) dlclose(m_handle);
+    PluginFree(m_handle);
     m_handle = nullptr;
     m_init = nullptr;
     m_unInit = nullptr;

@@ -5,15 +5,19 @@
 #include "platform/lintar/Transports.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 struct LintarPrinter {
     std::mutex mutex;
     QString model;
     QString portString;
-    std::unique_ptr<PortTransport> transport;
+    // Shared so that an answer wait can keep it while it sleeps without the lock.
+    std::shared_ptr<PortTransport> transport;
     QString errorText;
 };
 
@@ -200,9 +204,67 @@ int UnLockPrinterTask(const QString& name, PrinterTaskLock lock) {
     return LT_OK;
 }
 
-int WaitAnswer(PrinterHandle h, int maxMs) {
+bool AnswerEnd::completeIn(const uint8_t* pending, int size) const {
+    if (count > 0 && size >= count) return true;
+    if (mark >= 0 && size > 0 && std::memchr(pending, mark, size_t(size)) != nullptr) return true;
+    return false;
+}
+
+int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(std::max(maxMs, 0));
+    auto leftUs = [&] {
+        return int64_t(duration_cast<microseconds>(deadline - steady_clock::now()).count());
+    };
+    auto p = lookup(h);
+    if (!p) return LT_ERR_INVALID_HANDLE;
+    std::shared_ptr<PortTransport> t;
+    {
+        std::lock_guard lk(p->mutex);
+        if (!p->transport) return finish(*p, LT_ERR_NOT_OPEN, QStringLiteral("no port open"));
+        t = p->transport;
+    }
+    // The handle is locked only while looking: a sleeping wait must not keep
+    // other callers of the handle out.
+    QByteArray pending;
+    int quietSize = -1; // size of the pending input when it was last seen complete
+    while (end.known() && leftUs() > 0) {
+        bool gone = false;
+        {
+            std::lock_guard lk(p->mutex);
+            if (p->transport != t) return finish(*p, LT_ERR_NOT_OPEN, QStringLiteral("the port was closed"));
+            if (!t->lookPending(pending, gone)) break;
+            const bool complete =
+                end.completeIn(reinterpret_cast<const uint8_t*>(pending.constData()), int(pending.size()));
+            if (gone) {
+                // Nothing more can come; the next open makes a new connection.
+                t->markLost();
+                if (complete) return finish(*p, LT_OK, {});
+                return finish(
+                    *p, LT_ERR_DISCONNECTED,
+                    QStringLiteral("the printer closed the connection before the answer was complete"));
+            }
+            if (!complete) {
+                quietSize = -1;
+            } else if (end.atOnce || int(pending.size()) == quietSize) {
+                return finish(*p, LT_OK, {}); // complete, and nothing came for a gap
+            } else {
+                quietSize = int(pending.size());
+            }
+        }
+        if (quietSize >= 0)
+            std::this_thread::sleep_for(microseconds(std::min<int64_t>(t->quietGapUs(), leftUs())));
+        else
+            t->waitForMore(leftUs(), int(pending.size()));
+    }
+    const int64_t rest = leftUs();
+    if (rest > 0) std::this_thread::sleep_for(microseconds(rest));
+    return LT_OK;
+}
+
+int DiscardInput(PrinterHandle h) {
     return withOpenPort(h, [&](PortTransport& t, QString&) {
-        t.waitAnswer(maxMs);
+        t.discardInput();
         return int(LT_OK);
     });
 }

@@ -62,9 +62,34 @@ int ReadDataExist(PrinterHandle handle, uint8_t* buffer, int offset, int count, 
 int ReadDataEOF(PrinterHandle handle, uint8_t* buffer, int offset, int count, uint8_t switch1,
                 uint8_t switch2, int& got);
 
-// Waits up to maxMs for an answer to arrive: returns early once input is
-// pending and the line has been quiet for a short gap. Nothing is read.
-int WaitAnswer(PrinterHandle handle, int maxMs);
+// What completes the answer a caller is about to read: a byte count, an end
+// mark (the NUL of a text answer), or nothing known.
+struct AnswerEnd {
+    int count = 0;       // > 0: complete once this many bytes are pending
+    int mark = -1;       // 0..255: complete once this byte is pending
+    bool atOnce = false; // the wait ends the moment the answer is complete, without the quiet gap
+
+    static AnswerEnd unknown() { return {}; }
+    static AnswerEnd byteCount(int n) { return {n > 0 ? n : 0, -1}; }
+    static AnswerEnd nulMark() { return {0, 0}; }
+    // A fixed-length answer read with exactly that count (acknowledgements,
+    // "OK"): bytes after it are not part of it, so no quiet gap is waited for.
+    static AnswerEnd exactly(int n) { return {n > 0 ? n : 0, -1, true}; }
+    bool known() const { return count > 0 || mark >= 0; }
+    // Whether `pending` holds the whole answer.
+    bool completeIn(const uint8_t* pending, int size) const;
+};
+
+// The pause before reading an answer. Waits up to maxMs; returns earlier only
+// when the pending input holds the complete answer (see AnswerEnd) and the
+// line has then been quiet for a short gap, or when the peer has gone
+// (LT_ERR_DISCONNECTED when that left the answer incomplete). A quiet line
+// alone is no proof: printers send answers in pieces. Nothing is taken from
+// the input.
+int WaitAnswer(PrinterHandle handle, int maxMs, const AnswerEnd& end);
+// Throws away the input that is pending now, without waiting for more
+// (sockets: a non-blocking read; serial lines: the input queue is flushed).
+int DiscardInput(PrinterHandle handle);
 
 // Why the last failing call of this handle failed, naming the device
 // ("/dev/ttyS0: Permission denied"); empty after a success.

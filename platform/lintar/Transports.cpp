@@ -1,10 +1,8 @@
 #include "platform/lintar/Transports.h"
-#include <chrono>
-#include <sys/ioctl.h>
-#include <thread>
 
 #include "platform/lintar/Lintar.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -13,7 +11,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -112,40 +113,99 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
     return LT_OK;
 }
 
-void PortTransport::waitAnswer(int maxMs) {
-    if (maxMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
+bool PortTransport::lookPending(QByteArray&, bool&) {
+    return false;
 }
 
-void FdTransport::waitAnswer(int maxMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::milliseconds(std::max(maxMs, 0));
-    if (!m_readable) {
-        std::this_thread::sleep_until(end);
+void PortTransport::waitForMore(int64_t us, int) const {
+    if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+bool FdTransport::lookPending(QByteArray& pending, bool& gone) {
+    gone = false;
+    if (!m_readable) return false;
+    if (m_stream) {
+        pollfd p{m_fd, short(POLLIN | POLLRDHUP), 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) gone = true;
+        int avail = 0;
+        if (::ioctl(m_fd, FIONREAD, &avail) != 0) avail = 0;
+        pending.resize(std::clamp(avail, 0, kLookAheadMax));
+        if (!pending.isEmpty()) {
+            const ssize_t n = ::recv(m_fd, pending.data(), size_t(pending.size()), MSG_PEEK | MSG_DONTWAIT);
+            pending.resize(n > 0 ? int(n) : 0);
+        }
+        return true;
+    }
+    // A tty cannot peek: what it has moves into the read-ahead buffer.
+    while (m_ahead.size() < kLookAheadMax) {
+        char buf[4096];
+        const ssize_t n = ::read(m_fd, buf, std::min(sizeof buf, size_t(kLookAheadMax - m_ahead.size())));
+        if (n > 0) {
+            m_ahead.append(buf, int(n));
+            continue;
+        }
+        if (n == 0) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) gone = true;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            gone = true;
+        }
+        break;
+    }
+    pending = m_ahead;
+    return true;
+}
+
+void FdTransport::waitForMore(int64_t us, int seen) const {
+    // With bytes still pending in the socket (or a full read-ahead buffer on a
+    // tty), poll() would not block: look again after a gap.
+    const bool canPoll = m_stream ? seen == 0 : seen < kLookAheadMax;
+    if (!canPoll) {
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(us, m_quietGapUs)));
         return;
     }
-    auto left = [&] {
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-    };
-    // Nothing pending: wait for the first byte, never longer than the full pause.
-    if (waitFd(m_fd, POLLIN, std::max(left(), 0)) <= 0) return;
-    // Input pending: wait while it keeps growing, until a quiet gap or the pause ends.
-    int before = -1;
-    while (Clock::now() < end) {
-        int pending = 0;
-        if (::ioctl(m_fd, FIONREAD, &pending) != 0) return;
-        if (pending == before) return;
-        before = pending;
-        std::this_thread::sleep_for(std::chrono::microseconds(std::min<long long>(
-            m_quietGapUs,
-            std::max<long long>(
-                0, std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count()))));
+    waitFd(m_fd, short(POLLIN | (m_stream ? POLLRDHUP : 0)), int((us + 999) / 1000));
+}
+
+void FdTransport::discardInput() {
+    if (!m_readable) return;
+    m_ahead.clear();
+    if (!m_stream && ::tcflush(m_fd, TCIFLUSH) == 0) return;
+    char buf[4096];
+    int dropped = 0;
+    while (dropped < kLookAheadMax) {
+        const ssize_t n =
+            m_stream ? ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT) : ::read(m_fd, buf, sizeof buf);
+        if (n > 0) {
+            dropped += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break; // nothing more now, the peer closed, or an error the next read reports
     }
 }
 
 int FdTransport::read(uint8_t* data, int count, int& got, QString& error) {
     got = 0;
     if (!m_readable || count == 0) return LT_OK;
-    const int ev = waitFd(m_fd, POLLIN, kReadWaitMs);
+    if (m_ahead.isEmpty()) return readFd(data, count, got, error, kReadWaitMs);
+    got = std::min(count, int(m_ahead.size()));
+    std::memcpy(data, m_ahead.constData(), size_t(got));
+    m_ahead.remove(0, got);
+    if (got < count) {
+        // Top up with what the device has now; an error shows on the next read.
+        int more = 0;
+        QString ignored;
+        if (readFd(data + got, count - got, more, ignored, 0) == LT_OK) got += more;
+    }
+    return LT_OK;
+}
+
+int FdTransport::readFd(uint8_t* data, int count, int& got, QString& error, int waitMs) {
+    got = 0;
+    const int ev = waitFd(m_fd, POLLIN, waitMs);
     if (ev == 0) return LT_OK;
     if (ev < 0) {
         error = m_name + ": " + errnoText(errno);

@@ -60,27 +60,60 @@ public:
     int read(uint8_t* data, int count, int& got, QString& error) override {
         got = 0;
         if (count == 0 || !m_itf.epIn) return LT_OK;
-        // Whole packets are read into our own buffer: a smaller request could
-        // overflow on a full packet.
         if (m_pending.isEmpty()) {
-            QByteArray buf(16384, '\0');
-            int n = 0;
-            const int r = libusb_bulk_transfer(m_h, m_itf.epIn, reinterpret_cast<uint8_t*>(buf.data()),
-                                               buf.size(), &n, kReadWaitMs);
-            if (r != 0 && r != LIBUSB_ERROR_TIMEOUT) {
-                error = m_name + ": " + usbText(r);
-                if (r == LIBUSB_ERROR_NO_DEVICE) {
-                    m_lost = true;
-                    return LT_ERR_DISCONNECTED;
-                }
-                return LT_ERR_READ;
-            }
-            m_pending = buf.left(n);
+            const int r = pull(kReadWaitMs, error);
+            if (r != LT_OK) return r;
         }
         got = std::min(count, int(m_pending.size()));
         std::memcpy(data, m_pending.constData(), size_t(got));
         m_pending.remove(0, got);
         return LT_OK;
+    }
+
+    void discardInput() override {
+        m_pending.clear();
+        if (!m_itf.epIn) return;
+        QString ignored;
+        int dropped = 0;
+        while (dropped < kLookAheadMax) {
+            if (pull(1, ignored) != LT_OK || m_pending.isEmpty()) break;
+            dropped += int(m_pending.size());
+            m_pending.clear();
+        }
+        m_pending.clear();
+    }
+
+    // USB cannot peek: what the printer sends collects in our own buffer.
+    bool lookPending(QByteArray& pending, bool& gone) override {
+        gone = false;
+        if (!m_itf.epIn) return false;
+        QString ignored;
+        if (m_pending.size() < kLookAheadMax && pull(1, ignored) != LT_OK) gone = true;
+        pending = m_pending;
+        return true;
+    }
+    // The next look pulls; between looks only a short sleep.
+    void waitForMore(int64_t us, int) const override {
+        PortTransport::waitForMore(std::min<int64_t>(us, 1000), 0);
+    }
+
+private:
+    // One bulk read of what the printer has sent, waiting up to waitMs (at
+    // least 1: libusb takes 0 as no limit), appended to the read buffer. Whole
+    // packets are read: a smaller request could overflow on a full packet.
+    int pull(int waitMs, QString& error) {
+        QByteArray buf(16384, '\0');
+        int n = 0;
+        const int r = libusb_bulk_transfer(m_h, m_itf.epIn, reinterpret_cast<uint8_t*>(buf.data()),
+                                           buf.size(), &n, unsigned(std::max(waitMs, 1)));
+        if (n > 0) m_pending.append(buf.constData(), n);
+        if (r == 0 || r == LIBUSB_ERROR_TIMEOUT) return LT_OK;
+        error = m_name + ": " + usbText(r);
+        if (r == LIBUSB_ERROR_NO_DEVICE) {
+            m_lost = true;
+            return LT_ERR_DISCONNECTED;
+        }
+        return LT_ERR_READ;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "CmdlibFixture.h"
 #include "HttpStub.h"
 
+#include "catalog/mdlFtnTable.h"
 #include "printer/CmdsIoCallbacks.h"
 #include "printer/TConstVar.h"
 #include "printer/mdlPrtPort.h"
@@ -128,6 +129,18 @@ TEST_F(PluginTest, VersionProbeRunsOnlyInDebugMode) {
     FreeConstVar();
 }
 
+TEST_F(PluginTest, PortEntriesGetAPresetResultCell) {
+    installPlugin(CDX_RECORDING_PLUGIN);
+    CreateGlobalVar(true, false);
+    clearCalls();
+    int32_t code = 77;
+    gGlobalVar->CmdsOpenPort(&code);
+    code = 78;
+    gGlobalVar->CmdsClosePort(&code);
+    EXPECT_EQ(calls(), QStringList({"Cmds_OpenPort:" + QString::number(kCdxOpenNone),
+                                    "Cmds_ClosePort:" + QString::number(kCdxCloseNone)}));
+}
+
 TEST_F(PluginTest, ALibraryWithOnlyCmdsInitGetsOnlyThatCall) {
     installPlugin(CDX_INITONLY_PLUGIN);
     CreateGlobalVar(true, false);
@@ -192,6 +205,11 @@ TEST_F(CmdlibTest, ModelNamesAreMappedFromTheLibrarysFile) {
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(out, QString(c.out)) << c.in;
     }
+    // The model selection's normalisation takes the library's mapping while it is loaded.
+    EXPECT_EQ(NormalizeModelName("SIM-200", 1), "SIM 200 Plus");
+    EXPECT_EQ(NormalizeModelName("Other", 2), "Other");
+    FreeGlobalVar();
+    EXPECT_EQ(NormalizeModelName("SIM-200", 1), "SIM-200");
 }
 
 TEST_F(CmdlibTest, HexHelpersOfTheLibrary) {

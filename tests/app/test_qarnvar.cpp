@@ -119,6 +119,21 @@ TEST_F(QarnVarTest, FilledStoreKeepsItsValuesButNotAnotherServiceAddress) {
     EXPECT_EQ(value, "NET,192.0.2.1,9100");
 }
 
+TEST_F(QarnVarTest, StoreNamesInOtherLetterCaseKeepTheirValues) {
+    user.write("PrtConfig_SysPm.ini",
+               "[sysPM]\r\nlastselprtname=Brimor 804\r\nCHECKPRTFWVERWHENSELPRT=1\r\n");
+    TQarnVar q(env());
+    EXPECT_EQ(q.LastSelPrtName, "Brimor 804");
+    EXPECT_EQ(q.CheckFwWhenSel, "1");
+    EXPECT_EQ(q.CheckFwWhenRun, "0");
+    IniFile ini(sysPm());
+    EXPECT_EQ(ini.sections(), QStringList{"sysPM"}); // no second section
+    EXPECT_EQ(ini.keys("SysPm"), QStringList({"lastselprtname", "CHECKPRTFWVERWHENSELPRT",
+                                              "PFwVServiceUrlAddr", "CheckPrtFwVerWhenRun"}));
+    EXPECT_EQ(ini.readString("SysPm", "LastSelPrtName"), "Brimor 804");
+    EXPECT_EQ(ini.readString("SysPm", "CheckPrtFwVerWhenSelPrt"), "1");
+}
+
 TEST_F(QarnVarTest, StoreReadsAndWritesAndKeyForms) {
     TQarnVar q(env());
     QString k1, k2, k3;
@@ -172,7 +187,11 @@ TEST_F(QarnVarTest, MissingUserDataFolderIsReportedOnceAndDefaultsAreUsed) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(rec.boxes[0].text.contains("PrtConfig_SysPm.ini"));
-    EXPECT_EQ(q.CheckFwWhenSel, "");
+    // The start-up firmware check still gets the defaults: the service address above all.
+    EXPECT_EQ(q.LastSelPrtName, "");
+    EXPECT_EQ(q.ServiceUrl, TQarnVar::BuiltInServiceUrl());
+    EXPECT_EQ(q.CheckFwWhenRun, "0");
+    EXPECT_EQ(q.CheckFwWhenSel, "0");
     QString v = "x";
     q.ReadSysPmValue("SysPm", "LastSelPrtName", v); // no second box
     EXPECT_EQ(v, "");

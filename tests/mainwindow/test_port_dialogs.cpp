@@ -38,6 +38,37 @@ void showActive(QWidget& w) {
 
 } // namespace
 
+namespace {
+// Every widget that comes into being, in order.
+class CreationRecorder : public QObject {
+public:
+    CreationRecorder() { qApp->installEventFilter(this); }
+    ~CreationRecorder() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Create) created << o;
+        return false;
+    }
+    QList<QObject*> created;
+};
+class PortDialogsStartUp : public ConnFixture {};
+} // namespace
+
+TEST_F(PortDialogsStartUp, CreatedInTheOrderLptNetworkSerialUsb) {
+    FreePortDialogs();
+    CreationRecorder rec;
+    CreatePortDialogs();
+    const QList<QObject*> dialogs = {frmLPTSet, frmNetSet, frmRS232Set, Form21};
+    QList<qsizetype> at;
+    for (QObject* d : dialogs) {
+        ASSERT_NE(d, nullptr);
+        at << rec.created.indexOf(d);
+    }
+    FreePortDialogs();
+    EXPECT_GE(at[0], 0);
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()))
+        << at[0] << " " << at[1] << " " << at[2] << " " << at[3];
+}
+
 TEST(PortStrings, TypeTextsAndIds) {
     const struct {
         int id;

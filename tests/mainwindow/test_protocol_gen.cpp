@@ -5,6 +5,10 @@
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <thread>
+
 namespace {
 
 QString firstOf(const QString& role) {
@@ -91,6 +95,39 @@ TEST_F(GenerationSim, VersionAnswerDecides) {
     }
 }
 
+// The simulator command as a user starts it: the program must detect the
+// generation it was started with.
+class SimulatorCommand : public ConnFixture {};
+
+TEST_F(SimulatorCommand, ProgramDetectsTheGenerationItWasStartedWith) {
+    q->SetPrtModelName(firstOf("VersionQuery"));
+    for (int generation : {1, 2}) {
+        SCOPED_TRACE(generation);
+        QProcess sim;
+        sim.start(LABLYN_SIM_COMMAND,
+                  {"--port", "0", "--generation", QString::number(generation), "--quiet"});
+        QString portString;
+        QElapsedTimer t;
+        t.start();
+        while (portString.isEmpty() && t.elapsed() < 10000 && sim.waitForReadyRead(10000)) {
+            while (sim.canReadLine()) {
+                const QString line = QString::fromLatin1(sim.readLine()).trimmed();
+                if (line.startsWith("Port string for the program: ")) portString = line.section(": ", 1);
+            }
+        }
+        ASSERT_TRUE(portString.startsWith("NET,127.0.0.1,")) << sim.readAllStandardError().toStdString();
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        ASSERT_EQ(PrtPortOpen(portString), 0);
+        ProtocolGen = 0;
+        EXPECT_EQ(DetectProtocolGen(), generation);
+        EXPECT_EQ(ProtocolGen, generation);
+        PrtPortClose();
+        PrtLibDestroy();
+        sim.terminate();
+        EXPECT_TRUE(sim.waitForFinished(5000));
+    }
+}
+
 TEST_F(GenerationSim, SilenceKeepsTheEarlierDecision) {
     useModel(firstOf("VersionQuery"));
     ProtocolGen = 2;
@@ -173,4 +210,36 @@ TEST_F(GenerationSimKeys, ResolutionByKeyInGenerationOne) {
     ASSERT_FALSE(printer.frames().empty());
     EXPECT_EQ(printer.frames().back().verb, "getkey");
     EXPECT_EQ(printer.frames().back().id, 0xFD);
+}
+
+// The version and resolution answers in two pieces inside the pause, and a
+// resolution answer that comes after the reader gave up: each read gets its
+// own whole answer.
+TEST_F(GenerationSimKeys, SplitAndLateAnswersOfTheDetection) {
+    useModel(firstOf("VersionQuery"));
+    printer.setTextEndsWithNul(true);
+    printer.setText("printer_version", "V10.01");
+    printer.setWordFault("printer_version", sim::Fault::splitAt(2, 5)); // "V1", then "0.01"
+    ProtocolGen = 1;
+    EXPECT_EQ(DetectProtocolGen(), 2);
+    printer.clearFaults();
+
+    printer.setText("printer_version", "V20.01");
+    printer.pushFault(sim::Fault::delay(800)); // later than the whole poll
+    EXPECT_EQ(DetectProtocolGen(), 1);
+    EXPECT_EQ(ProtocolGen, 2); // no answer: unchanged
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    printer.setText("dpi", "300");
+    int len = -1;
+    QString text;
+    ReadPrinterDpi(len, text);
+    EXPECT_EQ(text, "300"); // not "V20.01300"
+
+    const QString m = firstOf("BinaryResolution");
+    useModel(m);
+    printer.setKey(0xFD, QByteArray("\x2C\x01", 2)); // 300
+    printer.setKeyFault(0xFD, sim::Fault::splitAt(1, 5));
+    ReadPrinterDpi(len, text);
+    EXPECT_EQ(text, "300");
+    printer.clearFaults();
 }

@@ -2,15 +2,15 @@
 // offscreen, against a program folder of the test's own.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "app/mdlConstLangV.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/SlotGuard.h"
-#include "app/mdlConstLangV.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PrinterCmdWords.h"
@@ -18,6 +18,7 @@
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "startup/uAppCreateF.h"
 #include "tools/TfraIntelligentVar.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -31,6 +32,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -208,8 +211,16 @@ TEST_F(Shell, FactoryModeShowsAndEnablesTheFactoryControls) {
         EXPECT_EQ(shown("btnSwtToTstPgm"), factory);
         EXPECT_FALSE(child<QCheckBox>("chkRwFlag_EthMacAddr")->isChecked());
         EXPECT_EQ(child<QLineEdit>("txtNO")->isEnabled(), factory);
+        // The last start-up step locks the MAC edits; in factory mode their
+        // visible flag unlocks them.
         for (int i = 1; i <= 6; ++i)
-            EXPECT_EQ(child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1())->isEnabled(), factory) << i;
+            EXPECT_FALSE(child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1())->isEnabled()) << i;
+        child<QCheckBox>("chkRwFlag_EthMacAddr")->setChecked(true);
+        for (int i = 1; i <= 6; ++i) {
+            QLineEdit* mac = child<QLineEdit>(QString("txtIP_MAC%1").arg(i).toLatin1());
+            EXPECT_TRUE(mac->isEnabled()) << i;
+            EXPECT_FALSE(mac->isReadOnly()) << i;
+        }
         delete window;
         window = nullptr;
         if (gPrinterHandle.load()) PrtLibDestroy();
@@ -443,4 +454,49 @@ TEST_F(Shell, ClosingRunsTheProgramWideShutDownOnce) {
     EXPECT_EQ(gGlobalVar, nullptr);
     EXPECT_EQ(gConstLangV, nullptr);
     EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(Shell, LogoIsShownStretchedAndClearedFirstForTheLogoLessModel) {
+    const QString logoLess = ListModels(LocalModelList("LogoLessModel")).value(0);
+    const QString other = ListModels(LocalModelList("BlueToolbarModel")).value(0);
+    ASSERT_FALSE(logoLess.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(QDir().mkpath(app.file("icon")));
+    ASSERT_TRUE(picture.save(app.file("icon/logo.png"), "PNG"));
+    app.write("icon/broken.png", "not a picture");
+    const struct {
+        const QString& model;
+        const char* file;
+        bool keepsEarlierPicture; // only when nothing new could be shown
+    } cases[] = {{logoLess, "broken.png", false}, {other, "broken.png", true}, {logoLess, "logo.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model.toStdString() + " " + c.file);
+        writeIndex("_PrinterList", c.model);
+        start();
+        ASSERT_EQ(window->hooks().CurrentModel(), c.model);
+        TOemClass* profile = gGlobalVar->OemProfile;
+        profile->LogoSwitch = 1;
+        profile->LogoFile = c.file;
+        profile->ClearLogoOnFailure = 0;
+        QLabel* image = window->uiSystem->Image1;
+        const QSize labelSize = image->size();
+        QPixmap earlier(8, 8);
+        earlier.fill(Qt::red);
+        image->setPixmap(earlier);
+        rec.allowAll(); // a second set-up applies the model again: no printer, its box
+        window->SetUpFromEdition();
+        if (QString(c.file) == "logo.png") {
+            EXPECT_EQ(image->pixmap().size(), QSize(40, 20));
+            EXPECT_TRUE(image->hasScaledContents());
+            EXPECT_EQ(image->size(), labelSize) << "the label keeps its size";
+        } else {
+            EXPECT_EQ(!image->pixmap().isNull(), c.keepsEarlierPicture);
+        }
+        delete window;
+        window = nullptr;
+        rec.allowAll(false);
+        if (gPrinterHandle.load()) PrtLibDestroy();
+    }
 }

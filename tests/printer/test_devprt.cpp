@@ -1,12 +1,12 @@
 // The printer device object against the simulated printer on loopback.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "core/DebugLog.h"
-#include "core/SlotGuard.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/DebugLog.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -336,12 +336,18 @@ TEST_F(DevPrtSimGen1, KeyGettersAndSetters) {
     EXPECT_EQ(f[1].value, QByteArray(1, char(0xFF)));
     EXPECT_EQ(printer.key(ParamIds::WifiKeyRequired), QByteArray(1, '\0'));
 
-    // A value outside one byte or not a number is refused before anything is sent.
+    // A value outside one byte or not a number is not sent; nothing throws.
     printer.clearFrames();
-    for (const char* bad : {"256", "-1", "1x", "0x10", "on"})
-        EXPECT_THROW(dev->SetBtSwitch(true, bad), LablynError) << bad;
+    for (const char* bad : {"256", "-1", "1x", "0x10", "maybe"})
+        EXPECT_EQ(dev->SetBtSwitch(true, bad), 0) << bad;
     EXPECT_EQ(dev->PortOpenFlag, 0);
     EXPECT_FALSE(printer.waitForFrames(1, 300));
+    // A switch word goes out as its number.
+    EXPECT_EQ(dev->SetBtSwitch(true, "on"), 1);
+    const auto on = received(1);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(on[0].value, QByteArray(1, char(1)));
+    printer.clearFrames();
     // The text-only setters stay text commands on generation 1.
     EXPECT_EQ(dev->SetBtSvcMask(true, "0x0f"), 1);
     const auto g = received(1);

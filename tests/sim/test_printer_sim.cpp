@@ -187,6 +187,51 @@ TEST_F(SimFixture, FaultsPerExchange) {
     EXPECT_EQ(collect(), "ABCDEFGH");
 }
 
+TEST_F(SimGen1, FaultsPerWordAndIdAndTheTextNul) {
+    printer.setText("serial_no", "ABCD");
+    printer.setKey(202, QByteArray("\x02\x01", 2));
+    const QByteArray askText = textFrame("getval \"serial_no\"");
+    const QByteArray askKey = keyFrame(false, 1, 202, {}, 2);
+
+    // Text answers end with a NUL only while asked; key answers never do.
+    printer.setTextEndsWithNul(true);
+    write(askText);
+    EXPECT_EQ(collect(), QByteArray("ABCD\0", 5));
+    write(askKey);
+    EXPECT_EQ(collect(), QByteArray("\x02\x01", 2));
+    printer.setTextEndsWithNul(false);
+
+    // A word's fault holds for every exchange of that word and no other.
+    printer.setWordFault("serial_no", Fault::silence());
+    for (int i = 0; i < 2; ++i) {
+        write(askText);
+        EXPECT_EQ(collect(150), "");
+    }
+    write(textFrame("getval \"dpi\""));
+    EXPECT_EQ(collect(), "203");
+    // An id's fault likewise; two pieces 60 ms apart.
+    printer.setKeyFault(202, Fault::splitAt(1, 60));
+    write(askKey);
+    EXPECT_EQ(collect(500, 30), "\x02");
+    EXPECT_EQ(collect(500, 30), "\x01");
+    // A pushed fault goes first.
+    printer.pushFault(Fault::wrong("??"));
+    write(askText);
+    EXPECT_EQ(collect(), "??");
+    printer.clearFaults();
+    write(askText);
+    EXPECT_EQ(collect(), "ABCD");
+    write(askKey);
+    EXPECT_EQ(collect(), QByteArray("\x02\x01", 2));
+
+    // Part of the answer, then the connection closes.
+    printer.pushFault(Fault::cutOff(2));
+    write(askText);
+    int r = LT_OK;
+    EXPECT_EQ(collect(1000, 1000, &r), "AB");
+    EXPECT_EQ(r, LT_ERR_DISCONNECTED);
+}
+
 TEST_F(SimFixture, DisconnectIsAnErrorNotAHang) {
     printer.pushFault(Fault::disconnect());
     write(textFrame("getval \"dpi\""));
@@ -234,4 +279,94 @@ TEST_F(SimFixture, RefusedConnections) {
     EXPECT_EQ(PortOpen(h, printer.portString()), LT_OK);
     write(textFrame("getval \"dpi\""));
     EXPECT_EQ(collect(), "203");
+}
+
+TEST_F(SimFixture, RawFramesWithoutLineEndAnnouncedOrAfterAQuietLine) {
+    printer.setRawAfterDo("clr_param_zone", 1);
+    // The announced byte is one frame, even when it is a CR.
+    write(textFrame("do \"clr_param_zone\"") + QByteArray(1, '\r') + textFrame("do \"reset_printer\""));
+    ASSERT_TRUE(printer.waitForFrames(3, 1000));
+    std::vector<Frame> f = printer.frames();
+    EXPECT_EQ(f[1].kind, Frame::Kind::Raw);
+    EXPECT_EQ(f[1].bytes, QByteArray(1, '\r'));
+    EXPECT_EQ(f[2].word, "reset_printer");
+
+    // Without a gap, data without CR LF waits; with one, a quiet line ends it.
+    printer.clearFrames();
+    write("^XA^FDlabel^XZ");
+    EXPECT_FALSE(printer.waitForFrames(1, 150));
+    printer.setRawQuietGap(30);
+    ASSERT_TRUE(printer.waitForFrames(1, 1000));
+    write("second");
+    ASSERT_TRUE(printer.waitForFrames(2, 1000));
+    f = printer.frames();
+    EXPECT_EQ(f[0].bytes, "^XA^FDlabel^XZ");
+    EXPECT_EQ(f[1].bytes, "second");
+    EXPECT_EQ(f[1].kind, Frame::Kind::Raw);
+    // A text frame still arriving is not cut by the gap.
+    write(sim::kTextPrefix + "getval \"sp");
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    write("eed\"\r\n");
+    ASSERT_TRUE(printer.waitForFrames(3, 1000));
+    EXPECT_EQ(printer.frames()[2].word, "speed");
+}
+
+TEST_F(SimFixture, StreamingAnswerUntilTheConnectionCloses) {
+    printer.setStreamingAnswer("wave_data", "0123", 5);
+    write(textFrame("getval \"wave_data\""));
+    const QByteArray got = collect(300, 300);
+    EXPECT_GE(got.size(), 16);
+    EXPECT_TRUE(got.startsWith("01230123"));
+}
+
+TEST_F(SimFixture, KeysAnsweredUnderGeneration2WhenAsked) {
+    printer.setKey(1, "SN");
+    write(keyFrame(false, 1, 1, {}, 2));
+    EXPECT_EQ(collect(150), "");
+    printer.setAnswerKeys(true);
+    write(keyFrame(false, 1, 1, {}, 2));
+    EXPECT_EQ(collect(), "SN");
+}
+
+// The port library's answer pause against answers in pieces: it ends early
+// only once the answer is complete and the line has been quiet, and takes
+// nothing from the input.
+TEST_F(SimFixture, AnswerPauseEndsEarlyOnlyOnACompleteAnswer) {
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        int firstPiece; // bytes sent at once; the rest 20 ms later (-1: all at once)
+        AnswerEnd end;
+        bool early;
+    };
+    const QByteArray nul(1, '\0');
+    const Case cases[] = {
+        {"count reached", "abcd", -1, AnswerEnd::byteCount(4), true},
+        {"count reached in two pieces", "abcd", 2, AnswerEnd::byteCount(4), true},
+        {"count not reached", "abc", -1, AnswerEnd::byteCount(4), false},
+        {"NUL present", "ab" + nul, -1, AnswerEnd::nulMark(), true},
+        {"NUL in the second piece", "abc" + nul, 2, AnswerEnd::nulMark(), true},
+        {"no NUL", "abc", -1, AnswerEnd::nulMark(), false},
+        {"end unknown", "abc", -1, AnswerEnd::unknown(), false},
+    };
+    const int pauseMs = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.setRawAnswer("ask", c.answer);
+        if (c.firstPiece >= 0) printer.pushFault(Fault::splitAt(c.firstPiece, 20));
+        write("ask\r\n");
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(WaitAnswer(h, pauseMs, c.end), LT_OK);
+        const qint64 ms = t.elapsed();
+        if (!c.early) {
+            EXPECT_GE(ms, pauseMs - 1);
+        } else {
+            EXPECT_LT(ms, pauseMs - 100);
+            if (c.firstPiece >= 0) {
+                EXPECT_GE(ms, 15);
+            }
+        }
+        EXPECT_EQ(collect(), c.answer);
+    }
 }

@@ -3,9 +3,9 @@
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/CommandsDll.h"
+#include "app/mdlGlobalVar.h"
 #include "core/DebugLog.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,9 +59,12 @@ inline void expectAllWrappersCleared(TGlobalVar& g) {
 
     EXPECT_EQ(g.GetAppIsReady(), 0);
     EXPECT_EQ(g.CmdsIsPortOpen(), 0);
-    int32_t code = 0;
+    int32_t code = 77; // the result cells are preset also without the library
     EXPECT_EQ(g.CmdsOpenPort(&code), 0);
+    EXPECT_EQ(code, kCdxOpenNone);
+    code = 77;
     EXPECT_EQ(g.CmdsClosePort(&code), 0);
+    EXPECT_EQ(code, kCdxCloseNone);
     uint8_t buf[9] = {1, 2, 3};
     int32_t got = 5;
     EXPECT_EQ(g.CmdsWriteData(buf, 3), 0);

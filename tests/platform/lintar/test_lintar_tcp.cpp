@@ -214,3 +214,37 @@ TEST_F(LintarTcp, DeviceOpenErrorsNameTheDevice) {
     EXPECT_EQ(PortOpen(h, "COM9"), LT_ERR_SERIAL_CONFIG);
     SetAppFolderOverride({});
 }
+
+TEST_F(LintarTcp, WaitAnswerEndsWhenThePeerCloses) {
+    LoopbackServer server(LoopbackServer::Mode::CloseAfterFirstRead);
+    server.serve();
+    ASSERT_EQ(PortOpen(h, netPort(server.port())), LT_OK);
+    ASSERT_EQ(WriteData(h, reinterpret_cast<const uint8_t*>("q"), 1), LT_OK);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(WaitAnswer(h, 1000, AnswerEnd::nulMark()), LT_ERR_DISCONNECTED);
+    EXPECT_LT(t.elapsed(), 500);
+    // The same port string connects again.
+    ASSERT_EQ(PortOpen(h, netPort(server.port())), LT_OK);
+    EXPECT_TRUE(waitFor([&] { return server.accepted() == 2; }));
+}
+
+TEST_F(LintarTcp, DiscardInputDropsWhatIsPendingOnly) {
+    LoopbackServer server;
+    server.serve();
+    ASSERT_EQ(PortOpen(h, netPort(server.port())), LT_OK);
+    ASSERT_EQ(WriteData(h, reinterpret_cast<const uint8_t*>("stale"), 5), LT_OK);
+    ASSERT_EQ(WaitAnswer(h, 1000, AnswerEnd::byteCount(5)), LT_OK);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(DiscardInput(h), LT_OK);
+    EXPECT_LT(t.elapsed(), 50);
+    uint8_t buf[8];
+    int got = -1;
+    EXPECT_EQ(ReadData(h, buf, sizeof buf, got), LT_OK);
+    EXPECT_EQ(got, 0);
+    ASSERT_EQ(WriteData(h, reinterpret_cast<const uint8_t*>("new"), 3), LT_OK);
+    QByteArray back;
+    ASSERT_EQ(readAll(h, back, 3), LT_OK);
+    EXPECT_EQ(back, "new");
+}

@@ -96,6 +96,64 @@ TEST_F(SerialPair, RoundTripAtEveryLineSetting) {
     ::close(far);
 }
 
+// A tty cannot peek: the answer pause keeps what it looked at for the reads
+// that follow, and a discard flushes the input queue.
+TEST_F(SerialPair, AnswerPauseLosesNothingAndDiscardFlushes) {
+    const int far = ::open(b.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(far, 0);
+    termios tio{};
+    tcgetattr(far, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(far, TCSANOW, &tio);
+    ASSERT_EQ(PortOpen(h, "COM5,115200"), LT_OK) << PortErrorText(h).toStdString();
+    auto farSends = [&](const QByteArray& bytes) {
+        ASSERT_EQ(::write(far, bytes.data(), size_t(bytes.size())), bytes.size());
+    };
+
+    // "ab" now, "c" and the NUL 20 ms later: the pause waits for the NUL.
+    farSends("ab");
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        farSends(QByteArray("c\0", 2));
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(WaitAnswer(h, 500, AnswerEnd::nulMark()), LT_OK);
+    later.join();
+    EXPECT_GE(t.elapsed(), 15);
+    EXPECT_LT(t.elapsed(), 400);
+    // Read in small pieces: nothing looked at is lost.
+    QByteArray back;
+    for (int i = 0; i < 4; ++i) {
+        uint8_t buf[2];
+        int got = 0;
+        ASSERT_EQ(ReadData(h, buf, 2, got), LT_OK);
+        back.append(reinterpret_cast<char*>(buf), got);
+    }
+    EXPECT_EQ(back, QByteArray("abc\0", 4));
+
+    // An incomplete answer: the full pause, then the bytes are all there.
+    farSends("xyz");
+    t.restart();
+    EXPECT_EQ(WaitAnswer(h, 200, AnswerEnd::byteCount(5)), LT_OK);
+    EXPECT_GE(t.elapsed(), 199);
+    uint8_t buf[8];
+    int got = 0;
+    ASSERT_EQ(ReadData(h, buf, sizeof buf, got), LT_OK);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), got), "xyz");
+
+    // Stale bytes, some already looked at, some still queued: all dropped.
+    farSends("stale");
+    EXPECT_EQ(WaitAnswer(h, 200, AnswerEnd::byteCount(5)), LT_OK);
+    farSends("more");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(DiscardInput(h), LT_OK);
+    ASSERT_EQ(ReadData(h, buf, sizeof buf, got), LT_OK);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(PortClose(h), LT_OK);
+    ::close(far);
+}
+
 TEST_F(SerialPair, LostDeviceIsAnErrorNotAHang) {
     ASSERT_EQ(PortOpen(h, "COM5,9600"), LT_OK);
     socat.kill();

@@ -1,4 +1,4 @@
-#include "platform/cendrix/PluginLoader.h"
+#include "platform/PluginLoader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,0 +1,48 @@
+#pragma once
+// What a page controller (settings, transfers, tools) gets from the main
+// window that creates it: the controls of the window's forms by name, the
+// window's shared fields and the shell operations a page calls back. The
+// window fills it in before it creates the controllers; a controller never
+// includes the window.
+#include "core/SlotGuard.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+struct MainWindowContext {
+    QWidget* window = nullptr;
+
+    // A control of the window's forms; throws when the forms have none of that name and kind.
+    template <class T> T* control(const QString& name) const {
+        T* c = find<T>(name);
+        if (!c) throw LablynError(QStringLiteral("The window has no control \"%1\".").arg(name));
+        return c;
+    }
+    template <class T> T* find(const QString& name) const {
+        return window ? window->findChild<T*>(name) : nullptr;
+    }
+
+    // Shared fields of the window (owned by it, alive as long as it is).
+    QHash<QString, QString>* messageTexts = nullptr; // message-text slots by language key
+    bool* paperSensorAutoPick = nullptr;
+    QStringList* codePageList = nullptr;
+    bool* codePageRead = nullptr;
+    bool* codePageWrite = nullptr;
+    std::array<QString, 3>* uiLanguageNames = nullptr;
+    std::array<QString, 3>* printerLanguageNames = nullptr;
+
+    // Shell operations and values the window keeps.
+    std::function<QString()> dpiText;                      // print resolution as last read ("203" at first)
+    std::function<bool()> secondListModel;                 // the model belongs to the second printer list
+    std::function<void(QString&, QString&)> curModelNames; // display name and catalogue name of Combobox5
+    std::function<void()> getDpi;                          // reads the resolution on the open port
+    std::function<int()> detectProtocolGen;                // on the open port
+    std::function<void()> refreshProtocolGenAndDpi;        // drain, generation, resolution
+    std::function<void()> applySelectedModel;
+    std::function<void()> refreshConnectionInfo;
+    std::function<void(const QString&)> showDebugError;
+};

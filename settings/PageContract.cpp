@@ -1,0 +1,4 @@
+#include "settings/PageContract.h"
+
+std::atomic<int> gParamReadCount{0};
+GuardedText gParamReadFailText;

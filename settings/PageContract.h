@@ -1,0 +1,76 @@
+#pragma once
+// What every page reader and writer reports to. A reader counts each field it
+// asks the printer for and names each field it could not read; a writer names
+// each field it could not write. Readers may run on the reading thread, so
+// the read bookkeeping is atomic or guarded.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// A text appended to by one thread and read by another.
+class GuardedText {
+public:
+    QString get() const {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_text;
+    }
+    void set(const QString& text) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_text = text;
+    }
+    void append(const QString& text) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_text += text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_text;
+};
+
+// Fields the running read pass has attempted, and its failure lines.
+extern std::atomic<int> gParamReadCount;
+extern GuardedText gParamReadFailText;
+
+class ReadTally {
+public:
+    // errReadText: the language text of "_Err_ReadData"; abort: asked before each field.
+    ReadTally(QString errReadText, std::function<bool()> abort = {})
+        : m_errRead(std::move(errReadText)), m_abort(std::move(abort)) {}
+
+    // Before a field is asked for.
+    void attempt() { gParamReadCount.fetch_add(1); }
+    void attempt(int fields) { gParamReadCount.fetch_add(fields); }
+    // A field that could not be read: its label caption, the error text, CR LF.
+    void failed(const QString& caption) {
+        gParamReadFailText.append(caption + m_errRead + QStringLiteral("\r\n"));
+        m_failed << caption;
+    }
+    bool aborted() const { return m_abort && m_abort(); }
+    const QStringList& failures() const { return m_failed; }
+
+private:
+    QString m_errRead;
+    std::function<bool()> m_abort;
+    QStringList m_failed;
+};
+
+class WriteTally {
+public:
+    // A field whose value the wire conversion or a setter refused; the pass goes on.
+    void refused(const QString& caption) { m_notWritten << caption; }
+    // A field whose send failed: the link is gone and nothing more goes out.
+    void sendFailed(const QString& caption) {
+        m_notWritten << caption;
+        m_linkLost = true;
+    }
+    bool linkLost() const { return m_linkLost; }
+    bool clean() const { return m_notWritten.isEmpty(); }
+    const QStringList& notWritten() const { return m_notWritten; }
+
+private:
+    QStringList m_notWritten;
+    bool m_linkLost = false;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// Everything the settings pages' rules and codecs look at, copied on the
+// user-interface thread before any printer work starts: the model's names,
+// the program's switches, the catalogue's feature keys and model lists, the
+// value lists of the page controls and the language texts. A reading thread
+// works on its own copy and never asks the window or the program state.
+#include "app/TValueLists.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+struct MainWindowContext;
+
+struct SettingsContext {
+    // Model names: catalogue name, display name and its copy, model-combo text.
+    QString model, displayName, displayCopy, comboText;
+
+    int generation = 0;    // ProtocolGen
+    int numericSwitch = 0; // gNumericModePermitted
+    bool factory = false, debug = false, agent = false;
+    uint8_t access = 1; // gNotFactory: the access byte of key commands
+    QString dpiText = QStringLiteral("203");
+    QString unitText = QStringLiteral("mm");
+    QString langId;
+    bool secondListModel = false;
+    int densityMin = 0, densityMax = 30;
+
+    // The feature keys the model has, the keys' model lists, and the model lists by role.
+    QSet<QString> features;
+    QHash<QString, QString> featureLists;
+    QHash<QString, QString> lists;
+
+    // Value lists of the page controls and the print-mode word and caption arrays.
+    std::array<QStringList, TValueLists::Count> values;
+    QStringList printModeWords, printModeCaptions;
+
+    // Texts of the current language by key (missing key: empty).
+    QHash<QString, QString> texts;
+
+    bool has(const QString& featureKey) const { return features.contains(featureKey); }
+    // The model, or another name, in the model list of a role.
+    bool in(const QString& role) const { return listHas(role, model); }
+    bool listHas(const QString& role, const QString& name) const;
+    QString list(const QString& role) const { return lists.value(role); }
+    QString text(const QString& key) const { return texts.value(key); }
+    const QStringList* valueList(TValueLists::Id id) const { return &values[size_t(id)]; }
+    bool inch() const { return unitText != QLatin1String("mm"); }
+};
+
+// Model-list roles of the settings pages (catalogue roles, see ModelCatalog.dat).
+namespace SpRole {
+inline constexpr char KeyOnly[] = "KeyOnly";
+inline constexpr char SecondKeyLayout[] = "SecondKeyLayout";
+inline constexpr char ReducedSettings[] = "ReducedSettings";
+inline constexpr char SerialNumber[] = "SerialNumber";
+inline constexpr char ParameterUnlock[] = "ParameterUnlock";
+inline constexpr char FirstCutterTypeKey[] = "FirstCutterTypeKey";
+inline constexpr char SecondCutterTypeKey[] = "SecondCutterTypeKey";
+inline constexpr char TextCutterType[] = "TextCutterType";
+inline constexpr char CutterChoice[] = "CutterChoice";
+inline constexpr char GapFollows[] = "GapFollows";
+inline constexpr char TearOffInUnits[] = "TearOffInUnits";
+inline constexpr char NoTearOffWrite[] = "NoTearOffWrite";
+inline constexpr char MileageSwitch[] = "AgentModel";
+inline constexpr char TearOffExempt[] = "TearOffExempt";
+inline constexpr char WideTearOff[] = "WideTearOff";
+inline constexpr char NarrowTearOff[] = "NarrowTearOff";
+inline constexpr char LongTearOff[] = "LongTearOff";
+inline constexpr char OffsetO1[] = "OffsetO1";
+inline constexpr char OffsetO2[] = "OffsetO2";
+inline constexpr char OffsetO2Vertical[] = "OffsetO2Vertical";
+inline constexpr char OffsetO3[] = "OffsetO3";
+inline constexpr char OffsetO4[] = "OffsetO4";
+inline constexpr char OffsetO5[] = "OffsetO5";
+} // namespace SpRole
+
+// Language keys the settings pages show or compare with.
+const QStringList& SettingsTextKeys();
+
+// A text of the current language: the window's message slots first, then the
+// language object's table, then the language file. User-interface thread.
+QString SettingsText(const MainWindowContext& w, const QString& key);
+
+// Takes the copy on the user-interface thread.
+SettingsContext CaptureSettingsContext(const MainWindowContext& w);
+
+// Fills a "%d"/"%s" text of the language files with its arguments, in order;
+// a text without markers stays as it is and extra arguments are dropped.
+QString FormatLangText(const QString& text, const QStringList& args);

@@ -1,0 +1,91 @@
+#pragma once
+// The settings pages' controller: the main window creates it with its context
+// and calls it through TSettingsHooks and the model application's steps. The
+// methods keep the names the main window's settings operations have.
+#include "settings/RwFlags.h"
+#include "settings/SettingsContext.h"
+#include "settings/SettingsHooks.h"
+#include "settings/ValueChecks.h"
+
+#include <QObject>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+struct MainWindowContext;
+
+class SettingsPages : public QObject, public TSettingsHooks {
+    Q_OBJECT
+public:
+    // rwFlags: the window's flag list (created and freed by the window).
+    SettingsPages(MainWindowContext& context, RwFlagList& rwFlags);
+    ~SettingsPages() override;
+
+    // The model application's steps that belong to the pages; false for any other step.
+    bool RunStep(const QString& step);
+    // The pages' view of the program now (user-interface thread).
+    SettingsContext Context() const;
+
+    // TSettingsHooks
+    void InitKeyFilters() override;
+    void BuildRwFlagList() override;
+    void HideRwFlags() override;
+    void ShowRwFlags() override;
+    void CheckAllRwFlags() override;
+    void FreeRwFlagList() override;
+    void SetEthMacEditable(bool editable) override;
+
+    // Read/write flags.
+    void AddRwFlag(QCheckBox* box);
+    void UncheckAllRwFlags();
+    void mitemRwFlagSelAllToYClick();
+    void mitemRwFlagSelAllToNClick();
+    void chkRwFlag_BtMacAddrClick();
+    void chkRwFlag_EthMacAddrClick(QObject* sender);
+    void SetBtMacEditable(bool editable);
+
+    // Main page choices.
+    void FillPrintSpeedList();
+    // Any thread: the list is computed on the caller's thread, the refill is queued to the window.
+    void FillPrintSpeedList(const SettingsContext& c);
+    void FillReprintAfterErrorCombo();
+    void FillMediaPowerUpCombo();
+    void FillHeadCloseCombo();
+    void FillPaperSensorCombo(int mode);
+    void FillSensorSelectCombo(int mode);
+    void cmbZPrintModeChange();
+    void cmbPaperSensorChange();
+    void cmbCutterTypeChange();
+    void DisableSetButton();
+
+    // Value checks and input.
+    bool ValidateParamsBeforeSet();
+    bool CheckWifiApPassword(QString& text);
+    void CheckValue(QLineEdit* edit);
+    void SetParamKeyFilters();
+    void CheckEthIp() {}
+    void txtMaxiMumLenEnter() {}
+    void tipPositioningModeMouseEnter();
+    void rdoInchClick();
+    void rdoMMClick();
+    bool BbB(const QString& text, QString& dots) const;
+    bool CcC(const QString& dots, QString& text) const;
+
+    // The reader's side of the paper-sensor change runs with the automatic sensor choice off.
+    bool paperSensorAutoPick() const;
+    void setPaperSensorAutoPick(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <class T> T* c(const char* name) const;
+    QString text(const QString& key) const;
+    void showInfo(const QString& text) const;
+    PreSetForm preSetForm() const;
+    void connectControls();
+
+    MainWindowContext& m_w;
+    RwFlagList& m_rwFlags;
+};

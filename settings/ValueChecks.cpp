@@ -1,0 +1,368 @@
+#include "settings/ValueChecks.h"
+
+#include "catalog/mdlFtnTable.h"
+#include "settings/SettingsContext.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+using Int = __int128;
+
+// A decimal text as an exact fraction: num / 10^scale.
+struct Decimal {
+    Int num = 0;
+    int scale = 0;
+};
+
+bool parseExact(const QString& text, Decimal& d) {
+    static const QRegularExpression re(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch()) return false;
+    const QString whole = m.captured(2), frac = m.captured(3);
+    if (whole.isEmpty() && frac.isEmpty()) return false;
+    if (whole.size() + frac.size() > 18) return false;
+    Int n = 0;
+    for (QChar ch : whole + frac)
+        n = n * 10 + (ch.unicode() - '0');
+    d.num = m.captured(1) == QLatin1String("-") ? -n : n;
+    d.scale = int(frac.size());
+    return true;
+}
+
+Int pow10(int k) {
+    Int p = 1;
+    while (k-- > 0)
+        p *= 10;
+    return p;
+}
+
+// num / den, halves to the even neighbour (den > 0).
+Int divHalfEven(Int num, Int den) {
+    const bool neg = num < 0;
+    const Int a = neg ? -num : num;
+    Int q = a / den;
+    const Int r = a % den;
+    if (2 * r > den || (2 * r == den && (q % 2) != 0)) ++q;
+    return neg ? -q : q;
+}
+
+// Dots per ten millimetres at a resolution text, and whether the result is truncated.
+Int dotsPerTenMm(const QString& dpi, bool* truncate) {
+    *truncate = false;
+    if (dpi == QLatin1String("300")) return 118;
+    if (dpi == QLatin1String("600")) return 236;
+    *truncate = true;
+    return 80;
+}
+
+QString hundredths(Int h) {
+    const bool neg = h < 0;
+    const Int a = neg ? -h : h;
+    return QStringLiteral("%1%2.%3")
+        .arg(neg ? QStringLiteral("-") : QString())
+        .arg(qlonglong(a / 100))
+        .arg(qlonglong(a % 100), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+UnitRule UnitRule::of(const SettingsContext& c) {
+    UnitRule u;
+    u.inch = c.inch();
+    u.dpi = c.dpiText;
+    u.unchanged = c.has(QString::fromLatin1(FTNNo_ZdzccdType1));
+    return u;
+}
+
+long long RoundHalfEven(double v) {
+    return static_cast<long long>(std::nearbyint(v));
+}
+
+bool ParseDecimal(const QString& text, double& value) {
+    Decimal d;
+    if (!parseExact(text, d)) return false;
+    value = double(d.num) / double(pow10(d.scale));
+    return true;
+}
+
+bool ParseInteger(const QString& text, long long& value) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch()) return false;
+    value = t.toLongLong();
+    return true;
+}
+
+bool BbB(const QString& text, const UnitRule& u, QString& dots) {
+    dots.clear();
+    if (text.isEmpty()) return true;
+    Decimal d;
+    if (!parseExact(text, d)) return false;
+    if (u.unchanged) {
+        dots = text;
+        return true;
+    }
+    // millimetres = num / den
+    Int num = d.num, den = pow10(d.scale);
+    if (u.inch) {
+        num *= 254;
+        den *= 10;
+    }
+    bool truncate = false;
+    const Int per10 = dotsPerTenMm(u.dpi, &truncate);
+    // The 8 dots per millimetre of other resolutions are exact; both round.
+    dots = QString::number(qlonglong(divHalfEven(num * per10, den * 10)));
+    return true;
+}
+
+bool CcC(const QString& dotsText, const UnitRule& u, QString& text) {
+    text.clear();
+    if (dotsText.isEmpty()) return true;
+    Decimal d;
+    if (!parseExact(dotsText, d)) return false;
+    if (u.unchanged) {
+        text = dotsText;
+        return true;
+    }
+    bool truncate = false;
+    const Int per10 = dotsPerTenMm(u.dpi, &truncate);
+    const Int num = d.num * 10, den = pow10(d.scale) * per10;
+    const Int mm = truncate ? num / den : divHalfEven(num, den);
+    if (!u.inch) {
+        text = QString::number(qlonglong(mm));
+        return true;
+    }
+    text = hundredths(divHalfEven(mm * 1000, 254));
+    return true;
+}
+
+QString MillimetresToInches(const QString& text) {
+    Decimal d;
+    if (text.isEmpty() || !parseExact(text, d)) return text;
+    return hundredths(divHalfEven(d.num * 1000, pow10(d.scale) * 254));
+}
+
+QString InchesToMillimetres(const QString& text) {
+    Decimal d;
+    if (text.isEmpty() || !parseExact(text, d)) return text;
+    return QString::number(qlonglong(divHalfEven(d.num * 254, pow10(d.scale) * 10)));
+}
+
+// ---------------------------------------------------------------- clamps
+
+std::optional<ClampRange> ClampRangeFor(const QString& edit, const SettingsContext& c) {
+    auto fixed = [](double lo, double hi, bool decimal = false) {
+        return std::optional<ClampRange>(ClampRange{lo, hi, decimal, true});
+    };
+    if (edit == QLatin1String("txtDensity")) return fixed(c.densityMin, c.densityMax);
+    if (edit == QLatin1String("txtZLabelTop")) return fixed(-120, 120);
+    if (edit == QLatin1String("txtTearOff")) {
+        if (c.listHas(SpRole::TearOffExempt, c.comboText)) return ClampRange{0, 0, false, false};
+        if (c.generation == 1 && c.in(SpRole::WideTearOff)) return fixed(-400, 400);
+        if (c.in(SpRole::NarrowTearOff)) return fixed(-60, 60);
+        if (c.in(SpRole::LongTearOff)) return fixed(-80, 500);
+        return fixed(-120, 120);
+    }
+    if (edit == QLatin1String("txtZLeftPosition")) return fixed(-9999, 9999);
+    if (edit == QLatin1String("txtl2Density")) return fixed(1, 5);
+    if (edit == QLatin1String("txtDetectNumber")) return fixed(2, 10);
+    if (edit == QLatin1String("txt2BuzzerVolume")) return fixed(0, 3);
+    if (edit == QLatin1String("txtQRCodeYOffset") || edit == QLatin1String("txtBlackMarkDetectDepth") ||
+        edit == QLatin1String("txtLabelDetectDepth"))
+        return fixed(-32768, 32767);
+    const bool horizontal = edit == QLatin1String("txt2HorizontalOffset");
+    if (horizontal || edit == QLatin1String("txt2VerticalOffset")) {
+        double r = 30;
+        if (c.in(SpRole::SerialNumber))
+            r = 90;
+        else if (c.in(SpRole::OffsetO1))
+            r = 15;
+        else if (c.in(horizontal ? SpRole::OffsetO2 : SpRole::OffsetO2Vertical))
+            r = 50;
+        else if (c.in(SpRole::OffsetO3))
+            r = 15;
+        else if (c.in(SpRole::OffsetO4))
+            r = horizontal ? 832 : 90;
+        else if (c.in(SpRole::OffsetO5))
+            r = 80;
+        return fixed(-r, r, true);
+    }
+    if (edit == QLatin1String("txt2HeatTime")) return fixed(50, 150, true);
+    if (edit == QLatin1String("txt2PrintHeight")) return fixed(0, 165, true);
+    if (edit == QLatin1String("txtport")) return fixed(1, 65535);
+    if (edit == QLatin1String("txt2PaperHeight") || edit == QLatin1String("txtRFIDMilleage"))
+        return ClampRange{0, 0, false, false};
+    return std::nullopt;
+}
+
+QString ClampText(const QString& text, const ClampRange& r) {
+    if (text.isEmpty()) return QStringLiteral("0");
+    if (!r.clamp) return text;
+    auto value = [&](const QString& t, double& v) {
+        if (r.decimal) return ParseDecimal(t, v);
+        long long n = 0;
+        if (!ParseInteger(t, n)) return false;
+        v = double(n);
+        return true;
+    };
+    QString out = text;
+    double v = 0;
+    if (value(out, v) && v > r.max) out = QString::number(qlonglong(r.max));
+    if (value(out.trimmed(), v) && v < r.min) out = QString::number(qlonglong(r.min));
+    return out;
+}
+
+// ---------------------------------------------------------------- validators
+
+FieldValidator::FieldValidator(InputKind kind, std::function<bool()> decimalPoint, QObject* parent)
+    : QValidator(parent), m_kind(kind), m_decimalPoint(std::move(decimalPoint)) {}
+
+QValidator::State FieldValidator::validate(QString& input, int&) const {
+    auto matches = [&](const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(input).hasMatch() ? Acceptable
+                                                                                        : Invalid;
+    };
+    const bool point = m_decimalPoint && m_decimalPoint();
+    switch (m_kind) {
+    case InputKind::Unsigned:
+        return matches("^[0-9]*$");
+    case InputKind::Signed:
+        return matches("^-?[0-9]*$");
+    case InputKind::Decimal:
+        return point ? matches("^[0-9]*(\\.[0-9]*)?$") : matches("^[0-9]*$");
+    case InputKind::SignedDecimal:
+        return point ? matches("^-?[0-9]*(\\.[0-9]*)?$") : matches("^-?[0-9]*$");
+    case InputKind::HexByte:
+        return matches("^[0-9A-Fa-f]{0,2}$");
+    case InputKind::Pin:
+        return matches("^[0-9A-Za-z]{0,4}$");
+    case InputKind::Alnum:
+        return matches("^[0-9A-Za-z]*$");
+    case InputKind::Printable:
+        for (QChar ch : input)
+            if (ch.unicode() < 32 || ch.unicode() > 126) return Invalid;
+        return Acceptable;
+    case InputKind::Octet:
+        if (matches("^[0-9]{0,3}$") == Invalid) return Invalid;
+        return input.isEmpty() || input.toInt() <= 255 ? Acceptable : Invalid;
+    }
+    return Invalid;
+}
+
+const QList<QPair<QString, InputKind>>& EditInputKinds() {
+    static const QList<QPair<QString, InputKind>> kinds = [] {
+        QList<QPair<QString, InputKind>> k;
+        auto put = [&](InputKind kind, std::initializer_list<const char*> names) {
+            for (const char* n : names)
+                k.append({QString::fromLatin1(n), kind});
+        };
+        put(InputKind::Unsigned, {"txtDensity", "txtl2Density", "txt2BuzzerVolume", "txtDetectNumber",
+                                  "txt2HeatTime", "txtport", "txtZLabelTop", "txtRFIDMilleage"});
+        put(InputKind::Signed,
+            {"txtQRCodeYOffset", "txtBlackMarkDetectDepth", "txtLabelDetectDepth", "txtZLeftPosition"});
+        put(InputKind::Decimal, {"txtMaxiMumLen", "txtZPrintWidth", "txtDLabelWidth", "txt2PrintHeight",
+                                 "txt2PaperHeight", "txt2PageWidth"});
+        put(InputKind::SignedDecimal,
+            {"txtTearOff", "txtDColumnOffse", "txtDRowOffset", "txt2HorizontalOffset", "txt2VerticalOffset"});
+        put(InputKind::Pin, {"txtBTPWD"});
+        put(InputKind::Alnum, {"txtSN"});
+        put(InputKind::Printable, {"txtWPWD"});
+        for (const char* prefix : {"txtIP", "txtSN", "txtGate", "txtdns", "txtWIP", "txtWSN", "txtWGate"})
+            for (int i = 1; i <= 4; ++i)
+                k.append({QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i), InputKind::Octet});
+        for (const char* prefix : {"txtBT_MAC", "txtIP_MAC", "txtWMAC"})
+            for (int i = 1; i <= 6; ++i)
+                k.append({QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i), InputKind::HexByte});
+        return k;
+    }();
+    return kinds;
+}
+
+// ---------------------------------------------------------------- checks before a write
+
+bool CheckWifiApPassword(const PreSetForm& f, const SettingsContext& c, QString& text) {
+    text.clear();
+    if (c.has(QString::fromLatin1(FTNNo_wlan_key_require_1)) && f.wifiMode == f.apModeCaption &&
+        f.apPwdNeeded < 0) {
+        text = c.text(QStringLiteral("Lang_All_00010014_11"))
+                   .replace(QStringLiteral("{0}"), c.text(QStringLiteral("Lang_All_00210128_15")));
+        return false;
+    }
+    return true;
+}
+
+PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c) {
+    PreSetResult r;
+    r.btPwd = f.btPwd;
+    r.wifiKey = f.wifiKey;
+    auto fail = [&](const QString& text) {
+        r.ok = false;
+        r.message = text;
+        return r;
+    };
+    auto fmt = [&](const char* key, const QStringList& args) {
+        return FormatLangText(c.text(QString::fromLatin1(key)), args);
+    };
+    long long n = 0;
+    // 1.
+    if (c.has(QString::fromLatin1(FTNNo_ZdzccdfwType1)) && !ParseInteger(f.maxLen, n))
+        return fail(c.text(QStringLiteral("Lang_MaxiMumLen_IsNotNum")));
+    // 2.
+    const bool reduced = c.in(SpRole::ReducedSettings);
+    if (!reduced) {
+        if (!ParseInteger(f.density, n)) return fail(c.text(QStringLiteral("Lang_Density_Range")));
+        if (n < c.densityMin || n > c.densityMax)
+            return fail(
+                fmt("Lang_Density_Range", {QString::number(c.densityMin), QString::number(c.densityMax)}));
+    }
+    // 3.
+    if (c.has(QString::fromLatin1(FTNNo_PaperSensor_Check1))) {
+        if (f.gapIdx != -1 && f.paperSensor == f.gapIdx) {
+            if (f.transmissiveIdx != -1 && f.sensorSelect != f.transmissiveIdx)
+                return fail(c.text(QStringLiteral("Lang_PaperGap_SensorSTransmissive")));
+        } else if (f.reflectiveIdx != -1 && f.sensorSelect != f.reflectiveIdx) {
+            return fail(c.text(QStringLiteral("Lang_PaperBlackOrContinuous_SensorSReflective")));
+        }
+    }
+    // 4.
+    if (c.has(QString::fromLatin1(FTNNo_Bluetooth_0_Pwd))) {
+        r.btPwd = f.btPwd.trimmed();
+        if (!r.btPwd.isEmpty() && r.btPwd.size() != 4) return fail(fmt("Lang_Word_BtPwd_IsNotValid", {"4"}));
+    }
+    // 5.
+    if (c.has(QString::fromLatin1(FTNNo_NetOrWifiSwitchOn__Type1)) && f.netSwitchVisible &&
+        f.wifiSwitchVisible && f.netSwitch == f.openCaption && f.wifiSwitch == f.openCaption)
+        return fail(c.text(QStringLiteral("Lang_Word_NetOrWifiSwitchOn")));
+    // 6.
+    r.wifiKey = f.wifiKey.trimmed();
+    if (!r.wifiKey.isEmpty() && r.wifiKey.size() < 8) return fail(fmt("Lang_Word_WifiPwdLenMin", {"8"}));
+    if (r.wifiKey.size() > 20) return fail(fmt("Lang_Word_WifiPwdLenMax", {"20"}));
+    // 7.
+    QString apText;
+    if (!CheckWifiApPassword(f, c, apText)) return fail(apText);
+
+    // Values the main page's writer turns into numbers.
+    if (!reduced) {
+        const UnitRule unit = UnitRule::of(c);
+        auto invalid = [&](const QString& caption) { return fail(fmt("Lang_Word_ValueInvalid", {caption})); };
+        auto word16 = [&](const QString& dots) {
+            long long v = 0;
+            return ParseInteger(dots, v) && v >= -32768 && v <= 32767;
+        };
+        QString dots;
+        if (f.maxLenFlag && !f.maxLen.trimmed().isEmpty() &&
+            (!BbB(f.maxLen.trimmed(), unit, dots) || !word16(dots)))
+            return invalid(f.maxLenCaption);
+        if (f.tearOffFlag && !c.in(SpRole::NoTearOffWrite) && !f.tearOff.trimmed().isEmpty()) {
+            dots = f.tearOff.trimmed();
+            const bool ok = c.in(SpRole::TearOffInUnits) ? BbB(dots, unit, dots) : true;
+            if (!ok || !word16(dots)) return invalid(f.tearOffCaption);
+        }
+        if (f.densityFlag && !f.density.trimmed().isEmpty() &&
+            (!ParseInteger(f.density, n) || n < 0 || n > 255))
+            return invalid(f.densityCaption);
+    }
+    return r;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Value checks of the settings pages: the conversions between the page unit
+// and printer dots, the clamps applied when an edit is left, the input
+// validators of the edits and the checks that run before anything is written.
+// Numbers are read and written with "." whatever the locale.
+#include <QString>
+#include <QStringList>
+#include <QValidator>
+#include <functional>
+#include <optional>
+
+struct SettingsContext;
+
+// The page unit and the resolution a conversion uses.
+struct UnitRule {
+    bool inch = false;
+    QString dpi = QStringLiteral("203");
+    bool unchanged = false; // the model keeps its numbers as they are (FTNNo_ZdzccdType1)
+    static UnitRule of(const SettingsContext& c);
+};
+
+// Page unit to dots; false when the text is no number (dots stays empty).
+bool BbB(const QString& text, const UnitRule& u, QString& dots);
+// Dots to the page unit; false when the text is no number.
+bool CcC(const QString& dots, const UnitRule& u, QString& text);
+// The unit switch's conversion of one edit text ("" stays "").
+QString MillimetresToInches(const QString& text);
+QString InchesToMillimetres(const QString& text);
+
+// Rounds halves to the even neighbour.
+long long RoundHalfEven(double v);
+// Decimal text with "." of the C locale; false when it is none.
+bool ParseDecimal(const QString& text, double& value);
+bool ParseInteger(const QString& text, long long& value);
+
+// The range an edit is clamped into when it is left.
+struct ClampRange {
+    double min = 0, max = 0;
+    bool decimal = false;
+    bool clamp = true; // false: only an empty edit becomes "0"
+};
+// The edit's range for the context's model, or nothing for an edit without a clamp.
+std::optional<ClampRange> ClampRangeFor(const QString& edit, const SettingsContext& c);
+// Empty becomes "0"; a larger value becomes the maximum, then a smaller one the minimum.
+QString ClampText(const QString& text, const ClampRange& r);
+
+// Input kinds of the edits; the validator refuses typed and pasted text alike.
+enum class InputKind { Unsigned, Signed, Decimal, SignedDecimal, HexByte, Pin, Printable, Octet, Alnum };
+class FieldValidator : public QValidator {
+public:
+    // decimalPoint: asked while validating whether "." may be typed (inch mode).
+    FieldValidator(InputKind kind, std::function<bool()> decimalPoint, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+    InputKind kind() const { return m_kind; }
+
+private:
+    InputKind m_kind;
+    std::function<bool()> m_decimalPoint;
+};
+// The input kind of each settings edit, by name.
+const QList<QPair<QString, InputKind>>& EditInputKinds();
+
+// What the checks before a write look at, copied from the page controls.
+struct PreSetForm {
+    QString maxLen, density, tearOff;
+    int paperSensor = -1, sensorSelect = -1;
+    int gapIdx = -1, transmissiveIdx = -1, reflectiveIdx = -1;
+    QString btPwd;
+    bool netSwitchVisible = false, wifiSwitchVisible = false;
+    QString netSwitch, wifiSwitch, openCaption; // captions shown, and the open caption of both
+    QString wifiKey;
+    QString wifiMode, apModeCaption; // caption shown, and the access-point caption
+    int apPwdNeeded = -1;            // item of cmbWifiAP_PwdNeeded
+    // Read/write flags and captions of the fields the writer turns into numbers.
+    bool maxLenFlag = true, tearOffFlag = true, densityFlag = true;
+    QString maxLenCaption, tearOffCaption, densityCaption;
+};
+struct PreSetResult {
+    bool ok = true;
+    QString message;        // shown when not ok
+    QString btPwd, wifiKey; // trimmed, written back to their edits
+};
+PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c);
+// The access-point password choice; false with the text to show.
+bool CheckWifiApPassword(const PreSetForm& f, const SettingsContext& c, QString& text);

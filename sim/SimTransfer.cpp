@@ -1,0 +1,571 @@
+// The printer's side of file transfers: CRC-guarded packets, numbered blocks,
+// font-library packets, announcements and starts, the store and its queries.
+// The checksums here are the simulator's own, written from the wire formats,
+// so a wrong checksum in the program cannot agree with a wrong one here.
+#include "sim/PrinterSim.h"
+
+#include <algorithm>
+
+namespace sim {
+
+namespace {
+
+const QByteArray kMagic("\xDD\xCC\xBB\xAA", 4);
+const QByteArray kAckHead("\x1b\x1c\x26", 3);
+constexpr int kFontLibData = 4096;
+constexpr int kFontLibSize = 4108;
+constexpr uint32_t kMaxSlice = 16u << 20; // a larger length field is garbage, not a packet
+constexpr int64_t kNoticeQuietMs = 50;    // do "ota" alone for this long is the update notice
+const char* const kCrcNames[] = {"ota", "file", "font_download"};
+const char* const kListKinds[] = {"bitmaps", "fonts", "labels", "autoform", "csv_file", "application"};
+
+uint32_t crc32(const QByteArray& b) {
+    // Reflected, polynomial 0xEDB88320, register from 0, result complemented.
+    uint32_t r = 0;
+    for (char ch : b) {
+        r ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+    }
+    return ~r;
+}
+uint16_t sum16(const QByteArray& b, int n) {
+    uint32_t s = 0;
+    for (int i = 0; i < n; ++i)
+        s += uint8_t(b[i]);
+    return uint16_t(s);
+}
+uint32_t le(const QByteArray& b, int at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+QByteArray toLe(uint32_t v, int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+QByteArray crcHeader(const QByteArray& name) {
+    return kTextPrefix + "do \"" + name + "\"\r\n";
+}
+bool isListKind(const QByteArray& word) {
+    return std::any_of(std::begin(kListKinds), std::end(kListKinds),
+                       [&](const char* k) { return word == k; });
+}
+
+// "len:5000;type:bitmaps;name:LOGO.BMP;id:3;" (the screen group sends it lower-cased).
+struct Announcement {
+    bool ok = false;
+    int64_t len = -1;
+    QByteArray type, name, id;
+};
+Announcement parseAnnouncement(const QByteArray& text) {
+    Announcement a;
+    for (const QByteArray& part : text.split(';')) {
+        const int colon = part.indexOf(':');
+        if (colon < 0) continue;
+        const QByteArray key = part.left(colon).trimmed().toLower();
+        const QByteArray value = part.mid(colon + 1);
+        if (key == "len") {
+            bool ok = false;
+            a.len = value.toLongLong(&ok);
+            if (!ok || a.len < 0 || a.len > 0xFFFFFFFFll) a.len = -1;
+        } else if (key == "type") {
+            a.type = value;
+        } else if (key == "name") {
+            a.name = value;
+        } else if (key == "id") {
+            a.id = value;
+        }
+    }
+    a.ok = a.len >= 0;
+    if (a.type.isEmpty()) a.type = "application"; // the length-only form
+    return a;
+}
+
+} // namespace
+
+// ---- cutting packets and blocks off the input ----
+
+PrinterSim::Cut PrinterSim::cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now) {
+    detail::ConnXfer& x = c.xfer;
+    for (const char* n : kCrcNames) {
+        const QByteArray name(n);
+        const QByteArray head = crcHeader(name);
+        if (!c.in.startsWith(head)) continue;
+        if (name == "ota") {
+            // The update notice is the frame alone; packet data follows a packet's header at once.
+            const QByteArray tail = c.in.mid(head.size(), kTextPrefix.size());
+            if (tail == kTextPrefix) {
+                x.otaSinceMs = -1;
+                return Cut::None;
+            }
+            if (kTextPrefix.startsWith(tail)) {
+                if (x.otaSinceMs < 0) x.otaSinceMs = now;
+                if (now - x.otaSinceMs < kNoticeQuietMs) return Cut::NeedMore;
+                x.otaSinceMs = -1;
+                return Cut::None;
+            }
+            x.otaSinceMs = -1;
+        }
+        if (c.in.size() < head.size() + 12) return Cut::NeedMore;
+        const uint32_t len = le(c.in, head.size() + 4, 4);
+        const int whole = head.size() + 12 + (len > kMaxSlice ? 0 : int(len));
+        if (c.in.size() < whole) return Cut::NeedMore;
+        f.kind = Frame::Kind::CrcPacket;
+        f.verb = "do";
+        f.word = name;
+        f.bytes = c.in.left(whole);
+        used = whole;
+        return Cut::Frame;
+    }
+
+    const bool fontLib = x.mode == detail::ConnXfer::Mode::FontLib;
+    const bool blocks = x.mode == detail::ConnXfer::Mode::Blocks && x.open;
+    if (!fontLib && !blocks) return Cut::None;
+    if (!kMagic.startsWith(c.in.left(kMagic.size()))) return Cut::None;
+    if (c.in.size() < 10) return Cut::NeedMore;
+    int size = 0;
+    if (fontLib) {
+        size = kFontLibSize;
+    } else {
+        // B is the setting; in the automatic setting the block's own length field
+        // and checksum tell which of the sizes the printer knows it uses.
+        std::vector<uint32_t> sizes;
+        {
+            std::lock_guard lk(m_mutex);
+            if (x.blockSize) {
+                sizes = {x.blockSize};
+            } else if (m_blockSize) {
+                sizes = {m_blockSize};
+            } else {
+                sizes = {1024, 64512};
+                auto it = m_texts.find("pack_length");
+                if (it != m_texts.end() && it->second.size() == 4) {
+                    const uint32_t p = le(it->second, 0, 4);
+                    if (p > 0 && p <= 0xFFFF) sizes.push_back(p);
+                }
+                std::sort(sizes.begin(), sizes.end());
+                sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+            }
+        }
+        const uint32_t n = le(c.in, 8, 2);
+        uint32_t fallback = 0;
+        for (uint32_t b : sizes) {
+            if (n > b) continue;
+            if (c.in.size() < int(b) + 12) return Cut::NeedMore;
+            if (!fallback) fallback = b;
+            if (sum16(c.in, 10 + int(n)) == le(c.in, 10 + int(b), 2)) {
+                size = int(b) + 12;
+                break;
+            }
+        }
+        if (!size) size = int(fallback ? fallback : sizes.back()) + 12;
+        if (c.in.size() < size) return Cut::NeedMore;
+    }
+    f.kind = fontLib ? Frame::Kind::Packet : Frame::Kind::Block;
+    f.bytes = c.in.left(size);
+    used = size;
+    return Cut::Frame;
+}
+
+int64_t PrinterSim::transferDeadline(const Conn& c) const {
+    return c.xfer.otaSinceMs < 0 ? -1 : c.xfer.otaSinceMs + kNoticeQuietMs;
+}
+
+void PrinterSim::countReceived(Conn&, QByteArray& chunk, bool& ended) {
+    std::lock_guard lk(m_mutex);
+    if (m_discard) {
+        m_discarded += uint64_t(chunk.size());
+        chunk.clear();
+        return;
+    }
+    if (m_disconnectAfter >= 0) {
+        if (chunk.size() >= m_disconnectAfter) {
+            chunk.truncate(int(m_disconnectAfter));
+            m_disconnectAfter = -1;
+            ended = true;
+        } else {
+            m_disconnectAfter -= chunk.size();
+        }
+    }
+}
+
+bool PrinterSim::answerSilenced(const Frame& f) {
+    if (m_silenceAfter < 0) return false;
+    const int64_t used = f.bytes.size() + (f.kind == Frame::Kind::Raw ? 2 : 0);
+    if (m_silenceAfter >= used) {
+        m_silenceAfter -= used;
+        return false;
+    }
+    m_silenceAfter = 0;
+    return true;
+}
+
+// ---- answers ----
+
+namespace {
+
+// The fault for one attempt at piece `index`, taken off the list.
+std::optional<XferFault> takePieceFault(std::deque<XferFault>& faults, uint32_t index) {
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        switch (it->kind) {
+        case XferFault::Kind::Refuse:
+        case XferFault::Kind::BadAckSum:
+        case XferFault::Kind::BadAckEcho:
+        case XferFault::Kind::ShortAck:
+        case XferFault::Kind::SilentAck:
+            if (it->index != index) break;
+            {
+                XferFault f = *it;
+                if (f.kind == XferFault::Kind::Refuse && --it->count > 0) return f;
+                faults.erase(it);
+                return f;
+            }
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<XferFault> takeStartFault(std::deque<XferFault>& faults) {
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (it->kind != XferFault::Kind::SayNo && it->kind != XferFault::Kind::ExtraAfterOk) continue;
+        XferFault f = *it;
+        if (f.kind == XferFault::Kind::SayNo && --it->count > 0) return f;
+        faults.erase(it);
+        return f;
+    }
+    return std::nullopt;
+}
+
+// Acknowledgement faults that leave the printer's verdict as it was.
+void spoilAck(QByteArray& ack, const std::optional<XferFault>& fault, bool blockAck) {
+    if (!fault) return;
+    switch (fault->kind) {
+    case XferFault::Kind::BadAckSum:
+        // A packet answer has no checksum: its unexamined bytes change instead.
+        ack[blockAck ? 10 : 3] = char(ack[blockAck ? 10 : 3] ^ 0x5A);
+        break;
+    case XferFault::Kind::BadAckEcho:
+        ack[blockAck ? 4 : 0] = char(ack[blockAck ? 4 : 0] ^ 0x01);
+        if (blockAck) {
+            const uint16_t s = sum16(ack, 10); // the echo is wrong, the checksum fits it
+            ack[10] = char(s & 0xFF);
+            ack[11] = char(s >> 8);
+        }
+        break;
+    case XferFault::Kind::ShortAck:
+        ack.truncate(std::max(0, fault->count));
+        break;
+    case XferFault::Kind::SilentAck:
+        ack.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+uint64_t PrinterSim::usedLocked(const StoredFile* replacing) const {
+    uint64_t used = 0;
+    for (const auto& [key, file] : m_store)
+        used += uint64_t(file.bytes.size());
+    if (replacing) {
+        auto it = m_store.find({replacing->kind, replacing->name});
+        if (it != m_store.end()) used -= uint64_t(it->second.bytes.size());
+    }
+    return used;
+}
+
+void PrinterSim::commitOpenFile(Conn& c) {
+    detail::ConnXfer& x = c.xfer;
+    if (!x.open) return;
+    StoredFile& file = x.file;
+    file.complete = file.announced < 0 || file.bytes.size() == file.announced;
+    if (file.complete) m_store[{file.kind, file.name}] = file;
+    m_commits.push_back(file);
+    x = detail::ConnXfer{};
+}
+
+void PrinterSim::endConnection(Conn& c) {
+    std::lock_guard lk(m_mutex);
+    commitOpenFile(c);
+}
+
+bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
+    using Mode = detail::ConnXfer::Mode;
+    detail::ConnXfer& x = c.xfer;
+    // A numbered-block file ends at the first frame that is no block; a packet
+    // stream without an announced length at the first frame that is no packet.
+    if (x.open && x.mode == Mode::Blocks && f.kind != Frame::Kind::Block) commitOpenFile(c);
+    if (x.open && x.mode == Mode::Crc && x.file.announced < 0 && f.kind != Frame::Kind::CrcPacket)
+        commitOpenFile(c);
+    if (x.mode == Mode::FontLib && f.kind != Frame::Kind::Packet) x.mode = Mode::None;
+
+    // Opens a file for the transfer that follows; "NO" when it cannot be taken.
+    auto start = [&](StoredFile file, Mode mode, const QByteArray& ok, const QByteArray& no) {
+        commitOpenFile(c);
+        const std::optional<XferFault> fault = takeStartFault(m_xferFaults);
+        const uint64_t free = m_capacity - std::min(m_capacity, usedLocked(&file));
+        if ((fault && fault->kind == XferFault::Kind::SayNo) ||
+            (file.announced >= 0 && uint64_t(file.announced) > free)) {
+            answer = no;
+            return;
+        }
+        x.mode = mode;
+        x.open = true;
+        x.file = std::move(file);
+        if (mode == Mode::Crc) x.crcName = "file";
+        answer = ok;
+        if (fault && fault->kind == XferFault::Kind::ExtraAfterOk) answer += fault->extra;
+    };
+
+    switch (f.kind) {
+    case Frame::Kind::Text: {
+        if (f.verb == "setval" && f.word == "file_info") {
+            const Announcement a = parseAnnouncement(f.args.value(0));
+            if (!a.ok) {
+                answer = QByteArray("NO\0", 3);
+                return true;
+            }
+            start(StoredFile{a.type, a.name, a.id, {}, a.len}, Mode::Crc, QByteArray("OK\0", 3),
+                  QByteArray("NO\0", 3));
+            return true;
+        }
+        if (f.verb == "do" && f.word == "download" && f.args.size() >= 2) {
+            start(StoredFile{f.args[0], f.args[1], {}, {}, -1}, Mode::Blocks, "OK", "NO");
+            return true;
+        }
+        if (f.verb == "do" && f.word == "rfid_limit_key_download" && f.args.size() >= 2) {
+            bool ok = false;
+            const int64_t size = f.args[1].toLongLong(&ok);
+            if (!ok || size < 0) {
+                answer = "NO";
+                return true;
+            }
+            start(StoredFile{f.args[0], {}, {}, {}, size}, Mode::Blocks, "OK", "NO");
+            return true;
+        }
+        if (f.verb == "do" && f.word == "font_download_quick") {
+            if (m_fontRefuse) {
+                answer = "NO";
+                return true;
+            }
+            m_fontLib.clear();
+            m_fontDone = false;
+            x = detail::ConnXfer{};
+            x.mode = Mode::FontLib;
+            answer = "OK";
+            return true;
+        }
+        if (f.verb == "do" && f.word == "delete" && f.args.size() >= 2) {
+            answer = m_store.erase({f.args[0], f.args[1]}) ? "OK\r\n" : "NO\r\n";
+            return true;
+        }
+        if (f.verb == "do" && f.word == "print" && f.args.size() >= 2) {
+            m_prints.emplace_back(f.args[0], f.args[1]);
+            return true;
+        }
+        if (f.verb != "getval" || m_texts.count(f.word)) return false; // a value set by hand wins
+        if (isListKind(f.word)) {
+            QList<QByteArray> names;
+            for (const auto& [key, file] : m_store)
+                if (file.kind == f.word) names.append(file.name);
+            answer = names.join(',') + QByteArray(1, '\0');
+            return true;
+        }
+        const uint64_t used = usedLocked();
+        if (f.word == "use_capacity" || f.word == "used_capacity") {
+            answer = QByteArray::number(qulonglong(used));
+            if (m_textNul) answer += '\0';
+            return true;
+        }
+        if (f.word == "remain_capacity" || f.word == "free_capacity") {
+            answer = QByteArray::number(qulonglong(m_capacity - std::min(m_capacity, used)));
+            if (m_textNul) answer += '\0';
+            return true;
+        }
+        return false;
+    }
+
+    case Frame::Kind::CrcPacket: {
+        const QByteArray& b = f.bytes;
+        const int h = crcHeader(f.word).size();
+        const uint32_t offset = le(b, h, 4);
+        const uint32_t len = le(b, h + 4, 4);
+        const QByteArray slice = b.mid(h + 12);
+        const bool crcOk = slice.size() == int64_t(len) && crc32(slice) == le(b, h + 8, 4);
+        if (f.word != "file" && !(x.open && x.mode == Mode::Crc && x.crcName == f.word)) {
+            // Firmware and inner-font packets need no announcement.
+            commitOpenFile(c);
+            x.mode = Mode::Crc;
+            x.open = true;
+            x.crcName = f.word;
+            x.file = StoredFile{f.word, {}, {}, {}, -1};
+        }
+        const bool open = x.open && x.mode == Mode::Crc && x.crcName == f.word;
+        DataRecord rec{DataRecord::Kind::Crc, f.word, x.next, offset, len, false, {}, c.number};
+        const std::optional<XferFault> fault = takePieceFault(m_xferFaults, rec.index);
+        const bool refused = fault && fault->kind == XferFault::Kind::Refuse;
+        const bool fits = x.file.announced < 0 || int64_t(offset) + len <= x.file.announced;
+        const bool fresh = open && crcOk && fits && offset == x.nextOffset && !refused;
+        const bool repeat = open && crcOk && !fresh && !refused && x.next > 0 && b == x.last;
+        if (open && !crcOk) x.file.checksumsOk = false;
+        rec.accepted = fresh || repeat;
+        QByteArray ack = kAckHead + toLe(offset, 4) + char(rec.accepted ? 0 : 1);
+        spoilAck(ack, fault, false);
+        rec.ack = ack;
+        m_records.push_back(rec);
+        answer = ack;
+        if (fresh) {
+            x.file.bytes += slice;
+            x.nextOffset += len;
+            ++x.next;
+            x.last = b;
+            if (x.file.announced >= 0 && x.nextOffset >= x.file.announced) commitOpenFile(c);
+        }
+        return true;
+    }
+
+    case Frame::Kind::Block:
+    case Frame::Kind::Packet: {
+        const bool fontLib = f.kind == Frame::Kind::Packet;
+        const QByteArray& b = f.bytes;
+        const int size = fontLib ? kFontLibData : b.size() - 12;
+        const uint32_t len = le(b, 8, 2);
+        const bool sumOk = fontLib ? sum16(b, kFontLibSize - 2) == le(b, kFontLibSize - 2, 2)
+                                   : len <= uint32_t(size) && sum16(b, 10 + int(len)) == le(b, 10 + size, 2);
+        DataRecord rec{fontLib ? DataRecord::Kind::FontLib : DataRecord::Kind::Block,
+                       {},
+                       le(b, 4, 4),
+                       0,
+                       len,
+                       false,
+                       {},
+                       c.number};
+        const std::optional<XferFault> fault = takePieceFault(m_xferFaults, rec.index);
+        const bool refused = fault && fault->kind == XferFault::Kind::Refuse;
+        const bool good = sumOk && len <= uint32_t(size) && !refused;
+        bool fresh = good && rec.index == x.next;
+        const bool repeat = good && !fresh && x.next > 0 && rec.index == x.next - 1 && b == x.last;
+        if (fresh && !fontLib) {
+            // The printer refuses what its storage cannot take.
+            const uint64_t free = m_capacity - std::min(m_capacity, usedLocked(&x.file));
+            if (uint64_t(x.file.bytes.size()) + len > free) fresh = false;
+        }
+        if (!sumOk && !fontLib) x.file.checksumsOk = false;
+        rec.accepted = fresh || repeat;
+        QByteArray ack = b.left(8) + QByteArray(rec.accepted ? "\0\0" : "\1\0", 2);
+        const uint16_t s = sum16(ack, 10);
+        ack += char(s & 0xFF);
+        ack += char(s >> 8);
+        spoilAck(ack, fault, true);
+        rec.ack = ack;
+        m_records.push_back(rec);
+        answer = ack;
+        if (fresh) {
+            (fontLib ? m_fontLib : x.file.bytes) += b.mid(10, int(len));
+            ++x.next;
+            x.last = b;
+            if (!fontLib && !x.blockSize) x.blockSize = uint32_t(size);
+            if (len < uint32_t(size)) {
+                // The last one: fewer bytes than a block holds.
+                if (fontLib) {
+                    m_fontDone = true;
+                    x.mode = Mode::None;
+                } else {
+                    commitOpenFile(c);
+                }
+            }
+        }
+        return true;
+    }
+
+    default:
+        return false;
+    }
+}
+
+// ---- settings and the test's view ----
+
+void PrinterSim::setBlockSize(uint32_t bytes) {
+    std::lock_guard lk(m_mutex);
+    m_blockSize = bytes;
+}
+void PrinterSim::setPackLength(std::optional<uint32_t> bytes) {
+    std::lock_guard lk(m_mutex);
+    if (bytes)
+        m_texts["pack_length"] = toLe(*bytes, 4);
+    else
+        m_texts.erase("pack_length");
+}
+void PrinterSim::setCapacity(uint64_t bytes) {
+    std::lock_guard lk(m_mutex);
+    m_capacity = bytes;
+}
+uint64_t PrinterSim::usedBytes() const {
+    std::lock_guard lk(m_mutex);
+    return usedLocked();
+}
+uint64_t PrinterSim::freeBytes() const {
+    std::lock_guard lk(m_mutex);
+    return m_capacity - std::min(m_capacity, usedLocked());
+}
+void PrinterSim::storeFile(const QByteArray& kind, const QByteArray& name, const QByteArray& bytes) {
+    std::lock_guard lk(m_mutex);
+    m_store[{kind, name}] = StoredFile{kind, name, {}, bytes, bytes.size(), true, true};
+}
+std::optional<StoredFile> PrinterSim::file(const QByteArray& kind, const QByteArray& name) const {
+    std::lock_guard lk(m_mutex);
+    auto it = m_store.find({kind, name});
+    if (it == m_store.end()) return std::nullopt;
+    return it->second;
+}
+std::vector<StoredFile> PrinterSim::files() const {
+    std::lock_guard lk(m_mutex);
+    std::vector<StoredFile> all;
+    for (const auto& [key, file] : m_store)
+        all.push_back(file);
+    return all;
+}
+std::vector<StoredFile> PrinterSim::commits() const {
+    std::lock_guard lk(m_mutex);
+    return m_commits;
+}
+std::vector<DataRecord> PrinterSim::dataRecords() const {
+    std::lock_guard lk(m_mutex);
+    return m_records;
+}
+int PrinterSim::attempts(DataRecord::Kind kind, uint32_t index) const {
+    std::lock_guard lk(m_mutex);
+    return int(std::count_if(m_records.begin(), m_records.end(),
+                             [&](const DataRecord& r) { return r.kind == kind && r.index == index; }));
+}
+std::vector<std::pair<QByteArray, QByteArray>> PrinterSim::prints() const {
+    std::lock_guard lk(m_mutex);
+    return m_prints;
+}
+void PrinterSim::pushTransferFault(const XferFault& fault) {
+    std::lock_guard lk(m_mutex);
+    if (fault.kind == XferFault::Kind::SilenceAfter)
+        m_silenceAfter = std::max(0, fault.count);
+    else if (fault.kind == XferFault::Kind::DisconnectAfter)
+        m_disconnectAfter = std::max(0, fault.count);
+    else
+        m_xferFaults.push_back(fault);
+}
+void PrinterSim::setDiscard(bool discard) {
+    std::lock_guard lk(m_mutex);
+    m_discard = discard;
+}
+uint64_t PrinterSim::discardedBytes() const {
+    std::lock_guard lk(m_mutex);
+    return m_discarded;
+}
+
+} // namespace sim
