@@ -51,6 +51,7 @@ TQarnVar::Environment TQarnVar::CurrentEnvironment() {
         // The plain profile has no folder of its own: keep its store in the
         // per-user folder rather than wherever the program was started from.
         if (env.userDataFolder.isEmpty()) env.userDataFolder = gGlobalVar->UserFolder;
+        env.userFolder = gGlobalVar->UserFolder;
     } else {
         env.appFolder = GetAppFolder();
     }
@@ -63,12 +64,13 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     registerModelSource();
     DefaultSettingsPath = m_env.appFolder + "DefaultSettings.ini";
 
-    // What the program writes lives beside the settings store; a diary shipped
-    // with the program (debug-mode defaults) is only read.
-    PrtInfoPath = m_env.userDataFolder + "PrtInfo.ini";
+    // What the program writes lives in the user's folder; a diary shipped with
+    // the program (debug-mode defaults) is only read.
+    const QString own = m_env.userFolder.isEmpty() ? m_env.userDataFolder : m_env.userFolder;
+    PrtInfoPath = own + "PrtInfo.ini";
     ShippedPrtInfoPath = m_env.appFolder + "PrtInfo.ini";
     EnsureFile(PrtInfoPath, false);
-    UserCfgPath = m_env.userDataFolder + "PrtConfig_User.ini";
+    UserCfgPath = own + "PrtConfig_User.ini";
     EnsureFile(UserCfgPath, false);
     HeadCloseListFile = "PrinterList_ZHeadClose.txt";
 

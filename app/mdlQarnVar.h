@@ -41,7 +41,10 @@ public:
     struct Environment {
         QString appFolder;      // program folder, with trailing separator
         QString userDataFolder; // edition user-data folder with trailing separator; empty: base profile
-        QStringList args;       // the command line, program name first
+        // The user's own folder (trailing separator) for the diary and the user
+        // configuration file; empty: the user-data folder serves.
+        QString userFolder;
+        QStringList args; // the command line, program name first
     };
     static Environment CurrentEnvironment();
 
