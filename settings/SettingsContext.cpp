@@ -12,6 +12,8 @@
 #include "settings/SettingsPages.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 bool SettingsContext::listHas(const QString& role, const QString& name) const {
@@ -90,6 +92,8 @@ SettingsContext CaptureSettingsContext(const MainWindowContext& w) {
     c.langId = gLangId;
     c.unitText = gUnitText;
     c.secondListModel = w.secondListModel && w.secondListModel();
+    if (w.uiLanguageNames) c.uiLanguageNames = *w.uiLanguageNames;
+    if (w.printerLanguageNames) c.printerLanguageNames = *w.printerLanguageNames;
 
     for (const QString& key : FtnKeys()) {
         QString list;
@@ -104,6 +108,13 @@ SettingsContext CaptureSettingsContext(const MainWindowContext& w) {
 
     for (const QString& key : SettingsTextKeys())
         c.texts.insert(key, SettingsText(w, key));
+    if (w.window) {
+        for (const QLabel* l : w.window->findChildren<QLabel*>())
+            if (!l->objectName().isEmpty()) c.captions.insert(l->objectName(), l->text());
+        for (const QLineEdit* e : w.window->findChildren<QLineEdit*>())
+            if (e->objectName().startsWith(QLatin1String("edtlbl_")))
+                c.captions.insert(e->objectName(), e->text());
+    }
     if (!gErrTexts.ReadData.isEmpty()) c.texts.insert(QStringLiteral("_Err_ReadData"), gErrTexts.ReadData);
     if (!gErrTexts.WriteData.isEmpty()) c.texts.insert(QStringLiteral("_Err_WriteData"), gErrTexts.WriteData);
     return c;

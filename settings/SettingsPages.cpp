@@ -7,8 +7,12 @@
 #include "catalog/mdlConst_PrtName.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "settings/Emulation.h"
+#include "settings/MainPage.h"
 #include "settings/MainPageChoices.h"
+#include "settings/PageContract.h"
 #include "settings/SpeedRules.h"
 
 #include <QAction>
@@ -74,6 +78,8 @@ void SettingsPages::connectControls() {
             guard("20240701_160101", [this] { cmbZPrintModeChange(); }));
     connect(c<QComboBox>("cmbPaperSensor"), &QComboBox::activated, this,
             guard("20240701_160102", [this] { cmbPaperSensorChange(); }));
+    connect(c<QComboBox>("cmbProtocol"), &QComboBox::activated, this,
+            guard("20240701_160112", [this] { cmbProtocolChange(); }));
     connect(c<QComboBox>("cmbCutterType"), &QComboBox::activated, this,
             guard("20240701_160103", [this] { cmbCutterTypeChange(); }));
     // A click on the unit already chosen changes nothing.
@@ -138,6 +144,8 @@ bool SettingsPages::RunStep(const QString& step) {
         FillSensorSelectCombo(2);
     else if (step == QLatin1String("FillSensorSelectCombo:1"))
         FillSensorSelectCombo(1);
+    else if (step == QLatin1String("FillRibbonAndProtocolLists"))
+        FillRibbonAndProtocolLists();
     else if (step == QLatin1String("DisableSetButton"))
         DisableSetButton();
     else
@@ -349,6 +357,126 @@ bool SettingsPages::paperSensorAutoPick() const {
 
 void SettingsPages::setPaperSensorAutoPick(bool on) {
     if (m_w.paperSensorAutoPick) *m_w.paperSensorAutoPick = on;
+}
+
+// ---------------------------------------------------------------- main page
+
+int SettingsPages::ReadMainPage() {
+    const SettingsContext ctx = Context();
+    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
+    const MainPageValues v = ReadMainPageValues(ctx, tally);
+    ApplyMainPageValues(v);
+    return v.result;
+}
+
+void SettingsPages::ApplyMainPageValues(const MainPageValues& v) {
+    auto select = [](QComboBox* combo, const std::optional<QString>& caption) {
+        if (caption) TValueLists::SelectComboText(combo, *caption);
+    };
+    if (v.ribbonIndex) c<QComboBox>("cmbRibbon")->setCurrentIndex(*v.ribbonIndex);
+    if (v.cutterTypeIndex) c<QComboBox>("cmbCutterType")->setCurrentIndex(*v.cutterTypeIndex);
+    if (v.retreatToFirst) {
+        QComboBox* retreat = c<QComboBox>("cmbCutterRetreat");
+        retreat->setCurrentIndex(retreat->count() > 0 ? 0 : -1);
+    }
+    select(c<QComboBox>("cmbZPrintMode"), v.printModeCaption);
+    if (v.printModeByKey) cmbZPrintModeChange();
+    if (v.maxLen) c<QLineEdit>("txtMaxiMumLen")->setText(*v.maxLen);
+    if (v.tearOff) c<QLineEdit>("txtTearOff")->setText(*v.tearOff);
+    select(c<QComboBox>("cmbSensorSelect"), v.sensorSelectCaption);
+    select(c<QComboBox>("cmbZMediaPowerUp"), v.powerUpCaption);
+    select(c<QComboBox>("cmbZHeadClose"), v.headCloseCaption);
+    select(c<QComboBox>("cmbProtocol"), v.protocolCaption);
+    if (v.protocolRead) UpdateProtocolRangeLabel();
+    if (v.buzzerIndex) c<QComboBox>("cmbBuzzerVolume")->setCurrentIndex(*v.buzzerIndex);
+    if (v.speed) {
+        QComboBox* speed = c<QComboBox>("cmbPrintSpeed");
+        const int i = speed->findText(*v.speed);
+        speed->setCurrentIndex(i >= 0 ? i : (speed->count() > 0 ? 0 : -1));
+    }
+    if (v.density) c<QLineEdit>("txtDensity")->setText(*v.density);
+    if (v.paperSensorRead) {
+        // The sensor choice read from the printer stays.
+        setPaperSensorAutoPick(false);
+        select(c<QComboBox>("cmbPaperSensor"), v.paperSensorCaption);
+        cmbPaperSensorChange();
+        setPaperSensorAutoPick(true);
+    }
+    select(c<QComboBox>("cmbReprintAfterError"), v.reprintCaption);
+    select(c<QComboBox>("cmbMilleageSwitch"), v.mileageCaption);
+    if (v.heatAdj) {
+        const bool found = TrySelectComboItemText(c<QComboBox>("cmbHeatAdj"), *v.heatAdj);
+        WriteDebugLog(QString::fromUtf8("加热表微调,SetComboxItemByText:") + (found ? "1" : "0"));
+        if (!found && gGlobalVar && gGlobalVar->DebugMode)
+            gGlobalVar->ShowTestError(QString::fromUtf8("加热表微调值不合法,值为:") + *v.heatAdj);
+    }
+}
+
+MainPageForm SettingsPages::MainPageFormNow() const {
+    MainPageForm f;
+    f.ribbon = c<QComboBox>("cmbRibbon")->currentText();
+    f.printMode = c<QComboBox>("cmbZPrintMode")->currentText();
+    f.cutterTypeIndex = c<QComboBox>("cmbCutterType")->currentIndex();
+    f.maxLen = c<QLineEdit>("txtMaxiMumLen")->text();
+    f.tearOff = c<QLineEdit>("txtTearOff")->text();
+    f.sensorSelect = c<QComboBox>("cmbSensorSelect")->currentText();
+    QComboBox* powerUp = c<QComboBox>("cmbZMediaPowerUp");
+    f.powerUp = powerUp->currentText();
+    f.powerUpIndex = powerUp->currentIndex();
+    f.headClose = c<QComboBox>("cmbZHeadClose")->currentText();
+    f.protocol = c<QComboBox>("cmbProtocol")->currentText();
+    QComboBox* speed = c<QComboBox>("cmbPrintSpeed");
+    f.speed = speed->currentText();
+    f.speedIndex = speed->currentIndex();
+    f.density = c<QLineEdit>("txtDensity")->text();
+    QComboBox* paper = c<QComboBox>("cmbPaperSensor");
+    f.paperSensor = paper->currentText();
+    f.paperSensorIndex = paper->currentIndex();
+    f.reprint = c<QComboBox>("cmbReprintAfterError")->currentText();
+    f.mileage = c<QComboBox>("cmbMilleageSwitch")->currentText();
+    f.heatAdj = c<QComboBox>("cmbHeatAdj")->currentText();
+    f.buzzerIndex = c<QComboBox>("cmbBuzzerVolume")->currentIndex();
+    for (const QString& name : RwFlagNames().mid(0, 14))
+        f.flags.insert(name, m_w.control<QCheckBox>(name)->isChecked());
+    return f;
+}
+
+void SettingsPages::WriteMainPage() {
+    WriteTally tally;
+    WriteMainPage(tally);
+}
+
+void SettingsPages::WriteMainPage(WriteTally& tally) {
+    SendWirePlan(MainPageWritePlan(MainPageFormNow(), Context()), tally);
+}
+
+void SettingsPages::GetReprintAfterErrorStyle(bool& supported, bool& writable) const {
+    ::GetReprintAfterErrorStyle(Context(), supported, writable);
+}
+
+// ---------------------------------------------------------------- printer language and code page
+
+void SettingsPages::UpdateProtocolRangeLabel() {
+    const ProtocolRange r = ProtocolRangeFor(Context(), c<QComboBox>("cmbProtocol")->currentText());
+    if (r.setRange && gQarnVar) {
+        gQarnVar->RangeAMax = r.max;
+        gQarnVar->RangeAMin = 0;
+    }
+    c<QLabel>("Label7")->setText(r.label);
+}
+
+void SettingsPages::FillRibbonAndProtocolLists() {
+    TValueLists* v = values();
+    if (!v) return;
+    QStringList* ribbon = v->List(TValueLists::Ribbon);
+    v->FillRibbonList(ribbon);
+    TValueLists::FillComboFromList(c<QComboBox>("cmbRibbon"), ribbon);
+    QStringList* protocol = v->List(TValueLists::Protocol);
+    v->FillProtocolList(protocol);
+    QComboBox* combo = c<QComboBox>("cmbProtocol");
+    TValueLists::FillComboFromList(combo, protocol);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    cmbProtocolChange();
 }
 
 // ---------------------------------------------------------------- value checks and input

@@ -11,6 +11,7 @@
 #include <QString>
 
 class QCheckBox;
+class WriteTally;
 class QComboBox;
 class QLineEdit;
 struct MainWindowContext;
@@ -61,6 +62,19 @@ public:
     void cmbPaperSensorChange();
     void cmbCutterTypeChange();
     void DisableSetButton();
+
+    // Main page: reader and writer on the port the caller holds open.
+    int ReadMainPage();
+    void ApplyMainPageValues(const struct MainPageValues& values);
+    void WriteMainPage();
+    void WriteMainPage(WriteTally& tally);
+    struct MainPageForm MainPageFormNow() const;
+    void GetReprintAfterErrorStyle(bool& supported, bool& writable) const;
+
+    // Printer language and code page.
+    void UpdateProtocolRangeLabel();
+    void cmbProtocolChange() { UpdateProtocolRangeLabel(); }
+    void FillRibbonAndProtocolLists();
 
     // Value checks and input.
     bool ValidateParamsBeforeSet();
