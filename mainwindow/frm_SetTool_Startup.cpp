@@ -1,20 +1,23 @@
 // The main window's connection refresh: the connection diary, the debug-mode
 // notices and the printer firmware hint.
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "catalog/mdlOemClass.h"
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
+#include "ui_PageCT.h"
 #include "ui_frm_SetTool.h"
 
 #include <QDateTime>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -109,9 +112,19 @@ void TfrmSetTool::RefreshConnectionInfo() {
 
 void TfrmSetTool::ApplyDebugModeUi() {
     if (!IsDebugMode()) return;
-    hooks().ApplyLanguage();
+    // The whole language change: a "DefLangID" of the diary selected at start-up takes effect.
+    ChangeLanguage();
     windowSizeable = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    ModelApplySteps().Run("DebugConsoleSample");
+    // rb11 comes with the console page's data-type choice.
+    if (auto* asText = findChild<QRadioButton*>(QStringLiteral("rb11"))) asText->setChecked(true);
+    // A label that writes an RFID tag and reads it back.
+    uiCT->RE1->setPlainText(QStringLiteral("^XA\n"
+                                           "^RS8\n"
+                                           "^RFW,H^FD1122334455667788AABBCCDD^FS\n"
+                                           "^FN1^RFR,H^FS\n"
+                                           "^FO40,40^A0N,30,30^FN1^FS\n"
+                                           "^HV1,,EPC:^FS\n"
+                                           "^XZ\n"));
 }

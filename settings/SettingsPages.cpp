@@ -26,8 +26,6 @@
 #include <QRadioButton>
 #include <QThread>
 
-QString gUnitText = QStringLiteral("mm");
-
 namespace {
 
 TValueLists* values() {

@@ -4,13 +4,17 @@
 #include "HttpStub.h"
 #include "WindowFixture.h"
 #include "app/CommandsDll.h"
-#include "core/mdlFunction.h"
 #include "catalog/mdlOemClass.h"
+#include "core/mdlFunction.h"
 #include "mainwindow/ShellHooks.h"
+#include "ui_PageCT.h"
+#include "ui_PageSystem.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QUrl>
 
 namespace {
@@ -87,6 +91,20 @@ protected:
     }
     QString today() const { return QDate::currentDate().toString("yyyy-MM-dd"); }
     QString lang(const char* key) const { return GetLangText(gLangFileName, gLangId, key); }
+};
+
+// Debug mode with the window's real language application, and a language
+// chosen for debug runs in the connection diary.
+class DebugSetUp : public DebugRefresh {
+protected:
+    struct RealLanguage : TShellHooks {
+        using TShellHooks::TShellHooks;
+    };
+    void prepare() override {
+        DebugRefresh::prepare();
+        app.write("PrtInfo.ini", "[T1]\r\nDefLangID=2052\r\n");
+        SetShellHooksFactory([](TfrmSetTool& w) { return std::make_unique<RealLanguage>(w); });
+    }
 };
 
 bool sizeable(const QWidget* w) {
@@ -189,7 +207,7 @@ TEST_F(Refresh, OutsideDebugModeNoNoticeCaptionOrAdjustments) {
     EXPECT_EQ(diary("__Is1", "__Is1Date"), "");
     EXPECT_TRUE(log.filter("TestMainLog").isEmpty());
     EXPECT_FALSE(log.contains("ApplyLanguage"));
-    EXPECT_FALSE(log.contains("DebugConsoleSample"));
+    EXPECT_TRUE(window->uiCT->RE1->toPlainText().isEmpty());
     EXPECT_FALSE(sizeable(window));
 }
 
@@ -247,7 +265,6 @@ TEST_F(DebugRefresh, AdjustmentsLeaveTheWindowSizeableAcrossModelChanges) {
     applyModel();
     EXPECT_FALSE(sizeable(window)) << "laid out to a fixed size before the first half second";
     window->ApplyDebugModeUi();
-    EXPECT_EQ(log, (QStringList{"ApplyLanguage", "DebugConsoleSample"}));
     EXPECT_TRUE(sizeable(window));
     const QSize laidOut = window->size();
     window->ApplySelectedModel(); // lays the window out again
@@ -266,10 +283,11 @@ TEST_F(DebugRefresh, StartupTimerRunsEveryStepOnce) {
     window->startupTimer->start();
     window->OnStartupTimer();
     EXPECT_FALSE(window->startupTimer->isActive());
-    const QStringList expected = {"EnsureTestMainForm", "TestMainLog:test - 从设备读取到的机型:",
-                                  "hint known V5 {0}",  "hint newer V5 {0}",
-                                  "ApplyLanguage",      "DebugConsoleSample"};
+    const QStringList expected = {"EnsureTestMainForm",
+                                  "TestMainLog:test - 从设备读取到的机型:", "hint known V5 {0}",
+                                  "hint newer V5 {0}"};
     EXPECT_EQ(log, expected);
+    EXPECT_TRUE(window->uiCT->RE1->toPlainText().contains("^RFW")) << "the debug-mode set-up ran";
     EXPECT_EQ(diary("PrtInfo_OpenPort", "OpenPortPrtPort"), printer.portString());
     EXPECT_TRUE(window->ui->pnlWaiting->isHidden());
     // The library's version probe goes to the current port and closes it again.
@@ -297,4 +315,30 @@ TEST_F(Refresh, FailureInsideTheRefreshShowsOneTaggedInformationBox) {
                                      " field gone (ERRNO:20191009_144701)");
     EXPECT_TRUE(window->ui->pnlWaiting->isHidden());
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
+}
+
+TEST_F(DebugSetUp, ChangesTheWholeLanguageAndPreparesTheConsole) {
+    // Start-up selected the diary's language in the combo; the texts are still those of another.
+    ASSERT_NE(gLangId, "2052");
+    ASSERT_EQ(window->uiSystem->cbbLanguageList->currentIndex(), window->langIdList.indexOf("2052"));
+    auto* rb11 = new QRadioButton(
+        window->findChild<QWidget*>("pnlCT")); // comes with the console page's data-type choice
+    rb11->setObjectName("rb11");
+    window->uiCT->RE1->clear();
+    window->findChild<QWidget*>("btnSet")->setEnabled(true);
+    gErrTitle.clear();
+
+    window->ApplyDebugModeUi();
+
+    EXPECT_EQ(gLangId, "2052");
+    EXPECT_EQ(IniFile::read(app.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId"), "2052");
+    EXPECT_TRUE(window->windowTitle().startsWith(GetLangText(gLangFileName, "2052", "Caption")));
+    EXPECT_EQ(gErrTitle, GetLangText(gLangFileName, "2052", "_MSG_Title_Error")) << "messages reloaded";
+    EXPECT_FALSE(window->findChild<QWidget*>("btnSet")->isEnabled());
+    EXPECT_EQ(window->uiSystem->lblCI->font().pointSize(), 9); // Di0 for the new language
+    EXPECT_TRUE(rb11->isChecked());
+    const QString sample = window->uiCT->RE1->toPlainText();
+    EXPECT_TRUE(sample.startsWith("^XA") && sample.contains("^RFW") && sample.contains("^RFR"))
+        << sample.toStdString();
+    EXPECT_TRUE(sizeable(window));
 }

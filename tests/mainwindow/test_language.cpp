@@ -38,20 +38,14 @@ namespace {
 
 // Controls of pages that later work builds (settings, tests, files, fonts,
 // console, firmware check). A name here is still checked against the rules
-// and the table, so a misspelling cannot hide in this list.
+// and the table, so a misspelling cannot hide in this list, and against the
+// forms, so a control that has landed leaves it.
 const QStringList kPendingControls = {
     // settings pages
-    "txtCutTimes1",
-    "lblCutTimes",
-    "lblNO",
-    "lblPrtL",
-    "REStatus",
-    "cmbDpi",
     "edtLbl_Dpi",
 
     "TabSN",
     "lblUnit",
-    "lblVersion",
     "Label2",
     "Label15",
     "lblSN",
@@ -69,13 +63,9 @@ const QStringList kPendingControls = {
     "btnPrintModel",
     "btnArmMode",
     "btnMesTest",
-    "btnGetPrinterInfo",
     "btnDispConfiguration",
     "btnPrintLast",
-    "grbPrinterState",
-    "btnGetState",
     "Button10",
-    "Button11",
     "Button12",
     "Button13",
     "Button14",
@@ -86,20 +76,15 @@ const QStringList kPendingControls = {
     "Button3",
     "Button6",
     "Button8",
-    "BtnHavePaperAutoLearn",
-    "BtnNoPaperAutoLearn",
     "btnPressureCalibration",
     "btnLightprint",
     "btnLabelTest1",
     "btnLabelTest2",
-    "btnSwtToTstPgm",
     "btnDisplayLang",
-    "btnUnlockIFace",
     "btnCheckPrtFwVer",
     // console
     "btnLoadFile",
     "lblReadData",
-    "btnReadData",
     "Label18",
     "Label20",
     "Label21",
@@ -121,12 +106,8 @@ const QStringList kPendingControls = {
     "lblRecycleTerTime",
     "lblSendAndRead",
     "lblReadDataLen",
-    "btnClearCurTab",
-    "btnClearAllTab",
-    "btnSend",
     "lblSendTip",
     // file, font, template, PDF and screen pages
-    "lblSelectFile",
     "lblSelectFont",
     "lblTestTextF",
     "btnDeleteCurFont",
@@ -156,7 +137,6 @@ const QStringList kPendingControls = {
     "Label54",
     "Label47",
     "Label51",
-    "Label3",
     "Label45",
     "btnGetCSV",
     "btnDeleteCSV",
@@ -178,24 +158,13 @@ const QStringList kPendingControls = {
     "Button4",
     "btnDownloadRfid",
     "lvFonts",
-    "grpDownScreenFile",
-    "grpDownloadEnvVar",
     "btnEnvVar",
     "lblEnvVar",
-    "grpDownDFU",
-    "btnDownload",
     "gpbDLFiles",
     // firmware check
-    "grpCheckPrtFwVer",
     "btnChkPrtFwVer",
-    "edtLbl_PFwCurrVer",
     "chkReconnectAfterDct",
     // menu items of the tools
-    "mitemResetPrinter",
-    "mitembtParameters",
-    "mitemFactory",
-    "mitemDownPaperRollKey",
-    "mitemDownCarbonBeltKey",
     "mitemDownPaperRollKey_2",
     "mitemDownCarbonBeltKey_2",
     "mitemDownFonts",
@@ -306,9 +275,12 @@ TEST_F(Language, EveryControlNamedByTheRulesAndTheCaptionTableIsOnTheForms) {
         if (kPendingControls.contains(name)) continue;
         EXPECT_TRUE(applier.exists(name)) << name.toStdString() << " is not on the forms";
     }
-    // The pending list names only controls the rules or the table use.
-    for (const QString& name : kPendingControls)
+    // The pending list names only controls the rules or the table use, and
+    // only those still missing: it shrinks as the pages land.
+    for (const QString& name : kPendingControls) {
         EXPECT_TRUE(named.contains(name)) << name.toStdString() << " is named by no rule and no caption";
+        EXPECT_FALSE(applier.exists(name)) << name.toStdString() << " is on the forms: take it off the list";
+    }
 }
 
 TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain) {

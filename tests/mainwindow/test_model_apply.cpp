@@ -102,12 +102,15 @@ TEST_F(ModelApply, LaterApplicationAsksAVersionQueryPrinter) {
     EXPECT_EQ(window->DpiValue, 300);
     EXPECT_EQ(gDotsPerMm, 12);
 
-    // No printer: the open fails with its box and the generation stays.
+    // No printer: the open fails with its box and the generation stays; the
+    // port-open flag a download left set is cleared all the same.
     rec.boxes.clear();
     printer.setRefuseConnections(true);
+    gPortOpen = -1;
     window->ApplySelectedModel();
     EXPECT_EQ(ProtocolGen, 2);
     EXPECT_FALSE(rec.boxes.empty());
+    EXPECT_EQ(gPortOpen, 0);
 }
 
 TEST_F(ModelApply, OrderOfTheSteps) {

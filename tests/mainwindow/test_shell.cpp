@@ -5,6 +5,7 @@
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
@@ -31,6 +32,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -451,4 +454,49 @@ TEST_F(Shell, ClosingRunsTheProgramWideShutDownOnce) {
     EXPECT_EQ(gGlobalVar, nullptr);
     EXPECT_EQ(gConstLangV, nullptr);
     EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(Shell, LogoIsShownStretchedAndClearedFirstForTheLogoLessModel) {
+    const QString logoLess = ListModels(LocalModelList("LogoLessModel")).value(0);
+    const QString other = ListModels(LocalModelList("BlueToolbarModel")).value(0);
+    ASSERT_FALSE(logoLess.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(QDir().mkpath(app.file("icon")));
+    ASSERT_TRUE(picture.save(app.file("icon/logo.png"), "PNG"));
+    app.write("icon/broken.png", "not a picture");
+    const struct {
+        const QString& model;
+        const char* file;
+        bool keepsEarlierPicture; // only when nothing new could be shown
+    } cases[] = {{logoLess, "broken.png", false}, {other, "broken.png", true}, {logoLess, "logo.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model.toStdString() + " " + c.file);
+        writeIndex("_PrinterList", c.model);
+        start();
+        ASSERT_EQ(window->hooks().CurrentModel(), c.model);
+        TOemClass* profile = gGlobalVar->OemProfile;
+        profile->LogoSwitch = 1;
+        profile->LogoFile = c.file;
+        profile->ClearLogoOnFailure = 0;
+        QLabel* image = window->uiSystem->Image1;
+        const QSize labelSize = image->size();
+        QPixmap earlier(8, 8);
+        earlier.fill(Qt::red);
+        image->setPixmap(earlier);
+        rec.allowAll(); // a second set-up applies the model again: no printer, its box
+        window->SetUpFromEdition();
+        if (QString(c.file) == "logo.png") {
+            EXPECT_EQ(image->pixmap().size(), QSize(40, 20));
+            EXPECT_TRUE(image->hasScaledContents());
+            EXPECT_EQ(image->size(), labelSize) << "the label keeps its size";
+        } else {
+            EXPECT_EQ(!image->pixmap().isNull(), c.keepsEarlierPicture);
+        }
+        delete window;
+        window = nullptr;
+        rec.allowAll(false);
+        if (gPrinterHandle.load()) PrtLibDestroy();
+    }
 }
