@@ -1,7 +1,12 @@
 #include "settings/Emulation.h"
 
+#include "app/ProtocolGeneration.h"
 #include "app/ValueLists.h"
+#include "catalog/mdlFtnTable.h"
 #include "printer/KeyCmd.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "settings/PageContract.h"
 #include "settings/SettingsContext.h"
 
 namespace {
@@ -10,6 +15,7 @@ inline constexpr char kOneModelRange[] = "OneModelRange";
 inline constexpr char kNarrowAutoRange[] = "NarrowAutoRange";
 inline constexpr char kCodePageKey[] = "CodePageKey";
 inline constexpr char kColonCaption[] = "ColonCaptionCodePage";
+inline constexpr char kNoResolutionRead[] = "NoResolutionRead";
 } // namespace
 
 QString LanguageOfCode(const SettingsContext& c, int code, const QString& current) {
@@ -82,4 +88,72 @@ WirePlan CodePageWritePlan(const SettingsContext& c, const QStringList& codePage
         PlanSetVal(plan, fieldCaption, "code_page", value);
     }
     return plan;
+}
+
+QStringList CodePageListFor(const SettingsContext& c) {
+    QStringList list;
+    const ValueListContext v = ValueContextOf(c);
+    if (c.in(SpRole::SecondKeyLayout))
+        ValueLists::FillCodePageList(v, &list);
+    else
+        ValueLists::FillCountryCodePageList(v, &list);
+    return list;
+}
+
+CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, ReadTally& t) {
+    CodePageValues v;
+    // 1. Resolution.
+    if (!c.in(kNoResolutionRead)) {
+        if (t.aborted()) return v;
+        t.attempt();
+        int length = 0;
+        QString dpi;
+        ReadPrinterDpi(length, dpi);
+        v.dpiText = dpi;
+    }
+    // 2. Remaining ribbon: a 56-byte answer, the length in its last four bytes.
+    if (c.in(SpRole::TextCutterType) && c.factory) {
+        if (t.aborted()) return v;
+        uint8_t buffer[56] = {};
+        const int got = GetValToBuf(CmdWord("nfc_ribbon_info"), buffer, int(sizeof buffer));
+        if (got >= 56) {
+            const uint32_t n = uint32_t(buffer[52]) | uint32_t(buffer[53]) << 8 | uint32_t(buffer[54]) << 16 |
+                               uint32_t(buffer[55]) << 24;
+            v.ribbonLength = QString::number(qint32(n));
+        }
+    }
+    // 3. Code page.
+    if (!codePageRead) return v;
+    if (t.aborted()) return v;
+    v.refill = true;
+    v.codePageList = CodePageListFor(c);
+    t.attempt();
+    if (CodePageByKey(c)) {
+        uint8_t ok = 0;
+        uint16_t n = 0;
+        GetKeyWord(kvtWord, ok, c.access, ParamIds::CodePage, n, false);
+        if (ok != 1) {
+            t.failed(c.caption(QStringLiteral("edtlbl_Codepage")));
+            v.result = 0;
+            return v;
+        }
+        QString caption;
+        int found = 0;
+        ValueLists::CaptionOfValue(QString::number(n), &v.codePageList, caption, 0, found);
+        if (found) v.caption = caption;
+        return v;
+    }
+    QString answer;
+    int count = 0;
+    GetValLogged(CmdWord("code_page"), answer, count);
+    if (answer.isEmpty()) return v;
+    if (c.in(kColonCaption)) {
+        v.afterColon = answer;
+    } else {
+        QString caption;
+        int found = 0;
+        ValueLists::CaptionOfValue(answer, &v.codePageList, caption, kCompareIgnoreCase, found);
+        if (found) v.caption = caption;
+    }
+    return v;
 }

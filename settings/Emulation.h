@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct SettingsContext;
+class ReadTally;
 
 // The language of a code of key 0x138 (lower case), or `current` for a code the model's table lacks.
 QString LanguageOfCode(const SettingsContext& c, int code, const QString& current);
@@ -30,6 +32,21 @@ struct ResolutionFigures {
     int maxImageWidthDots = 864;
 };
 ResolutionFigures ResolutionFiguresFor(const QString& dpi);
+
+// What the code-page reader found: the resolution, the ribbon length and the code page.
+struct CodePageValues {
+    std::optional<QString> dpiText;      // resolution as read
+    std::optional<QString> ribbonLength; // remaining ribbon, decimal
+    bool refill = false;                 // the code-page list and combo are filled anew
+    QStringList codePageList;
+    std::optional<QString> caption;    // the caption to select
+    std::optional<QString> afterColon; // the item whose part after the colon this is
+    int result = -1;
+};
+// Reads the tab on the port the caller holds open; codePageRead is the window's switch.
+CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, ReadTally& tally);
+// The code-page list of the model: the full list for the second key layout, the country list otherwise.
+QStringList CodePageListFor(const SettingsContext& c);
 
 // Code page: whether the model exchanges it by key (0x142).
 bool CodePageByKey(const SettingsContext& c);

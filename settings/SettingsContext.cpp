@@ -1,6 +1,7 @@
 #include "settings/SettingsContext.h"
 
 #include "app/MainWindowContext.h"
+#include "app/ValueLists.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -118,6 +119,24 @@ SettingsContext CaptureSettingsContext(const MainWindowContext& w) {
     if (!gErrTexts.ReadData.isEmpty()) c.texts.insert(QStringLiteral("_Err_ReadData"), gErrTexts.ReadData);
     if (!gErrTexts.WriteData.isEmpty()) c.texts.insert(QStringLiteral("_Err_WriteData"), gErrTexts.WriteData);
     return c;
+}
+
+ValueListContext ValueContextOf(const SettingsContext& c) {
+    ValueListContext v;
+    v.model = c.model;
+    v.displayName = c.displayName;
+    v.generation = c.generation;
+    v.numericSwitch = c.numericSwitch;
+    v.factory = c.factory;
+    v.langId = c.langId;
+    const QSet<QString> features = c.features;
+    const QHash<QString, QString> lists = c.lists, texts = c.texts;
+    v.hasFtn = [features](const QString& k) { return features.contains(k); };
+    v.inList = [lists](const QString& name, const QString& role) {
+        return ModelInList(name, lists.value(role));
+    };
+    v.text = [texts](const QString& k) { return texts.value(k); };
+    return v;
 }
 
 QString FormatLangText(const QString& text, const QStringList& args) {

@@ -94,6 +94,10 @@ const QStringList& SettingsTextKeys();
 // language object's table, then the language file. User-interface thread.
 QString SettingsText(const MainWindowContext& w, const QString& key);
 
+// The value-list context of the copy: its model, generation, keys and lists.
+struct ValueListContext;
+ValueListContext ValueContextOf(const SettingsContext& c);
+
 // Takes the copy on the user-interface thread.
 SettingsContext CaptureSettingsContext(const MainWindowContext& w);
 

@@ -1,14 +1,22 @@
 #include "settings/SettingsPages.h"
 
+#include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
+#include "app/ProtocolGeneration.h"
 #include "app/ValueLists.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/KeyCmd.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
 #include "settings/Emulation.h"
 #include "settings/MainPage.h"
 #include "settings/MainPageChoices.h"
@@ -78,6 +86,10 @@ void SettingsPages::connectControls() {
             guard("20240701_160102", [this] { cmbPaperSensorChange(); }));
     connect(c<QComboBox>("cmbProtocol"), &QComboBox::activated, this,
             guard("20240701_160112", [this] { cmbProtocolChange(); }));
+    connect(c<QPushButton>("btnPPLRead"), &QPushButton::clicked, this,
+            guard("20240701_160113", [this] { btnPPLReadClick(); }));
+    connect(c<QPushButton>("btnPPLSet"), &QPushButton::clicked, this,
+            guard("20240701_160114", [this] { btnPPLSetClick(); }));
     connect(c<QComboBox>("cmbCutterType"), &QComboBox::activated, this,
             guard("20240701_160103", [this] { cmbCutterTypeChange(); }));
     // A click on the unit already chosen changes nothing.
@@ -142,6 +154,8 @@ bool SettingsPages::RunStep(const QString& step) {
         FillSensorSelectCombo(2);
     else if (step == QLatin1String("FillSensorSelectCombo:1"))
         FillSensorSelectCombo(1);
+    else if (step == QLatin1String("FillCodePageList"))
+        FillCodePageList();
     else if (step == QLatin1String("FillRibbonAndProtocolLists"))
         FillRibbonAndProtocolLists();
     else if (step == QLatin1String("DisableSetButton"))
@@ -461,6 +475,160 @@ void SettingsPages::UpdateProtocolRangeLabel() {
         gQarnVar->RangeAMin = 0;
     }
     c<QLabel>("Label7")->setText(r.label);
+}
+
+QString SettingsPages::PrinterToUiLanguageName(const QString& name) const {
+    return ::PrinterToUiLanguageName(Context(), name);
+}
+
+QString SettingsPages::UiToPrinterLanguageName(const QString& name) const {
+    return ::UiToPrinterLanguageName(Context(), name);
+}
+
+void SettingsPages::SetPrinterLanguageByCode(int code) {
+    gPrinterLanguage = LanguageOfCode(Context(), code, gPrinterLanguage);
+}
+
+void SettingsPages::ReadEmulation() {
+    const SettingsContext ctx = Context();
+    if (ctx.generation != 1 && !ctx.in(SpRole::SecondKeyLayout)) {
+        if (!ctx.in(QStringLiteral("PrinterLanguageQuery"))) {
+            gMaxImageWidthDots = 0;
+            return;
+        }
+        QString answer;
+        int count = 0;
+        GetValLogged(CmdWord("ppl"), answer, count);
+        // No answer is no language: the language stays and wide pictures wait for a read.
+        if (answer.isEmpty()) {
+            gMaxImageWidthDots = 0;
+            return;
+        }
+        gPrinterLanguage = LanguageOfAnswer(answer);
+    } else {
+        uint8_t ok = 0, code = 0;
+        GetKeyByte(kvtByte, ok, ctx.access, ParamIds::PrinterLanguage, code, false);
+        if (ok != 1) {
+            gMaxImageWidthDots = 0;
+            return;
+        }
+        SetPrinterLanguageByCode(code);
+    }
+    TValueLists::SelectComboText(c<QComboBox>("cmbProtocol"), gPrinterLanguage.toUpper());
+    UpdateProtocolRangeLabel();
+    const ResolutionFigures r = ResolutionFiguresFor(ctx.dpiText);
+    gDotsPerMm = r.dotsPerMm;
+    gMaxImageWidthDots = r.maxImageWidthDots;
+}
+
+void SettingsPages::btnPPLReadClick() {
+    try {
+        TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
+        if (!dev || !dev->OpenPort(true)) return;
+        ReadEmulation();
+        ::cmbPPLChange();
+        dev->ClosePort(true);
+    } catch (...) {
+        showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " +
+                 CurrentExceptionText(std::current_exception()) + " (ERRNO:20200303_100101)");
+    }
+}
+
+void SettingsPages::btnPPLSetClick() {
+    WriteEmulation(c<QComboBox>("cmbProtocol"));
+}
+
+void SettingsPages::WriteEmulation(QComboBox* combo) {
+    try {
+        if (!combo || !OpenCurrentPortChecked()) return;
+        const SettingsContext ctx = Context();
+        const QString chosen = combo->currentText();
+        WirePlan plan;
+        const QString label = ctx.caption(QStringLiteral("lblProtocol"));
+        if (ctx.generation != 1 && !ctx.in(SpRole::SecondKeyLayout)) {
+            gPrinterLanguage = chosen.toLower();
+            PlanSetVal(plan, label, "ppl", PrinterLanguageWord(ctx, chosen));
+            if (ctx.has(QString::fromLatin1(FTNNo_DO_DO_save_param_zone__01_IsY)))
+                PlanDo(plan, KeyCmdParts().SaveParamZone, label);
+        } else {
+            if (ctx.access == 0) PlanDo(plan, KeyCmdParts().UnlockPara, label);
+            QString value;
+            int found = 0;
+            TValueLists::ValueOfCaption(chosen, ctx.valueList(TValueLists::Protocol), value, found);
+            if (found) {
+                const WireField field{1, false, &PrinterLanguageCodes(ctx.in(SpRole::SecondKeyLayout))};
+                PlanSetKey(plan, label, ParamIds::PrinterLanguage, field, value, ctx.access);
+                const WireValue code = ToWireValue(field, Wire::Key, value);
+                if (code.ok) SetPrinterLanguageByCode(int(code.number));
+            }
+            PlanDo(plan, KeyCmdParts().SaveParamZone, label);
+        }
+        PlanDo(plan, CmdWord("reset_printer"), label);
+        // The printer's answer to the language comes before the reset.
+        const auto reset = plan.back();
+        plan.pop_back();
+        WriteTally tally;
+        SendWirePlan(plan, tally);
+        if (!tally.linkLost()) {
+            DrainInput();
+            ::cmbPPLChange();
+            SendWirePlan({reset}, tally);
+        }
+        QThread::msleep(10);
+        ClosePort();
+        if (!tally.clean()) {
+            ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("_Err_WriteData")));
+            return;
+        }
+        if (gGlobalVar)
+            gGlobalVar->ShowMessageForm(text(QStringLiteral("msgSSC")) + QStringLiteral("\r\n") +
+                                            text(QStringLiteral("msgSRP")),
+                                        113, 396);
+    } catch (...) {
+        ClosePort();
+        showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " +
+                 CurrentExceptionText(std::current_exception()) + " (ERRNO:20200303_100101)");
+    }
+}
+
+void SettingsPages::FillCodePageList() {
+    const QStringList list = CodePageListFor(Context());
+    if (m_w.codePageList) *m_w.codePageList = list;
+    TValueLists::FillComboFromList(c<QComboBox>("cmbCodepage"), &list);
+}
+
+int SettingsPages::ReadCodePage() {
+    const SettingsContext ctx = Context();
+    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
+    const CodePageValues v = ReadCodePageValues(ctx, !m_w.codePageRead || *m_w.codePageRead, tally);
+    ApplyCodePageValues(v);
+    return v.result;
+}
+
+void SettingsPages::ApplyCodePageValues(const CodePageValues& v) {
+    if (v.dpiText && m_w.showDpiText) m_w.showDpiText(*v.dpiText);
+    if (v.ribbonLength) c<QLineEdit>("txtRibbonLength")->setText(*v.ribbonLength);
+    QComboBox* combo = c<QComboBox>("cmbCodepage");
+    if (v.refill) {
+        if (m_w.codePageList) *m_w.codePageList = v.codePageList;
+        TValueLists::FillComboFromList(combo, &v.codePageList);
+    }
+    if (v.caption) TValueLists::SelectComboText(combo, *v.caption);
+    if (v.afterColon) SelectComboItemAfterColon(combo, *v.afterColon);
+}
+
+void SettingsPages::WriteCodePage() {
+    WriteTally tally;
+    WriteCodePage(tally);
+}
+
+void SettingsPages::WriteCodePage(WriteTally& tally) {
+    if (m_w.codePageWrite && !*m_w.codePageWrite) return;
+    const QString caption = c<QComboBox>("cmbCodepage")->currentText();
+    const QStringList list = m_w.codePageList ? *m_w.codePageList : QStringList();
+    const SettingsContext ctx = Context();
+    SendWirePlan(CodePageWritePlan(ctx, list, caption, ctx.caption(QStringLiteral("edtlbl_Codepage"))),
+                 tally);
 }
 
 void SettingsPages::FillRibbonAndProtocolLists() {

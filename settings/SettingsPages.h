@@ -72,6 +72,20 @@ public:
     void UpdateProtocolRangeLabel();
     void cmbProtocolChange() { UpdateProtocolRangeLabel(); }
     void FillRibbonAndProtocolLists();
+    // On the port the caller holds open.
+    void ReadEmulation();
+    void btnPPLReadClick();
+    void btnPPLSetClick();
+    // Opens and closes the port itself; combo: the combo box whose text is the language.
+    void WriteEmulation(QComboBox* combo);
+    void SetPrinterLanguageByCode(int code);
+    QString PrinterToUiLanguageName(const QString& name) const;
+    QString UiToPrinterLanguageName(const QString& name) const;
+    void FillCodePageList();
+    int ReadCodePage();
+    void ApplyCodePageValues(const struct CodePageValues& values);
+    void WriteCodePage();
+    void WriteCodePage(WriteTally& tally);
 
     // Value checks and input.
     bool ValidateParamsBeforeSet();

@@ -37,10 +37,11 @@ void PlanRefused(WirePlan& plan, const QString& caption) {
     plan.push_back(op);
 }
 
-void PlanDo(WirePlan& plan, const char* word) {
+void PlanDo(WirePlan& plan, const QByteArray& quotedWord, const QString& caption) {
     WireOp op;
     op.kind = WireOp::Kind::Do;
-    op.word = word;
+    op.word = quotedWord;
+    op.caption = caption;
     plan.push_back(op);
 }
 
@@ -78,7 +79,7 @@ void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
             if (!sendKey(op)) tally.sendFailed(op.caption);
             break;
         case WireOp::Kind::Do:
-            if (SendDo(CmdWord(op.word.constData())) != 0) tally.sendFailed(op.caption);
+            if (SendDo(op.word) != 0) tally.sendFailed(op.caption);
             break;
         }
     }

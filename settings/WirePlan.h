@@ -15,7 +15,7 @@ struct WireOp {
     enum class Kind { SetVal, SetKey, Do, Refused };
     Kind kind = Kind::SetVal;
     QString caption; // label caption of the field, for the report
-    QByteArray word; // SetVal, Do: the bare word
+    QByteArray word; // SetVal: the bare word; Do: the quoted word
     QString text;    // SetVal: the value
     bool lower = true;
     uint16_t id = 0; // SetKey
@@ -33,8 +33,8 @@ void PlanSetKey(WirePlan& plan, const QString& caption, uint16_t id, const WireF
                 const QString& value, uint8_t access);
 // Appends a field whose value cannot be sent.
 void PlanRefused(WirePlan& plan, const QString& caption);
-// Appends "do" of a word.
-void PlanDo(WirePlan& plan, const char* word);
+// Appends "do" of a word as the printer takes it, quotes included.
+void PlanDo(WirePlan& plan, const QByteArray& quotedWord, const QString& caption = {});
 
 // Sends the plan in order on the port the caller holds open. A refused value
 // is reported and the rest goes on; a failed send is reported and ends it.

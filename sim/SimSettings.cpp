@@ -86,6 +86,10 @@ void loadSettingsPrinter(PrinterSim& p, SettingsProfile profile) {
     };
     for (auto [id, v] : words)
         p.setKey(id, le(v, 2));
+    // Text-command printers still take these few by key.
+    if (!keys)
+        for (uint16_t id : kKeysOfTextPrinters)
+            p.setAnswerKey(id);
     QByteArray customer("AB12");
     customer.resize(32, '\0');
     p.setKey(0x1B5, customer);

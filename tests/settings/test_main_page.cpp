@@ -395,3 +395,22 @@ TEST_F(MainPage, RefusedValueIsNamedAndTheOthersGoOut) {
     EXPECT_FALSE(w.linkLost());
     EXPECT_EQ(log(1), QStringList{"setkey 0xCA=4"});
 }
+
+TEST_F(MainPage, FailedSendNamesTheFieldAndSendsNothingMore) {
+    start(1, sim::SettingsProfile::Gen1);
+    SettingsContext c = FixtureContext();
+    c.generation = 1;
+    FillMainPageLists(c);
+    MainPageForm f;
+    f.flags.insert("chkRwFlag_Density", true);
+    f.flags.insert("chkRwFlag_Speed", true);
+    f.density = "8";
+    f.speed = "4";
+    f.speedIndex = 2;
+    ClosePort(); // the link is gone
+    WriteTally w;
+    SendWirePlan(MainPageWritePlan(f, c), w);
+    EXPECT_TRUE(w.linkLost());
+    EXPECT_EQ(w.notWritten(), QStringList{"cap:lblSpeed"}) << "speed comes first; density is not tried";
+    EXPECT_FALSE(printer->waitForFrames(1, 200));
+}
