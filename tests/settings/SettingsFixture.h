@@ -44,7 +44,7 @@ inline void Give(SettingsContext& c, std::initializer_list<const char*> keys) {
 }
 
 // Captions are their keys in angle brackets; label captions their names after "cap:".
-inline ValueListContext ValueContextOf(const SettingsContext& c) {
+inline ValueListContext FixtureValueContext(const SettingsContext& c) {
     ValueListContext v;
     v.model = v.displayName = c.model;
     v.generation = c.generation;
@@ -63,7 +63,7 @@ inline ValueListContext ValueContextOf(const SettingsContext& c) {
 
 // Fills the main page's value lists and print-mode arrays as the model application would.
 inline void FillMainPageLists(SettingsContext& c) {
-    const ValueListContext v = ValueContextOf(c);
+    const ValueListContext v = FixtureValueContext(c);
     using Id = TValueLists::Id;
     auto l = [&](Id id) { return &c.values[size_t(id)]; };
     ValueLists::FillRibbonList(v, l(Id::Ribbon));
