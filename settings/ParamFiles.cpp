@@ -243,13 +243,14 @@ void ParamFiles::btnLoadClick() {
 
 // ---------------------------------------------------------------- saving
 
-bool ParamFiles::collect(const QStringList& keys, QList<QPair<QString, QString>>& pairs) {
+bool ParamFiles::collect(const QStringList& keys, QList<QPair<QString, QString>>& pairs, QString& why) {
     pairs.clear();
     for (const QString& key : keys) {
         QString value;
         if (key == kPrintModeKey) {
             QString base;
             if (m_w.curModelNames) m_w.curModelNames(value, base);
+            value = stored(value);
         } else if (key == kUnitKey) {
             value = m_w.control<QRadioButton>(QStringLiteral("rdoInch"))->isChecked() ? QStringLiteral("inch")
                                                                                       : QStringLiteral("mm");
@@ -261,12 +262,8 @@ bool ParamFiles::collect(const QStringList& keys, QList<QPair<QString, QString>>
             } else if (f->kind == ParamKind::Text) {
                 value = stored(m_w.control<QLineEdit>(control)->text());
             } else {
-                QString why;
-                if (!SealSecret(key, m_w.control<QLineEdit>(control)->text(), value, &why)) {
-                    // Never written in clear: nothing is written at all.
-                    showFileError("Lang_Word_FileNotSaved", DefaultSecretKeyFile(), why);
-                    return false;
-                }
+                // Never written in clear: when it cannot be sealed nothing is written at all.
+                if (!SealSecret(key, m_w.control<QLineEdit>(control)->text(), value, &why)) return false;
             }
         }
         pairs.append({key, value});
@@ -276,7 +273,11 @@ bool ParamFiles::collect(const QStringList& keys, QList<QPair<QString, QString>>
 
 bool ParamFiles::SaveParamFile(const QString& path) {
     QList<QPair<QString, QString>> pairs;
-    if (!collect(ParamFileKeys(), pairs)) return false;
+    QString why;
+    if (!collect(ParamFileKeys(), pairs, why)) {
+        showFileError("Lang_Word_FileNotSaved", path, why);
+        return false;
+    }
     // Created anew: only the section header and the keys, in their order.
     if (IniFile(path).writeStrings(kParaSection, pairs, true)) return true;
     showFileError("Lang_Word_FileNotSaved", path);
@@ -291,14 +292,17 @@ QString ParamFiles::DefaultSettingsReadPath() {
 
 bool ParamFiles::SaveDefaultSettings(const QString& displayName) {
     if (!gQarnVar) return false;
-    QList<QPair<QString, QString>> pairs;
-    if (!collect(DefaultSettingsKeys(), pairs)) return false;
     const QString user = gQarnVar->DefaultSettingsPath;
     const QString shipped = gQarnVar->ShippedDefaultSettingsPath;
+    QList<QPair<QString, QString>> pairs;
+    QString why;
+    if (!collect(DefaultSettingsKeys(), pairs, why)) {
+        showFileError("Lang_Word_FileNotSaved", user, why);
+        return false;
+    }
     // The file beside the program may be read-only: the first change goes to
     // the user's copy of it, and only that copy is written from then on.
     if (!QFileInfo::exists(user)) {
-        QString why;
         if (!QDir().mkpath(QFileInfo(user).absolutePath())) {
             showFileError("Lang_Word_FileNotSaved", user);
             return false;

@@ -69,8 +69,8 @@ private:
         QString message;
         std::vector<Value> values;
     };
-    // The stored pairs of the page values now; false when a secret cannot be sealed.
-    bool collect(const QStringList& keys, QList<QPair<QString, QString>>& pairs);
+    // The stored pairs of the page values now; false (and why) when a secret cannot be sealed.
+    bool collect(const QStringList& keys, QList<QPair<QString, QString>>& pairs, QString& why);
     Checked check(const IniFile& file, const QString& section, const QStringList& keys, bool skipEmptyPage2,
                   bool inch, bool tearOffInUnits) const;
     bool textFits(const QString& control, const QString& text, bool inch, bool tearOffInUnits) const;

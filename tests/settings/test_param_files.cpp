@@ -5,8 +5,8 @@
 #include "ui_frm_SetTool.h"
 
 #include "core/IniFile.h"
-#include "core/mdlFunction.h"
 #include "core/SecretProtector.h"
+#include "core/mdlFunction.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings/ParamFiles.h"
 #include "settings/SettingsPages.h"
@@ -423,6 +423,21 @@ TEST_F(ParamFileTest, FilesThatCannotBeWrittenOrOpenedAreNamedInTheMessage) {
     rec.onDialog([](QDialog&) { return int(QDialog::Rejected); });
     w<QPushButton>("btnSave")->click();
     EXPECT_EQ(rec.boxes.size(), 2u);
+
+    // A secret that cannot be sealed stops the save: nothing in clear, nothing at all.
+    dir.write("broken.key", "not a key");
+    setSecretProtector(std::make_shared<AesGcmSecretProtector>(dir.file("broken.key")));
+    w<QLineEdit>("txtBTPWD")->setText("9z9z");
+    EXPECT_FALSE(pages().paramFiles().SaveParamFile(dir.file("sealed.prt")));
+    EXPECT_FALSE(pages().SaveDefaultSettings("M-1"));
+    EXPECT_FALSE(QFile::exists(dir.file("sealed.prt")));
+    EXPECT_FALSE(QFile::exists(gQarnVar->DefaultSettingsPath));
+    ASSERT_EQ(rec.boxes.size(), 4u);
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_TRUE(rec.boxes[i].text.contains(QDir::toNativeSeparators(dir.file("broken.key"))));
+        EXPECT_FALSE(rec.boxes[i].text.contains("9z9z"));
+    }
+    EXPECT_TRUE(rec.boxes[2].text.contains(QDir::toNativeSeparators(dir.file("sealed.prt"))));
 }
 
 // ---------------------------------------------------------------- default settings
