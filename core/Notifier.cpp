@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QThread>
 
 namespace {
 
@@ -86,6 +87,19 @@ private:
 QtNotifier gDefaultNotifier;
 Notifier* gNotifier = &gDefaultNotifier;
 
+// A box asked for on a worker thread is shown on the user-interface thread
+// later; the worker gets the default answer and never waits for the window
+// (the window may be waiting for the worker).
+MsgAnswer showRequest(const MsgRequest& r) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [r] { notifier().show(r); }, Qt::QueuedConnection);
+        return r.defaultButton;
+    }
+    return notifier().show(r);
+}
+
 } // namespace
 
 Notifier& notifier() {
@@ -103,7 +117,7 @@ void ShowBox(MsgIcon icon, const QString& title, const QString& text) {
     r.icon = icon;
     r.title = title;
     r.text = text;
-    notifier().show(r);
+    showRequest(r);
 }
 
 bool AskOkCancelBox(const QString& title, const QString& text, bool cancelDefault, bool topMost) {
@@ -114,7 +128,7 @@ bool AskOkCancelBox(const QString& title, const QString& text, bool cancelDefaul
     r.buttons = MsgButtons::OkCancel;
     r.defaultButton = cancelDefault ? MsgAnswer::Cancel : MsgAnswer::Ok;
     r.topMost = topMost;
-    return notifier().show(r) == MsgAnswer::Ok;
+    return showRequest(r) == MsgAnswer::Ok;
 }
 
 MsgAnswer AskBox(MsgIcon icon, const QString& title, const QString& text, MsgButtons buttons,
@@ -125,5 +139,5 @@ MsgAnswer AskBox(MsgIcon icon, const QString& title, const QString& text, MsgBut
     r.text = text;
     r.buttons = buttons;
     r.defaultButton = defaultButton;
-    return notifier().show(r);
+    return showRequest(r);
 }

@@ -14,12 +14,15 @@ bool Worker::start(const QString& tag, Job job) {
     if (isRunning()) return false;
     stop(); // frees the thread of a job that has ended
     m_stop = false;
+    m_busy = true;
     m_thread = QThread::create([this, tag, job = std::move(job)] {
         try {
             job(m_stop);
         } catch (...) {
             emit failed(TaggedText(CurrentExceptionText(std::current_exception()), tag));
         }
+        // Cleared before the report: whoever hears finished() may start the next job.
+        m_busy = false;
         emit finished();
     });
     m_thread->start();
@@ -36,5 +39,5 @@ void Worker::stop() {
 }
 
 bool Worker::isRunning() const {
-    return m_thread && !m_thread->isFinished();
+    return m_busy;
 }

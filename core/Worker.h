@@ -28,6 +28,8 @@ public:
     // Raises the flag, waits for the job to end and frees its thread. From the
     // job's own thread it only raises the flag.
     void stop();
+    // Raises the flag only: the job ends at its next check, finished() follows.
+    void requestStop() { m_stop = true; }
     bool isRunning() const;
 
 signals:
@@ -38,4 +40,5 @@ signals:
 private:
     QThread* m_thread = nullptr;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_busy{false}; // the job has not left yet (the thread may still be ending)
 };

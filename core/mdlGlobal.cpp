@@ -8,6 +8,8 @@ bool gDebugAsked = false;
 bool gDebugAnswer = false;
 std::atomic<int32_t> gNumericModePermitted{0};
 std::atomic<int32_t> ProtocolGen{0};
+QString gPrinterLanguage;
+QString gUnitText = QStringLiteral("mm");
 
 QString gAppDir;
 QString gLangDir;

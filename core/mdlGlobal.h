@@ -19,6 +19,12 @@ extern bool gDebugAnswer;                          // ... and answered with OK
 extern std::atomic<int32_t> gNumericModePermitted; // numeric-value switch of the command library
 // Command generation of the chosen printer: 0 undecided, 1 key protocol, 2 text commands.
 extern std::atomic<int32_t> ProtocolGen;
+// Printer language as last read or chosen, lower case ("auto", "zpl", "epl",
+// "dpl", "tspl", "cpcl"); empty until first read. User-interface thread only.
+extern QString gPrinterLanguage;
+// The unit of the settings pages' length fields: "mm" at start, "Inch" after
+// the inch switch. User-interface thread only.
+extern QString gUnitText;
 
 // Folders and language of the running program.
 extern QString gAppDir;       // program folder, with trailing separator

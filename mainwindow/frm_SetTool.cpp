@@ -17,13 +17,16 @@
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
+#include "app/DplControlCodes.h"
+#include "tools/DplConsoleButtons.h"
+#include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/ScreenFileServices.h"
@@ -110,10 +113,15 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
     connectButtons();
     m_hooks = NewShellHooks(*this);
     createPageControllers();
+    createTools();
     SlotGuard("20200718_210901", [this] { FormCreate(); });
 }
 
 TfrmSetTool::~TfrmSetTool() {
+    SetDplConsoleButtonsUpdater(nullptr);
+    // The tools' reads end before the forms they fill go away.
+    delete printerInfo;
+    printerInfo = nullptr;
     destroyOnce();
     releasePageSteps();
     FreePortDialogs();
@@ -269,6 +277,21 @@ void TfrmSetTool::connectButtons() {
     guarded(uiDFU->btnUnlockIFace, "20200718_211708", &TfrmSetTool::btnUnlockIFaceClick);
 }
 
+void TfrmSetTool::createTools() {
+    printerInfo = new PrinterInfoPanel(pageContext, this);
+    dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
+    SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
+    dplConsole->UpdateDplConsoleButtons();
+}
+
+void TfrmSetTool::cmbPPLChange() {
+    ::cmbPPLChange();
+}
+
+void TfrmSetTool::UpdateDplConsoleButtons() {
+    dplConsole->UpdateDplConsoleButtons();
+}
+
 // ---- life cycle -------------------------------------------------------------
 
 void TfrmSetTool::FormCreate() {
@@ -378,10 +401,10 @@ void TfrmSetTool::InitMainWindow() {
     SizeRfidTestButton();
     // 9.
     uiTest->Button9->setVisible(factory);
-    uiTest->Button11->setVisible(factory);
+    ui->Button11->setVisible(factory);
     uiDFU->btnSwtToTstPgm->setVisible(factory &&
                                       !ModelInList(h.CurrentModel(), ShellModelList("NoTestProgram")));
-    uiTest->txtNO->setEnabled(factory);
+    ui->txtNO->setEnabled(factory);
     for (QLineEdit* e : {uiConfig->txtIP_MAC1, uiConfig->txtIP_MAC2, uiConfig->txtIP_MAC3,
                          uiConfig->txtIP_MAC4, uiConfig->txtIP_MAC5, uiConfig->txtIP_MAC6})
         e->setEnabled(factory);

@@ -42,6 +42,8 @@ class QPushButton;
 class TGlobalVar;
 class TObj_Ult_PrtParaManage;
 class TObj_Ult_DynamicParaManage;
+class PrinterInfoPanel;
+class DplConsoleButtons;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
@@ -166,6 +168,13 @@ public:
     std::unique_ptr<SettingsPages> settingsPages;
     TSettingsHooks& settingsHooks() { return *settingsPages; }
 
+    // Tools of the printer panel and the console (tools/).
+    PrinterInfoPanel* printerInfo = nullptr;
+    DplConsoleButtons* dplConsole = nullptr;
+    // The DPL control-code set after a printer-language read, and the console's buttons.
+    void cmbPPLChange();
+    void UpdateDplConsoleButtons();
+
     // Port choice (frm_SetTool_Port.cpp).
     QString PortTypeText(int id) const;
     int PortTypeIndexOfText(const QString& text) const;
@@ -230,6 +239,7 @@ private:
     void buildMenu();
     void buildTimers();
     void connectButtons();
+    void createTools();
     void placePage(QWidget* page);
     void registerFontLibLocks();
 

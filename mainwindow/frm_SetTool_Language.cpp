@@ -164,6 +164,7 @@ void TfrmSetTool::ApplyLanguage() {
          {"ApplyModelLayout", "FillMediaPowerUpCombo", "FillHeadCloseCombo", "FillPaperSensorCombo:1",
           "FillSensorSelectCombo:1", "FillControlCodesCombo", "FillFileTypeList"})
         steps.Run(QString::fromLatin1(fill));
+    UpdateDplConsoleButtons();
 
     // 9. Message-text slots, program-wide texts, the language's font.
     for (const QString& key : MessageSlotKeys())

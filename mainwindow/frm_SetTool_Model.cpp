@@ -16,7 +16,7 @@
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -289,6 +289,7 @@ void TfrmSetTool::ApplySelectedModel() {
     steps.Passed("CustomerCodes");
     // 17.-21.
     steps.Run("ApplyModelLayout");
+    UpdateDplConsoleButtons();
     steps.ControlRules(23, 30);
     steps.Run("FillPrintSpeedList");
     steps.ControlRules(31, 38);

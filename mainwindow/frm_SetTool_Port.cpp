@@ -8,7 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlPrtPort.h"
 #include "ui_PageCT.h"

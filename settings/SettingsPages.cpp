@@ -22,8 +22,6 @@
 #include <QRadioButton>
 #include <QThread>
 
-QString gUnitText = QStringLiteral("mm");
-
 namespace {
 
 TValueLists* values() {

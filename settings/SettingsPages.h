@@ -16,9 +16,6 @@ class QComboBox;
 class QLineEdit;
 struct MainWindowContext;
 
-// The unit of the length fields: "mm" at start, "Inch" after the inch switch.
-extern QString gUnitText;
-
 class SettingsPages : public QObject, public TSettingsHooks {
     Q_OBJECT
 public:

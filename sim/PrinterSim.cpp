@@ -276,6 +276,7 @@ void PrinterSim::run() {
                 else
                     timeout = std::min<int64_t>(timeout, wait);
             }
+            timeout = std::min<int64_t>(timeout, nextTimedEvent(*c, now));
             const int64_t due = transferDeadline(*c);
             if (due >= 0) timeout = std::clamp<int64_t>(due - now, 0, timeout);
             fds.push_back({c->fd, ev, 0});
@@ -305,6 +306,8 @@ void PrinterSim::run() {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
                 handleInput(c);
             else if (const int64_t due = transferDeadline(c); due >= 0 && due <= nowMs())
+                parseInput(c);
+            else if (rawLineQuiet(c, nowMs()))
                 parseInput(c);
             if (!c.closing) flush(c, nowMs());
         }
@@ -339,6 +342,7 @@ void PrinterSim::handleInput(Conn& c) {
             QByteArray chunk(buf, int(n));
             countReceived(c, chunk, ended);
             c.in.append(chunk);
+            c.lastInputMs = nowMs();
             if (ended) break;
             continue;
         }
@@ -354,6 +358,12 @@ void PrinterSim::parseInput(Conn& c) {
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
         int used = 0;
+        if (c.rawExpected > 0) {
+            if (!takeAnnouncedRaw(c, f, used)) break;
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
         const Cut cut = cutTransferFrame(c, f, used, nowMs());
         if (cut == Cut::NeedMore) break;
         if (cut == Cut::Frame) {
@@ -399,9 +409,9 @@ void PrinterSim::parseInput(Conn& c) {
             }
         } else {
             int end = c.in.indexOf(kCrLf);
-            if (end < 0 && c.in.size() < kMaxLine) break;
-            if (end < 0) end = c.in.size() - 2;
+            if (end < 0 && c.in.size() < kMaxLine && !rawLineQuiet(c, nowMs())) break;
             used = end + 2;
+            if (end < 0) end = used = int(c.in.size());
             f.kind = Frame::Kind::Raw;
             f.bytes = c.in.left(end);
         }
@@ -421,7 +431,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         }
         return {};
     case Frame::Kind::Key:
-        if (m_generation != 1) return {};
+        if (m_generation != 1 && !m_answerKeys) return {};
         if (f.verb == "setkey") m_keys[f.id] = f.value;
         if (f.verb == "getkey") {
             auto it = m_keys.find(f.id);
@@ -464,6 +474,7 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     }
     m_frameAdded.notify_all();
     if (observer) observer(frame);
+    afterFrame(c, frame);
     if (!fault) {
         if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;
@@ -509,6 +520,7 @@ void PrinterSim::enqueue(Conn& c, Pending piece) {
 }
 
 void PrinterSim::flush(Conn& c, int64_t now) {
+    flushStream(c, now);
     while (!c.out.empty() && c.out.front().dueMs <= now) {
         Pending& p = c.out.front();
         const ssize_t n =

@@ -92,6 +92,17 @@ public:
     QByteArray fontLibrary() const; // data of the packets, in order
     bool fontLibraryComplete() const;
 
+    // Key frames are answered whatever the generation (printers that take a
+    // few parameters only by key).
+    void setAnswerKeys(bool answer);
+    // After do "<word>" the next `count` bytes are one raw frame, CR LF or not.
+    void setRawAfterDo(const QByteArray& word, int count);
+    // Raw input without CR LF becomes one frame once the line has been quiet
+    // this long (0: it waits for CR LF).
+    void setRawQuietGap(int ms);
+    // After getval "<word>" the printer sends `chunk` every intervalMs until
+    // the connection closes.
+    void setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs);
     // Text answers (getval) end with a NUL byte while set; off at start.
     void setTextEndsWithNul(bool nul);
 
@@ -149,6 +160,11 @@ private:
         std::deque<Pending> out;
         bool endless = false;
         bool closing = false;
+        int rawExpected = 0;  // bytes of an announced raw frame still to come
+        int64_t lastInputMs = 0;
+        QByteArray stream; // streaming answer: chunk, interval and next time
+        int streamIntervalMs = 0;
+        int64_t streamDueMs = 0;
         detail::ConnXfer xfer;
     };
 
@@ -162,6 +178,12 @@ private:
     void enqueue(Conn& c, Pending piece);
     void flush(Conn& c, int64_t now);
     int64_t nowMs() const;
+    // Raw frames cut by count or by a quiet line; streaming answers (PrinterSimRaw.cpp).
+    bool takeAnnouncedRaw(Conn& c, Frame& f, int& used);
+    bool rawLineQuiet(const Conn& c, int64_t now) const;
+    void afterFrame(Conn& c, const Frame& f);
+    int64_t nextTimedEvent(const Conn& c, int64_t now) const;
+    void flushStream(Conn& c, int64_t now);
 
     // Transfers (SimTransfer.cpp).
     enum class Cut { None, NeedMore, Frame };
@@ -197,6 +219,14 @@ private:
     bool m_fontRefuse = false;
     QByteArray m_fontLib;
     bool m_fontDone = false;
+    bool m_answerKeys = false;
+    int m_rawQuietGapMs = 0;
+    std::map<QByteArray, int> m_rawAfterDo;
+    struct Stream {
+        QByteArray chunk;
+        int intervalMs = 0;
+    };
+    std::map<QByteArray, Stream> m_streams;
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;

@@ -47,6 +47,11 @@ void loadDefaultState(PrinterSim& p) {
         {"code_page", ""},
         {"mileage", "120"},
         {"cutter_cnt", "7"},
+        {"get_counter cut", "7"},
+        {"get_counter heat", "12340"},
+        {"mileage_reset", "35"},
+        {"customer_version", "C1.0.3"},
+        {"control_codes", "standard"},
         {"buzzer", "on"},
         {"label_width", "100"},
         {"paper_width", "100"},
@@ -66,7 +71,10 @@ void loadDefaultState(PrinterSim& p) {
     };
     for (auto [w, v] : device)
         p.setText(w, v);
-    p.setText("printer_status", QByteArray(5, '\0'));
+    // Every status bit set: no condition (the bits are active-low).
+    p.setText("printer_status", QByteArray(5, '\xFF'));
+    // The byte that follows do "clr_param_zone" (factory or user settings).
+    p.setRawAfterDo("clr_param_zone", 1);
     QByteArray codePage = "1252";
     codePage.resize(56, '\0');
     p.setText("code_page", codePage);

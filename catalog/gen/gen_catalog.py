@@ -570,6 +570,25 @@ for o in out:
     lines.append("\t".join(o))
 # Added later with a generator of its own, so the lists above keep their members.
 local["SecondKeyLayout"] = random.Random(47114).sample(literal_pool, 3)
+# Lists of the printer status and information reads and of the DPL control-code
+# read; a stream of their own.
+trng = random.Random(30030)
+gen_both = set(local["BinaryParameter"]) | set(local["VersionQuery"])
+TOOLS_INFO_LOCAL = {
+    "LegacyText": trng.sample(literal_pool[1:], 3),
+    # The model whose labels show the counter pair (blue toolbar) reads that pair.
+    "AlternativeCounter": list(local["BlueToolbarModel"]),
+    "CustomerVersion": trng.sample(local["BinaryParameter"], 1),
+    "ExtraBinary": trng.sample([n for n in literal_pool[1:] if n not in gen_both], 1),
+    "StatusBit20": trng.sample(local["BinaryParameter"], 2),
+    # Read even without the feature key: the models that show the cutter count anyway.
+    "Cutter": trng.sample(local["ExtraFeature"], 2),
+    "DplControlCodeText": trng.sample(literal_pool[1:], 12),
+}
+for role, names in TOOLS_INFO_LOCAL.items():
+    assert role not in local, role
+    assert len(set(names)) == len(names), role
+    local[role] = names
 # The six packet-size groups of the numbered-block downloads, tested in order A to F;
 # their union is the version-read list. A stream of their own, like the ones above.
 packet_pool = random.Random(64512).sample(literal_pool[1:], 22)

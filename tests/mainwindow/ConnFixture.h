@@ -7,7 +7,7 @@
 #include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "mainwindow/PortStrings.h"
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 

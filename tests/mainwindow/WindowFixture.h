@@ -14,7 +14,7 @@
 #include "catalog/mdlFtnTable.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlDevPrt.h"

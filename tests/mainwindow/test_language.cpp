@@ -42,14 +42,10 @@ namespace {
 // forms, so a control that has landed leaves it.
 const QStringList kPendingControls = {
     // settings pages
-    "txtCutTimes1",
-    "lblCutTimes",
-    "lblPrtL",
     "edtLbl_Dpi",
 
     "TabSN",
     "lblUnit",
-    "lblVersion",
     "Label2",
     "Label15",
     "lblSN",
@@ -67,10 +63,8 @@ const QStringList kPendingControls = {
     "btnPrintModel",
     "btnArmMode",
     "btnMesTest",
-    "btnGetPrinterInfo",
     "btnDispConfiguration",
     "btnPrintLast",
-    "grbPrinterState",
     "Button10",
     "Button12",
     "Button13",
@@ -168,9 +162,7 @@ const QStringList kPendingControls = {
     "lblEnvVar",
     "gpbDLFiles",
     // firmware check
-    "grpCheckPrtFwVer",
     "btnChkPrtFwVer",
-    "edtLbl_PFwCurrVer",
     "chkReconnectAfterDct",
     // menu items of the tools
     "mitemDownPaperRollKey_2",

@@ -243,7 +243,7 @@ TEST_F(PrtPort, ReopenAndCloseStoreTheResult) {
     openOn(server);
     ReopenCurrentPort();
     EXPECT_EQ(gLastPortError, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server.waitAccepted(2));
     EXPECT_EQ(server.accepted(), 2);
     gLastPortError = 9;
     ClosePort();

@@ -121,7 +121,7 @@ TEST_F(SimPort, SendersWriteTheirFrames) {
 TEST_F(SimPort, FixedSizeAnswers) {
     uint8_t status[5] = {9, 9, 9, 9, 9};
     EXPECT_EQ(GetValToBuf5(CmdWord("printer_status"), status), 5);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(status), 5), QByteArray(5, '\0'));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(status), 5), QByteArray(5, '\xFF'));
     uint8_t pack[4] = {};
     EXPECT_EQ(GetValToBufOpen(CmdWord("pack_length"), pack, 4), 4);
     EXPECT_EQ(pack[0] | pack[1] << 8 | pack[2] << 16 | pack[3] << 24, 4096);

@@ -281,6 +281,53 @@ TEST_F(SimFixture, RefusedConnections) {
     EXPECT_EQ(collect(), "203");
 }
 
+TEST_F(SimFixture, RawFramesWithoutLineEndAnnouncedOrAfterAQuietLine) {
+    printer.setRawAfterDo("clr_param_zone", 1);
+    // The announced byte is one frame, even when it is a CR.
+    write(textFrame("do \"clr_param_zone\"") + QByteArray(1, '\r') + textFrame("do \"reset_printer\""));
+    ASSERT_TRUE(printer.waitForFrames(3, 1000));
+    std::vector<Frame> f = printer.frames();
+    EXPECT_EQ(f[1].kind, Frame::Kind::Raw);
+    EXPECT_EQ(f[1].bytes, QByteArray(1, '\r'));
+    EXPECT_EQ(f[2].word, "reset_printer");
+
+    // Without a gap, data without CR LF waits; with one, a quiet line ends it.
+    printer.clearFrames();
+    write("^XA^FDlabel^XZ");
+    EXPECT_FALSE(printer.waitForFrames(1, 150));
+    printer.setRawQuietGap(30);
+    ASSERT_TRUE(printer.waitForFrames(1, 1000));
+    write("second");
+    ASSERT_TRUE(printer.waitForFrames(2, 1000));
+    f = printer.frames();
+    EXPECT_EQ(f[0].bytes, "^XA^FDlabel^XZ");
+    EXPECT_EQ(f[1].bytes, "second");
+    EXPECT_EQ(f[1].kind, Frame::Kind::Raw);
+    // A text frame still arriving is not cut by the gap.
+    write(sim::kTextPrefix + "getval \"sp");
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    write("eed\"\r\n");
+    ASSERT_TRUE(printer.waitForFrames(3, 1000));
+    EXPECT_EQ(printer.frames()[2].word, "speed");
+}
+
+TEST_F(SimFixture, StreamingAnswerUntilTheConnectionCloses) {
+    printer.setStreamingAnswer("wave_data", "0123", 5);
+    write(textFrame("getval \"wave_data\""));
+    const QByteArray got = collect(300, 300);
+    EXPECT_GE(got.size(), 16);
+    EXPECT_TRUE(got.startsWith("01230123"));
+}
+
+TEST_F(SimFixture, KeysAnsweredUnderGeneration2WhenAsked) {
+    printer.setKey(1, "SN");
+    write(keyFrame(false, 1, 1, {}, 2));
+    EXPECT_EQ(collect(150), "");
+    printer.setAnswerKeys(true);
+    write(keyFrame(false, 1, 1, {}, 2));
+    EXPECT_EQ(collect(), "SN");
+}
+
 // The port library's answer pause against answers in pieces: it ends early
 // only once the answer is complete and the line has been quiet, and takes
 // nothing from the input.

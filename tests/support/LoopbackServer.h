@@ -4,6 +4,7 @@
 // sends without end.
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -40,6 +41,12 @@ public:
     }
     int port() const { return m_port; }
     int accepted() const { return m_accepted; }
+    // Connections are counted on the server's thread: wait for them, bounded.
+    bool waitAccepted(int count, int boundMs = 2000) const {
+        for (int waited = 0; m_accepted < count && waited < boundMs; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_accepted >= count;
+    }
 
 private:
     void run() {

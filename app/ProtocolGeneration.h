@@ -1,5 +1,5 @@
 #pragma once
-// Which command generation the chosen printer speaks (ProtocolGen, app/mdlGlobal.h),
+// Which command generation the chosen printer speaks (ProtocolGen, core/mdlGlobal.h),
 // decided from the two model lists or by asking the printer, and the print
 // resolution read on the same open port.
 #include <QString>

@@ -1,15 +1,20 @@
-#include "mainwindow/ProtocolGeneration.h"
+#include "app/ProtocolGeneration.h"
 
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
-#include "mainwindow/PortStrings.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 
 QString gDpiText = QStringLiteral("203");
+
+namespace {
+bool modelIn(const QString& model, const QString& list) {
+    return !model.isEmpty() && ModelInList(model, list);
+}
+} // namespace
 std::atomic<int32_t> gDotsPerMm{8};
 std::atomic<int32_t> gMaxImageWidthDots{864};
 
@@ -20,10 +25,10 @@ QString VersionQueryModelList() {
     return LocalModelList(QStringLiteral("VersionQuery"));
 }
 bool InBinaryParamList(const QString& model) {
-    return ModelOccursIn(model, BinaryParamModelList());
+    return modelIn(model, BinaryParamModelList());
 }
 bool InVersionQueryList(const QString& model) {
-    return ModelOccursIn(model, VersionQueryModelList());
+    return modelIn(model, VersionQueryModelList());
 }
 
 QString CurrentPrtModel() {
@@ -69,7 +74,7 @@ void ReadPrinterDpi(int& answerLength, QString& text) {
     text.clear();
     answerLength = 0;
     const QString model = CurrentPrtModel();
-    if (ProtocolGen == 1 && ModelOccursIn(model, LocalModelList(QStringLiteral("BinaryResolution")))) {
+    if (ProtocolGen == 1 && modelIn(model, LocalModelList(QStringLiteral("BinaryResolution")))) {
         uint8_t ok = 0;
         uint16_t value = 0;
         GetKeyWordRaw(kvtWord, ok, uint8_t(gNotFactory), 0x00FD, value, false);
@@ -78,7 +83,7 @@ void ReadPrinterDpi(int& answerLength, QString& text) {
         answerLength = ok == 1 ? 2 : 0;
         return;
     }
-    if (ModelOccursIn(model, LocalModelList(QStringLiteral("ThreeModel"))))
+    if (modelIn(model, LocalModelList(QStringLiteral("ThreeModel"))))
         GetValLogged2(CmdWord("dpi"), text, answerLength);
     else
         GetValLogged(CmdWord("dpi"), text, answerLength);

@@ -1,0 +1,96 @@
+// Raw frames that carry no CR LF (announced by a command or ended by a quiet
+// line) and answers that stream until the connection closes.
+#include "sim/PrinterSim.h"
+
+#include <algorithm>
+
+namespace sim {
+
+void PrinterSim::setAnswerKeys(bool answer) {
+    std::lock_guard lk(m_mutex);
+    m_answerKeys = answer;
+}
+
+void PrinterSim::setRawAfterDo(const QByteArray& word, int count) {
+    std::lock_guard lk(m_mutex);
+    if (count > 0)
+        m_rawAfterDo[word] = count;
+    else
+        m_rawAfterDo.erase(word);
+}
+
+void PrinterSim::setRawQuietGap(int ms) {
+    {
+        std::lock_guard lk(m_mutex);
+        m_rawQuietGapMs = std::max(ms, 0);
+    }
+    wake();
+}
+
+void PrinterSim::setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs) {
+    std::lock_guard lk(m_mutex);
+    if (chunk.isEmpty())
+        m_streams.erase(word);
+    else
+        m_streams[word] = Stream{chunk, std::max(intervalMs, 1)};
+}
+
+bool PrinterSim::takeAnnouncedRaw(Conn& c, Frame& f, int& used) {
+    if (c.in.size() < c.rawExpected) return false;
+    f.kind = Frame::Kind::Raw;
+    f.bytes = c.in.left(c.rawExpected);
+    used = c.rawExpected;
+    c.rawExpected = 0;
+    return true;
+}
+
+bool PrinterSim::rawLineQuiet(const Conn& c, int64_t now) const {
+    int gap = 0;
+    {
+        std::lock_guard lk(m_mutex);
+        gap = m_rawQuietGapMs;
+    }
+    if (gap <= 0 || c.in.isEmpty() || (c.xfer.mode != detail::ConnXfer::Mode::None) || c.rawExpected > 0)
+        return false;
+    // A text or key frame still arriving is not raw data.
+    if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in.left(kTextPrefix.size()))) return false;
+    return now - c.lastInputMs >= gap;
+}
+
+int64_t PrinterSim::nextTimedEvent(const Conn& c, int64_t now) const {
+    int64_t wait = 200;
+    int gap = 0;
+    {
+        std::lock_guard lk(m_mutex);
+        gap = m_rawQuietGapMs;
+    }
+    if (gap > 0 && !c.in.isEmpty() && !(c.xfer.mode != detail::ConnXfer::Mode::None) &&
+        !c.in.startsWith(kTextPrefix) && !kTextPrefix.startsWith(c.in.left(kTextPrefix.size())))
+        wait = std::min<int64_t>(wait, std::max<int64_t>(0, c.lastInputMs + gap - now));
+    if (!c.stream.isEmpty()) wait = std::min<int64_t>(wait, std::max<int64_t>(0, c.streamDueMs - now));
+    return wait;
+}
+
+void PrinterSim::afterFrame(Conn& c, const Frame& f) {
+    if (f.kind != Frame::Kind::Text) return;
+    std::lock_guard lk(m_mutex);
+    if (f.verb == "do") {
+        auto it = m_rawAfterDo.find(f.word);
+        if (it != m_rawAfterDo.end()) c.rawExpected = it->second;
+    } else if (f.verb == "getval") {
+        auto it = m_streams.find(f.word);
+        if (it != m_streams.end()) {
+            c.stream = it->second.chunk;
+            c.streamIntervalMs = it->second.intervalMs;
+            c.streamDueMs = nowMs();
+        }
+    }
+}
+
+void PrinterSim::flushStream(Conn& c, int64_t now) {
+    if (c.stream.isEmpty() || now < c.streamDueMs || !c.out.empty()) return;
+    enqueue(c, {now, c.stream});
+    c.streamDueMs = now + c.streamIntervalMs;
+}
+
+} // namespace sim

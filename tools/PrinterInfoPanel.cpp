@@ -1,0 +1,286 @@
+#include "tools/PrinterInfoPanel.h"
+
+#include "app/FirmwareVersion.h"
+#include "app/MainWindowContext.h"
+#include "app/ProtocolGeneration.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlFtnTable.h"
+#include "core/Codepage.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
+#include "printer/KeyCmd.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
+#include "tools/PrinterStatus.h"
+#include "tools/ToolJob.h"
+#include "tools/ToolServices.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <memory>
+
+namespace {
+
+QString currentModel() {
+    return gQarnVar ? gQarnVar->GetPrtModelName() : QString();
+}
+
+bool hasFtn(const char* key) {
+    QString list;
+    return gQarnVar && gQarnVar->HasFtn(QString::fromLatin1(key), list);
+}
+
+QString ask(const char* word) {
+    QString answer;
+    int count = 0;
+    GetValLogged(CmdWord(word), answer, count);
+    return answer;
+}
+
+// What the information read needs of the window, taken before it starts.
+struct InfoContext {
+    QString model;
+    bool cutter = false;
+    bool unitMm = true;
+    uint8_t access = 1;
+};
+
+} // namespace
+
+PrinterPanelControls PrinterPanelControls::Of(const MainWindowContext& w) {
+    PrinterPanelControls c;
+    c.window = w.window;
+    c.pnlWaiting = w.control<QLabel>(QStringLiteral("pnlWaiting"));
+    c.btnGetState = w.control<QPushButton>(QStringLiteral("btnGetState"));
+    c.REStatus = w.control<QTextEdit>(QStringLiteral("REStatus"));
+    c.btnGetPrinterInfo = w.control<QPushButton>(QStringLiteral("btnGetPrinterInfo"));
+    c.txtVersion = w.control<QLineEdit>(QStringLiteral("txtVersion"));
+    c.edtPFwCurrVer = w.find<QLineEdit>(QStringLiteral("edtPFwCurrVer"));
+    c.txtNO = w.control<QLineEdit>(QStringLiteral("txtNO"));
+    c.Button11 = w.control<QPushButton>(QStringLiteral("Button11"));
+    c.txtCutTimes1 = w.control<QLineEdit>(QStringLiteral("txtCutTimes1"));
+    c.txtMileage1 = w.control<QLineEdit>(QStringLiteral("txtMileage1"));
+    return c;
+}
+
+PrinterInfoPanel::PrinterInfoPanel(const MainWindowContext& window, QObject* owner)
+    : PrinterInfoPanel(PrinterPanelControls::Of(window), owner) {}
+
+PrinterInfoPanel::PrinterInfoPanel(const PrinterPanelControls& controls, QObject* owner)
+    : QObject(owner), c(controls), m_job(new ToolJob(this)) {
+    auto guarded = [this](QPushButton* b, const char* tag, void (PrinterInfoPanel::*fn)()) {
+        if (!b) return;
+        connect(b, &QPushButton::clicked, this,
+                [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+    };
+    guarded(c.btnGetState, "20240701_300201", &PrinterInfoPanel::btnGetStateClick);
+    guarded(c.btnGetPrinterInfo, "20240701_300202", &PrinterInfoPanel::btnGetPrinterInfoClick);
+    guarded(c.Button11, "20240701_300203", &PrinterInfoPanel::Button11Click);
+    if (c.pnlWaiting && c.pnlWaiting->parentWidget()) {
+        m_cancel = new QPushButton(c.pnlWaiting->parentWidget());
+        m_cancel->setObjectName(QStringLiteral("btnWaitingCancel"));
+        m_cancel->hide();
+        connect(m_cancel, &QPushButton::clicked, m_job, &ToolJob::cancel);
+    }
+    SetFirmwareVersionDisplay([this](const QString& text) { showVersion(text); });
+}
+
+PrinterInfoPanel::~PrinterInfoPanel() {
+    SetFirmwareVersionDisplay(nullptr);
+}
+
+void PrinterInfoPanel::showVersion(const QString& text) {
+    if (c.txtVersion) c.txtVersion->setText(text);
+    if (c.edtPFwCurrVer) c.edtPFwCurrVer->setText(text);
+}
+
+void PrinterInfoPanel::showBusy(const QString& text) {
+    if (gGlobalVar) gGlobalVar->ShowBusyPanel(c.window, c.pnlWaiting, 430, text);
+    if (m_cancel && c.pnlWaiting) {
+        // The panel may have moved (its place follows the window); Cancel sits below it.
+        m_cancel->setParent(c.pnlWaiting->parentWidget());
+        m_cancel->setText(ToolText(QStringLiteral("_Cancel")));
+        const QRect r = c.pnlWaiting->geometry();
+        m_cancel->setGeometry(r.right() - 99, r.bottom() + 5, 100, 28);
+        m_cancel->show();
+        m_cancel->raise();
+    }
+}
+
+void PrinterInfoPanel::hideBusy() {
+    if (m_cancel) m_cancel->hide();
+    if (gGlobalVar) gGlobalVar->HideBusyPanel();
+}
+
+// ---- status ----
+
+void PrinterInfoPanel::btnGetStateClick() {
+    c.btnGetState->setEnabled(false);
+    c.REStatus->clear();
+    const QString model = currentModel();
+    StatusFacts facts;
+    facts.generation = ProtocolGen;
+    facts.listC = hasFtn(FTNNo_ZdzccdType1) || InLegacyTextList(model);
+    facts.reportBit20 = InStatusBit20List(model);
+
+    auto show = [this, facts](const QByteArray& bytes) {
+        const QString text = DecodePrinterStatus(
+            bytes, facts, [](const QString& key) { return ToolText(key); }, gErrTexts.ReadData);
+        c.REStatus->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    };
+    const bool started = m_job->start(
+        [show](ToolJobControl& job) {
+            QString error;
+            ToolSession port(ToolSession::Kind::CurrentPort, error);
+            if (!port.ok()) {
+                job.post([error] { ShowToolError(error); });
+                return;
+            }
+            DrainInput();
+            if (job.cancelled()) return;
+            uint8_t buffer[5] = {};
+            const int n = GetValToBuf5(CmdWord("printer_status"), buffer);
+            const QByteArray bytes(reinterpret_cast<const char*>(buffer), std::clamp(n, 0, 5));
+            job.post([show, bytes] { show(bytes); });
+        },
+        [this] {
+            hideBusy();
+            c.btnGetState->setEnabled(true);
+        });
+    if (!started) {
+        c.btnGetState->setEnabled(true);
+        return;
+    }
+    showBusy(ToolText(QStringLiteral("Lang_Word_Waiting")));
+}
+
+// ---- information ----
+
+void PrinterInfoPanel::btnGetPrinterInfoClick() {
+    c.btnGetPrinterInfo->setEnabled(false);
+    InfoContext ctx;
+    ctx.model = currentModel();
+    ctx.cutter = hasFtn(FTNNo_CutTimes) || InCutterList(ctx.model);
+    ctx.unitMm = gUnitText == QLatin1String("mm");
+    ctx.access = uint8_t(gNotFactory);
+
+    const bool started = m_job->start(
+        [this, ctx](ToolJobControl& job) {
+            QString error;
+            ToolSession port(ToolSession::Kind::CurrentPort, error);
+            if (!port.ok()) {
+                job.post([error] { ShowToolError(error); });
+                return;
+            }
+            // Each step ends the read when Cancel was pressed meanwhile; the session closes the port.
+            // A printer that answers nothing at all is told apart from one with empty counters.
+            bool anyAnswer = !ReadFirmwareVersion(ctx.model).isEmpty();
+            auto nothingCame = [&] {
+                if (!anyAnswer && !job.cancelled()) job.post([] { ShowToolError(gErrTexts.ReadData); });
+            };
+            const bool legacy = InLegacyTextList(ctx.model);
+            const bool alt = InAlternativeCounterList(ctx.model);
+            const bool gen1 = ProtocolGen == 1;
+            if (job.cancelled()) return;
+
+            // Serial number.
+            if (gen1 || legacy) {
+                uint8_t ok = 0;
+                QString serial;
+                GetKeyText(kvtText, ok, ctx.access, ParamIds::SerialNo, 32, serial, false);
+                anyAnswer |= ok == 1;
+                if (ok == 1) job.post([this, serial] { c.txtNO->setText(serial); });
+            } else if (!alt) {
+                const QString serial = ask("serial_no");
+                anyAnswer |= !serial.isEmpty();
+                job.post([this, serial] { c.txtNO->setText(serial); });
+            }
+            if (job.cancelled()) return;
+
+            // Cutter count; an empty answer ends the read.
+            if (ctx.cutter) {
+                QString count;
+                if (legacy)
+                    count = ask("cutter_cnt");
+                else if (gen1)
+                    count = ask("get_counter cut");
+                else if (alt) {
+                    count = ask("mileage_reset");
+                    if (!count.isEmpty()) count = FormatCount(count);
+                } else
+                    count = ask("cutter_cnt");
+                if (count.isEmpty()) return nothingCame();
+                job.post([this, count] { c.txtCutTimes1->setText(count); });
+                if (job.cancelled()) return;
+            }
+
+            // Mileage.
+            const QString mileage = legacy ? ask("mileage") : gen1 ? ask("get_counter heat") : ask("mileage");
+            if (mileage.isEmpty()) return nothingCame();
+            MileageFacts facts;
+            facts.generation1 = gen1 && !legacy;
+            facts.unitMm = ctx.unitMm;
+            facts.altCounter = alt;
+            QString shown;
+            if (FormatMileage(mileage, facts, shown))
+                job.post([this, shown] { c.txtMileage1->setText(shown); });
+            else
+                job.post([] { ShowToolError(gErrTexts.ReadData); });
+        },
+        [this] {
+            gPortOpen = 0;
+            hideBusy();
+            c.btnGetPrinterInfo->setEnabled(true);
+        });
+    if (!started) {
+        c.btnGetPrinterInfo->setEnabled(true);
+        return;
+    }
+    showBusy(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
+}
+
+// ---- serial number ----
+
+void PrinterInfoPanel::WritePrinterSerialNo() {
+    const QString typed = c.txtNO->text();
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty()) return;
+    const QString model = currentModel();
+    // The key holds 32 bytes; a longer number would be cut on one path and sent whole on the other.
+    if (Codepage::toAnsi(trimmed).size() > 32 || Codepage::toAnsi(typed).size() > 32) {
+        ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_SerialTooLong")), QStringLiteral("32")));
+        return;
+    }
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port;
+    if (!port.ok()) return;
+
+    const int gen = DetectProtocolGen();
+    ProtocolGen = gen;
+    const uint8_t access = uint8_t(gNotFactory);
+    bool failed = false;
+    uint8_t ok = 0;
+    if (gNotFactory == 0 && (gen == 1 || hasFtn(FTNNo_DO_unlock_para__01_IsY)))
+        failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
+    const bool textPath =
+        gen != 1 && !InLegacyTextList(model) && !InExtraBinaryList(model) && gNumericModePermitted != 1;
+    if (textPath)
+        failed |= SendSetValLogged(CmdWord("serial_no"), Codepage::toAnsi(typed)) != 0;
+    else
+        failed |=
+            SetKeyText(kvtText, ok, access, ParamIds::SerialNo, Codepage::toAnsi(trimmed), 32, false) != 0;
+    if (gen == 1 || hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY))
+        failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
+    failed |= SendDoLogged(CmdWord("reset_printer")) != 0;
+    ToolPause(10);
+    port.close();
+    if (failed)
+        ShowWriteFailed();
+    else
+        ShowToolInfo(ToolText(QStringLiteral("msgSSC")) + "\r\n" + ToolText(QStringLiteral("msgSRP")));
+}

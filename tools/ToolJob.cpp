@@ -1,0 +1,66 @@
+#include "tools/ToolJob.h"
+
+#include "core/SlotGuard.h"
+#include "core/Worker.h"
+#include "tools/ToolServices.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+void ToolJobControl::post(std::function<void()> f) {
+    QMetaObject::invokeMethod(
+        m_job, [f = std::move(f)] { SlotGuard(QStringLiteral("20240701_300101"), f); }, Qt::QueuedConnection);
+}
+
+ToolJob::ToolJob(QObject* owner) : QObject(owner), m_worker(new Worker(this)) {
+    // Both arrive after the work's posts: they are queued behind them.
+    connect(m_worker, &Worker::failed, this, [](const QString& text) { ShowToolError(text); });
+    connect(m_worker, &Worker::finished, this, [this] { ended(); });
+}
+
+ToolJob::~ToolJob() {
+    m_worker->stop();
+    if (m_running) ReleaseToolPortToken();
+}
+
+bool ToolJob::start(std::function<void(ToolJobControl&)> work, std::function<void()> finished) {
+    if (m_running || !TakeToolPortToken()) {
+        ShowToolPortBusy();
+        return false;
+    }
+    m_control.reset(new ToolJobControl(this));
+    m_finished = std::move(finished);
+    m_running = true;
+    ToolJobControl* control = m_control.get();
+    m_worker->start(QStringLiteral("20240701_300102"),
+                    [control, work = std::move(work)](const std::atomic<bool>& stop) {
+                        control->m_stop = &stop;
+                        work(*control);
+                    });
+    return true;
+}
+
+void ToolJob::ended() {
+    m_worker->stop(); // the work has left: this frees its thread at once
+    m_running = false;
+    ReleaseToolPortToken();
+    auto done = std::move(m_finished);
+    m_finished = nullptr;
+    if (done) SlotGuard(QStringLiteral("20240701_300103"), done);
+}
+
+void ToolJob::cancel() {
+    if (m_running) m_worker->requestStop();
+}
+
+bool ToolJob::waitFinished(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (m_running) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}

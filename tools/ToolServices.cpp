@@ -1,0 +1,180 @@
+#include "tools/ToolServices.h"
+
+#include "app/mdlConstLangV.h"
+#include "app/mdlQarnVar.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+QString ToolText(const QString& key) {
+    if (!gConstLangV) return {};
+    const QString t = gConstLangV->Text(key);
+    return t.isEmpty() ? gConstLangV->ReadCurrentText(key) : t;
+}
+
+// ---- session ----
+
+ToolSession::ToolSession(Kind kind) : m_kind(kind) {
+    open(true, nullptr);
+}
+
+ToolSession::ToolSession(Kind kind, QString& errorText) : m_kind(kind) {
+    open(false, &errorText);
+}
+
+ToolSession::~ToolSession() {
+    try {
+        close();
+    } catch (...) {
+        // A close that fails leaves nothing more to do.
+    }
+}
+
+bool ToolSession::open(bool showBox, QString* errorText) {
+    QString text;
+    if (m_kind == Kind::CurrentPort) {
+        m_open = OpenCurrentPortEx(text, showBox);
+    } else if (gQarnVar && gQarnVar->DevPrt) {
+        m_open = gQarnVar->DevPrt->OpenPortEx(text, showBox);
+    } else {
+        text = gErrTexts.OpenPort;
+        if (showBox) ShowBox(MsgIcon::Error, gErrTitle, text);
+    }
+    if (errorText) *errorText = text;
+    return m_open;
+}
+
+void ToolSession::close() {
+    if (!m_open) return;
+    m_open = false;
+    if (m_kind == Kind::CurrentPort)
+        ClosePort();
+    else if (gQarnVar && gQarnVar->DevPrt)
+        gQarnVar->DevPrt->ClosePort(false);
+}
+
+// ---- pauses ----
+
+namespace {
+std::mutex gPauseMutex;
+ToolPauseHook gPauseHook;
+} // namespace
+
+ToolPauseHook SetToolPauseHook(ToolPauseHook hook) {
+    std::lock_guard lk(gPauseMutex);
+    ToolPauseHook old = std::move(gPauseHook);
+    gPauseHook = std::move(hook);
+    return old;
+}
+
+void ToolPause(int ms) {
+    ToolPauseHook hook;
+    {
+        std::lock_guard lk(gPauseMutex);
+        hook = gPauseHook;
+    }
+    if (hook) {
+        hook(ms);
+        return;
+    }
+    if (ms <= 0) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// ---- port token ----
+
+namespace {
+std::atomic<bool> gToolPortHeld{false};
+}
+
+bool TakeToolPortToken() {
+    bool expected = false;
+    return gToolPortHeld.compare_exchange_strong(expected, true);
+}
+
+void ReleaseToolPortToken() {
+    gToolPortHeld = false;
+}
+
+ToolPortGuard::ToolPortGuard(bool quiet) {
+    m_held = TakeToolPortToken();
+    if (!m_held && !quiet) ShowToolPortBusy();
+}
+
+ToolPortGuard::~ToolPortGuard() {
+    release();
+}
+
+void ToolPortGuard::release() {
+    if (m_held) ReleaseToolPortToken();
+    m_held = false;
+}
+
+bool ToolPortBusy() {
+    return gToolPortHeld;
+}
+
+void ShowToolPortBusy() {
+    ShowBox(MsgIcon::Warning, gWarnTitle, ToolText(QStringLiteral("Lang_Tool_PortBusy")));
+}
+
+// ---- texts ----
+
+QString FillFirst(const QString& text, const QStringList& values) {
+    static const QRegularExpression kPercent(QStringLiteral("%[sdu]"));
+    QString out = text;
+    qsizetype from = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString brace = QStringLiteral("{%1}").arg(i);
+        const qsizetype at = out.indexOf(brace);
+        if (at >= 0) {
+            out.replace(at, brace.size(), values[i]);
+            continue;
+        }
+        const QRegularExpressionMatch m = kPercent.match(out, from);
+        if (!m.hasMatch()) continue;
+        out.replace(m.capturedStart(), m.capturedLength(), values[i]);
+        from = m.capturedStart() + values[i].size();
+    }
+    return out;
+}
+
+QString SuccessText() {
+    return ToolText(QStringLiteral("Lang_Word_Set")) + ToolText(QStringLiteral("Lang_Word_Success")) +
+           ToolText(QStringLiteral("Lang_Word_Exclamation"));
+}
+
+QString BreakDownText(const QString& message, const QString& tag) {
+    return TaggedText(ToolText(QStringLiteral("Lang_Word_BreakDown")) + " " + message, tag);
+}
+
+void ShowToolInfo(const QString& text) {
+    ShowBox(MsgIcon::Information, gMsgTitle, text);
+}
+
+void ShowToolError(const QString& text) {
+    ShowBox(MsgIcon::Error, gErrTitle, text);
+}
+
+void ShowWriteFailed() {
+    ShowToolError(gErrTexts.WriteData);
+}

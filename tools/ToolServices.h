@@ -1,0 +1,82 @@
+#pragma once
+// Services every printer tool uses: a port session that always closes, the
+// one place for the tools' fixed pauses, the port token that keeps two tool
+// actions from interleaving their frames, and the tools' message texts.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The text of a language key in the current language; empty when missing.
+QString ToolText(const QString& key);
+
+// Opens the port for one tool action and closes it on every way out.
+class ToolSession {
+public:
+    enum class Kind {
+        CurrentPort, // the command layer's current port (OpenCurrentPortChecked / ClosePort)
+        Device,      // the device object's own port (OpenPort / ClosePort)
+    };
+    // Opens with the open-failed box.
+    explicit ToolSession(Kind kind = Kind::CurrentPort);
+    // Opens without a box (worker threads); the failure text goes to errorText.
+    ToolSession(Kind kind, QString& errorText);
+    ~ToolSession();
+    ToolSession(const ToolSession&) = delete;
+    ToolSession& operator=(const ToolSession&) = delete;
+
+    bool ok() const { return m_open; }
+    void close();
+
+private:
+    bool open(bool showBox, QString* errorText);
+    Kind m_kind;
+    bool m_open = false;
+};
+
+// A fixed pause of a tool (10 to 6000 ms). On the user-interface thread the
+// window stays live (a single-shot timer in a local loop); elsewhere it sleeps.
+void ToolPause(int ms);
+// Tests install a recorder that returns at once; nullptr restores the default.
+// Returns the previous hook.
+using ToolPauseHook = std::function<void(int ms)>;
+ToolPauseHook SetToolPauseHook(ToolPauseHook hook);
+
+// The tools' port token. While one tool action holds it, another is refused
+// with a clear message instead of sending its frames in between.
+class ToolPortGuard {
+public:
+    // Takes the token; when it is held, shows the busy message (unless quiet).
+    explicit ToolPortGuard(bool quiet = false);
+    ~ToolPortGuard();
+    ToolPortGuard(const ToolPortGuard&) = delete;
+    ToolPortGuard& operator=(const ToolPortGuard&) = delete;
+    bool ok() const { return m_held; }
+    void release();
+
+private:
+    bool m_held = false;
+};
+bool ToolPortBusy();
+void ShowToolPortBusy();
+// The token without a guard (a job holds it across threads); false when held.
+bool TakeToolPortToken();
+void ReleaseToolPortToken();
+
+// Fills the placeholders of a language text with the values in order: "{i}"
+// (first occurrence) for value i when the text has it, otherwise the next
+// "%s", "%d" or "%u". Nothing else of the text is interpreted: a language text
+// is never a format string.
+QString FillFirst(const QString& text, const QStringList& values);
+inline QString FillFirst(const QString& text, const QString& value) {
+    return FillFirst(text, QStringList{value});
+}
+
+// "Set" "Success" "!" of the small dialogs' success box.
+QString SuccessText();
+// "Failure:" blank, the message and the place tag in parentheses.
+QString BreakDownText(const QString& message, const QString& tag);
+
+// The common boxes of the tools.
+void ShowToolInfo(const QString& text);
+void ShowToolError(const QString& text);
+void ShowWriteFailed(); // "_Err_WriteData"
