@@ -40,6 +40,10 @@ TValueLists* values() {
     return gQarnVar ? &gQarnVar->Values : nullptr;
 }
 
+bool tearOffInUnits() {
+    return gQarnVar && ModelInList(gQarnVar->GetPrtModelName(), LocalModelList(SpRole::TearOffInUnits));
+}
+
 // Runs f on the window's thread, at once when already there.
 void onWindowThread(QObject* receiver, std::function<void()> f) {
     if (QThread::currentThread() == receiver->thread())
@@ -51,7 +55,7 @@ void onWindowThread(QObject* receiver, std::function<void()> f) {
 } // namespace
 
 SettingsPages::SettingsPages(MainWindowContext& context, RwFlagList& rwFlags)
-    : m_w(context), m_rwFlags(rwFlags) {
+    : m_w(context), m_rwFlags(rwFlags), m_files(context) {
     connectControls();
 }
 
@@ -99,6 +103,11 @@ void SettingsPages::connectControls() {
     connect(c<QRadioButton>("rdoMM"), &QRadioButton::toggled, this, [this](bool on) {
         if (on) SlotGuard(QStringLiteral("20240701_160105"), [this] { rdoMMClick(); });
     });
+
+    connect(c<QPushButton>("btnSave"), &QPushButton::clicked, this,
+            guard("20240705_090101", [this] { btnSaveClick(); }));
+    connect(c<QPushButton>("btnLoad"), &QPushButton::clicked, this,
+            guard("20240705_090102", [this] { btnLoadClick(); }));
 
     // The two debug items close the test menu.
     if (auto* test = m_w.find<QMenu>(QStringLiteral("mitemTest_Menu"))) {
@@ -710,12 +719,9 @@ void SettingsPages::SetParamKeyFilters() {
     for (const auto& [name, kind] : EditInputKinds()) {
         QLineEdit* e = m_w.find<QLineEdit>(name);
         if (!e) continue; // fields of pages the forms do not carry
-        std::function<bool()> point = [] { return gUnitText != QLatin1String("mm"); };
-        if (name == QLatin1String("txtTearOff"))
-            point = [] {
-                return gUnitText != QLatin1String("mm") && gQarnVar &&
-                       ModelInList(gQarnVar->GetPrtModelName(), LocalModelList(SpRole::TearOffInUnits));
-            };
+        std::function<bool()> point = [name] {
+            return TakesDecimalPoint(name, gUnitText != QLatin1String("mm"), tearOffInUnits());
+        };
         e->setValidator(new FieldValidator(kind, point, e));
     }
     // The clamps run when an edit is left.
@@ -779,4 +785,22 @@ bool SettingsPages::BbB(const QString& text, QString& dots) const {
 
 bool SettingsPages::CcC(const QString& dots, QString& text) const {
     return ::CcC(dots, UnitRule::of(Context()), text);
+}
+
+// ---------------------------------------------------------------- parameter files and default settings
+
+void SettingsPages::btnSaveClick() {
+    m_files.btnSaveClick();
+}
+
+void SettingsPages::btnLoadClick() {
+    m_files.btnLoadClick();
+}
+
+bool SettingsPages::SaveDefaultSettings(const QString& displayName) {
+    return m_files.SaveDefaultSettings(displayName);
+}
+
+void SettingsPages::LoadDefaultSettings(const QString& displayName) {
+    m_files.LoadDefaultSettings(displayName);
 }

@@ -2,6 +2,7 @@
 // The settings pages' controller: the main window creates it with its context
 // and calls it through TSettingsHooks and the model application's steps. The
 // methods keep the names the main window's settings operations have.
+#include "settings/ParamFiles.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsHooks.h"
@@ -100,6 +101,15 @@ public:
     bool BbB(const QString& text, QString& dots) const;
     bool CcC(const QString& dots, QString& text) const;
 
+    // Parameter files and default settings.
+    void btnSaveClick();
+    void btnLoadClick();
+    // Stores the page values under the display name (the write pass in factory mode); false when not stored.
+    bool SaveDefaultSettings(const QString& displayName);
+    // Puts the display name's stored values back on the pages (model choice in factory mode).
+    void LoadDefaultSettings(const QString& displayName);
+    ParamFiles& paramFiles() { return m_files; }
+
     // The reader's side of the paper-sensor change runs with the automatic sensor choice off.
     bool paperSensorAutoPick() const;
     void setPaperSensorAutoPick(bool on);
@@ -116,4 +126,5 @@ private:
 
     MainWindowContext& m_w;
     RwFlagList& m_rwFlags;
+    ParamFiles m_files;
 };

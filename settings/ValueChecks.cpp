@@ -253,6 +253,10 @@ QValidator::State FieldValidator::validate(QString& input, int&) const {
     return Invalid;
 }
 
+bool TakesDecimalPoint(const QString& edit, bool inch, bool tearOffInUnits) {
+    return inch && (edit != QLatin1String("txtTearOff") || tearOffInUnits);
+}
+
 const QList<QPair<QString, InputKind>>& EditInputKinds() {
     static const QList<QPair<QString, InputKind>> kinds = [] {
         QList<QPair<QString, InputKind>> k;
