@@ -55,7 +55,8 @@ TEST_F(QarnVarTest, ConstructionCreatesTheThreeFilesAndSetsNames) {
               QStringList({"PrtConfig_SysPm.ini", "PrtConfig_User.ini", "PrtInfo.ini"}));
     EXPECT_TRUE(filesBelow(app.path()).isEmpty());
     EXPECT_TRUE(user.read("PrtConfig_User.ini").isEmpty()); // created, never written
-    EXPECT_EQ(q.DefaultSettingsPath, app.file("DefaultSettings.ini"));
+    EXPECT_EQ(q.DefaultSettingsPath, user.file("DefaultSettings.ini"));
+    EXPECT_EQ(q.ShippedDefaultSettingsPath, app.file("DefaultSettings.ini"));
     EXPECT_EQ(q.PrtInfoPath, user.file("PrtInfo.ini"));
     EXPECT_EQ(q.ShippedPrtInfoPath, app.file("PrtInfo.ini"));
     EXPECT_EQ(q.SysPmPath, sysPm());
