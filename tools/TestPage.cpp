@@ -257,6 +257,8 @@ TestPage::TestPage(const MainWindowContext& window, TestGrid& grid, QObject* own
         connect(b, &QPushButton::clicked, this,
                 [this, b] { SlotGuard(QStringLiteral("20240702_310501"), [&] { DoAct(b); }); });
     }
+    // The form has it hidden; no rule of the layout shows it.
+    w.control<QWidget>(QStringLiteral("btnPrintTestWaveData"))->hide();
     RegisterDialog(QStringLiteral("TForm1"), [] { return new TForm1; });
     RegisterDialog(QStringLiteral("TForm24"), [] {
         auto* f = new TForm24;
