@@ -412,13 +412,7 @@ void TestPage::setLabelHome(const char* word) {
     if (!port.ok()) return;
     bool failed = SendSetVal(CmdWord(word), QByteArrayLiteral("^LH")) != 0;
     failed |= SendDo(KeyCmdParts().SaveParamZone) != 0;
-    failed |= SendDoLogged(CmdWord("reset_printer")) != 0;
-    ToolPause(10);
-    port.close();
-    if (failed)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(ToolText(QStringLiteral("msgSSC")) + "\r\n" + ToolText(QStringLiteral("msgSRP")));
+    RestartPrinterAndConfirm(port, failed);
 }
 
 bool TestPage::portAction(const QString& name) {
