@@ -61,7 +61,9 @@ TQarnVar::TQarnVar() : TQarnVar(CurrentEnvironment()) {}
 
 TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     registerModelSource();
-    DefaultSettingsPath = m_env.appFolder + "DefaultSettings.ini";
+    // The program writes only its user's copy; the one beside the program is read until then.
+    DefaultSettingsPath = m_env.userDataFolder + "DefaultSettings.ini";
+    ShippedDefaultSettingsPath = m_env.appFolder + "DefaultSettings.ini";
 
     PrtInfoPath = m_env.appFolder + "PrtInfo.ini";
     EnsureFile(PrtInfoPath);

@@ -52,7 +52,8 @@ public:
     TQarnVar& operator=(const TQarnVar&) = delete;
 
     // Fields, in their order.
-    QString DefaultSettingsPath;
+    QString DefaultSettingsPath;        // the user's copy, in the per-user folder
+    QString ShippedDefaultSettingsPath; // the one beside the program
     QString OemCo;
     QString DailyNoticeSection, DailyNoticeKey;
     QString PrtInfoPath;

@@ -34,10 +34,10 @@ uint32_t Crc32(const QByteArray& bytes, int start, int count) {
 }
 
 uint32_t Sum16(const uint8_t* data, size_t count) {
-    uint32_t sum = 0;
+    uint64_t sum = 0; // kept to 16 bits once at the end: the same as after every byte
     for (size_t i = 0; i < count; ++i)
-        sum = (sum + data[i]) & 0xFFFF;
-    return sum;
+        sum += data[i];
+    return uint32_t(sum & 0xFFFF);
 }
 
 uint32_t Sum16(const QByteArray& bytes, int count) {

@@ -3,6 +3,8 @@
 
 #include "mainwindow/BusyPanel.h"
 
+#include "app/DplControlCodes.h"
+#include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "catalog/mdlConst_PrtName.h"
@@ -17,14 +19,12 @@
 #include "core/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
-#include "app/ProtocolGeneration.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
-#include "app/DplControlCodes.h"
 #include "tools/DplConsoleButtons.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
@@ -155,6 +155,7 @@ void TfrmSetTool::createPageControllers() {
     c.secondListModel = [] { return gSecondListModel.load() != 0; };
     c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
     c.getDpi = [this] { GetDPI(); };
+    c.showDpiText = [this](const QString& text) { ShowDpiText(text); };
     c.detectProtocolGen = [this] { return DetectProtocolGen(); };
     c.refreshProtocolGenAndDpi = [this] { RefreshProtocolGenAndDpi(); };
     c.applySelectedModel = [this] { ApplySelectedModel(); };

@@ -194,6 +194,8 @@ public:
     int DetectProtocolGen();
     void RefreshProtocolGenAndDpi();
     void GetDPI();
+    // Takes a resolution read on the open port over (globals and the files page).
+    void ShowDpiText(const QString& text);
     void DetectGenerationOnPageOpen(GenerationRule rule);
     int DpiValue = 203;
 

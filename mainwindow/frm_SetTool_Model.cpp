@@ -1,6 +1,7 @@
 // The main window's model selection: the model change and the application of
 // the chosen model, in their order.
 #include "app/CommandsDll.h"
+#include "app/ProtocolGeneration.h"
 #include "app/TValueLists.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -16,7 +17,6 @@
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
-#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"

@@ -246,7 +246,7 @@ int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
             }
             if (!complete) {
                 quietSize = -1;
-            } else if (int(pending.size()) == quietSize) {
+            } else if (end.atOnce || int(pending.size()) == quietSize) {
                 return finish(*p, LT_OK, {}); // complete, and nothing came for a gap
             } else {
                 quietSize = int(pending.size());

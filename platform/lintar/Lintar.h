@@ -65,12 +65,16 @@ int ReadDataEOF(PrinterHandle handle, uint8_t* buffer, int offset, int count, ui
 // What completes the answer a caller is about to read: a byte count, an end
 // mark (the NUL of a text answer), or nothing known.
 struct AnswerEnd {
-    int count = 0; // > 0: complete once this many bytes are pending
-    int mark = -1; // 0..255: complete once this byte is pending
+    int count = 0;       // > 0: complete once this many bytes are pending
+    int mark = -1;       // 0..255: complete once this byte is pending
+    bool atOnce = false; // the wait ends the moment the answer is complete, without the quiet gap
 
     static AnswerEnd unknown() { return {}; }
     static AnswerEnd byteCount(int n) { return {n > 0 ? n : 0, -1}; }
     static AnswerEnd nulMark() { return {0, 0}; }
+    // A fixed-length answer read with exactly that count (acknowledgements,
+    // "OK"): bytes after it are not part of it, so no quiet gap is waited for.
+    static AnswerEnd exactly(int n) { return {n > 0 ? n : 0, -1, true}; }
     bool known() const { return count > 0 || mark >= 0; }
     // Whether `pending` holds the whole answer.
     bool completeIn(const uint8_t* pending, int size) const;

@@ -54,7 +54,8 @@ TEST_F(QarnVarTest, ConstructionCreatesTheThreeFilesAndSetsNames) {
     EXPECT_TRUE(QFileInfo::exists(app.file("PrtConfig_User.ini")));
     EXPECT_TRUE(QFileInfo::exists(sysPm()));
     EXPECT_TRUE(app.read("PrtConfig_User.ini").isEmpty()); // created, never written
-    EXPECT_EQ(q.DefaultSettingsPath, app.file("DefaultSettings.ini"));
+    EXPECT_EQ(q.DefaultSettingsPath, user.file("DefaultSettings.ini"));
+    EXPECT_EQ(q.ShippedDefaultSettingsPath, app.file("DefaultSettings.ini"));
     EXPECT_EQ(q.PrtInfoPath, app.file("PrtInfo.ini"));
     EXPECT_EQ(q.SysPmPath, sysPm());
     EXPECT_EQ(q.HeadCloseListFile, "PrinterList_ZHeadClose.txt");

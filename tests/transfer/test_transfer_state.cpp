@@ -1,8 +1,13 @@
 // Block counts, progress arithmetic and the choice of the block size.
+#include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "core/mdlGlobal.h"
 #include "transfer/TransferState.h"
+#include "transfer/TransferWorker.h"
 #include "transfer/XferBlockSize.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +129,32 @@ TEST(BlockSize, ByGroupAndVersion) {
     }
     EXPECT_TRUE(InVersionReadList(f));
     EXPECT_FALSE(InVersionReadList(none));
+}
+
+TEST(TransferState, AFileThatCannotBeSentIsRefusedWithABox) {
+    TempDir dir;
+    RecordingNotifier rec;
+    dir.write("UtilityLanguage_1033.ini",
+              "[1033]\r\n_Err_FileNotExist=missing\r\nLang_Xfer_FileUnusable=unusable: {0}\r\n");
+    const QString saveDir = gLangDir, saveFile = gLangFileName, saveId = gLangId;
+    gLangDir = dir.path();
+    gLangFileName = "UtilityLanguage.ini";
+    gLangId = "1033";
+    dir.write("locked.bin", "abc");
+    QFile(dir.file("locked.bin")).setPermissions(QFileDevice::WriteOwner);
+    XferData d;
+    rec.expect();
+    EXPECT_FALSE(OpenTransferFile(d, dir.file("none.bin")));
+    EXPECT_EQ(rec.boxes.back().text, "missing");
+    if (!QFile(dir.file("locked.bin")).open(QIODevice::ReadOnly)) { // not as the superuser
+        rec.expect();
+        EXPECT_FALSE(OpenTransferFile(d, dir.file("locked.bin")));
+        EXPECT_TRUE(rec.boxes.back().text.startsWith("unusable: "));
+    }
+    dir.write("ok.bin", "abc");
+    EXPECT_TRUE(OpenTransferFile(d, dir.file("ok.bin")));
+    EXPECT_EQ(d.Size(), 3);
+    gLangDir = saveDir;
+    gLangFileName = saveFile;
+    gLangId = saveId;
 }

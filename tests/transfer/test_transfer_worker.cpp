@@ -1,0 +1,255 @@
+// Transfers on the worker thread against the simulated printer: files stored
+// as sent, every fault ends with its message and a port that works again,
+// cancel, and one transfer at a time.
+#include "RecordingNotifier.h"
+#include "core/mdlGlobal.h"
+#include "printer/mdlPrtPort.h"
+#include "sim/PrinterSim.h"
+#include "transfer/TransferWorker.h"
+#include "transfer/XferBlockSize.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using sim::XferFault;
+
+namespace {
+
+QByteArray pattern(int size, int seed = 3) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 13 + seed) & 0xFF);
+    return b;
+}
+
+TransferTiming shortTiming() {
+    TransferTiming t;
+    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
+    t.blockReadIntervalMs = t.packetReadIntervalMs = t.startReadIntervalMs = 20;
+    t.finishWaitMs = 10;
+    t.sliceMs = 10;
+    return t;
+}
+
+XferTexts markers() {
+    XferTexts t;
+    t.errIO = "IO";
+    t.checkSum = "SUM";
+    t.openPort = "OPEN";
+    t.fileFailed = "FILE {0}";
+    t.blockAnswer = "Block {0}: {1}";
+    t.startAnswer = "Start: {0}";
+    t.noAnswer = "none";
+    t.progressInfo = "{0}/{1}";
+    t.success = "done";
+    return t;
+}
+
+struct Result {
+    TransferOutcome outcome = TransferOutcome::Failed;
+    QString message;
+    int progressSignals = 0;
+    QStringList texts;
+};
+
+class XferWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(printer.start(0));
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        gPortString = printer.portString();
+    }
+    void TearDown() override {
+        PrtLibDestroy();
+        gPortString = "USB";
+        printer.stop();
+    }
+    // Numbered blocks after a "download" start.
+    TransferJob blocksJob(const QByteArray& data, const QString& name, int blockSize = 1024) {
+        TransferJob j;
+        j.state.gXferData.SetBytes(data);
+        j.state.gXferFileName = name;
+        j.state.gXferBlockSize = blockSize;
+        j.opening = TransferJob::Opening::DownloadStart;
+        j.kindWord = "\"bitmaps\"";
+        j.downloadName = name;
+        j.timing = shortTiming();
+        j.readTries = 5;
+        j.readIntervalMs = 20;
+        j.texts = markers();
+        return j;
+    }
+    // "file" packets after an announcement.
+    TransferJob packetsJob(const QByteArray& data, const QString& name, int blockSize) {
+        TransferJob j = blocksJob(data, name, blockSize);
+        j.format = TransferJob::Format::CrcPackets;
+        j.packetHeader = PacketHeader("file");
+        j.opening = TransferJob::Opening::Announcement;
+        j.announcement = QStringLiteral("len:%1;type:labels;name:%2;").arg(data.size()).arg(name);
+        return j;
+    }
+    Result run(TransferJob job, const std::function<void(TransferWorker&)>& onFirstProgress = {}) {
+        Result r;
+        TransferWorker w;
+        QObject::connect(&w, &TransferWorker::progress, &w, [&](qint64, qint64, int, double, int) {
+            if (r.progressSignals++ == 0 && onFirstProgress) onFirstProgress(w);
+        });
+        QObject::connect(&w, &TransferWorker::text, &w, [&](const QString& t) { r.texts << t; });
+        QSignalSpy done(&w, &TransferWorker::finished);
+        EXPECT_TRUE(w.Start(std::move(job)));
+        EXPECT_TRUE(done.count() > 0 || done.wait(15000));
+        if (done.isEmpty()) return r;
+        r.outcome = done.front().at(0).value<TransferOutcome>();
+        r.message = done.front().at(1).toString();
+        return r;
+    }
+    sim::PrinterSim printer{"SIM-200", 2};
+    RecordingNotifier rec;
+};
+
+} // namespace
+
+TEST_F(XferWorkerTest, FilesArriveAsSent) {
+    struct {
+        const char* what;
+        bool packets;
+        int size, blockSize, progress;
+    } cases[] = {
+        {"blocks 2500 / 1024", false, 2500, 1024, 3},
+        {"blocks 70000 / 64512", false, 70000, 64512, 2},
+        {"empty file: one block all the same", false, 0, 1024, 1},
+        {"packets 20000 / 8192", true, 20000, 8192, 3},
+        {"packets, exact multiple", true, 16384, 8192, 2},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.setBlockSize(uint32_t(c.blockSize));
+        const QByteArray data = pattern(c.size, n);
+        const QString name = QStringLiteral("F%1.BIN").arg(n++);
+        const Result r =
+            run(c.packets ? packetsJob(data, name, c.blockSize) : blocksJob(data, name, c.blockSize));
+        EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
+        EXPECT_EQ(r.message, "done");
+        EXPECT_EQ(r.progressSignals, c.progress);
+        const auto f = printer.file(c.packets ? "labels" : "bitmaps", name.toLatin1());
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->bytes, data);
+    }
+    // The progress text of the window: KB done of the total KB.
+    printer.setBlockSize(1024);
+    const Result r = run(blocksJob(pattern(2500), "P.BMP"));
+    EXPECT_EQ(r.outcome, TransferOutcome::Succeeded);
+    EXPECT_EQ(r.texts, (QStringList{"1/3", "2/3", "3/3"}));
+    EXPECT_EQ(printer.connectionsAccepted(), 6); // every transfer opened and closed its own
+}
+
+TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
+    printer.setBlockSize(1024);
+    const QByteArray data = pattern(3000);
+    struct {
+        const char* what;
+        bool packets;
+        std::vector<XferFault> faults;
+        QString message; // without the answer bytes where they vary
+    } cases[] = {
+        {"refused block",
+         false,
+         {XferFault::refuse(1)},
+         "IO\r\nBlock 1: DD CC BB AA 01 00 00 00 01 00 10 03"},
+        {"answer checksum",
+         false,
+         {XferFault::badAckSum(2)},
+         "SUM\r\nBlock 2: DD CC BB AA 02 00 00 00 00 00 4A 03"},
+        {"answer echo",
+         false,
+         {XferFault::badAckEcho(0)},
+         "IO\r\nBlock 0: DD CC BB AA 01 00 00 00 00 00 0F 03"},
+        {"short answer", false, {XferFault::shortAck(1, 7)}, "IO\r\nBlock 1: DD CC BB AA 01 00 00"},
+        {"silent", false, {XferFault::silentAck(2)}, "IO\r\nBlock 2: none"},
+        {"start refused", false, {XferFault::sayNo()}, "IO\r\nStart: 4E 4F"},
+        {"printer gone", false, {XferFault::disconnectAfter(2000)}, "IO\r\nBlock 1: none"},
+        {"announcement refused", true, {XferFault::sayNo()}, "IO\r\nStart: 4E 4F 00"},
+        {"refused packet", true, {XferFault::refuse(1)}, "IO\r\nBlock 1: 1B 1C 26 00 04 00 00 01"},
+        {"silent packet", true, {XferFault::silentAck(0)}, "IO\r\nBlock 0: none"},
+    };
+    int accepted = printer.connectionsAccepted();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFaults();
+        for (const XferFault& f : c.faults)
+            printer.pushTransferFault(f);
+        const Result r = run(c.packets ? packetsJob(data, "X.PRN", 1024) : blocksJob(data, "X.BMP"));
+        EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+        EXPECT_EQ(r.message.toStdString(), c.message.toStdString());
+        printer.clearFaults();
+        const Result again = run(blocksJob(data, "Y.BMP"));
+        EXPECT_EQ(again.outcome, TransferOutcome::Succeeded) << again.message.toStdString();
+        accepted += 2;
+        EXPECT_EQ(printer.connectionsAccepted(), accepted); // each closed its port
+    }
+    EXPECT_TRUE(rec.boxes.empty()); // the worker shows nothing itself
+}
+
+TEST_F(XferWorkerTest, CancelInsideAWaitLeavesThePortClosedAndUsable) {
+    printer.setBlockSize(1024);
+    TransferJob job = blocksJob(pattern(50 * 1024), "C.BMP");
+    job.timing.blockReadIntervalMs = 2000; // a silent printer would hold each read this long
+    job.readIntervalMs = 2000;
+    for (uint32_t i = 1; i < 50; ++i)
+        printer.pushTransferFault(XferFault::silentAck(i));
+    QElapsedTimer t;
+    t.start();
+    const Result r = run(std::move(job), [&](TransferWorker& w) { w.Cancel(); });
+    EXPECT_EQ(r.outcome, TransferOutcome::Cancelled);
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_LT(printer.dataRecords().size(), 5u); // stopped at the first silent answer
+    printer.clearFaults();
+    EXPECT_EQ(run(blocksJob(pattern(100), "D.BMP")).outcome, TransferOutcome::Succeeded);
+}
+
+TEST_F(XferWorkerTest, OneTransferAtATimeAndNoUnusableBlockSize) {
+    printer.setBlockSize(1024);
+    TransferWorker first, second;
+    TransferJob slow = blocksJob(pattern(20 * 1024), "S.BMP");
+    printer.pushFault(sim::Fault::delay(0)); // the start
+    for (int i = 0; i < 20; ++i)
+        printer.pushFault(sim::Fault::delay(30));
+    QSignalSpy done(&first, &TransferWorker::finished);
+    ASSERT_TRUE(first.Start(std::move(slow)));
+    rec.expect();
+    EXPECT_FALSE(second.Start(blocksJob(pattern(10), "T.BMP")));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Warning);
+    ASSERT_TRUE(done.wait(15000));
+    EXPECT_EQ(done.front().at(0).value<TransferOutcome>(), TransferOutcome::Succeeded);
+    QElapsedTimer t; // an exact multiple of B is committed when the port closes
+    t.start();
+    while (!printer.file("bitmaps", "S.BMP") && t.elapsed() < 2000)
+        QThread::msleep(2);
+    EXPECT_TRUE(printer.file("bitmaps", "S.BMP"));
+
+    rec.expect();
+    EXPECT_FALSE(second.Start(blocksJob(pattern(10), "Z.BMP", 0))); // a pack_length answer of 0
+    EXPECT_EQ(rec.boxes.size(), 2u);
+    EXPECT_TRUE(second.Start(blocksJob(pattern(10), "T.BMP")));
+    QSignalSpy done2(&second, &TransferWorker::finished);
+    ASSERT_TRUE(done2.wait(15000));
+}
+
+TEST_F(XferWorkerTest, PackLengthTakenUnchangedOrDefault) {
+    struct {
+        std::optional<uint32_t> answer;
+        int32_t size;
+    } cases[] = {{8192, 8192}, {1000, 1000}, {0, 0}, {std::nullopt, 1024}};
+    for (const auto& c : cases) {
+        printer.setPackLength(c.answer);
+        EXPECT_EQ(ReadPackLength(), c.size);
+        ClosePort();
+    }
+    printer.setText("pack_length", "abc"); // three bytes: not a size
+    EXPECT_EQ(ReadPackLength(), 1024);
+    ClosePort();
+}

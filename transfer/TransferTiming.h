@@ -1,0 +1,34 @@
+#pragma once
+// Every wait of the transfers, by name, with the printer's own figures as
+// defaults. Tests run the same exchanges with short ones.
+#include <QString>
+
+struct TransferTiming {
+    // The pause after a write before an answer is read, by port and kind
+    // (WaitAfterWrite): network and parallel ports, then kind "DL" and any other.
+    int pauseNetMs = 250;
+    int pauseLptMs = 300;
+    int pauseDlMs = 20;
+    int pauseOtherMs = 50;
+    // Reads of a numbered block's 12-byte answer; the main window's screen files wait longer.
+    int blockReadTries = 5;
+    int blockReadIntervalMs = 150;
+    int screenBlockReadTries = 10;
+    int screenBlockReadIntervalMs = 300;
+    // Reads of the 8-byte answer to a "file" packet of the main window.
+    int packetReadTries = 5;
+    int packetReadIntervalMs = 150;
+    // Reads of the 2-byte answer to a "download" start.
+    int startReadTries = 2;
+    int startReadIntervalMs = 100;
+    // After the last block of a file download, before the printer is asked again.
+    int finishWaitMs = 1000;
+    // The longest stretch of any wait between two looks at the cancel flag.
+    int sliceMs = 50;
+
+    int Pause(const QString& port, const QString& kind) const {
+        if (port.startsWith(QLatin1String("NET"))) return pauseNetMs;
+        if (port.startsWith(QLatin1String("LPT"))) return pauseLptMs;
+        return kind == QLatin1String("DL") ? pauseDlMs : pauseOtherMs;
+    }
+};

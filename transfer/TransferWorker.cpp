@@ -1,0 +1,221 @@
+#include "transfer/TransferWorker.h"
+
+#include "core/Notifier.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/mdlPrtPort.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QString lang(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+
+QString hexOrNone(const QByteArray& answer, const QString& none) {
+    return answer.isEmpty() ? none : QString::fromLatin1(answer.toHex(' ').toUpper());
+}
+
+} // namespace
+
+XferTexts XferTexts::Load() {
+    XferTexts t;
+    t.errIO = lang("FormDownloadFont_ErrIO");
+    t.checkSum = lang("_Err_CheckSum");
+    t.openPort = lang("_Err_OpenPort");
+    t.fileFailed = lang("Lang_Xfer_FileUnusable");
+    t.blockAnswer = lang("Lang_Xfer_BlockAnswer");
+    t.startAnswer = lang("Lang_Xfer_StartAnswer");
+    t.noAnswer = lang("Lang_Xfer_NoAnswer");
+    t.progressInfo = lang("ProgressInfo");
+    t.success = lang("_DownloadSuccess");
+    return t;
+}
+
+bool OpenTransferFile(XferData& data, const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_FileNotExist"));
+        return false;
+    }
+    QString error;
+    if (data.OpenFile(path, error)) return true;
+    ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_FileUnusable").replace("{0}", error));
+    return false;
+}
+
+// ---- the one transfer of the program ----
+
+TransferController& TransferController::instance() {
+    static TransferController c;
+    return c;
+}
+bool TransferController::Begin(const void* owner) {
+    std::lock_guard lk(m_mutex);
+    if (m_owner && m_owner != owner) return false;
+    m_owner = owner;
+    return true;
+}
+void TransferController::End(const void* owner) {
+    std::lock_guard lk(m_mutex);
+    if (m_owner == owner) m_owner = nullptr;
+}
+bool TransferController::Busy() const {
+    std::lock_guard lk(m_mutex);
+    return m_owner != nullptr;
+}
+
+// ---- the worker ----
+
+TransferWorker::TransferWorker(QObject* parent) : QObject(parent) {
+    connect(&m_worker, &Worker::failed, this, [this](const QString& tagged) {
+        std::lock_guard lk(m_mutex);
+        m_outcome = TransferOutcome::Failed;
+        m_message = tagged;
+    });
+    connect(&m_worker, &Worker::finished, this, [this] { done(); });
+}
+
+TransferWorker::~TransferWorker() {
+    m_worker.stop();
+    if (m_owning) TransferController::instance().End(this);
+}
+
+bool TransferWorker::Start(TransferJob job) {
+    if (m_worker.isRunning() || !TransferController::instance().Begin(this)) {
+        ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
+        return false;
+    }
+    if (!job.state.Start(job.state.gXferBlockSize, job.countRule)) {
+        TransferController::instance().End(this);
+        ShowBox(MsgIcon::Error, gErrTitle,
+                lang("Lang_Xfer_BadBlockSize").replace("{0}", QString::number(job.state.gXferBlockSize)));
+        return false;
+    }
+    m_owning = true;
+    {
+        std::lock_guard lk(m_mutex);
+        m_outcome = TransferOutcome::Failed;
+        m_message.clear();
+    }
+    if (job.port.isEmpty()) job.port = gPortString.get();
+    const bool started = m_worker.start(
+        QStringLiteral("ERRNO:20210402_120101"),
+        [this, job = std::move(job)](const std::atomic<bool>& stop) mutable { run(job, stop); });
+    if (!started) {
+        m_owning = false;
+        TransferController::instance().End(this);
+    }
+    return started;
+}
+
+void TransferWorker::Cancel() {
+    m_worker.stop(); // the job closes the port on its way out
+}
+
+void TransferWorker::done() {
+    if (m_owning) TransferController::instance().End(this);
+    m_owning = false;
+    TransferOutcome outcome;
+    QString message;
+    {
+        std::lock_guard lk(m_mutex);
+        outcome = m_outcome;
+        message = m_message;
+    }
+    emit finished(outcome, message);
+}
+
+QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, bool start) const {
+    const XferTexts& t = job.texts;
+    const QString answer = hexOrNone(o.answer, t.noAnswer);
+    switch (o.result) {
+    case XferResult::FileFailed:
+        return QString(t.fileFailed).replace("{0}", job.state.gXferFileName);
+    case XferResult::WriteFailed:
+        return t.errIO + "\r\n" +
+               QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", t.noAnswer);
+    case XferResult::BadChecksum:
+        return t.checkSum + "\r\n" +
+               QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", answer);
+    default:
+        if (start) return t.errIO + "\r\n" + QString(t.startAnswer).replace("{0}", answer);
+        return t.errIO + "\r\n" +
+               QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", answer);
+    }
+}
+
+void TransferWorker::run(TransferJob& job, const std::atomic<bool>& stop) {
+    try {
+        transfer(job, stop);
+    } catch (...) {
+        ClosePort(); // the port stays usable after any failure
+        throw;
+    }
+}
+
+void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
+    TransferOutcome outcome = TransferOutcome::Failed;
+    QString message;
+    bool portOpen = false;
+    auto finish = [&] {
+        if (portOpen && (job.closePort || outcome != TransferOutcome::Succeeded)) ClosePort();
+        if (stop && outcome != TransferOutcome::Succeeded) outcome = TransferOutcome::Cancelled;
+        std::lock_guard lk(m_mutex);
+        m_outcome = outcome;
+        m_message = message;
+    };
+
+    if (job.openPort) {
+        QString error;
+        if (!OpenCurrentPortEx(error, false)) {
+            message = job.texts.openPort + (error.isEmpty() ? QString() : "\r\n" + error);
+            return finish();
+        }
+    }
+    portOpen = true;
+    XferExchange x(job.timing, stop, job.port);
+
+    if (job.opening != TransferJob::Opening::None) {
+        const XferOutcome o = job.opening == TransferJob::Opening::Announcement
+                                  ? x.Announce(job.announcement, job.lowerAnnouncement)
+                                  : x.Start(job.kindWord, job.downloadName);
+        if (!o.ok()) {
+            message = describe(job, o, true);
+            return finish();
+        }
+    }
+
+    TransferState& s = job.state;
+    QElapsedTimer clock;
+    clock.start();
+    const bool blocks = job.format == TransferJob::Format::NumberedBlocks;
+    bool first = true;
+    while (!s.Done() || (first && job.atLeastOneBlock && s.gXferBlockCount == 0)) {
+        first = false;
+        const XferOutcome o = blocks ? x.SendBlock(s, job.readTries, job.readIntervalMs)
+                                     : x.SendPacket(s, job.packetHeader, job.packetPauseKind, job.readTries,
+                                                    job.readIntervalMs);
+        if (!o.ok()) {
+            if (o.result != XferResult::Cancelled) message = describe(job, o, false);
+            return finish();
+        }
+        const qint64 done = std::min<qint64>(s.gXferOffset, s.gXferFileSize);
+        const qint64 total = s.gXferFileSize;
+        const double seconds = std::max<qint64>(clock.nsecsElapsed(), 1) / 1e9;
+        emit progress(done, total, total ? int(done * 100 / total) : 100, double(done) / seconds,
+                      s.gXferBlockIndex);
+        emit text(
+            s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne));
+    }
+    if (job.finishWait) {
+        if (!x.Wait(job.timing.finishWaitMs, AnswerEnd::unknown())) return finish();
+        DrainInput();
+    }
+    outcome = TransferOutcome::Succeeded;
+    message = job.texts.success;
+    finish();
+}

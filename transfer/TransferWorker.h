@@ -1,0 +1,108 @@
+#pragma once
+// A transfer on a worker thread: the port opened, the start or announcement,
+// every block or packet with its answer, progress on the way, the port closed
+// at the end, on a failure and on a cancel. It reports through queued signals
+// only; one transfer runs at a time in the whole program.
+#include "core/Worker.h"
+#include "transfer/TransferState.h"
+#include "transfer/TransferTiming.h"
+#include "transfer/XferExchange.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <mutex>
+
+// The texts a transfer reports with, read on the window's thread before it starts.
+struct XferTexts {
+    QString errIO;           // "FormDownloadFont_ErrIO"
+    QString checkSum;        // "_Err_CheckSum"
+    QString openPort;        // "_Err_OpenPort"
+    QString fileFailed;      // "Lang_Xfer_FileUnusable", "{0}" the reason
+    QString blockAnswer;     // "Lang_Xfer_BlockAnswer", "{0}" the block, "{1}" the answer
+    QString startAnswer;     // "Lang_Xfer_StartAnswer", "{0}" the answer
+    QString noAnswer;        // "Lang_Xfer_NoAnswer"
+    QString progressInfo;    // "ProgressInfo"
+    QString success;         // "_DownloadSuccess"
+    static XferTexts Load(); // from the current language
+};
+
+struct TransferJob {
+    enum class Format { NumberedBlocks, CrcPackets };
+    enum class Opening { None, Announcement, DownloadStart };
+
+    TransferState state; // data, target name and block size; Start() sets the counters
+    TransferState::CountRule countRule = TransferState::CountRule::RoundUp;
+    Format format = Format::NumberedBlocks;
+    QByteArray packetHeader; // CRC packets: PacketHeader("file"), ...
+    QString packetPauseKind; // the pause before a packet's answer ("" or "DL")
+    Opening opening = Opening::None;
+    QString announcement; // Opening::Announcement
+    bool lowerAnnouncement = false;
+    QByteArray kindWord; // Opening::DownloadStart, with its quotes
+    QString downloadName;
+    int readTries = 5, readIntervalMs = 150;
+    // The main window sends one block even for an empty file.
+    bool atLeastOneBlock = true;
+    bool openPort = true;   // open the current port first
+    bool closePort = true;  // close it at the end (always on a failure or cancel)
+    bool finishWait = true; // wait and drain after the last block
+    TransferTiming timing;
+    XferTexts texts;
+    QString port; // the current port string, copied at the start
+};
+
+// Opens the file a transfer sends, before anything goes out. False after an
+// error box: "_Err_FileNotExist" when it is missing, "Lang_Xfer_FileUnusable"
+// with the reason when it cannot be read or is too large for the size fields.
+bool OpenTransferFile(XferData& data, const QString& path);
+
+enum class TransferOutcome { Succeeded, Failed, Cancelled };
+
+class TransferWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit TransferWorker(QObject* parent = nullptr);
+    ~TransferWorker() override; // cancels a running transfer and waits for it
+
+    // Starts the job; false after a box when another transfer runs anywhere in
+    // the program, or when the block size gives no block count.
+    bool Start(TransferJob job);
+    // Stops the transfer between two steps or inside a wait, waits for it and
+    // leaves the port closed. finished(Cancelled) follows.
+    void Cancel();
+    bool IsRunning() const { return m_worker.isRunning(); }
+
+signals:
+    // bytes sent and acknowledged, of total; percent; bytes a second; blocks done.
+    void progress(qint64 bytes, qint64 total, int percent, double rate, int blocks);
+    // The "ProgressInfo" text after each block.
+    void text(const QString& text);
+    void finished(TransferOutcome outcome, const QString& message);
+
+private:
+    void run(TransferJob& job, const std::atomic<bool>& stop);
+    void transfer(TransferJob& job, const std::atomic<bool>& stop);
+    QString describe(const TransferJob& job, const XferOutcome& o, bool start) const;
+    void done();
+
+    Worker m_worker;
+    bool m_owning = false; // holds the program's one transfer
+    std::mutex m_mutex;    // guards the two below, written by the job
+    TransferOutcome m_outcome = TransferOutcome::Failed;
+    QString m_message;
+};
+
+// The program's one running transfer.
+class TransferController {
+public:
+    static TransferController& instance();
+    bool Begin(const void* owner);
+    void End(const void* owner);
+    bool Busy() const;
+
+private:
+    mutable std::mutex m_mutex;
+    const void* m_owner = nullptr;
+};

@@ -1,0 +1,133 @@
+#include "transfer/XferExchange.h"
+
+#include "core/Codepage.h"
+#include "core/XferPackets.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+XferResult fromCheck(AckCheck c) {
+    switch (c) {
+    case AckCheck::Accepted:
+        return XferResult::Accepted;
+    case AckCheck::Missing:
+        return XferResult::Missing;
+    case AckCheck::WrongEcho:
+        return XferResult::WrongEcho;
+    case AckCheck::Refused:
+        return XferResult::Refused;
+    case AckCheck::BadChecksum:
+        return XferResult::BadChecksum;
+    }
+    return XferResult::Missing;
+}
+
+} // namespace
+
+QByteArray PacketHeader(const char* name) {
+    return BuildDo(QByteArray("\"") + name + "\"");
+}
+
+XferExchange::XferExchange(const TransferTiming& timing, const std::atomic<bool>& stop, QString port)
+    : m_timing(timing), m_stop(stop), m_port(std::move(port)) {}
+
+XferOutcome XferExchange::fail(XferResult r, int index, QByteArray answer) const {
+    return {m_stop ? XferResult::Cancelled : r, index, std::move(answer)};
+}
+
+bool XferExchange::Wait(int ms, const AnswerEnd& end) {
+    QElapsedTimer clock;
+    clock.start();
+    const int slice = std::max(1, m_timing.sliceMs);
+    for (;;) {
+        if (m_stop) return false;
+        const int left = ms - int(clock.elapsed());
+        if (left <= 0) return true;
+        const int part = std::min(left, slice);
+        QElapsedTimer look;
+        look.start();
+        if (PrtWaitAnswer(part, end) != 0) return !m_stop;        // the printer went away: the read tells
+        if (end.known() && look.elapsed() < part) return !m_stop; // the answer is complete
+    }
+}
+
+QByteArray XferExchange::Read(int count, int tries, int intervalMs) {
+    QByteArray out;
+    std::vector<uint8_t> buf(size_t(std::max(count, 1)));
+    for (int i = 0; i < tries && out.size() < count && !m_stop; ++i) {
+        int got = 0;
+        const int r = PrtReadData(buf.data(), count - int(out.size()), got);
+        gLastPortError = r;
+        out.append(reinterpret_cast<const char*>(buf.data()), std::clamp(got, 0, count - int(out.size())));
+        if (r != 0 || out.size() >= count) break; // a lost port answers nothing more
+        if (i + 1 < tries && !Wait(intervalMs, AnswerEnd::exactly(count - int(out.size())))) break;
+    }
+    return out;
+}
+
+bool XferExchange::write(const QByteArray& bytes) {
+    PrtDiscardStaleInput(); // a late answer to something earlier is no answer to this
+    const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+    gLastPortError = r;
+    return r == 0;
+}
+
+XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs) {
+    const int index = s.gXferBlockIndex;
+    if (m_stop) return fail(XferResult::Cancelled, index);
+    const int n = s.NextLength();
+    const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
+    if (data.size() != n) return fail(XferResult::FileFailed, index);
+    const QByteArray block = BuildFileBlockPacket(uint32_t(index), data.constData(), n, s.gXferBlockSize);
+    if (!write(block)) return fail(XferResult::WriteFailed, index);
+    s.Advance(s.gXferBlockSize);
+    if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(kBlockAckSize)))
+        return fail(XferResult::Cancelled, index);
+    const QByteArray answer = Read(kBlockAckSize, tries, intervalMs);
+    const XferResult r = fromCheck(CheckBlockAck(block, answer));
+    return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
+}
+
+XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header, const QString& pauseKind,
+                                     int tries, int intervalMs) {
+    const int index = s.gXferBlockIndex;
+    if (m_stop) return fail(XferResult::Cancelled, index);
+    const int n = s.NextLength();
+    const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
+    if (data.size() != n) return fail(XferResult::FileFailed, index);
+    const QByteArray packet =
+        BuildCrcDataPacket(header, uint32_t(s.gXferOffset), data.constData(), uint32_t(n));
+    if (!write(packet)) return fail(XferResult::WriteFailed, index);
+    s.Advance(n);
+    if (!Wait(m_timing.Pause(m_port, pauseKind), AnswerEnd::exactly(kPacketAckSize)))
+        return fail(XferResult::Cancelled, index);
+    const QByteArray answer = Read(kPacketAckSize, tries, intervalMs);
+    const XferResult r = fromCheck(CheckPacketAck(answer));
+    return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
+}
+
+XferOutcome XferExchange::Start(const QByteArray& kindWord, const QString& name) {
+    if (m_stop) return fail(XferResult::Cancelled, 0);
+    if (!write(BuildDo3(CmdWord("download"), kindWord, Codepage::toAnsi(name))))
+        return fail(XferResult::WriteFailed, 0);
+    if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(2))) return fail(XferResult::Cancelled, 0);
+    const QByteArray answer = Read(2, m_timing.startReadTries, m_timing.startReadIntervalMs);
+    if (answer == "OK") return {XferResult::Accepted, 0, answer};
+    return fail(answer.size() == 2 ? XferResult::Refused : XferResult::Missing, 0, answer);
+}
+
+XferOutcome XferExchange::Announce(const QString& text, bool lowerCase) {
+    if (m_stop) return fail(XferResult::Cancelled, 0);
+    const QByteArray ansi = Codepage::toAnsi(text);
+    if (!write(BuildSetVal(CmdWord("file_info"), lowerCase ? AsciiLower(ansi) : ansi)))
+        return fail(XferResult::WriteFailed, 0);
+    if (!Wait(m_timing.Pause(m_port, {}), AnswerEnd::exactly(3))) return fail(XferResult::Cancelled, 0);
+    const QByteArray answer = Read(3, 1, 0);
+    if (answer.size() == 3 && answer.startsWith("OK")) return {XferResult::Accepted, 0, answer};
+    return fail(answer.size() == 3 ? XferResult::Refused : XferResult::Missing, 0, answer);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// One exchange of a transfer on the open port: a numbered block or a CRC
+// packet and its answer, the "download" start, the file announcement. Every
+// wait looks at the cancel flag at least every sliceMs, and ends the moment
+// the fixed-length answer it waits for is pending.
+#include "transfer/TransferState.h"
+#include "transfer/TransferTiming.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+
+struct AnswerEnd;
+
+enum class XferResult {
+    Accepted,
+    Cancelled,
+    FileFailed,  // the file could not be read
+    WriteFailed, // the port took not all of it
+    Missing,     // no answer, or fewer bytes than the answer has
+    WrongEcho,
+    Refused,
+    BadChecksum,
+};
+
+struct XferOutcome {
+    XferResult result = XferResult::Accepted;
+    int index = 0;     // the block or packet
+    QByteArray answer; // what the printer sent
+    bool ok() const { return result == XferResult::Accepted; }
+};
+
+class XferExchange {
+public:
+    XferExchange(const TransferTiming& timing, const std::atomic<bool>& stop, QString port);
+
+    // Waits up to ms for the answer `end` describes; false when cancelled.
+    bool Wait(int ms, const AnswerEnd& end);
+    // Up to `count` bytes in `tries` reads, each after a wait of up to
+    // intervalMs that ends once the rest is pending.
+    QByteArray Read(int count, int tries, int intervalMs);
+
+    // A numbered block at the state's offset and index; the state moves on by B
+    // once it is written. `tries` and `intervalMs`: the sender's answer reads.
+    XferOutcome SendBlock(TransferState& s, int tries, int intervalMs);
+    // A CRC-guarded packet named by `header` (the do frame, see PacketHeader);
+    // the state moves on by its length. The pause is the port's for `pauseKind`.
+    XferOutcome SendPacket(TransferState& s, const QByteArray& header, const QString& pauseKind, int tries,
+                           int intervalMs);
+    // do "download" <kindWord> "<name>" (name in the ANSI code page), answered "OK".
+    XferOutcome Start(const QByteArray& kindWord, const QString& name);
+    // setval "file_info" with the announcement (lower-cased as a whole when asked),
+    // answered with 3 bytes beginning "OK".
+    XferOutcome Announce(const QString& text, bool lowerCase);
+
+    bool Cancelled() const { return m_stop.load(); }
+
+private:
+    XferOutcome fail(XferResult r, int index, QByteArray answer = {}) const;
+    bool write(const QByteArray& bytes);
+
+    TransferTiming m_timing;
+    const std::atomic<bool>& m_stop;
+    QString m_port;
+};
+
+// The do frame in front of a CRC packet: "ota", "file" or "font_download".
+QByteArray PacketHeader(const char* name);
