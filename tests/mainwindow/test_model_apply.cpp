@@ -135,7 +135,7 @@ TEST_F(ModelApply, OrderOfTheSteps) {
         "= SecondListModel",
         "rules 4-12",
         "rules 13-18",
-        "LayoutTestButtons",
+        "= LayoutTestButtons", // the function-test page lays itself out
         "rules 19-21",
         "FillRibbonAndProtocolLists",
         "= ScreenFileKinds",
