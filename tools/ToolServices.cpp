@@ -5,6 +5,8 @@
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 
@@ -187,4 +189,14 @@ QString ToolOpenFileName(QWidget* parent, const QString& filter) {
     if (!filter.isEmpty()) dlg.setNameFilter(filter);
     if (notifier().execDialog(dlg) != QDialog::Accepted) return {};
     return dlg.selectedFiles().value(0);
+}
+
+void RestartPrinterAndConfirm(ToolSession& port, bool failed) {
+    failed |= SendDoLogged(CmdWord("reset_printer")) != 0;
+    ToolPause(10);
+    port.close();
+    if (failed)
+        ShowWriteFailed();
+    else
+        ShowToolInfo(ToolText(QStringLiteral("msgSSC")) + "\r\n" + ToolText(QStringLiteral("msgSRP")));
 }

@@ -81,6 +81,11 @@ QString BreakDownText(const QString& message, const QString& tag);
 class QWidget;
 QString ToolOpenFileName(QWidget* parent, const QString& filter);
 
+// The end of a write that the printer takes at its restart: do "reset_printer",
+// 10 ms, the port closed, then "msgSSC" CR LF "msgSRP" when every write went
+// out (failed false and the reset sent), else "_Err_WriteData".
+void RestartPrinterAndConfirm(ToolSession& port, bool failed);
+
 // The common boxes of the tools.
 void ShowToolInfo(const QString& text);
 void ShowToolError(const QString& text);

@@ -3,7 +3,7 @@
 // to its stop count, read-back and read on demand, and a lost printer.
 #include "WindowFixture.h"
 #include "app/mdlConstLangV.h"
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 #include "tools/ConsoleEngine.h"
 #include "tools/ConsolePage.h"
 #include "tools/FormCommandTest.h"

@@ -241,7 +241,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     ASSERT_TRUE(printer.waitForFrames(1, 3000));
     EXPECT_EQ(frameTexts(), QStringList{"do delete labels 10080T.prn"});
     EXPECT_FALSE(printer.file("labels", "10080T.prn").has_value());
-    EXPECT_EQ(pauses, QList<int>{1000});
+    EXPECT_EQ(pauses, std::vector<int>{1000});
     EXPECT_EQ(printer.connectionsAccepted(), 1);
 
     gTestMainForm->btnReadDataEOF_1Click();
