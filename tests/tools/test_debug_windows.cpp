@@ -9,10 +9,12 @@
 #include "ui_FormTestMain.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -245,6 +247,10 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     EXPECT_EQ(printer.connectionsAccepted(), 1);
 
     gTestMainForm->btnReadDataEOF_1Click();
+    QElapsedTimer t; // the simulator may take the connection after the port call returned
+    t.start();
+    while (printer.connectionsAccepted() < 2 && t.elapsed() < 2000)
+        QThread::msleep(5);
     EXPECT_EQ(printer.connectionsAccepted(), 2);
     EXPECT_TRUE(rec.boxes.empty());
 
