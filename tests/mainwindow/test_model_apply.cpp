@@ -189,6 +189,16 @@ TEST_F(ModelApply, EachModelChangeAddsADiaryTriple) {
     window->Combobox5Change();
     EXPECT_NE(diary("PrtInfo_PrtName", "Get_PrtName_BeforeInfo"), first);
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
+
+    // A printer that refuses the connection is no success in the diary.
+    printer.setRefuseConnections(true);
+    rec.boxes.clear();
+    window->Combobox5Change();
+    EXPECT_FALSE(rec.boxes.empty()) << "the port's error box";
+    EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Fail");
+    printer.setRefuseConnections(false);
+    window->Combobox5Change();
+    EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
 }
 
 TEST_F(ModelApply, NoDiaryWithoutAPrinterHandle) {
