@@ -3,6 +3,8 @@
 
 #include "mainwindow/BusyPanel.h"
 
+#include "app/DplControlCodes.h"
+#include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "catalog/mdlConst_PrtName.h"
@@ -14,21 +16,22 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
-#include "app/ProtocolGeneration.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
-#include "app/DplControlCodes.h"
+#include "tools/ConsolePage.h"
 #include "tools/DplConsoleButtons.h"
+#include "tools/FormCommandTest.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "tools/WirelessDialogs.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
@@ -123,6 +126,9 @@ TfrmSetTool::~TfrmSetTool() {
     // The tools' reads end before the forms they fill go away.
     delete printerInfo;
     printerInfo = nullptr;
+    // A repeated send ends (and closes its port) while its timer is still there.
+    delete consolePage;
+    consolePage = nullptr;
     destroyOnce();
     delete firmwarePage; // after the destruction steps, which stop its update
     firmwarePage = nullptr;
@@ -158,6 +164,7 @@ void TfrmSetTool::createPageControllers() {
     c.secondListModel = [] { return gSecondListModel.load() != 0; };
     c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
     c.getDpi = [this] { GetDPI(); };
+    c.showDpiText = [this](const QString& text) { ShowDpiText(text); };
     c.detectProtocolGen = [this] { return DetectProtocolGen(); };
     c.refreshProtocolGenAndDpi = [this] { RefreshProtocolGenAndDpi(); };
     c.applySelectedModel = [this] { ApplySelectedModel(); };
@@ -282,10 +289,18 @@ void TfrmSetTool::connectButtons() {
 
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
+    testPage = new TestPage(pageContext, testGrid, this);
+    new WirelessDialogs(this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();
     firmwarePage = new FirmwarePage(pageContext, this);
+    consolePage = new ConsolePage(pageContext, this);
+    RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
+}
+
+void TfrmSetTool::btnCCClick() {
+    RunRegisteredDialog(QStringLiteral("T_frmCommandTest"));
 }
 
 void TfrmSetTool::cmbPPLChange() {
@@ -405,7 +420,7 @@ void TfrmSetTool::InitMainWindow() {
     // 8.
     SizeRfidTestButton();
     // 9.
-    uiTest->Button9->setVisible(factory);
+    uiConfig->Button9->setVisible(factory);
     ui->Button11->setVisible(factory);
     uiDFU->btnSwtToTstPgm->setVisible(factory &&
                                       !ModelInList(h.CurrentModel(), ShellModelList("NoTestProgram")));
@@ -414,10 +429,10 @@ void TfrmSetTool::InitMainWindow() {
                          uiConfig->txtIP_MAC4, uiConfig->txtIP_MAC5, uiConfig->txtIP_MAC6})
         e->setEnabled(factory);
     // 10.
-    uiTest->BtnHavePaperAutoLearn->setVisible(h.UpdateAutoLearnWithPaperButton());
-    uiTest->BtnNoPaperAutoLearn->setVisible(h.UpdateAutoLearnNoPaperButton());
-    h.UpdateLabelLearnButton();
-    h.UpdateBlackMarkLearnButton();
+    uiTest->BtnHavePaperAutoLearn->setVisible(testPage->UpdateAutoLearnWithPaperButton());
+    uiTest->BtnNoPaperAutoLearn->setVisible(testPage->UpdateAutoLearnNoPaperButton());
+    testPage->UpdateLabelLearnButton();
+    testPage->UpdateBlackMarkLearnButton();
     // 11.
     settingsHooks().SetEthMacEditable(false);
     // 12.
@@ -440,7 +455,7 @@ void TfrmSetTool::InitMainWindow() {
     // 15.
     uiFiles->lblSpace->clear();
     for (QLineEdit* e :
-         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiConfig->edtlbl_FileLoadMethod}) {
+         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiCT->edtlbl_FileLoadMethod}) {
         if (gGlobalFunc)
             gGlobalFunc->MakeReadOnlyEdit(e);
         else
@@ -451,7 +466,7 @@ void TfrmSetTool::InitMainWindow() {
     uiConfig->sboxDPL->widget()->setBackgroundRole(QPalette::Window);
     // 16.
     if (gDebugAsked && gDebugAnswer)
-        uiTest->rtTestText->setPlainText(QString::fromUtf8("中文测试文本 Русский тестовый текст"));
+        uiFont->rtTestText->setPlainText(QString::fromUtf8("中文测试文本 Русский тестовый текст"));
     // 17.
     if (DebugMarkerExists())
         for (const char* w : {"soh_code", "stx_code", "cr_code", "cntby_code"})
@@ -929,7 +944,16 @@ void TfrmSetTool::ShowComponentSize() {
     c.btnReadData->move(6 + pagesWidth - c.btnReadData->width(), c.btnReadData->y());
     c.txtReadData->setGeometry(6, c.txtReadData->y(), c.btnReadData->x() - 6 - 6, c.txtReadData->height());
     const int sideLeft = 6 + pagesWidth + 10;
-    c.chkSendAndRead->move(sideLeft, c.chkSendAndRead->y());
+    for (QWidget* side : std::initializer_list<QWidget*>{
+             c.edtlbl_FileLoadMethod, c.cmbFileLoadMethod, c.btnLoadFile, c.chkRecycle, c.Edit3,
+             c.chkReconnectAfterDct, c.lblRecycleTimes, c.lblRecycleTerTime, c.txtSleepTime, c.chkSendAndRead,
+             c.lblReadDataLen, c.txtReadLen, c.lblSendTip})
+        side->move(sideLeft, side->y());
+    // Unit labels 5 pixels after their edits.
+    const std::pair<QWidget*, QWidget*> units[] = {
+        {c.Edit3, c.lblCount}, {c.txtSleepTime, c.Label4}, {c.chkSendAndRead, c.lblSendAndRead}};
+    for (const auto& [edit, unit] : units)
+        unit->move(edit->x() + edit->width() + 5, unit->y());
     const int rest = pnlCT->width() - sideLeft;
     c.btnClearCurTab->move(sideLeft + (rest / 2 - c.btnClearCurTab->width()) / 2, c.btnClearCurTab->y());
     c.btnSend->move(sideLeft + rest / 2 + (rest / 2 - c.btnSend->width()) / 2, c.btnSend->y());

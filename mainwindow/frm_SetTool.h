@@ -14,6 +14,7 @@
 
 #include "app/MainWindowContext.h"
 #include "mainwindow/ShellHooks.h"
+#include "tools/TestPage.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsPages.h"
 #include "transfer/InterfaceLock.h"
@@ -45,6 +46,7 @@ class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
 class FirmwarePage;
+class ConsolePage;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
@@ -103,9 +105,7 @@ public:
     bool paperSensorAutoPick = true;
     std::array<int, 3> fileTypeIds{0, 1, 2};
     std::array<QString, 3> uiLanguageNames, printerLanguageNames;
-    struct {
-        int nextIndex = 0, top = 17, left = 23, rowHeight = 0, rowGap = 14;
-    } testGrid;
+    TestGrid testGrid; // the function-test page's grid
     TGlobalVar* globalVar = nullptr;
     std::array<QString, 2> fontIdTexts;
     QToolButton* testPageButton = nullptr;
@@ -174,6 +174,10 @@ public:
     DplConsoleButtons* dplConsole = nullptr;
     // The firmware and environment groups of the firmware page (transfer/).
     FirmwarePage* firmwarePage = nullptr;
+    ConsolePage* consolePage = nullptr; // the command console page
+    // The stand-alone raw command dialog; no control of the window opens it.
+    void btnCCClick();
+    TestPage* testPage = nullptr;
     // The DPL control-code set after a printer-language read, and the console's buttons.
     void cmbPPLChange();
     void UpdateDplConsoleButtons();
@@ -197,6 +201,8 @@ public:
     int DetectProtocolGen();
     void RefreshProtocolGenAndDpi();
     void GetDPI();
+    // Takes a resolution read on the open port over (globals and the files page).
+    void ShowDpiText(const QString& text);
     void DetectGenerationOnPageOpen(GenerationRule rule);
     int DpiValue = 203;
 

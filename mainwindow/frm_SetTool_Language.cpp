@@ -12,10 +12,11 @@
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
 #include "mainwindow/CaptionTable.h"
-#include "mainwindow/ControlChange.h"
+#include "core/ControlChange.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
+#include "tools/ConsolePage.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
@@ -179,6 +180,7 @@ void TfrmSetTool::ApplyLanguage() {
     for (const QString& key : ProgramWideTextKeys())
         SetProgramText(key, lf.text(key));
     gReadDataErrorTip = lf.text(QStringLiteral("readDataErrorTip"));
+    if (consolePage) consolePage->ApplyLanguage();
     gLangFontName = text("_FontName");
     gLangFontSize = text("_FontSize");
     gLangFontCharset = text("_FontCharset");

@@ -12,6 +12,9 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
+#include "tools/FormTestMain.h"
+#include "tools/ToolForms.h"
+#include "printer/mdlPrtPort.h"
 #include "ui_PageCT.h"
 #include "ui_frm_SetTool.h"
 
@@ -37,7 +40,10 @@ QString stamp() {
 
 void TfrmSetTool::OnStartupTimer() {
     startupTimer->stop();
-    if (IsDebugMode()) ModelApplySteps().Run("EnsureTestMainForm");
+    if (IsDebugMode()) {
+        EnsureTestMainForm();
+        gTestMainForm->show();
+    }
     {
         BusyPanel busy(this, ui->pnlWaiting, langText("Lang_Word_WaitReadPrtBasicInfo"));
         RefreshConnectionInfo();
@@ -56,7 +62,9 @@ void TfrmSetTool::RefreshConnectionInfo() {
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_BeforeInfo", "Dt:" + stamp());
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "UnKnown");
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_AfterInfo", "Dt:" + stamp());
-        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "Succ");
+        // What the last exchange with the printer came to: a refused or
+        // silent port is no success.
+        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", gLastPortError == 0 ? "Succ" : "Fail");
 
         // The model name is not read from the printer.
         const QString nameRead;
@@ -76,7 +84,7 @@ void TfrmSetTool::RefreshConnectionInfo() {
                                         : GetLangText(gLangFileName, "Global", "_Version");
             setWindowTitle(langText("Caption") + "  " + version + "  " + nameRead + " (" + gToolType + " " +
                            gOemCo + ")");
-            ModelApplySteps().Run(QStringLiteral("TestMainLog:test - 从设备读取到的机型:") + nameRead);
+            TestMainLog(QStringLiteral("test - 从设备读取到的机型:") + nameRead);
         }
 
         q->WritePrtInfoStore("PrtInfo", "PrinterName", q->GetPrtModelName());

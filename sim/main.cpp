@@ -1,6 +1,7 @@
 // lablyn-printer-sim: a printer on 127.0.0.1 for trying the program without one.
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "sim/SimSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
                       "The firmware update notice (do \"ota\") restarts the printer: the connection drops and "
                       "connections are refused for this many ms.",
                       "ms"});
+    parser.addOption({"settings-profile",
+                      "Settings pages' values: \"gen2\", \"gen1\" (300 dpi), \"v10\" or \"unlock\".",
+                      "profile"});
     parser.process(app);
 
     bool ok = false;
@@ -78,6 +82,25 @@ int main(int argc, char** argv) {
 
     sim::PrinterSim printer(parser.value("model"), generation);
     sim::loadDefaultState(printer);
+    if (parser.isSet("settings-profile")) {
+        const QString p = parser.value("settings-profile");
+        const std::pair<const char*, sim::SettingsProfile> profiles[] = {
+            {"gen2", sim::SettingsProfile::Gen2Ordinary},
+            {"gen1", sim::SettingsProfile::Gen1},
+            {"v10", sim::SettingsProfile::VersionQueryV10},
+            {"unlock", sim::SettingsProfile::UnlockReduced},
+        };
+        bool known = false;
+        for (const auto& [name, profile] : profiles)
+            if (p == QLatin1String(name)) {
+                sim::loadSettingsPrinter(printer, profile);
+                known = true;
+            }
+        if (!known) {
+            std::fprintf(stderr, "invalid --settings-profile\n");
+            return 2;
+        }
+    }
     printer.setBlockSize(blockSize);
     printer.setPackLength(packLength);
     printer.setCapacity(capacity);

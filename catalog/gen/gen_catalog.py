@@ -589,6 +589,28 @@ for role, names in TOOLS_INFO_LOCAL.items():
     assert role not in local, role
     assert len(set(names)) == len(names), role
     local[role] = names
+# Lists of the function-test page; a stream of their own.
+frng = random.Random(31031)
+tray = frng.sample(literal_pool[1:], 8)
+rest = [n for n in literal_pool[1:] if n not in tray]
+TEST_PAGE_LOCAL = {
+    "TrayFamily": tray,
+    "AdvancedCalibrationExclusion": tray + frng.sample(rest, 2),
+    "TrayPlusOne": tray + frng.sample(rest, 1),
+    "PaperlessLearning": frng.sample(literal_pool[1:], 58),
+    "RfidKeyFamily": frng.sample(literal_pool[1:], 9),
+    "ConfigReadBack": frng.sample(literal_pool[1:], 81),
+    "ArmFamily": frng.sample(rest, 5),
+    "StationModel": frng.sample(rest, 1),
+    "LabelHomeFamily": frng.sample(literal_pool[1:], 3),
+    "OffsetTForm12": frng.sample(literal_pool[1:], 1),
+    "OffsetTForm22": frng.sample(literal_pool[1:], 2),
+    "OffsetTForm17": frng.sample(literal_pool[1:], 1),
+}
+for role, names in TEST_PAGE_LOCAL.items():
+    assert role not in local, role
+    assert len(set(names)) == len(names), role
+    local[role] = names
 # The six packet-size groups of the numbered-block downloads, tested in order A to F;
 # their union is the version-read list. A stream of their own, like the ones above.
 packet_pool = random.Random(64512).sample(literal_pool[1:], 22)
@@ -596,6 +618,10 @@ for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSize
                        "PacketSizeD": (11, 15), "PacketSizeE": (15, 19), "PacketSizeF": (19, 22)}.items():
     assert role not in local, role
     local[role] = packet_pool[lo:hi]
+# Models that carry the Wi-Fi enterprise identity, user name and key by text
+# words (the others by key); some of the EAP models. A stream of its own.
+assert "WifiEnterpriseText" not in local
+local["WifiEnterpriseText"] = random.Random(37037).sample(local["Eap"], 6)
 # Model lists of the firmware download: type-1 device update, version check
 # before an update, OTA packets in generation 2 (and printers told to enter
 # OTA first: none), and the printers whose packet answers are awaited longer
