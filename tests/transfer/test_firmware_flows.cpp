@@ -215,6 +215,8 @@ TEST_F(FirmwareFlows, StartAnswerDecidesAndNothingFollowsARefusal) {
         const MainResult r = runMain(plan);
         if (c.tag.isEmpty()) {
             EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
+            // The printer has taken all of it before the next case looks at the frames.
+            EXPECT_TRUE(printer.waitForFrames(4, 2000));
             continue;
         }
         EXPECT_EQ(r.outcome, TransferOutcome::Failed);
@@ -491,6 +493,7 @@ TEST_F(FirmwareFlows, DfuType1SendsTheHeadThenKilobyteChunks) {
         const FirmwareUpdate u = printer.firmwareUpdates().back(); // the verdict came after it
         EXPECT_EQ(u.bytes, body);
         EXPECT_EQ(u.verdict, 0);
+        EXPECT_TRUE(printer.waitForFrames(4, 2000)); // the restart command may come in after the run ended
         EXPECT_EQ(words(printer.frames()), (QList<QByteArray>{"dfu", "dfu_head", "image", "reset_printer"}));
     }
 }
