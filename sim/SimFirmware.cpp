@@ -3,6 +3,7 @@
 // the update notice, and the device firmware update with its head, image and
 // verdict. The CRC here is the simulator's own, written from the formats.
 #include "sim/PrinterSim.h"
+#include "sim/SimCrc.h"
 
 namespace sim {
 
@@ -15,13 +16,7 @@ constexpr int kMaxStreamHead = 512;     // "NAME,SIZE," longer than this is no s
 
 // The common CRC-32: reflected, polynomial 0xEDB88320, register from all ones, result complemented.
 uint32_t crc32Common(const QByteArray& b) {
-    uint32_t r = 0xFFFFFFFFu;
-    for (char ch : b) {
-        r ^= uint8_t(ch);
-        for (int k = 0; k < 8; ++k)
-            r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-    }
-    return ~r;
+    return ~crc32Register(0xFFFFFFFFu, b);
 }
 uint32_t le32(const QByteArray& b, int at) {
     uint32_t v = 0;

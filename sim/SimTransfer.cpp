@@ -3,6 +3,7 @@
 // The checksums here are the simulator's own, written from the wire formats,
 // so a wrong checksum in the program cannot agree with a wrong one here.
 #include "sim/PrinterSim.h"
+#include "sim/SimCrc.h"
 
 #include <algorithm>
 
@@ -21,13 +22,7 @@ const char* const kListKinds[] = {"bitmaps", "fonts", "labels", "autoform", "csv
 
 uint32_t crc32(const QByteArray& b) {
     // Reflected, polynomial 0xEDB88320, register from 0, result complemented.
-    uint32_t r = 0;
-    for (char ch : b) {
-        r ^= uint8_t(ch);
-        for (int k = 0; k < 8; ++k)
-            r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-    }
-    return ~r;
+    return ~crc32Register(0, b);
 }
 uint16_t sum16(const QByteArray& b, int n) {
     uint32_t s = 0;

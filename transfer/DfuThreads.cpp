@@ -158,6 +158,16 @@ void TDFUType1Thread::Execute() {
     int64_t written = kDfuHeadSize;
     auto progressText = [&] { return TQarnVar::FormatProgressTemplate(ProgressTemplate, written, size); };
     XferExchange x = Exchange();
+    // The body in chunks of 1024 bytes, the last as it is (not padded); read from the file in larger pieces.
+    QByteArray piece;
+    int64_t pieceAt = 0;
+    auto chunk = [&](int n) {
+        if (written + n > pieceAt + piece.size()) {
+            pieceAt = written;
+            piece = file.Read(written, 1 << 16);
+        }
+        return piece.mid(int(written - pieceAt), n);
+    };
     auto sendBody = [&]() -> bool {
         const int64_t body = size - kDfuHeadSize;
         const int full = int(body / 1024);
@@ -165,15 +175,16 @@ void TDFUType1Thread::Execute() {
         OnProgressMax(full + (rest > 0 ? 1 : 0));
         for (int k = 0; k < full; ++k) {
             if (Terminated()) return false;
-            if (!x.Write(file.Read(written, 1024))) return false;
+            const QByteArray c = chunk(1024);
+            if (c.size() != 1024 || !x.Stream(c)) return false;
             written += 1024;
             OnText(progressText());
             OnProgress(k + 1);
         }
         if (Terminated()) return false;
         if (rest > 0) {
-            // The last chunk goes as it is, not padded.
-            if (!x.Write(file.Read(written, rest))) return false;
+            const QByteArray c = chunk(rest);
+            if (c.size() != rest || !x.Stream(c)) return false;
             written += rest;
             OnText(progressText());
         }

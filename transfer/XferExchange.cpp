@@ -96,9 +96,12 @@ QByteArray XferExchange::Read(int count, int tries, const std::function<int(int 
 }
 
 bool XferExchange::Write(const QByteArray& bytes) {
-    const PrinterHandle h = handle();
-    PrtDiscardStaleInputOn(h); // a late answer to something earlier is no answer to this
-    const int r = WriteData(h, reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+    PrtDiscardStaleInputOn(handle()); // a late answer to something earlier is no answer to this
+    return Stream(bytes);
+}
+
+bool XferExchange::Stream(const QByteArray& bytes) {
+    const int r = WriteData(handle(), reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
     gLastPortError = r;
     return r == 0;
 }
@@ -147,7 +150,7 @@ XferOutcome XferExchange::SendRaw(TransferState& s) {
     const int n = s.NextLength();
     const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
     if (data.size() != n) return fail(XferResult::FileFailed, index);
-    if (!Write(data)) return fail(XferResult::WriteFailed, index);
+    if (!Stream(data)) return fail(XferResult::WriteFailed, index);
     s.Advance(n);
     return {XferResult::Accepted, index, {}};
 }

@@ -47,6 +47,9 @@ public:
     QByteArray Read(int count, int tries, const std::function<int(int read)>& pauseBefore);
     // Drops stale input, then writes all of it; false when the port took less.
     bool Write(const QByteArray& bytes);
+    // A piece of a stream that gets no answer of its own: written as it is
+    // (input that came meanwhile is left for the answer after the stream).
+    bool Stream(const QByteArray& bytes);
 
     // A numbered block at the state's offset and index; the state moves on by B
     // once it is written. `tries` and `intervalMs`: the sender's answer reads.

@@ -76,8 +76,9 @@ struct AnswerEnd {
     // A fixed-length answer read with exactly that count (acknowledgements,
     // "OK"): bytes after it are not part of it, so no quiet gap is waited for.
     static AnswerEnd exactly(int n) { return {n > 0 ? n : 0, -1, true}; }
-    // A short text answer of at most n bytes that ends with any byte below `end`.
-    static AnswerEnd textUpTo(int n, int end) { return {n > 0 ? n : 0, -1, false, end > 0 ? end : 0}; }
+    // A short text answer of at most n bytes that ends with any byte below `end`:
+    // complete the moment its end is in (what follows the end is not read as part of it).
+    static AnswerEnd textUpTo(int n, int end) { return {n > 0 ? n : 0, -1, true, end > 0 ? end : 0}; }
     bool known() const { return count > 0 || mark >= 0 || below > 0; }
     // Whether `pending` holds the whole answer.
     bool completeIn(const uint8_t* pending, int size) const;

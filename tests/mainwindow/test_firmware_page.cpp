@@ -1,6 +1,7 @@
 // The firmware page of the real window against the simulator: the file
 // choice, the procedure each model gets, the version question, cancel, the
 // environment image, and the OTA frame in place of the group's own controls.
+#include "TransferFixtures.h"
 #include "WindowFixture.h"
 #include "core/mdlFunction.h"
 #include "transfer/FirmwareFormats.h"
@@ -22,29 +23,11 @@
 namespace {
 
 TransferTiming fast() {
-    TransferTiming t;
-    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
-    t.sliceMs = 10;
-    t.firmwareStartIntervalMs = 30;
-    t.otaPacketIntervalMs = 20;
-    t.packLengthIntervalMs = 20;
-    t.otaDelayMs = 50;
-    t.reopenIntervalMs = 50;
-    t.afterNoticeMs = 10;
-    t.otaAnswerStepMs = 5;
-    t.lastAnswerFirstMs = 10;
-    t.lastAnswerIntervalMs = 20;
-    t.waitTextMs = 10;
-    t.dfuPauseMs = 10;
-    t.verdictIntervalMs = 30;
-    return t;
+    return FastFirmwareTiming();
 }
 
 QByteArray pattern(int size) {
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i)
-        b[i] = char((i * 5 + 1) & 0xFF);
-    return b;
+    return TestPattern(size, 1, 5);
 }
 
 // A model of `role` that has neither device-update way nor the OTA frame, and

@@ -2,6 +2,7 @@
 // every byte itself: the raw stream, "ota" packets with their end marker, the
 // restart after the update notice, the device update and environment images.
 #include "RawClient.h"
+#include "TransferFixtures.h"
 #include "sim/PrinterSim.h"
 
 #include <QElapsedTimer>
@@ -15,12 +16,6 @@ using sim::PrinterSim;
 
 namespace {
 
-QByteArray le(uint32_t v) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-    return b;
-}
 QByteArray text(const QByteArray& body) {
     return QByteArray("\x1b\x1c\x26\x20\x56\x31\x20", 7) + body + "\r\n";
 }
@@ -31,16 +26,13 @@ uint32_t packetCrc(const QByteArray& b) {
     return uint32_t(crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size())));
 }
 QByteArray otaPacket(uint32_t offset, const QByteArray& slice) {
-    return text("do \"ota\"") + le(offset) + le(uint32_t(slice.size())) + le(packetCrc(slice)) + slice;
+    return text("do \"ota\"") + Le32(offset) + Le32(uint32_t(slice.size())) + Le32(packetCrc(slice)) + slice;
 }
 QByteArray dfuHead(uint32_t crc, uint32_t length, uint8_t type) {
-    return le(crc) + le(length) + char(type) + QByteArray(67, '\0');
+    return Le32(crc) + Le32(length) + char(type) + QByteArray(67, '\0');
 }
 QByteArray pattern(int size, int seed = 1) {
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i)
-        b[i] = char((i * 11 + seed) & 0xFF);
-    return b;
+    return TestPattern(size, seed, 11);
 }
 
 class SimFirmware : public ::testing::Test {
@@ -202,7 +194,7 @@ TEST_F(SimFirmware, EnvironmentImageStoredByEntries) {
         QByteArray image(65536, '\0');
         std::copy(content.begin(), content.end(), image.begin() + 4);
         const uint32_t inner = commonCrc(image.mid(4)) ^ (innerCrcRight ? 0 : 1);
-        image.replace(0, 4, le(inner));
+        image.replace(0, 4, Le32(inner));
         auto c = connect();
         c->send(text("do \"dfu\"") + dfuHead(commonCrc(image), 65536, 5) + image);
         return c->collect(500);

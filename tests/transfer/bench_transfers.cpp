@@ -1,12 +1,19 @@
 // Figures, not a test: 1 MiB to the simulator over loopback, per transfer
 // form, against the printer's fixed-pause schedule and a raw copy.
+#include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
+#include "transfer/DfuThreads.h"
+#include "transfer/FirmwareFormats.h"
+#include "transfer/FirmwareOtaThread.h"
+#include "transfer/FirmwarePage.h"
 #include "transfer/TransferWorker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 
@@ -79,6 +86,72 @@ double rawCopy(sim::PrinterSim& printer, const QByteArray& data, int block) {
     return ms;
 }
 
+// The firmware transfers: the main window's raw stream and "ota" packets, the
+// OTA frame's packets (mode 1) and the body of a type-1 device update.
+enum class FwKind { RawStream, MainOta, FrameOta, DfuBody };
+struct FwRow {
+    const char* name;
+    FwKind kind;
+    int block;
+};
+
+// Milliseconds of one firmware transfer of `data`; -1 when it failed.
+double timedFirmware(const FwRow& row, const QByteArray& data, TDevPrt& dev, const QString& folder) {
+    const QString path = folder + "/fw_V1.0.bin";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return -1;
+    f.write(row.kind == FwKind::DfuBody ? BuildDfuHead(StandardCrc32(data), uint32_t(data.size()), 1) + data
+                                        : data);
+    f.close();
+    QElapsedTimer t;
+    QEventLoop loop;
+    bool ok = false;
+    if (row.kind == FwKind::RawStream || row.kind == FwKind::MainOta) {
+        FirmwarePlan plan;
+        plan.path = path;
+        plan.ota = row.kind == FwKind::MainOta;
+        TransferJob job;
+        if (!BuildFirmwareJob(plan, TransferTiming{}, job)) return -1;
+        TransferWorker w;
+        QObject::connect(&w, &TransferWorker::finished, &loop, [&](TransferOutcome o, const QString& m) {
+            ok = o == TransferOutcome::Succeeded;
+            if (!ok) std::fprintf(stderr, "%s: %s\n", row.name, qPrintable(m));
+            loop.quit();
+        });
+        t.start();
+        if (!w.Start(std::move(job))) return -1;
+        loop.exec();
+        return ok ? t.nsecsElapsed() / 1e6 : -1;
+    }
+    std::unique_ptr<FirmwareThread> thread;
+    if (row.kind == FwKind::FrameOta) {
+        auto* ota = new TDownFirmwareOtaThread;
+        ota->Mode = 1;
+        thread.reset(ota);
+    } else {
+        thread = std::make_unique<TDFUType1Thread>();
+    }
+    thread->FileName = path;
+    thread->Device = &dev;
+    // The pause after do "dfu" is the printer's, before a write: the body's rate is what is measured.
+    thread->Timing.dfuPauseMs = 0;
+    QObject::connect(thread.get(), &FirmwareThread::terminated, &loop, [&] { loop.quit(); });
+    t.start();
+    if (!thread->Start()) return -1;
+    loop.exec();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Whether the printer's last update holds `size` bytes (it sees the end of an "ota" update at the close).
+bool arrived(const sim::PrinterSim& printer, size_t updates, int size) {
+    QElapsedTimer t;
+    t.start();
+    while (printer.firmwareUpdates().size() <= updates && t.elapsed() < 2000)
+        QThread::msleep(2);
+    const auto u = printer.firmwareUpdates();
+    return u.size() > updates && u.back().bytes.size() == size;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +185,39 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("goals: x fixed >= 1000; x raw >= 0.3 for blocks 64512\n");
+
+    // Firmware: answered rows against the fixed schedule, unanswered ones against a raw copy.
+    TDevPrt dev;
+    dev.Handle = gPrinterHandle.load();
+    dev.LibReady = 1;
+    dev.PortString = printer.portString();
+    QTemporaryDir folder;
+    printer.setPackLength(8192);
+    const FwRow fwRows[] = {{"fw raw stream", FwKind::RawStream, 8192},
+                            {"fw ota 8192", FwKind::MainOta, 8192},
+                            {"fw frame ota 8192", FwKind::FrameOta, 8192},
+                            {"fw dfu body", FwKind::DfuBody, 1024}};
+    for (const FwRow& row : fwRows) {
+        const int blocks = (kSize + row.block - 1) / row.block;
+        const size_t before = printer.firmwareUpdates().size();
+        const double ms = timedFirmware(row, data, dev, folder.path());
+        if (!arrived(printer, before, kSize))
+            std::fprintf(stderr, "%s: the printer did not get it all\n", row.name);
+        const bool answered = row.kind == FwKind::MainOta || row.kind == FwKind::FrameOta;
+        double fixedMs = 0;
+        if (answered) {
+            // The whole file: these schedules read at once and pause only where an answer is
+            // missing, so their one-off pauses (packet size, last packet) must not be scaled.
+            SetFixedAnswerPauses(true);
+            fixedMs = timedFirmware(row, data, dev, folder.path());
+            SetFixedAnswerPauses(false);
+        }
+        const double rawMs = rawCopy(printer, data, row.block);
+        std::printf("%-18s %7d %10.1f %14.0f %9.0f %10.2f %9.2f\n", row.name, blocks, ms, fixedMs,
+                    answered ? fixedMs / ms : 0.0, rawMs, rawMs / ms);
+        std::fflush(stdout);
+    }
+    std::printf("goals: x fixed >= 1000 for the answered firmware rows (ota); x raw >= 0.3 for the others\n");
     PrtLibDestroy();
     printer.stop();
     return 0;

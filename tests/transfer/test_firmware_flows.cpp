@@ -3,6 +3,7 @@
 // two modes, the type-1 device update and the environment image.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "TransferFixtures.h"
 #include "core/XferPackets.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
@@ -25,31 +26,11 @@ using sim::XferFault;
 namespace {
 
 QByteArray pattern(int size, int seed = 3) {
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i)
-        b[i] = char((i * 13 + seed) & 0xFF);
-    return b;
+    return TestPattern(size, seed);
 }
 
 TransferTiming fast() {
-    TransferTiming t;
-    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
-    t.sliceMs = 10;
-    t.firmwareStartIntervalMs = 30;
-    t.enterOtaWaitMs = 40;
-    t.otaPacketIntervalMs = 20;
-    t.unansweredPacketPauseMs = 5;
-    t.packLengthIntervalMs = 20;
-    t.otaDelayMs = 60;
-    t.reopenIntervalMs = 50;
-    t.afterNoticeMs = 10;
-    t.otaAnswerStepMs = 5;
-    t.lastAnswerFirstMs = 10;
-    t.lastAnswerIntervalMs = 20;
-    t.waitTextMs = 10;
-    t.dfuPauseMs = 10;
-    t.verdictIntervalMs = 30;
-    return t;
+    return FastFirmwareTiming();
 }
 
 QString lang(const char* key) {

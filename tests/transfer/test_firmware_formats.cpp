@@ -1,6 +1,7 @@
 // The firmware formats as bytes: the start request and its answers, the
 // device-update head, the environment image, and the version question.
 #include "TempDir.h"
+#include "TransferFixtures.h"
 #include "core/mdlFunction.h"
 #include "transfer/FirmwareFormats.h"
 
@@ -9,13 +10,6 @@
 namespace {
 
 const QByteArray kPrefix("\x1b\x1c\x26\x20\x56\x31\x20", 7);
-
-QByteArray le(uint32_t v) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-    return b;
-}
 
 } // namespace
 
@@ -69,7 +63,7 @@ TEST(FirmwareFormats, StartAnswerIsOkUpToItsFirstControlByte) {
 
 TEST(FirmwareFormats, DfuHeadAndTheCommonCrc) {
     EXPECT_EQ(StandardCrc32("123456789"), 0xCBF43926u);
-    EXPECT_EQ(le(StandardCrc32("abc")), QByteArray("\xC2\x41\x24\x35", 4));
+    EXPECT_EQ(Le32(StandardCrc32("abc")), QByteArray("\xC2\x41\x24\x35", 4));
     EXPECT_EQ(StandardCrc32Update(StandardCrc32("abc"), "def"), StandardCrc32("abcdef"));
 
     const QByteArray head = BuildDfuHead(0x11223344, 65536, 5);
@@ -104,7 +98,7 @@ TEST(FirmwareFormats, EnvironmentImageFromTheFileAndTheTypedText) {
         ASSERT_EQ(image.size(), 65536);
         EXPECT_EQ(image.mid(4, c.content.size()), c.content);
         EXPECT_EQ(image.mid(4 + c.content.size()), QByteArray(65532 - c.content.size(), '\0'));
-        EXPECT_EQ(image.left(4), le(StandardCrc32(image.mid(4))));
+        EXPECT_EQ(image.left(4), Le32(StandardCrc32(image.mid(4))));
         // The same content gives the same image, head included.
         EXPECT_EQ(BuildEnvImageBytes(LoadTextFileLines(dir.file("env.txt")), "c=3", 1252), image);
     }

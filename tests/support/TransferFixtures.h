@@ -1,0 +1,44 @@
+#pragma once
+// Small fixtures of the transfer tests: recognisable file contents, 32-bit
+// little-endian fields, and transfer waits short enough for a test.
+#include "transfer/TransferTiming.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+// size bytes of a pattern that repeats only every 256 bytes.
+inline QByteArray TestPattern(int size, int seed = 3, int step = 13) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * step + seed) & 0xFF);
+    return b;
+}
+
+inline QByteArray Le32(uint32_t v) {
+    QByteArray b;
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// Every wait of the firmware transfers cut to a few milliseconds.
+inline TransferTiming FastFirmwareTiming() {
+    TransferTiming t;
+    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
+    t.sliceMs = 10;
+    t.firmwareStartIntervalMs = 30;
+    t.enterOtaWaitMs = 40;
+    t.otaPacketIntervalMs = 20;
+    t.unansweredPacketPauseMs = 5;
+    t.packLengthIntervalMs = 20;
+    t.otaDelayMs = 60;
+    t.reopenIntervalMs = 50;
+    t.afterNoticeMs = 10;
+    t.otaAnswerStepMs = 5;
+    t.lastAnswerFirstMs = 10;
+    t.lastAnswerIntervalMs = 20;
+    t.waitTextMs = 10;
+    t.dfuPauseMs = 10;
+    t.verdictIntervalMs = 30;
+    return t;
+}
