@@ -9,7 +9,7 @@
 #include "core/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/TConstVar.h"
 #include "tools/ToolForms.h"

@@ -4,7 +4,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 #include "startup/uAppCreateF.h"
 #include "catalog/mdlOemClass.h"
 
