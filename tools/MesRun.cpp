@@ -119,6 +119,22 @@ MesRun::Reply MesRun::exchange(const QByteArray& request) {
 
 // ---- items ----
 
+bool MesRun::giveUp(const QString& why, const QString& name, const QString& detail) {
+    const int answer = m_op.AskRetry(why + kCrLf + text("Msg_Mes_ReTry_Or_Not"));
+    if (answer == MesOperator::Aborted) {
+        m_aborted = true;
+        return true;
+    }
+    if (answer != MesOperator::Ng) return false;
+    if (detail.isEmpty()) {
+        block(ngLine(name));
+    } else {
+        line(ngLine(name));
+        block(detail);
+    }
+    return true;
+}
+
 bool MesRun::TestBoolItem(const QString& name, uint16_t code) {
     QByteArray request;
     TMesUnit::BuildRequest(code, request);
@@ -130,18 +146,8 @@ bool MesRun::TestBoolItem(const QString& name, uint16_t code) {
             return true;
         }
         // A reply that is no flag at all is a read error, not the printer's verdict.
-        const QString why = valid ? ngLine(name) : text("Msg_Mes_Param_Read_Error");
-        const int answer = m_op.AskRetry(why + kCrLf + text("Msg_Mes_ReTry_Or_Not"));
-        if (answer == MesOperator::Aborted) m_aborted = true;
-        if (answer == MesOperator::Ng) {
-            if (valid) {
-                block(ngLine(name));
-            } else {
-                line(ngLine(name));
-                block(why);
-            }
-            return false;
-        }
+        const QString readError = text("Msg_Mes_Param_Read_Error");
+        if (valid ? giveUp(ngLine(name), name, {}) : giveUp(readError, name, readError)) return false;
     }
     return false;
 }
@@ -150,25 +156,17 @@ bool MesRun::valueItem(const QString& name, const QByteArray& request,
                        const std::function<bool(uint32_t)>& passes) {
     while (!stopped()) {
         uint32_t value = 0;
-        const bool valid = TMesUnit::ReadInt(exchange(request).bytes, value);
-        QString detail;
-        if (valid) {
-            detail = valueLine(value);
+        if (TMesUnit::ReadInt(exchange(request).bytes, value)) {
+            const QString detail = valueLine(value);
             if (passes(value)) {
                 line(passLine(name));
                 block(detail);
                 return true;
             }
+            if (giveUp(ngLine(name) + kCrLf + detail, name, detail)) return false;
         } else {
-            detail = text("Msg_Mes_Param_Read_Error");
-        }
-        const QString question = valid ? ngLine(name) + kCrLf + detail : detail;
-        const int answer = m_op.AskRetry(question + kCrLf + text("Msg_Mes_ReTry_Or_Not"));
-        if (answer == MesOperator::Aborted) m_aborted = true;
-        if (answer == MesOperator::Ng) {
-            line(ngLine(name));
-            block(detail);
-            return false;
+            const QString readError = text("Msg_Mes_Param_Read_Error");
+            if (giveUp(readError, name, readError)) return false;
         }
     }
     return false;
@@ -233,14 +231,8 @@ bool MesRun::TestOperatorItem(const QString& name, uint16_t code) {
         // The printer acts on the request; its reply says nothing the operator cannot see.
         if (exchange(request).linkFailed) {
             // Nothing reached the printer: there is nothing for the operator to judge.
-            const QString why = text("Msg_Mes_Param_Read_Error");
-            const int answer = m_op.AskRetry(why + kCrLf + text("Msg_Mes_ReTry_Or_Not"));
-            if (answer == MesOperator::Aborted) m_aborted = true;
-            if (answer == MesOperator::Ng) {
-                line(ngLine(name));
-                block(why);
-                return false;
-            }
+            const QString readError = text("Msg_Mes_Param_Read_Error");
+            if (giveUp(readError, name, readError)) return false;
             continue;
         }
         const int answer = m_op.AskOperator(FillFirst(text("Msg_Mes_Curt_Test_Item"), name));

@@ -85,6 +85,10 @@ private:
     QString passLine(const QString& name) const;
     QString ngLine(const QString& name) const;
     QString valueLine(uint32_t value) const;
+    // Asks whether to test a failed item again (why, then the retry question).
+    // True when the operator gave up, after the item's NG line and the detail
+    // line (if any); true also when the run was stopped meanwhile.
+    bool giveUp(const QString& why, const QString& name, const QString& detail);
     // A value item's reply, read until it passes or the operator gives up.
     bool valueItem(const QString& name, const QByteArray& request,
                    const std::function<bool(uint32_t)>& passes);

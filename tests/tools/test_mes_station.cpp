@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 
 using sim::MesReply;
@@ -202,7 +203,7 @@ TEST_F(MesTest, AllPassRunsTheSequenceInOrder) {
         if (f.id != 237 && f.id != 242) {
             EXPECT_EQ(f.bytes.size(), 11) << f.id;
         }
-    EXPECT_TRUE(pauses.contains(100));
+    EXPECT_NE(std::find(pauses.begin(), pauses.end(), 100), pauses.end());
     EXPECT_TRUE(portClosed());
     EXPECT_TRUE(rec.boxes.empty());
 }
