@@ -14,7 +14,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
 #include "app/ProtocolGeneration.h"
