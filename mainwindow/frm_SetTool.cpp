@@ -29,6 +29,7 @@
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "tools/ToolDialogs.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -279,6 +280,7 @@ void TfrmSetTool::connectButtons() {
 
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
+    new ToolDialogs(this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();

@@ -358,6 +358,7 @@ void PrinterSim::parseInput(Conn& c) {
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
         int used = 0;
+        if (c.keyLength && !takeKeyLength(c)) break;
         if (c.rawExpected > 0) {
             if (!takeAnnouncedRaw(c, f, used)) break;
             c.in.remove(0, used);
@@ -459,7 +460,7 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     std::function<void(const Frame&)> observer;
     {
         std::lock_guard lk(m_mutex);
-        if (!transferAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer)) answer = answerFor(frame);
         if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();

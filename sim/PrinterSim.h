@@ -106,6 +106,17 @@ public:
     // Text answers (getval) end with a NUL byte while set; off at start.
     void setTextEndsWithNul(bool nul);
 
+    // Single-function dialogs (SimDialogs.cpp). setval "rfid_wr" "r,h,b,s,N"
+    // queues 2N hex characters of the tag; do "rsa_key_download" takes the
+    // next two bytes as a little-endian length and that many bytes as the key,
+    // then answers `answer` (empty: silence; "OK\r\n" at start); do
+    // "disp_configuration" answers the report (built from the printer's values
+    // while none is set; it may hold a NUL).
+    void setRfidTag(const QByteArray& hex);
+    void setKeyDownloadAnswer(const QByteArray& answer);
+    QByteArray rsaKey() const; // the last key received, without its length
+    void setConfigurationReport(const QByteArray& report);
+
     // Stored files and transfers (SimTransfer.cpp). setval "file_info" opens a
     // file that "file" packets fill; do "download" (and the comma form of the
     // key download) opens one that numbered blocks fill.
@@ -160,12 +171,14 @@ private:
         std::deque<Pending> out;
         bool endless = false;
         bool closing = false;
-        int rawExpected = 0;  // bytes of an announced raw frame still to come
+        int rawExpected = 0; // bytes of an announced raw frame still to come
         int64_t lastInputMs = 0;
         QByteArray stream; // streaming answer: chunk, interval and next time
         int streamIntervalMs = 0;
         int64_t streamDueMs = 0;
         detail::ConnXfer xfer;
+        bool keyLength = false;  // the length of a key download comes next
+        bool keyPayload = false; // the announced raw frame is the key
     };
 
     void run();
@@ -184,6 +197,9 @@ private:
     void afterFrame(Conn& c, const Frame& f);
     int64_t nextTimedEvent(const Conn& c, int64_t now) const;
     void flushStream(Conn& c, int64_t now);
+    // Dialog words (SimDialogs.cpp); m_mutex held.
+    bool dialogAnswer(Conn& c, const Frame& f, QByteArray& answer);
+    bool takeKeyLength(Conn& c);
 
     // Transfers (SimTransfer.cpp).
     enum class Cut { None, NeedMore, Frame };
@@ -227,6 +243,10 @@ private:
         int intervalMs = 0;
     };
     std::map<QByteArray, Stream> m_streams;
+    QByteArray m_rfidTag = "E2801160600002084C7B3A1F";
+    QByteArray m_keyAnswer = "OK\r\n";
+    QByteArray m_rsaKey;
+    std::optional<QByteArray> m_configReport;
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;

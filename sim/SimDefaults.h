@@ -4,4 +4,6 @@
 namespace sim {
 class PrinterSim;
 void loadDefaultState(PrinterSim& printer);
+// The part of it that the single-function dialogs use (SimDialogs.cpp).
+void loadDialogState(PrinterSim& printer);
 } // namespace sim
