@@ -12,6 +12,7 @@
 #include <QString>
 
 class QCheckBox;
+class WriteTally;
 class QComboBox;
 class QLineEdit;
 struct MainWindowContext;
@@ -59,6 +60,33 @@ public:
     void cmbPaperSensorChange();
     void cmbCutterTypeChange();
     void DisableSetButton();
+
+    // Main page: reader and writer on the port the caller holds open.
+    int ReadMainPage();
+    void ApplyMainPageValues(const struct MainPageValues& values);
+    void WriteMainPage();
+    void WriteMainPage(WriteTally& tally);
+    struct MainPageForm MainPageFormNow() const;
+    void GetReprintAfterErrorStyle(bool& supported, bool& writable) const;
+
+    // Printer language and code page.
+    void UpdateProtocolRangeLabel();
+    void cmbProtocolChange() { UpdateProtocolRangeLabel(); }
+    void FillRibbonAndProtocolLists();
+    // On the port the caller holds open.
+    void ReadEmulation();
+    void btnPPLReadClick();
+    void btnPPLSetClick();
+    // Opens and closes the port itself; combo: the combo box whose text is the language.
+    void WriteEmulation(QComboBox* combo);
+    void SetPrinterLanguageByCode(int code);
+    QString PrinterToUiLanguageName(const QString& name) const;
+    QString UiToPrinterLanguageName(const QString& name) const;
+    void FillCodePageList();
+    int ReadCodePage();
+    void ApplyCodePageValues(const struct CodePageValues& values);
+    void WriteCodePage();
+    void WriteCodePage(WriteTally& tally);
 
     // Value checks and input.
     bool ValidateParamsBeforeSet();

@@ -95,7 +95,8 @@ bool ParseInteger(const QString& text, long long& value) {
     return true;
 }
 
-bool BbB(const QString& text, const UnitRule& u, QString& dots) {
+bool BbB(const QString& textIn, const UnitRule& u, QString& dots) {
+    const QString text = textIn; // dots may be the same string
     dots.clear();
     if (text.isEmpty()) return true;
     Decimal d;
@@ -117,7 +118,8 @@ bool BbB(const QString& text, const UnitRule& u, QString& dots) {
     return true;
 }
 
-bool CcC(const QString& dotsText, const UnitRule& u, QString& text) {
+bool CcC(const QString& dotsIn, const UnitRule& u, QString& text) {
+    const QString dotsText = dotsIn; // text may be the same string
     text.clear();
     if (dotsText.isEmpty()) return true;
     Decimal d;
