@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
+#include "tools/ToolDialogs.h"
 #include "tools/ToolServices.h"
 
 #include "ui_TfraIntelligentVar.h"
@@ -68,14 +69,5 @@ void TfraIntelligentVar::btnGetIntelligentVarClick() {
 }
 
 void TfraIntelligentVar::btnSetIntelligentVarClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    const int r = gQarnVar->DevPrt->SetVal(VarWord(), ui->txtIntelligentVar->text());
-    port.close();
-    if (r != 0)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(SuccessText());
+    WriteOnDevicePort([this] { return gQarnVar->DevPrt->SetVal(VarWord(), ui->txtIntelligentVar->text()); });
 }

@@ -120,29 +120,11 @@ void TfraRfidTest::setValue(QLineEdit* edit, const QByteArray& word, bool power)
         showPowerRange();
         return;
     }
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    const int r = SendSetValLogged(word, Codepage::toAnsi(edit->text()));
-    port.close();
-    if (r != 0)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(SuccessText());
+    WriteOnDevicePort([&] { return SendSetValLogged(word, Codepage::toAnsi(edit->text())); });
 }
 
 void TfraRfidTest::btnCalibrateClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    const int r = SendDo(CmdWord("rfid_calibrate"));
-    port.close();
-    if (r != 0)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(SuccessText());
+    WriteOnDevicePort([] { return SendDo(CmdWord("rfid_calibrate")); });
 }
 
 void TfraRfidTest::btnReadPower_GetClick() {

@@ -46,3 +46,16 @@ void ShowToolMessageForm(const QString& text) {
     else
         ShowToolInfo(text);
 }
+
+void WriteOnDevicePort(const std::function<int()>& write) {
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port(ToolSession::Kind::Device);
+    if (!port.ok()) return;
+    const int r = write();
+    port.close();
+    if (r != 0)
+        ShowWriteFailed();
+    else
+        ShowToolInfo(SuccessText());
+}

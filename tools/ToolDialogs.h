@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QLineEdit;
 
@@ -25,3 +26,7 @@ bool WholeNumber(const QString& text, int& value);
 // The message form of the small dialogs (113 by 396); an information box
 // where the program-wide state object is missing.
 void ShowToolMessageForm(const QString& text);
+// One write of a frame or row on the device object's port: the port opened
+// (its box on failure), `write` (0 = written), the port closed, then the
+// success box, or "_Err_WriteData" when the write failed.
+void WriteOnDevicePort(const std::function<int()>& write);

@@ -2,6 +2,7 @@
 // configuration-text dialogs against the printer simulator, and their
 // registration with the dialog factory.
 #include "DialogFixture.h"
+#include "ZoneScope.h"
 #include "core/DialogFactory.h"
 #include "core/IniFile.h"
 #include "tools/FormDispConfigurationInfo.h"
@@ -18,26 +19,6 @@
 #include <ctime>
 
 namespace {
-
-// The computer's zone for one test.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 QStringList clockEdits(const Tfrm_RTC& dlg) {
     QStringList out;
@@ -77,12 +58,10 @@ protected:
     void SetUp() override {
         DialogFixture::SetUp();
         if (HasFatalFailure()) return;
-        // The pause before the one read ends once the printer has said what it says.
+        // The pause before the one read ends once the answer the row expects has come.
         SetToolPauseHook([this](int ms) {
-            pauses << ms;
-            printer.waitForFrames(2, 2000);
-            printer.waitOutputSent(2000);
-            QThread::msleep(30);
+            pauses.push_back(ms);
+            PrtWaitAnswer(answerBytes > 0 ? 3000 : 100, AnswerEnd::byteCount(std::max(answerBytes, 1)));
         });
     }
     QString keyFile(const QString& name, int size) {
@@ -103,6 +82,7 @@ protected:
             return int(QDialog::Accepted);
         });
     }
+    int answerBytes = 0; // what the printer sends after the key, 0 for nothing
     QString path(const TForm33& dlg) const { return dlg.findChild<QLineEdit*>("txtFilePath_RFID")->text(); }
 };
 
@@ -127,7 +107,7 @@ class Registration : public DialogFixture {};
 TEST_F(ClockGen1, TheTimestampIsThePrinterClockAtUtcPlusEightInEveryZone) {
     for (const char* zone : {"Asia/Shanghai", "America/New_York"}) {
         SCOPED_TRACE(zone);
-        ZoneGuard z(zone);
+        ZoneScope z(zone);
         Tfrm_RTC dlg;
         const struct {
             QByteArray timestamp;
@@ -194,7 +174,7 @@ TEST_F(ClockGen1, AnAnswerThatIsNoNumberKeepsTheEditsAndSaysSo) {
 }
 
 TEST_F(ClockGen2, TheZoneFeatureSendsUtcAndTheBiasOthersTheTypedTime) {
-    ZoneGuard z("Asia/Shanghai");
+    ZoneScope z("Asia/Shanghai");
     const struct {
         bool zoneFeature;
         QStringList sent;
@@ -304,7 +284,7 @@ TEST_F(DisplayLangGen1, SetWritesTheKeySavesAndRestartsUnlockingOnlyInTheFactory
         QStringList expected{"setkey 467 " + access + " 07", "do save_param_zone", "do reset_printer"};
         if (factory) expected.prepend("do unlock_para");
         EXPECT_EQ(lines(expected.size()), expected);
-        EXPECT_EQ(pauses, QList<int>{1000});
+        EXPECT_EQ(pauses, std::vector<int>{1000});
         EXPECT_EQ(boxTexts(), QStringList{t("msgSSC")});
         EXPECT_EQ(printer.key(0x01D3), QByteArray(1, '\x07'));
         printer.clearFrames();
@@ -332,6 +312,7 @@ TEST_F(KeyDownload, TheKeyGoesAsItsLengthAndItsBytesInOneWriteAndOnlyOkIsSuccess
         printer.clearFrames();
         printer.clearFaults();
         printer.setKeyDownloadAnswer(r.answer);
+        answerBytes = r.disconnect ? 0 : int(r.answer.size());
         if (r.disconnect) {
             printer.pushFault(sim::Fault::silence()); // the do frame
             printer.pushFault(sim::Fault::disconnect());
@@ -346,7 +327,7 @@ TEST_F(KeyDownload, TheKeyGoesAsItsLengthAndItsBytesInOneWriteAndOnlyOkIsSuccess
         dlg.btnDowmloadRFIDClick();
         EXPECT_EQ(boxTexts(), QStringList{t(r.box)});
         EXPECT_EQ(rec.boxes[0].icon, r.box == std::string("msgUS") ? MsgIcon::Information : MsgIcon::Error);
-        EXPECT_EQ(pauses, QList<int>{2000});
+        EXPECT_EQ(pauses, std::vector<int>{2000});
         const std::vector<sim::Frame> frames = printer.frames();
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(frames[0].word, "rsa_key_download");
@@ -380,6 +361,7 @@ TEST_F(KeyDownload, KeysTheLengthFieldCannotCarryAreRefusedBeforeAnyTraffic) {
     expectNoTraffic();
 
     // The largest key the field carries goes out whole.
+    answerBytes = 4;
     TForm33 dlg;
     dlg.findChild<QLineEdit*>("txtFilePath_RFID")->setText(keyFile("max.pub", 65535));
     rec.expect();
@@ -433,7 +415,7 @@ TEST_F(Configuration, TheReportFillsTheMemoOverSeveralReadsAndEndsAtANul) {
         EXPECT_EQ(memo(dlg)->toPlainText(), r.shown);
         EXPECT_EQ(boxTexts(), r.boxes);
         EXPECT_EQ(lines(1), QStringList{"do disp_configuration"});
-        EXPECT_EQ(pauses, QList<int>{1000});
+        EXPECT_EQ(pauses, std::vector<int>{1000});
         EXPECT_TRUE(dlg.findChild<QPushButton*>("btnRead")->isEnabled());
     }
 }
