@@ -96,6 +96,7 @@ void loadDefaultState(PrinterSim& p) {
                         325, 403, 404, 410, 434, 436, 442, 444, 461, 462, 463, 464, 467, 474, 476})
         p.setKey(id, le(1, 1));
     loadDialogState(p);
+    loadWirelessState(p);
 }
 
 } // namespace sim
