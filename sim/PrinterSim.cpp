@@ -295,10 +295,13 @@ void PrinterSim::run() {
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
+                QByteArray greeting;
                 {
                     std::lock_guard lk(m_mutex);
                     c->number = ++m_accepted;
+                    greeting = m_greeting;
                 }
+                if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
                 m_conns.push_back(std::move(c));
             }
         }
@@ -316,6 +319,10 @@ void PrinterSim::run() {
             if ((*it)->closing) {
                 endConnection(**it);
                 m_outPending -= int((*it)->out.size());
+                if ((*it)->reset) {
+                    const linger now{1, 0};
+                    ::setsockopt((*it)->fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                }
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -350,6 +357,7 @@ void PrinterSim::handleInput(Conn& c) {
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
+    c.ended = ended;
     parseInput(c);
     if (ended) c.closing = true;
 }
@@ -451,7 +459,8 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Raw: {
         if (!f.word.isEmpty()) return certificateAnswer(f);
         auto it = m_rawAnswers.find(f.bytes);
-        return it == m_rawAnswers.end() ? QByteArray() : it->second;
+        if (it != m_rawAnswers.end()) return it->second;
+        return m_rawEcho ? f.bytes : m_rawReply;
     }
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
@@ -523,6 +532,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         break;
     case Fault::Kind::Endless:
         c.endless = true;
+        break;
+    case Fault::Kind::Reset:
+        c.reset = true;
+        c.closing = true;
         break;
     }
 }
