@@ -375,6 +375,7 @@ void PrinterSim::parseInput(Conn& c) {
             if (cut == PemCut::Whole) handleFrame(c, std::move(f));
             continue;
         }
+        if (c.keyLength && !takeKeyLength(c)) break;
         if (c.rawExpected > 0) {
             if (!takeAnnouncedRaw(c, f, used)) break;
             c.in.remove(0, used);
@@ -489,7 +490,7 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         std::lock_guard lk(m_mutex);
         if (frame.kind == Frame::Kind::Mes)
             answer = mesAnswer(frame, closeAfter);
-        else if (!transferAnswer(c, frame, answer))
+        else if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer))
             answer = answerFor(frame);
         if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
