@@ -6,10 +6,14 @@
 #include "core/IniFile.h"
 #include "settings/FormSysPara.h"
 #include "tools/ExternalLink.h"
+#include "tools/FirmwareCheck.h"
 #include "tools/FormAbout.h"
+#include "tools/FormCheckPrtFwVer.h"
+#include "tools/FormCheckVer.h"
 #include "tools/ToolDialogs.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,6 +328,182 @@ TEST_F(ExtrasTest, SystemOptionsWithoutTheFeatureOrAChoiceKeepTheOldValues) {
     EXPECT_EQ(sysPm("CheckPrtFwVerWhenRun"), runBefore);
     EXPECT_EQ(sysPm("CheckPrtFwVerWhenSelPrt"), selBefore);
     EXPECT_TRUE(userCfg().isEmpty());
+}
+
+// ---- firmware version check -------------------------------------------------------
+
+class FakeLookup : public FirmwareLookup {
+public:
+    bool Granted() override { return granted; }
+    bool Find(const QString& url, const QString& name, QString& v, QString& a) override {
+        asked << name;
+        (void)url;
+        if (fail) throw std::runtime_error("lookup down");
+        if (version.isEmpty()) return false;
+        v = version;
+        a = address;
+        return true;
+    }
+    bool granted = true, fail = false;
+    QString version, address = "https://lablyn.example/fw.bin";
+    QStringList asked;
+};
+
+class FirmwareCheckTest : public ExtrasTest {
+protected:
+    void SetUp() override {
+        ExtrasTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetFirmwareLookup(&lookup);
+        useModel(QStringLiteral("SIM-200"));
+    }
+    void TearDown() override {
+        SetFirmwareLookup(nullptr);
+        ExtrasTest::TearDown();
+    }
+    // Runs the dialog's check; the new-version dialog, when it comes, is
+    // recorded with its line and its download button pressed.
+    void check(TfrmCheckVer& d) {
+        rec.onDialog([this](QDialog& dlg) {
+            auto* f = qobject_cast<TfrmCheckPrtFwVer*>(&dlg);
+            newVersionLines << (f ? f->VersionLine() : QStringLiteral("<other dialog>"));
+            if (f) f->btnDownPrtFwVerClick();
+            return int(QDialog::Accepted);
+        });
+        d.btnCheckPrtFwVerClick();
+    }
+    FakeLookup lookup;
+    QStringList newVersionLines;
+};
+
+TEST_F(FirmwareCheckTest, NewerVersionOpensTheOfferOtherwiseTheLatestBox) {
+    struct Case {
+        const char* current;
+        const char* latest;
+        bool offer;
+    } cases[] = {
+        {"1.00.48", "1.00.50", true},
+        {"1.00.48", "1.00.48", false},
+        {"1.00.9", "1.00.10", true}, // numeric parts, not text order
+        {"1.00.50", "1.00.48", false},
+    };
+    for (const Case& c : cases) {
+        printer.setText("version", c.current);
+        lookup.version = c.latest;
+        newVersionLines.clear();
+        opened.clear();
+        rec.boxes.clear();
+        TfrmCheckVer d;
+        d.SetPrinterName("SIM-200");
+        if (!c.offer) rec.expect();
+        check(d);
+        EXPECT_EQ(d.control<QLineEdit>("edtPFwCurrVer")->text(), c.current);
+        EXPECT_EQ(d.control<QLineEdit>("edtPFwLastOutVer")->text(),
+                  FillFirst(t("Lang_All_00210077_11"), c.latest));
+        if (c.offer) {
+            EXPECT_EQ(newVersionLines, QStringList{FillFirst(t("Lang_All_00210068_11"), c.latest)})
+                << c.latest;
+            EXPECT_EQ(opened, QStringList{lookup.address});
+            EXPECT_TRUE(boxTexts().isEmpty());
+        } else {
+            EXPECT_TRUE(newVersionLines.isEmpty()) << c.latest;
+            EXPECT_EQ(boxTexts(), QStringList{t("Lang_All_00210072_11")});
+        }
+    }
+    EXPECT_EQ(lookup.asked.value(0), "SIM-200");
+}
+
+TEST_F(FirmwareCheckTest, OnlyTheFirstPlaceholderIsFilledAndOnlyWebAddressesOpen) {
+    TfrmCheckPrtFwVer offer;
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", ""}) {
+        offer.SetNewVersion("2.0", address);
+        rec.expect();
+        offer.btnDownPrtFwVerClick();
+    }
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
+    EXPECT_EQ(rec.boxes.size(), 3u);
+    EXPECT_EQ(FillFirst("A {0} B {0}", "2.0"), "A 2.0 B {0}");
+}
+
+TEST_F(FirmwareCheckTest, NothingFoundOrTheLookupFails) {
+    printer.setText("version", "1.00.48");
+    lookup.version.clear();
+    {
+        TfrmCheckVer d;
+        rec.expect();
+        check(d);
+        EXPECT_EQ(boxTexts(), QStringList{t("Lang_All_00210078_11")});
+        EXPECT_TRUE(d.control<QLineEdit>("edtPFwLastOutVer")->text().isEmpty());
+    }
+    // Debug mode goes on with the fixed test version: equal, so the latest box.
+    rec.boxes.clear();
+    gGlobalVar->DebugMode = true;
+    {
+        TfrmCheckVer d;
+        rec.expect();
+        rec.expect();
+        check(d);
+        EXPECT_EQ(boxTexts(), QStringList({t("Lang_All_00210078_11"), t("Lang_All_00210072_11")}));
+        EXPECT_EQ(d.control<QLineEdit>("edtPFwLastOutVer")->text(),
+                  FillFirst(t("Lang_All_00210077_11"), "1.00.48"));
+    }
+    gGlobalVar->DebugMode = false;
+    rec.boxes.clear();
+    lookup.fail = true;
+    {
+        TfrmCheckVer d;
+        rec.expect();
+        rec.expect();
+        check(d);
+        EXPECT_EQ(boxTexts(),
+                  QStringList({"ERRNO:20200819_172801,Msg:lookup down", t("Lang_All_00210078_11")}));
+    }
+}
+
+TEST_F(FirmwareCheckTest, SilentOrDeadPrinterEndsWithoutALookup) {
+    printer.setWordFault("version", sim::Fault::silence());
+    {
+        TfrmCheckVer d;
+        QElapsedTimer timer;
+        timer.start();
+        check(d);
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_TRUE(d.control<QLineEdit>("edtPFwCurrVer")->text().isEmpty());
+    }
+    EXPECT_TRUE(lookup.asked.isEmpty());
+    printer.stop();
+    {
+        TfrmCheckVer d;
+        rec.allowAll();
+        check(d);
+        EXPECT_FALSE(rec.boxes.empty()); // the open-failed box
+    }
+    EXPECT_TRUE(lookup.asked.isEmpty());
+    EXPECT_TRUE(newVersionLines.isEmpty());
+}
+
+TEST_F(FirmwareCheckTest, VersionWordByModelAndButtonByPermission) {
+    const QString query =
+        FirstModel([](const QString& m) { return InRole("VersionQuery", m) && !InRole("LegacyText", m); });
+    useModel(query);
+    bool ok = false;
+    QString version;
+    ReadPrinterFirmwareVersion(true, true, ok, version);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(words(), QStringList{"getval printer_version"});
+    EXPECT_EQ(gPortOpen.load(), 0);
+
+    lookup.granted = false;
+    TfrmCheckVer d;
+    EXPECT_FALSE(d.control<QPushButton>("btnCheckPrtFwVer")->isEnabled());
+    EXPECT_EQ(d.control<QLineEdit>("txtSupport_PFwCurrVer")->text(), t("Lang_All_00010023_11"));
+}
+
+TEST(FirmwareFamilies, LookupNameIsTheFamilysFirstMember) {
+    const QStringList a = ListModels(LocalModelList("FirmwareFamilyA"));
+    ASSERT_GE(a.size(), 2);
+    EXPECT_EQ(FirmwareLookupName(a.last()), a.first());
+    EXPECT_EQ(FirmwareLookupName("no such model"), "no such model");
 }
 
 } // namespace
