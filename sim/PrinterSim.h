@@ -98,6 +98,12 @@ public:
     void setAnswerKeys(bool answer);
     // Only these key ids are answered whatever the generation.
     void setAnswerKey(uint16_t id, bool answer = true);
+    // The answer the printer sends after do "<word>" (a reply left pending after a reset).
+    void setDoAnswer(const QByteArray& word, const QByteArray& answer);
+    // The connection drops right after the next `frames` frames (0: never).
+    void setDropAfterFrames(int frames);
+    // Bytes sent unasked as soon as a connection is accepted (stale input for the next query).
+    void setGreeting(const QByteArray& bytes);
     // After do "<word>" the next `count` bytes are one raw frame, CR LF or not.
     void setRawAfterDo(const QByteArray& word, int count);
     // Raw input without CR LF becomes one frame once the line has been quiet
@@ -224,6 +230,9 @@ private:
     bool m_fontDone = false;
     bool m_answerKeys = false;
     std::set<uint16_t> m_answeredKeys;
+    std::map<QByteArray, QByteArray> m_doAnswers;
+    int m_dropAfter = 0;
+    QByteArray m_greeting;
     int m_rawQuietGapMs = 0;
     std::map<QByteArray, int> m_rawAfterDo;
     struct Stream {

@@ -44,11 +44,9 @@ const QStringList kPendingControls = {
     // settings pages
     "edtLbl_Dpi",
 
-    "TabSN",
     "lblUnit",
     "Label2",
     "Label15",
-    "lblSN",
     "Button19",
     "Button20",
     "Button50",
