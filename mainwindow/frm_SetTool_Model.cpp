@@ -236,7 +236,8 @@ void TfrmSetTool::ApplySelectedModel() {
     steps.ControlRules(4, 12);
     // 11.
     steps.ControlRules(13, 18);
-    steps.Run("LayoutTestButtons");
+    testPage->LayoutTestButtons();
+    steps.Passed("LayoutTestButtons");
     steps.ControlRules(19, 21);
     // 12.
     steps.Run("FillRibbonAndProtocolLists");
@@ -254,7 +255,7 @@ void TfrmSetTool::ApplySelectedModel() {
     }
     steps.Passed("ScreenFileKinds");
     // 14. Default settings in factory mode.
-    if (!uiTest->Button9->isHidden()) {
+    if (!uiConfig->Button9->isHidden()) {
         if (!IsDebugMode()) {
             steps.LoadDefaultSettings(display);
         } else {
