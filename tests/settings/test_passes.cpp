@@ -210,9 +210,7 @@ TEST_F(FactoryPasses, UnlockListModelAtGenerationTwoIsUnlockedAndSaved) {
         printer);
     ASSERT_EQ(ProtocolGen, 2);
     rec.allowAll();
-    get();
-    rec.boxes.clear();
-    printer.clearFrames();
+    w<QLineEdit>("txtDensity")->setText(QString::number(gQarnVar->RangeAMin)); // a valid page without a Get
     set();
     for (const MsgRequest& b : rec.boxes)
         ADD_FAILURE() << "box: " << b.text.toStdString();
