@@ -29,6 +29,7 @@
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "tools/WirelessDialogs.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -283,6 +284,7 @@ void TfrmSetTool::connectButtons() {
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
     testPage = new TestPage(pageContext, testGrid, this);
+    new WirelessDialogs(this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();

@@ -190,6 +190,7 @@ void PrinterSim::clearFaults() {
         m_disconnectAfter = -1;
         m_wordFaults.clear();
         m_keyFaults.clear();
+        m_certFaults.clear();
         m_endlessOff = true;
     }
     wake();
@@ -361,6 +362,14 @@ void PrinterSim::parseInput(Conn& c) {
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
         int used = 0;
+        if (!c.pemWord.isEmpty()) {
+            const PemCut cut = takeCertificate(c, f, used);
+            if (cut == PemCut::NeedMore) break;
+            c.pemWord.clear();
+            c.in.remove(0, used);
+            if (cut == PemCut::Whole) handleFrame(c, std::move(f));
+            continue;
+        }
         if (c.rawExpected > 0) {
             if (!takeAnnouncedRaw(c, f, used)) break;
             c.in.remove(0, used);
@@ -446,6 +455,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         }
         return {};
     case Frame::Kind::Raw: {
+        if (!f.word.isEmpty()) return certificateAnswer(f);
         auto it = m_rawAnswers.find(f.bytes);
         return it == m_rawAnswers.end() ? QByteArray() : it->second;
     }
@@ -475,6 +485,8 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
             fault = m_wordFaults[frame.word];
         } else if (frame.kind == Frame::Kind::Key && m_keyFaults.count(frame.id)) {
             fault = m_keyFaults[frame.id];
+        } else if (frame.kind == Frame::Kind::Raw && m_certFaults.count(frame.word)) {
+            fault = m_certFaults[frame.word];
         }
         m_frames.push_back(frame);
         observer = m_observer;

@@ -115,6 +115,16 @@ public:
     // Text answers (getval) end with a NUL byte while set; off at start.
     void setTextEndsWithNul(bool nul);
 
+    // Wi-Fi certificates (SimWireless.cpp). After do "wifi_client_cert",
+    // "wifi_client_key" or "wifi_root_ca" the printer takes PEM text through its
+    // END line (further blocks that follow at once included) as one raw frame
+    // whose word is the do-word, keeps it and answers "OK". A text frame that
+    // comes before the END line ends the wait: the part is dropped, unanswered.
+    std::optional<QByteArray> certificate(const QByteArray& word) const;
+    // The fault for every certificate taken after do "<word>" ("NG": wrong,
+    // "O" then "K": splitAt, silence, disconnect), while no pushed fault waits.
+    void setCertificateFault(const QByteArray& word, const Fault& fault);
+
     // Stored files and transfers (SimTransfer.cpp). setval "file_info" opens a
     // file that "file" packets fill; do "download" (and the comma form of the
     // key download) opens one that numbered blocks fill.
@@ -170,6 +180,7 @@ private:
         bool endless = false;
         bool closing = false;
         int rawExpected = 0; // bytes of an announced raw frame still to come
+        QByteArray pemWord;  // do-word whose certificate text is awaited
         int64_t lastInputMs = 0;
         QByteArray stream; // streaming answer: chunk, interval and next time
         int streamIntervalMs = 0;
@@ -193,6 +204,10 @@ private:
     void afterFrame(Conn& c, const Frame& f);
     int64_t nextTimedEvent(const Conn& c, int64_t now) const;
     void flushStream(Conn& c, int64_t now);
+    // Certificates (SimWireless.cpp).
+    enum class PemCut { NeedMore, Whole, Dropped };
+    PemCut takeCertificate(Conn& c, Frame& f, int& used) const;
+    QByteArray certificateAnswer(const Frame& f); // m_mutex held
 
     // Transfers (SimTransfer.cpp).
     enum class Cut { None, NeedMore, Frame };
@@ -221,6 +236,8 @@ private:
     std::deque<Fault> m_faults;
     std::map<QByteArray, Fault> m_wordFaults;
     std::map<uint16_t, Fault> m_keyFaults;
+    std::map<QByteArray, Fault> m_certFaults;
+    std::map<QByteArray, QByteArray> m_certificates;
     bool m_textNul = false;
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
@@ -262,5 +279,8 @@ private:
 
 // Text frame prefix and key-frame verbs as the printer expects them.
 inline const QByteArray kTextPrefix("\x1b\x1c\x26\x20\x56\x31\x20", 7);
+
+// The do-words after which certificate text follows.
+bool isCertificateWord(const QByteArray& word);
 
 } // namespace sim

@@ -73,7 +73,8 @@ bool PrinterSim::rawLineQuiet(const Conn& c, int64_t now) const {
         std::lock_guard lk(m_mutex);
         gap = m_rawQuietGapMs;
     }
-    if (gap <= 0 || c.in.isEmpty() || (c.xfer.mode != detail::ConnXfer::Mode::None) || c.rawExpected > 0)
+    if (gap <= 0 || c.in.isEmpty() || (c.xfer.mode != detail::ConnXfer::Mode::None) || c.rawExpected > 0 ||
+        !c.pemWord.isEmpty())
         return false;
     // A text or key frame still arriving is not raw data.
     if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in.left(kTextPrefix.size()))) return false;
@@ -100,6 +101,7 @@ void PrinterSim::afterFrame(Conn& c, const Frame& f) {
     if (f.verb == "do") {
         auto it = m_rawAfterDo.find(f.word);
         if (it != m_rawAfterDo.end()) c.rawExpected = it->second;
+        if (isCertificateWord(f.word)) c.pemWord = f.word;
     } else if (f.verb == "getval") {
         auto it = m_streams.find(f.word);
         if (it != m_streams.end()) {

@@ -169,6 +169,22 @@ QString BreakDownText(const QString& message, const QString& tag) {
     return TaggedText(ToolText(QStringLiteral("Lang_Word_BreakDown")) + " " + message, tag);
 }
 
+void ToolGuard(const QString& tag, const std::function<void()>& handler, bool informationBox) {
+    try {
+        handler();
+    } catch (...) {
+        const QString text = BreakDownText(CurrentExceptionText(std::current_exception()), tag);
+        try {
+            if (informationBox)
+                ShowToolInfo(text);
+            else
+                ShowToolError(text);
+        } catch (...) {
+            // A box that cannot be shown leaves nothing more to do.
+        }
+    }
+}
+
 void ShowToolInfo(const QString& text) {
     ShowBox(MsgIcon::Information, gMsgTitle, text);
 }
