@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,8 @@ TEST_F(Shell, StartsOnTheSettingsPage) {
 }
 
 TEST_F(Shell, DesignTimersHaveTheirIntervalsAndOnlyTimer2Runs) {
+    QElapsedTimer clock;
+    clock.start();
     start();
     const struct {
         const char* name;
@@ -174,7 +177,11 @@ TEST_F(Shell, DesignTimersHaveTheirIntervalsAndOnlyTimer2Runs) {
         QTimer* timer = child<QTimer>(t.name);
         ASSERT_NE(timer, nullptr);
         EXPECT_EQ(timer->interval(), t.interval) << t.name;
-        EXPECT_EQ(timer->isActive(), t.active) << t.name;
+        // A slow start may already have seen Timer2's one run (it stops itself).
+        if (t.active && !timer->isActive())
+            EXPECT_GE(clock.elapsed(), t.interval) << t.name << " stopped before its interval";
+        else
+            EXPECT_EQ(timer->isActive(), t.active) << t.name;
     }
     window->Timer2Timer();
     EXPECT_FALSE(window->Timer2->isActive()) << "the working set is trimmed once";
