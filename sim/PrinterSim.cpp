@@ -319,6 +319,10 @@ void PrinterSim::run() {
             if ((*it)->closing) {
                 endConnection(**it);
                 m_outPending -= int((*it)->out.size());
+                if ((*it)->reset) {
+                    const linger now{1, 0};
+                    ::setsockopt((*it)->fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                }
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -353,6 +357,7 @@ void PrinterSim::handleInput(Conn& c) {
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
+    c.ended = ended;
     parseInput(c);
     if (ended) c.closing = true;
 }
@@ -457,7 +462,8 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Raw: {
         if (!f.word.isEmpty()) return certificateAnswer(f);
         auto it = m_rawAnswers.find(f.bytes);
-        return it == m_rawAnswers.end() ? QByteArray() : it->second;
+        if (it != m_rawAnswers.end()) return it->second;
+        return m_rawEcho ? f.bytes : m_rawReply;
     }
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
@@ -534,6 +540,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         break;
     case Fault::Kind::Endless:
         c.endless = true;
+        break;
+    case Fault::Kind::Reset:
+        c.reset = true;
+        c.closing = true;
         break;
     }
 }

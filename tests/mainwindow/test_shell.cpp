@@ -20,6 +20,7 @@
 #include "sim/SimDefaults.h"
 #include "startup/uAppCreateF.h"
 #include "tools/TfraIntelligentVar.h"
+#include <QElapsedTimer>
 #include "transfer/TfraDownFontLib.h"
 
 #include "ui_PageConfig.h"
@@ -32,13 +33,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -166,6 +167,8 @@ TEST_F(Shell, DesignTimersHaveTheirIntervalsAndOnlyTimer2Runs) {
     QElapsedTimer clock;
     clock.start();
     start();
+    // Timer2 is a one-shot of 1 s: on a loaded machine the start-up can outlast it.
+    const bool timer2MayHaveRun = clock.elapsed() >= 1000;
     const struct {
         const char* name;
         int interval;
@@ -177,12 +180,10 @@ TEST_F(Shell, DesignTimersHaveTheirIntervalsAndOnlyTimer2Runs) {
         QTimer* timer = child<QTimer>(t.name);
         ASSERT_NE(timer, nullptr);
         EXPECT_EQ(timer->interval(), t.interval) << t.name;
-        // A slow start may already have seen Timer2's one run (it stops itself).
-        if (t.active && !timer->isActive())
-            EXPECT_GE(clock.elapsed(), t.interval) << t.name << " stopped before its interval";
-        else
-            EXPECT_EQ(timer->isActive(), t.active) << t.name;
+        if (timer == window->Timer2 && timer2MayHaveRun && !timer->isActive()) continue;
+        EXPECT_EQ(timer->isActive(), t.active) << t.name;
     }
+    window->Timer2->start();
     window->Timer2Timer();
     EXPECT_FALSE(window->Timer2->isActive()) << "the working set is trimmed once";
     window->Timer6->start();
