@@ -107,8 +107,6 @@ public:
     void setDoAnswer(const QByteArray& word, const QByteArray& answer);
     // The connection drops right after the next `frames` frames (0: never).
     void setDropAfterFrames(int frames);
-    // Bytes sent unasked as soon as a connection is accepted (stale input for the next query).
-    void setGreeting(const QByteArray& bytes);
     // After do "<word>" the next `count` bytes are one raw frame, CR LF or not.
     void setRawAfterDo(const QByteArray& word, int count);
     // Raw input without CR LF becomes one frame once the line has been quiet
@@ -248,7 +246,6 @@ private:
     std::map<QByteArray, QByteArray> m_rawAnswers;
     QByteArray m_rawReply;
     bool m_rawEcho = false;
-    QByteArray m_greeting;
     std::deque<Fault> m_faults;
     std::map<QByteArray, Fault> m_wordFaults;
     std::map<uint16_t, Fault> m_keyFaults;

@@ -21,11 +21,6 @@ void PrinterSim::setDropAfterFrames(int frames) {
     m_dropAfter = frames;
 }
 
-void PrinterSim::setGreeting(const QByteArray& bytes) {
-    std::lock_guard lk(m_mutex);
-    m_greeting = bytes;
-}
-
 void PrinterSim::setAnswerKey(uint16_t id, bool answer) {
     std::lock_guard<std::mutex> lk(m_mutex);
     if (answer)

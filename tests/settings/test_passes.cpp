@@ -432,3 +432,14 @@ TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
     EXPECT_TRUE(w<QWidget>("pnlReading")->isHidden());
     rec.boxes.clear();
 }
+
+TEST_F(Passes, StrayBytesBeforeThePassAreNoAnswer) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    printer.setGreeting("V20.01203");
+    get();
+    EXPECT_EQ(w<QComboBox>("cmbRibbon")->currentIndex(), 0);
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
+    EXPECT_EQ(w<QComboBox>("cmbPrintSpeed")->currentText(), "4");
+    EXPECT_TRUE(rec.boxes.empty());
+}
