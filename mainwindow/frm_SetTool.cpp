@@ -10,19 +10,20 @@
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
+#include "core/DialogFactory.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "core/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
+#include "settings/FormSysPara.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 #include "tools/ConsolePage.h"
@@ -31,6 +32,7 @@
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "tools/ToolDialogs.h"
 #include "tools/WirelessDialogs.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/FirmwarePage.h"
@@ -140,6 +142,8 @@ TfrmSetTool::~TfrmSetTool() {
 void TfrmSetTool::destroyOnce() noexcept {
     if (m_destroyed) return;
     m_destroyed = true;
+    // No pass of the pages outlives the window or the objects it frees.
+    if (settingsPages) settingsPages->StopPasses();
     try {
         FormDestroy();
     } catch (...) {
@@ -170,7 +174,7 @@ void TfrmSetTool::createPageControllers() {
     c.applySelectedModel = [this] { ApplySelectedModel(); };
     c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
-    settingsPages = std::make_unique<SettingsPages>(c, rwFlags);
+    settingsPages = std::make_unique<SettingsPages>(c, rwFlags, devData);
     auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
     m_settingsSteps = steps.get();
     SetModelApplySteps(std::move(steps));
@@ -290,6 +294,7 @@ void TfrmSetTool::connectButtons() {
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
     testPage = new TestPage(pageContext, testGrid, this);
+    new ToolDialogs(this);
     new WirelessDialogs(this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
@@ -297,6 +302,7 @@ void TfrmSetTool::createTools() {
     firmwarePage = new FirmwarePage(pageContext, this);
     consolePage = new ConsolePage(pageContext, this);
     RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
+    RegisterDialog(QStringLiteral("TfrmSysPara"), [] { return new TfrmSysPara; });
 }
 
 void TfrmSetTool::btnCCClick() {
