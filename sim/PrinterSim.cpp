@@ -382,6 +382,13 @@ void PrinterSim::parseInput(Conn& c) {
             handleFrame(c, std::move(f));
             continue;
         }
+        const Cut mes = cutMesFrame(c, f, used);
+        if (mes == Cut::NeedMore) break;
+        if (mes == Cut::Frame) {
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
         const Cut cut = cutTransferFrame(c, f, used, nowMs());
         if (cut == Cut::NeedMore) break;
         if (cut == Cut::Frame) {
@@ -443,6 +450,10 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     switch (f.kind) {
     case Frame::Kind::Text:
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
+        if (f.verb == "do") {
+            auto it = m_doAnswers.find(f.word);
+            if (it != m_doAnswers.end()) return it->second;
+        }
         if (f.verb == "getval") {
             auto it = m_texts.find(f.word);
             if (it != m_texts.end()) return m_textNul ? it->second + '\0' : it->second;
@@ -465,7 +476,8 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
     case Frame::Kind::Block:
-        return {}; // answered by the transfer side
+    case Frame::Kind::Mes:
+        return {}; // answered by the transfer side and the production test
     }
     return {};
 }
@@ -477,9 +489,13 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     QByteArray answer;
     std::optional<Fault> fault;
     std::function<void(const Frame&)> observer;
+    bool closeAfter = false;
     {
         std::lock_guard lk(m_mutex);
-        if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (frame.kind == Frame::Kind::Mes)
+            answer = mesAnswer(frame, closeAfter);
+        else if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer))
+            answer = answerFor(frame);
         if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();
@@ -493,10 +509,19 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         }
         m_frames.push_back(frame);
         observer = m_observer;
+        if (m_dropAfter > 0 && --m_dropAfter == 0) {
+            c.closing = true; // the line goes dead after this frame, unanswered
+            answer.clear();
+            fault.reset();
+        }
     }
     m_frameAdded.notify_all();
     if (observer) observer(frame);
     afterFrame(c, frame);
+    if (closeAfter) {
+        c.closing = true;
+        return;
+    }
     if (!fault) {
         if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;
