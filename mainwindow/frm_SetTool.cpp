@@ -3,6 +3,8 @@
 
 #include "mainwindow/BusyPanel.h"
 
+#include "app/DplControlCodes.h"
+#include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "catalog/mdlConst_PrtName.h"
@@ -17,18 +19,17 @@
 #include "mainwindow/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
-#include "app/ProtocolGeneration.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
-#include "app/DplControlCodes.h"
 #include "tools/DplConsoleButtons.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -164,6 +165,7 @@ void TfrmSetTool::createPageControllers() {
     auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
     m_settingsSteps = steps.get();
     SetModelApplySteps(std::move(steps));
+    innerFontPanel = new InnerFontPanel(InnerFontPanel::Controls::Of(c), this);
 }
 
 // The pages' steps leave with the window, unless someone replaced them meanwhile.
@@ -354,8 +356,8 @@ void TfrmSetTool::InitMainWindow() {
     fontLibFrame = h.NewFontLibFrame();
     fontLibFrame->setParent(ui->centralwidget);
     fontLibFrame->hide();
-    fontLibFrame->OnRegisterLockedControls = [this] { registerFontLibLocks(); };
-    fontLibFrame->OnSecondCallback = [] {};
+    fontLibFrame->OnRegisterLockedControls = [this] { FontLibLockUi(); };
+    fontLibFrame->OnSecondCallback = [this] { FontLibUnlockUi(); };
     firmwareFrame = h.NewFirmwareFrame();
     firmwareFrame->setParent(uiDFU->grpDownDFU);
     firmwareFrame->setGeometry(uiDFU->grpDownDFU->contentsRect());
@@ -617,6 +619,8 @@ void TfrmSetTool::FreeMainWindow() {
     std::unique_ptr<TDevData> data;
     freeStep("20200718_211301", [&] {
         hooks().StopDfuType1Thread();
+        // The inner-font download ends before the port library goes.
+        if (innerFontPanel) innerFontPanel->Stop();
         data = std::move(devData);
     });
     data.reset();
@@ -686,9 +690,10 @@ void TfrmSetTool::CreateIntelligentVarFrames() {
     box->resize(box->width(), 10 * step + 8);
 }
 
-void TfrmSetTool::registerFontLibLocks() {
+void TfrmSetTool::FontLibLockUi() {
+    if (!fontLibFrame) return;
     for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter})
-        AddLockedControl(c, c->isEnabled());
+        fontLibFrame->AddLockedControl(c, c->isEnabled());
 }
 
 void TfrmSetTool::AddLockedControl(QWidget* control, bool enabled) {
@@ -752,8 +757,14 @@ void TfrmSetTool::placePage(QWidget* page) {
     m_currentPage = page;
 }
 
-void TfrmSetTool::ShowFontLibPage() {
+void TfrmSetTool::mitemDownFontLibClick() {
     if (!fontLibFrame) return;
+    QWidget* printer = ui->pnlPrinter;
+    const int left = printer->x() + printer->width();
+    const int top = printer->y();
+    const QWidget* client = ui->centralwidget;
+    fontLibFrame->setGeometry(left, top, std::max(0, client->width() - left),
+                              std::max(0, client->height() - top));
     placePage(fontLibFrame);
     SetTBBS(ui->btnT_DownFontLib);
 }
@@ -822,7 +833,9 @@ void TfrmSetTool::TBClick(QObject* sender) {
         SetTBBS(tb);
         return;
     } else if (tb == ui->btnT_DownFontLib) {
-        if (!h.CurrentModel().isEmpty()) {
+        // The models of the inner-font list (and no model) get the inner-font panel.
+        const QString model = h.CurrentModel();
+        if (!model.isEmpty() && !ModelInList(model, ShellModelList(QStringLiteral("InnerFont")))) {
             h.mitemDownFontLibClick();
             BusyPanel busy(this, ui->pnlWaiting, waitText);
             if (OpenCurrentPortChecked()) {

@@ -44,6 +44,7 @@ class TObj_Ult_PrtParaManage;
 class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
+class InnerFontPanel;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
@@ -150,8 +151,12 @@ public:
     // The page panel now in front, and the toolbar twin of a side button.
     QWidget* CurrentPage() const { return m_currentPage; }
     QToolButton* ToolbarTwin(QAbstractButton* sideButton) const;
-    // The font-library frame as the page beside the printer panel.
-    void ShowFontLibPage();
+    // The font-library frame as the page beside the printer panel, filling the
+    // rest of the window, and its toolbar button marked.
+    void mitemDownFontLibClick();
+    // The font-library frame's owner callbacks: the window's controls it locks, and the unlock.
+    void FontLibLockUi();
+    void FontLibUnlockUi() {}
 
     // System page and sub-window openers.
     void btnAboutClick();
@@ -171,6 +176,8 @@ public:
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;
     DplConsoleButtons* dplConsole = nullptr;
+    // The inner-font panel (transfer/).
+    InnerFontPanel* innerFontPanel = nullptr;
     // The DPL control-code set after a printer-language read, and the console's buttons.
     void cmbPPLChange();
     void UpdateDplConsoleButtons();
@@ -241,7 +248,6 @@ private:
     void connectButtons();
     void createTools();
     void placePage(QWidget* page);
-    void registerFontLibLocks();
 
     void lockFirmwareControls(bool lock);
     const PageEntry* entryOf(QObject* button) const;

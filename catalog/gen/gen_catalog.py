@@ -596,8 +596,13 @@ for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSize
                        "PacketSizeD": (11, 15), "PacketSizeE": (15, 19), "PacketSizeF": (19, 22)}.items():
     assert role not in local, role
     local[role] = packet_pool[lo:hi]
+# The font library: three type-1 models that take the command library's download
+# instead, and the inner-font list, which holds no model.
+local["FontLibType2"] = ["Pellin_589", "Hennik 176", "Pellin 912"]
+local["InnerFont"] = []
 for role in sorted(local):
-    lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
+    text = "," + ",".join(local[role]) + "," if local[role] else ","
+    lines.append("\t".join(("local", role, text)))
 for i, n in enumerate(templates):
     lines.append(f"template\t{i + 1}\t{n}")
 for e in edition_lines:
