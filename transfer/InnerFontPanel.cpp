@@ -29,6 +29,25 @@ int32_t kbOf(int64_t bytes) {
 
 } // namespace
 
+void TInnerFontXfer::Begin(int64_t size, int32_t b) {
+    *this = TInnerFontXfer{};
+    blockSize = b;
+    kbPerBlock = b / 1024;
+    fileSize = int32_t(size);
+    totalKb = kbOf(size);
+    blockCount = int32_t((size + b - 1) / b);
+}
+
+void TInnerFontXfer::AdvanceTo(int packetsDone) {
+    // Each packet counts its own length in KB, rounded up.
+    while (blockIndex < packetsDone) {
+        const int64_t n = std::clamp<int64_t>(int64_t(fileSize) - offset, 0, blockSize);
+        kbSent += kbOf(n);
+        offset = int32_t(std::min<int64_t>(int64_t(offset) + blockSize, fileSize));
+        ++blockIndex;
+    }
+}
+
 InnerFontPanel::Controls InnerFontPanel::Controls::Of(const MainWindowContext& c) {
     Controls k;
     k.txtFileName1 = c.control<QLineEdit>(QStringLiteral("txtFileName1"));
@@ -108,13 +127,7 @@ void InnerFontPanel::Button47Click() {
     job.timing = Timing;
     job.texts = XferTexts::Load();
 
-    const int64_t size = job.state.gXferData.Size();
-    m_xfer = TInnerFontXfer{};
-    m_xfer.blockSize = b;
-    m_xfer.kbPerBlock = b / 1024;
-    m_xfer.fileSize = int32_t(size);
-    m_xfer.totalKb = kbOf(size);
-    m_xfer.blockCount = int32_t((size + b - 1) / b);
+    m_xfer.Begin(job.state.gXferData.Size(), b);
 
     if (!m_worker.Start(std::move(job))) {
         ClosePort();
@@ -129,13 +142,7 @@ void InnerFontPanel::Button47Click() {
 
 void InnerFontPanel::Timer5Timer(int packetsDone) {
     TInnerFontXfer& x = m_xfer;
-    // Each packet counts its own length in KB, rounded up.
-    while (x.blockIndex < packetsDone) {
-        const int64_t n = std::clamp<int64_t>(int64_t(x.fileSize) - x.offset, 0, x.blockSize);
-        x.kbSent += kbOf(n);
-        x.offset = int32_t(std::min<int64_t>(int64_t(x.offset) + x.blockSize, x.fileSize));
-        ++x.blockIndex;
-    }
+    x.AdvanceTo(packetsDone);
     if (m_c.ProgressBar3) m_c.ProgressBar3->setValue(std::min(x.blockIndex, m_c.ProgressBar3->maximum()));
     if (m_c.Label48) m_c.Label48->setText(FillProgressText(lang("ProgressInfo"), x.kbSent, x.totalKb));
 }

@@ -26,6 +26,11 @@ struct TInnerFontXfer {
     int32_t fileSize = 0;
     int32_t blockCount = 0; // file size / B, rounded up
     int32_t kbSent = 0;     // the packets sent, each its length / 1024 rounded up
+
+    // A new transfer of `size` bytes in packets of B.
+    void Begin(int64_t size, int32_t b);
+    // The packets up to `packetsDone` have been acknowledged.
+    void AdvanceTo(int packetsDone);
 };
 
 class InnerFontPanel : public QObject {

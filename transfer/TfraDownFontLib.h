@@ -84,7 +84,6 @@ public:
     TfrmProgressInfo* ProgressForm() const { return m_progressForm.get(); }
     QTimer* ShowDlgTimer() const { return m_tmShowDlg; }
     const TLockedControls& LockedControls() const { return m_locked; }
-    Ui::TfraDownFontLib* form() const { return ui.get(); }
 
     // Fixtures for tests and measurements: the device object of the quick
     // download and its waits, and the queue of the pump.
