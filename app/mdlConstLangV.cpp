@@ -1,4 +1,5 @@
 #include "app/mdlConstLangV.h"
+#include "app/UnsavedFile.h"
 
 #include "app/mdlGlobalVar.h"
 #include "core/DebugLog.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -342,6 +344,7 @@ TConstLangV::Environment TConstLangV::CurrentEnvironment() {
                          QLocale::territoryToString(system.territory()) + ")";
     env.debugMode = gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
     env.appFolder = gGlobalVar ? gGlobalVar->AppFolder : GetAppFolder();
+    if (gGlobalVar) env.userFolder = gGlobalVar->UserFolder;
     return env;
 }
 
@@ -396,7 +399,7 @@ QString TConstLangV::ChooseLanguage(QString* name) {
         QString candidate = m_cmdLineLangId.isEmpty() ? QString::number(mapped) : CurrentLangId;
         if (m_env.debugMode) candidate = "1049";
         QString chosenName = m_env.systemLangName;
-        auto collect = [this](const char* key) { return ReadText(LangIniName, "LanguageCollect", key); };
+        auto collect = [this](const char* key) { return ReadCollectValue(QString::fromLatin1(key)); };
         if (!collect("List").contains(candidate)) {
             candidate = m_env.debugMode ? QStringLiteral("2052") : collect("DefaultLanguageID");
             chosenName = collect("DefaultLanguageName");
@@ -434,11 +437,26 @@ QString TConstLangV::ResolveLanguageFile(const QString& file, const QString& sec
     return LangFolder + file;
 }
 
+QString TConstLangV::UserIndexFile() const {
+    return m_env.userFolder.isEmpty() ? QString() : m_env.userFolder + LangIniName;
+}
+
+QString TConstLangV::ReadCollectValue(const QString& key) const {
+    const QString own = UserIndexFile();
+    if (!own.isEmpty()) {
+        const IniFile user(own);
+        if (user.keyExists(QStringLiteral("LanguageCollect"), key))
+            return user.readString(QStringLiteral("LanguageCollect"), key);
+    }
+    return ReadText(LangIniName, QStringLiteral("LanguageCollect"), key);
+}
+
 bool TConstLangV::SaveLanguageChoice(const QString& id, const QString& name) {
-    const QString path = LangFolder + LangIniName;
-    const bool ok = IniFile::write(path, "LanguageCollect", "SettingLanagueId", id) &&
+    const QString path = UserIndexFile();
+    const bool ok = !path.isEmpty() && QDir().mkpath(m_env.userFolder) &&
+                    IniFile::write(path, "LanguageCollect", "SettingLanagueId", id) &&
                     IniFile::write(path, "LanguageCollect", "SettingLanagueName", name);
-    if (!ok) WriteDebugLog("language choice not saved in " + path);
+    if (!ok) ReportUnsavedFile(path.isEmpty() ? LangIniName : path, QString(), true);
     return ok;
 }
 

@@ -42,6 +42,9 @@ public:
         QString systemLangName;
         bool debugMode = false;
         QString appFolder; // absolute, with trailing separator
+        // Per-user folder (trailing separator): the user's language choice is
+        // kept there, never in the shipped index file. Empty: it cannot be kept.
+        QString userFolder;
     };
     static Environment CurrentEnvironment();
 
@@ -68,7 +71,13 @@ public:
     void SetLanguageIniName();
     void SetLanguageId(const QString& id);
     QString ResolveLanguageFile(const QString& file, const QString& section) const;
+    // Writes the choice into the per-user copy of the index file; a failure is
+    // reported to the user once.
     bool SaveLanguageChoice(const QString& id, const QString& name);
+    // The per-user index file (empty without a per-user folder).
+    QString UserIndexFile() const;
+    // A key of section "LanguageCollect": the user's file first, then the shipped one.
+    QString ReadCollectValue(const QString& key) const;
     static QString GetTestSuffix() { return QStringLiteral("(TEST)"); }
 
     // Language library call sites.

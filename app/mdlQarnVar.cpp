@@ -51,6 +51,7 @@ TQarnVar::Environment TQarnVar::CurrentEnvironment() {
         // The plain profile has no folder of its own: keep its store in the
         // per-user folder rather than wherever the program was started from.
         if (env.userDataFolder.isEmpty()) env.userDataFolder = gGlobalVar->UserFolder;
+        env.userFolder = gGlobalVar->UserFolder;
     } else {
         env.appFolder = GetAppFolder();
     }
@@ -61,12 +62,18 @@ TQarnVar::TQarnVar() : TQarnVar(CurrentEnvironment()) {}
 
 TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     registerModelSource();
-    DefaultSettingsPath = m_env.appFolder + "DefaultSettings.ini";
+    // The program writes only its user's copy; the one beside the program is read until then.
+    DefaultSettingsPath = m_env.userDataFolder + "DefaultSettings.ini";
+    ShippedDefaultSettingsPath = m_env.appFolder + "DefaultSettings.ini";
 
-    PrtInfoPath = m_env.appFolder + "PrtInfo.ini";
-    EnsureFile(PrtInfoPath);
-    UserCfgPath = m_env.appFolder + "PrtConfig_User.ini";
-    EnsureFile(UserCfgPath);
+    // What the program writes lives in the user's folder; a diary shipped with
+    // the program (debug-mode defaults) is only read.
+    const QString own = m_env.userFolder.isEmpty() ? m_env.userDataFolder : m_env.userFolder;
+    PrtInfoPath = own + "PrtInfo.ini";
+    ShippedPrtInfoPath = m_env.appFolder + "PrtInfo.ini";
+    EnsureFile(PrtInfoPath, false);
+    UserCfgPath = own + "PrtConfig_User.ini";
+    EnsureFile(UserCfgPath, false);
     HeadCloseListFile = "PrinterList_ZHeadClose.txt";
 
     SysPmSection = "SysPm";
@@ -77,7 +84,7 @@ TQarnVar::TQarnVar(Environment env) : m_env(std::move(env)) {
     SysPmPortSection = "SysPm_LastPrtPort";
     // The base profile has no user-data folder: the bare name, in the working folder.
     SysPmPath = m_env.userDataFolder + "PrtConfig_SysPm.ini";
-    EnsureFile(SysPmPath);
+    EnsureFile(SysPmPath, true);
     LoadSysPm();
 
     RangeAMax = 30;

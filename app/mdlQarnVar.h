@@ -41,7 +41,10 @@ public:
     struct Environment {
         QString appFolder;      // program folder, with trailing separator
         QString userDataFolder; // edition user-data folder with trailing separator; empty: base profile
-        QStringList args;       // the command line, program name first
+        // The user's own folder (trailing separator) for the diary and the user
+        // configuration file; empty: the user-data folder serves.
+        QString userFolder;
+        QStringList args; // the command line, program name first
     };
     static Environment CurrentEnvironment();
 
@@ -52,10 +55,12 @@ public:
     TQarnVar& operator=(const TQarnVar&) = delete;
 
     // Fields, in their order.
-    QString DefaultSettingsPath;
+    QString DefaultSettingsPath;        // the user's copy, in the per-user folder
+    QString ShippedDefaultSettingsPath; // the one beside the program
     QString OemCo;
     QString DailyNoticeSection, DailyNoticeKey;
-    QString PrtInfoPath;
+    QString PrtInfoPath;        // the connection diary, in the per-user folder
+    QString ShippedPrtInfoPath; // one beside the program, read for keys the user's diary lacks
     QString DiarySection, DiaryKeyDefPrt, DiaryKeyDefLangId, DiaryKeyOtaDelay;
     QString DiaryOpenPortSection, DiaryOpenPortResKey, DiaryPrtNameSection, DiaryPrtNameResKey;
     QString UserCfgPath;
@@ -153,11 +158,13 @@ public:
 
 private:
     void LoadSysPm();
-    // Creates the file empty when missing; a failure is reported once per file.
-    bool EnsureFile(const QString& path);
+    // Creates the file empty when missing; a failure is reported once per file,
+    // with a box when the file keeps the user's choices.
+    bool EnsureFile(const QString& path, bool userChoices);
+    bool WriteValue(const QString& path, const QString& section, const QString& key, const QString& value,
+                    bool userChoices);
 
     Environment m_env;
-    std::set<QString> m_reportedFiles;
 };
 
 extern TQarnVar* gQarnVar;

@@ -1,6 +1,7 @@
 // The settings store of TQarnVar: the system settings, the connection diary,
 // the per-model user settings and the start-up duties towards the command library.
 #include "app/CommandsDll.h"
+#include "app/UnsavedFile.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlOemClass.h"
@@ -34,18 +35,22 @@ QString TQarnVar::BuiltInServiceUrl() {
     return "https://" + kServiceHost + "/portal/Zelto/getList";
 }
 
-bool TQarnVar::EnsureFile(const QString& path) {
+bool TQarnVar::EnsureFile(const QString& path, bool userChoices) {
     if (QFileInfo::exists(path)) return true;
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
     if (QFileInfo::exists(path)) return true; // made by someone else meanwhile
-    const QString reason = f.errorString();
-    WriteDebugLog("Settings file " + path + " cannot be created: " + reason);
-    // Once per file: the program goes on with defaults.
-    if (m_reportedFiles.insert(path).second)
-        ShowBox(MsgIcon::Error, gErrTitle,
-                QStringLiteral("The settings file \"%1\" cannot be created (%2). Defaults are used.")
-                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
+    // The program goes on with defaults; the user learns that nothing is kept.
+    ReportUnsavedFile(path, f.errorString(), userChoices);
+    return false;
+}
+
+bool TQarnVar::WriteValue(const QString& path, const QString& section, const QString& key,
+                          const QString& value, bool userChoices) {
+    if (!EnsureFile(path, userChoices)) return false;
+    if (IniFile::write(path, section, key, IniSafe(value))) return true;
+    ReportUnsavedFile(path, QFileInfo(path).isWritable() ? QString() : QStringLiteral("read-only"),
+                      userChoices);
     return false;
 }
 
@@ -73,24 +78,27 @@ void TQarnVar::LoadSysPm() {
 
 void TQarnVar::ReadSysPmValue(const QString& section, const QString& key, QString& value) {
     value.clear();
-    if (!EnsureFile(SysPmPath)) return;
+    if (!EnsureFile(SysPmPath, true)) return;
     value = IniFile::read(SysPmPath, section, key);
 }
 
 bool TQarnVar::WriteSysPmValue(const QString& section, const QString& key, const QString& value) {
-    if (!EnsureFile(SysPmPath)) return false;
-    return IniFile::write(SysPmPath, section, key, IniSafe(value));
+    return WriteValue(SysPmPath, section, key, value, true);
 }
 
 void TQarnVar::ReadPrtInfoStore(const QString& section, const QString& key, QString& value) {
     value.clear();
-    if (!EnsureFile(PrtInfoPath)) return;
-    value = IniFile::read(PrtInfoPath, section, key);
+    EnsureFile(PrtInfoPath, false);
+    const IniFile own(PrtInfoPath);
+    if (own.keyExists(section, key)) {
+        value = own.readString(section, key);
+        return;
+    }
+    value = IniFile::read(ShippedPrtInfoPath, section, key);
 }
 
 bool TQarnVar::WritePrtInfoStore(const QString& section, const QString& key, const QString& value) {
-    if (!EnsureFile(PrtInfoPath)) return false;
-    return IniFile::write(PrtInfoPath, section, key, IniSafe(value));
+    return WriteValue(PrtInfoPath, section, key, value, false);
 }
 
 // ---- per-model user settings ----
@@ -132,7 +140,7 @@ int TQarnVar::ReadUserCfg(const QString& keyName, const QString& settingName, QS
     QString folder;
     GetUserCfgFolder(folder);
     const QString file = folder + "Uc__frmSysPara" + "__" + settingName + ".ini";
-    if (!EnsureFile(file)) return 0;
+    if (!EnsureFile(file, true)) return 0;
     value = IniFile::read(file, "UserConfig", UserCfgKey(IniSafe(m_prtModelName), keyName));
     return 0;
 }
@@ -141,9 +149,7 @@ int TQarnVar::WriteUserCfg(const QString& keyName, const QString& settingName, c
     QString folder;
     GetUserCfgFolder(folder);
     const QString file = folder + "Uc__frmSysPara" + "__" + settingName + ".ini";
-    if (!EnsureFile(file)) return 0;
-    if (!IniFile::write(file, "UserConfig", UserCfgKey(IniSafe(m_prtModelName), keyName), IniSafe(value)))
-        WriteDebugLog("User setting not saved in " + file);
+    WriteValue(file, "UserConfig", UserCfgKey(IniSafe(m_prtModelName), keyName), value, true);
     return 0;
 }
 

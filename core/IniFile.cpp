@@ -180,18 +180,44 @@ QStringList IniFile::keys(const QString& section) const {
     return out;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+bool IniFile::acceptable(const QString& section, const QString& key, const QString& value) {
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
-    if (key.trimmed().isEmpty() || key.contains('=') || key.trimmed().startsWith(';') ||
-        key.trimmed().startsWith('[') || section.contains(']') || section.trimmed().isEmpty())
-        return false;
-    FileReplaceLock lock(m_path);
-    if (!lock.locked()) return false;
-    return writeLocked(section, key, value);
+    return !(key.trimmed().isEmpty() || key.contains('=') || key.trimmed().startsWith(';') ||
+             key.trimmed().startsWith('[') || section.contains(']') || section.trimmed().isEmpty());
 }
 
-bool IniFile::writeLocked(const QString& section, const QString& key, const QString& value) {
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (!acceptable(section, key, value)) return false;
+    FileReplaceLock lock(m_path);
+    if (!lock.locked()) return false;
     reload();
+    put(section, key, value);
+    return save();
+}
+
+bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& pairs, bool fresh) {
+    for (const auto& [key, value] : pairs)
+        if (!acceptable(section, key, value)) return false;
+    FileReplaceLock lock(m_path);
+    if (!lock.locked()) return false;
+    if (fresh) {
+        m_lines.clear();
+        m_bom = false;
+    } else {
+        reload();
+    }
+    for (const auto& [key, value] : pairs)
+        put(section, key, value);
+    if (save()) return true;
+    reload();
+    return false;
+}
+
+int IniFile::lineOf(const QString& section, const QString& key) const {
+    return findKey(findSection(section), key) + 1;
+}
+
+void IniFile::put(const QString& section, const QString& key, const QString& value) {
     Line pair;
     pair.kind = Line::Pair;
     pair.name = key.trimmed();
@@ -206,22 +232,21 @@ bool IniFile::writeLocked(const QString& section, const QString& key, const QStr
         head.text = "[" + head.name + "]";
         m_lines.push_back(head);
         m_lines.push_back(pair);
-    } else {
-        int k = findKey(s, key);
-        if (k >= 0) {
-            pair.name = m_lines[size_t(k)].name; // keep the spelling already in the file
-            pair.text = pair.name + "=" + value;
-            m_lines[size_t(k)] = pair;
-        } else {
-            // After the section's last non-blank line, so blank separators stay in place.
-            int end = sectionEnd(s);
-            int at = end;
-            while (at - 1 > s && m_lines[size_t(at - 1)].text.trimmed().isEmpty())
-                --at;
-            m_lines.insert(m_lines.begin() + at, pair);
-        }
+        return;
     }
-    return save();
+    int k = findKey(s, key);
+    if (k >= 0) {
+        pair.name = m_lines[size_t(k)].name; // keep the spelling already in the file
+        pair.text = pair.name + "=" + value;
+        m_lines[size_t(k)] = pair;
+    } else {
+        // After the section's last non-blank line, so blank separators stay in place.
+        int end = sectionEnd(s);
+        int at = end;
+        while (at - 1 > s && m_lines[size_t(at - 1)].text.trimmed().isEmpty())
+            --at;
+        m_lines.insert(m_lines.begin() + at, pair);
+    }
 }
 
 bool IniFile::eraseKey(const QString& section, const QString& key) {

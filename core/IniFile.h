@@ -30,6 +30,12 @@ public:
     // Writes lock the file and re-read it first, so edits by other writers are kept.
     // Returns false when refused (CR/LF, '=' in a key, empty key) or not saved.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section under one lock and one atomic save: all are
+    // written or none. fresh: the file is replaced by this section alone.
+    bool writeStrings(const QString& section, const QList<QPair<QString, QString>>& pairs,
+                      bool fresh = false);
+    // The line (counted from 1) of the key in the section; 0 when there is none.
+    int lineOf(const QString& section, const QString& key) const;
     bool eraseKey(const QString& section, const QString& key);
 
     // One-shot forms. Reads reuse a parsed file only while it is provably the
@@ -52,7 +58,8 @@ private:
     };
     void parse(const QString& text);
     void load(const QByteArray& bytes);
-    bool writeLocked(const QString& section, const QString& key, const QString& value);
+    static bool acceptable(const QString& section, const QString& key, const QString& value);
+    void put(const QString& section, const QString& key, const QString& value);
     int findSection(const QString& section) const;          // index of header line, -1
     int findKey(int sectionLine, const QString& key) const; // index of the pair line, -1
     int sectionEnd(int sectionLine) const;                  // index after the last line of the section

@@ -2,7 +2,7 @@
 // The captions of the main window by language key: one data table of key,
 // controls and how the text is taken, turned into control changes by a pure
 // function so that every key and every control name can be checked.
-#include "mainwindow/ControlChange.h"
+#include "core/ControlChange.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // captions: a pure function from the facts about the current model to an
 // ordered list of control changes. The model application runs the rules in
 // numbered ranges between its own steps; ControlApplier carries them out.
-#include "mainwindow/ControlChange.h"
+#include "core/ControlChange.h"
 
 #include <functional>
 

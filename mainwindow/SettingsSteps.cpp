@@ -9,3 +9,8 @@ void SettingsSteps::Run(const QString& step) {
     m_pages.RunStep(step);
     next().Run(step);
 }
+
+void SettingsSteps::LoadDefaultSettings(const QString& displayName) {
+    m_pages.LoadDefaultSettings(displayName);
+    next().LoadDefaultSettings(displayName);
+}

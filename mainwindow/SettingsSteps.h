@@ -17,7 +17,7 @@ public:
 
     void Run(const QString& step) override;
     void ControlRules(int first, int last) override { next().ControlRules(first, last); }
-    void LoadDefaultSettings(const QString& displayName) override { next().LoadDefaultSettings(displayName); }
+    void LoadDefaultSettings(const QString& displayName) override;
     void SetFirmwareHint(const QString& text) override { next().SetFirmwareHint(text); }
     void AppendFirmwareHint(const QString& text) override { next().AppendFirmwareHint(text); }
     void Passed(const QString& step) override { next().Passed(step); }

@@ -32,12 +32,6 @@ public:
     virtual int CreatePrinter(const QString& name); // result of the port library
     virtual void SetDeviceLibReady(bool ready);
 
-    // Tools.
-    virtual bool UpdateAutoLearnWithPaperButton() { return false; }
-    virtual bool UpdateAutoLearnNoPaperButton() { return false; }
-    virtual void UpdateLabelLearnButton() {}
-    virtual void UpdateBlackMarkLearnButton() {}
-
     // Language application and start-up connection refresh.
     virtual void ApplyLanguage(); // the window's own language application
     virtual void Di0();

@@ -16,7 +16,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/SettingsSteps.h"
@@ -156,6 +156,7 @@ void TfrmSetTool::createPageControllers() {
     c.secondListModel = [] { return gSecondListModel.load() != 0; };
     c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
     c.getDpi = [this] { GetDPI(); };
+    c.showDpiText = [this](const QString& text) { ShowDpiText(text); };
     c.detectProtocolGen = [this] { return DetectProtocolGen(); };
     c.refreshProtocolGenAndDpi = [this] { RefreshProtocolGenAndDpi(); };
     c.applySelectedModel = [this] { ApplySelectedModel(); };
@@ -281,6 +282,7 @@ void TfrmSetTool::connectButtons() {
 
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
+    testPage = new TestPage(pageContext, testGrid, this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();
@@ -402,7 +404,7 @@ void TfrmSetTool::InitMainWindow() {
     // 8.
     SizeRfidTestButton();
     // 9.
-    uiTest->Button9->setVisible(factory);
+    uiConfig->Button9->setVisible(factory);
     ui->Button11->setVisible(factory);
     uiDFU->btnSwtToTstPgm->setVisible(factory &&
                                       !ModelInList(h.CurrentModel(), ShellModelList("NoTestProgram")));
@@ -411,10 +413,10 @@ void TfrmSetTool::InitMainWindow() {
                          uiConfig->txtIP_MAC4, uiConfig->txtIP_MAC5, uiConfig->txtIP_MAC6})
         e->setEnabled(factory);
     // 10.
-    uiTest->BtnHavePaperAutoLearn->setVisible(h.UpdateAutoLearnWithPaperButton());
-    uiTest->BtnNoPaperAutoLearn->setVisible(h.UpdateAutoLearnNoPaperButton());
-    h.UpdateLabelLearnButton();
-    h.UpdateBlackMarkLearnButton();
+    uiTest->BtnHavePaperAutoLearn->setVisible(testPage->UpdateAutoLearnWithPaperButton());
+    uiTest->BtnNoPaperAutoLearn->setVisible(testPage->UpdateAutoLearnNoPaperButton());
+    testPage->UpdateLabelLearnButton();
+    testPage->UpdateBlackMarkLearnButton();
     // 11.
     settingsHooks().SetEthMacEditable(false);
     // 12.
@@ -448,7 +450,7 @@ void TfrmSetTool::InitMainWindow() {
     uiConfig->sboxDPL->widget()->setBackgroundRole(QPalette::Window);
     // 16.
     if (gDebugAsked && gDebugAnswer)
-        uiTest->rtTestText->setPlainText(QString::fromUtf8("中文测试文本 Русский тестовый текст"));
+        uiFont->rtTestText->setPlainText(QString::fromUtf8("中文测试文本 Русский тестовый текст"));
     // 17.
     if (DebugMarkerExists())
         for (const char* w : {"soh_code", "stx_code", "cr_code", "cntby_code"})

@@ -14,6 +14,7 @@
 
 #include "app/MainWindowContext.h"
 #include "mainwindow/ShellHooks.h"
+#include "tools/TestPage.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsPages.h"
 #include "transfer/InterfaceLock.h"
@@ -103,9 +104,7 @@ public:
     bool paperSensorAutoPick = true;
     std::array<int, 3> fileTypeIds{0, 1, 2};
     std::array<QString, 3> uiLanguageNames, printerLanguageNames;
-    struct {
-        int nextIndex = 0, top = 17, left = 23, rowHeight = 0, rowGap = 14;
-    } testGrid;
+    TestGrid testGrid; // the function-test page's grid
     TGlobalVar* globalVar = nullptr;
     std::array<QString, 2> fontIdTexts;
     QToolButton* testPageButton = nullptr;
@@ -176,6 +175,7 @@ public:
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;
     DplConsoleButtons* dplConsole = nullptr;
+    TestPage* testPage = nullptr;
     // The inner-font panel (transfer/).
     InnerFontPanel* innerFontPanel = nullptr;
     // The DPL control-code set after a printer-language read, and the console's buttons.
@@ -201,6 +201,8 @@ public:
     int DetectProtocolGen();
     void RefreshProtocolGenAndDpi();
     void GetDPI();
+    // Takes a resolution read on the open port over (globals and the files page).
+    void ShowDpiText(const QString& text);
     void DetectGenerationOnPageOpen(GenerationRule rule);
     int DpiValue = 203;
 

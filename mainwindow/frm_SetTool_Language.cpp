@@ -12,7 +12,7 @@
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
 #include "mainwindow/CaptionTable.h"
-#include "mainwindow/ControlChange.h"
+#include "core/ControlChange.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"

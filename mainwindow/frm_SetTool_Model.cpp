@@ -1,6 +1,7 @@
 // The main window's model selection: the model change and the application of
 // the chosen model, in their order.
 #include "app/CommandsDll.h"
+#include "app/ProtocolGeneration.h"
 #include "app/TValueLists.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -16,7 +17,6 @@
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
-#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -236,7 +236,8 @@ void TfrmSetTool::ApplySelectedModel() {
     steps.ControlRules(4, 12);
     // 11.
     steps.ControlRules(13, 18);
-    steps.Run("LayoutTestButtons");
+    testPage->LayoutTestButtons();
+    steps.Passed("LayoutTestButtons");
     steps.ControlRules(19, 21);
     // 12.
     steps.Run("FillRibbonAndProtocolLists");
@@ -254,7 +255,7 @@ void TfrmSetTool::ApplySelectedModel() {
     }
     steps.Passed("ScreenFileKinds");
     // 14. Default settings in factory mode.
-    if (!uiTest->Button9->isHidden()) {
+    if (!uiConfig->Button9->isHidden()) {
         if (!IsDebugMode()) {
             steps.LoadDefaultSettings(display);
         } else {

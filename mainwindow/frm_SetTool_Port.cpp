@@ -1,4 +1,5 @@
 // The main window's port choice, protocol generation and print resolution.
+#include "app/ProtocolGeneration.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
@@ -8,7 +9,6 @@
 #include "core/mdlGlobal.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
-#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlPrtPort.h"
 #include "ui_PageCT.h"
@@ -171,6 +171,10 @@ void TfrmSetTool::GetDPI() {
     int length = 0;
     QString text;
     ReadPrinterDpi(length, text);
+    ShowDpiText(text);
+}
+
+void TfrmSetTool::ShowDpiText(const QString& text) {
     DpiValue = ApplyDpiText(text);
     QComboBox* dpi = uiFiles->cmbDpi;
     int i = dpi->findText(text);

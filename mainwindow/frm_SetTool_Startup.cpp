@@ -12,6 +12,7 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
 #include "ui_PageCT.h"
 #include "ui_frm_SetTool.h"
 
@@ -56,7 +57,9 @@ void TfrmSetTool::RefreshConnectionInfo() {
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_BeforeInfo", "Dt:" + stamp());
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "UnKnown");
         q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_AfterInfo", "Dt:" + stamp());
-        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "Succ");
+        // What the last exchange with the printer came to: a refused or
+        // silent port is no success.
+        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", gLastPortError == 0 ? "Succ" : "Fail");
 
         // The model name is not read from the printer.
         const QString nameRead;

@@ -1,6 +1,7 @@
 #include "settings/SettingsContext.h"
 
 #include "app/MainWindowContext.h"
+#include "app/ValueLists.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -12,6 +13,8 @@
 #include "settings/SettingsPages.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 bool SettingsContext::listHas(const QString& role, const QString& name) const {
@@ -90,6 +93,8 @@ SettingsContext CaptureSettingsContext(const MainWindowContext& w) {
     c.langId = gLangId;
     c.unitText = gUnitText;
     c.secondListModel = w.secondListModel && w.secondListModel();
+    if (w.uiLanguageNames) c.uiLanguageNames = *w.uiLanguageNames;
+    if (w.printerLanguageNames) c.printerLanguageNames = *w.printerLanguageNames;
 
     for (const QString& key : FtnKeys()) {
         QString list;
@@ -104,9 +109,34 @@ SettingsContext CaptureSettingsContext(const MainWindowContext& w) {
 
     for (const QString& key : SettingsTextKeys())
         c.texts.insert(key, SettingsText(w, key));
+    if (w.window) {
+        for (const QLabel* l : w.window->findChildren<QLabel*>())
+            if (!l->objectName().isEmpty()) c.captions.insert(l->objectName(), l->text());
+        for (const QLineEdit* e : w.window->findChildren<QLineEdit*>())
+            if (e->objectName().startsWith(QLatin1String("edtlbl_")))
+                c.captions.insert(e->objectName(), e->text());
+    }
     if (!gErrTexts.ReadData.isEmpty()) c.texts.insert(QStringLiteral("_Err_ReadData"), gErrTexts.ReadData);
     if (!gErrTexts.WriteData.isEmpty()) c.texts.insert(QStringLiteral("_Err_WriteData"), gErrTexts.WriteData);
     return c;
+}
+
+ValueListContext ValueContextOf(const SettingsContext& c) {
+    ValueListContext v;
+    v.model = c.model;
+    v.displayName = c.displayName;
+    v.generation = c.generation;
+    v.numericSwitch = c.numericSwitch;
+    v.factory = c.factory;
+    v.langId = c.langId;
+    const QSet<QString> features = c.features;
+    const QHash<QString, QString> lists = c.lists, texts = c.texts;
+    v.hasFtn = [features](const QString& k) { return features.contains(k); };
+    v.inList = [lists](const QString& name, const QString& role) {
+        return ModelInList(name, lists.value(role));
+    };
+    v.text = [texts](const QString& k) { return texts.value(k); };
+    return v;
 }
 
 QString FormatLangText(const QString& text, const QStringList& args) {

@@ -34,12 +34,20 @@ struct SettingsContext {
     QHash<QString, QString> featureLists;
     QHash<QString, QString> lists;
 
+    // The main window's printer-language name triples.
+    std::array<QString, 3> uiLanguageNames{QStringLiteral("TSPL"), QStringLiteral("EPL"),
+                                           QStringLiteral("ZPL")};
+    std::array<QString, 3> printerLanguageNames{QStringLiteral("TSC"), QStringLiteral("EPL"),
+                                                QStringLiteral("ZPL")};
+
     // Value lists of the page controls and the print-mode word and caption arrays.
     std::array<QStringList, TValueLists::Count> values;
     QStringList printModeWords, printModeCaptions;
 
-    // Texts of the current language by key (missing key: empty).
+    // Texts of the current language by key (missing key: empty), and the
+    // captions of the pages' labels by control name (the failure lines' names).
     QHash<QString, QString> texts;
+    QHash<QString, QString> captions;
 
     bool has(const QString& featureKey) const { return features.contains(featureKey); }
     // The model, or another name, in the model list of a role.
@@ -47,6 +55,7 @@ struct SettingsContext {
     bool listHas(const QString& role, const QString& name) const;
     QString list(const QString& role) const { return lists.value(role); }
     QString text(const QString& key) const { return texts.value(key); }
+    QString caption(const QString& label) const { return captions.value(label); }
     const QStringList* valueList(TValueLists::Id id) const { return &values[size_t(id)]; }
     bool inch() const { return unitText != QLatin1String("mm"); }
 };
@@ -84,6 +93,10 @@ const QStringList& SettingsTextKeys();
 // A text of the current language: the window's message slots first, then the
 // language object's table, then the language file. User-interface thread.
 QString SettingsText(const MainWindowContext& w, const QString& key);
+
+// The value-list context of the copy: its model, generation, keys and lists.
+struct ValueListContext;
+ValueListContext ValueContextOf(const SettingsContext& c);
 
 // Takes the copy on the user-interface thread.
 SettingsContext CaptureSettingsContext(const MainWindowContext& w);

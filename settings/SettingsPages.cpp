@@ -1,14 +1,26 @@
 #include "settings/SettingsPages.h"
 
+#include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
+#include "app/ProtocolGeneration.h"
 #include "app/ValueLists.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/KeyCmd.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
+#include "settings/Emulation.h"
+#include "settings/MainPage.h"
 #include "settings/MainPageChoices.h"
+#include "settings/PageContract.h"
 #include "settings/SpeedRules.h"
 
 #include <QAction>
@@ -28,6 +40,10 @@ TValueLists* values() {
     return gQarnVar ? &gQarnVar->Values : nullptr;
 }
 
+bool tearOffInUnits() {
+    return gQarnVar && ModelInList(gQarnVar->GetPrtModelName(), LocalModelList(SpRole::TearOffInUnits));
+}
+
 // Runs f on the window's thread, at once when already there.
 void onWindowThread(QObject* receiver, std::function<void()> f) {
     if (QThread::currentThread() == receiver->thread())
@@ -39,7 +55,7 @@ void onWindowThread(QObject* receiver, std::function<void()> f) {
 } // namespace
 
 SettingsPages::SettingsPages(MainWindowContext& context, RwFlagList& rwFlags)
-    : m_w(context), m_rwFlags(rwFlags) {
+    : m_w(context), m_rwFlags(rwFlags), m_files(context) {
     connectControls();
 }
 
@@ -72,6 +88,12 @@ void SettingsPages::connectControls() {
             guard("20240701_160101", [this] { cmbZPrintModeChange(); }));
     connect(c<QComboBox>("cmbPaperSensor"), &QComboBox::activated, this,
             guard("20240701_160102", [this] { cmbPaperSensorChange(); }));
+    connect(c<QComboBox>("cmbProtocol"), &QComboBox::activated, this,
+            guard("20240701_160112", [this] { cmbProtocolChange(); }));
+    connect(c<QPushButton>("btnPPLRead"), &QPushButton::clicked, this,
+            guard("20240701_160113", [this] { btnPPLReadClick(); }));
+    connect(c<QPushButton>("btnPPLSet"), &QPushButton::clicked, this,
+            guard("20240701_160114", [this] { btnPPLSetClick(); }));
     connect(c<QComboBox>("cmbCutterType"), &QComboBox::activated, this,
             guard("20240701_160103", [this] { cmbCutterTypeChange(); }));
     // A click on the unit already chosen changes nothing.
@@ -81,6 +103,11 @@ void SettingsPages::connectControls() {
     connect(c<QRadioButton>("rdoMM"), &QRadioButton::toggled, this, [this](bool on) {
         if (on) SlotGuard(QStringLiteral("20240701_160105"), [this] { rdoMMClick(); });
     });
+
+    connect(c<QPushButton>("btnSave"), &QPushButton::clicked, this,
+            guard("20240705_090101", [this] { btnSaveClick(); }));
+    connect(c<QPushButton>("btnLoad"), &QPushButton::clicked, this,
+            guard("20240705_090102", [this] { btnLoadClick(); }));
 
     // The two debug items close the test menu.
     if (auto* test = m_w.find<QMenu>(QStringLiteral("mitemTest_Menu"))) {
@@ -136,6 +163,10 @@ bool SettingsPages::RunStep(const QString& step) {
         FillSensorSelectCombo(2);
     else if (step == QLatin1String("FillSensorSelectCombo:1"))
         FillSensorSelectCombo(1);
+    else if (step == QLatin1String("FillCodePageList"))
+        FillCodePageList();
+    else if (step == QLatin1String("FillRibbonAndProtocolLists"))
+        FillRibbonAndProtocolLists();
     else if (step == QLatin1String("DisableSetButton"))
         DisableSetButton();
     else
@@ -349,6 +380,280 @@ void SettingsPages::setPaperSensorAutoPick(bool on) {
     if (m_w.paperSensorAutoPick) *m_w.paperSensorAutoPick = on;
 }
 
+// ---------------------------------------------------------------- main page
+
+int SettingsPages::ReadMainPage() {
+    const SettingsContext ctx = Context();
+    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
+    const MainPageValues v = ReadMainPageValues(ctx, tally);
+    ApplyMainPageValues(v);
+    return v.result;
+}
+
+void SettingsPages::ApplyMainPageValues(const MainPageValues& v) {
+    auto select = [](QComboBox* combo, const std::optional<QString>& caption) {
+        if (caption) TValueLists::SelectComboText(combo, *caption);
+    };
+    if (v.ribbonIndex) c<QComboBox>("cmbRibbon")->setCurrentIndex(*v.ribbonIndex);
+    if (v.cutterTypeIndex) c<QComboBox>("cmbCutterType")->setCurrentIndex(*v.cutterTypeIndex);
+    if (v.retreatToFirst) {
+        QComboBox* retreat = c<QComboBox>("cmbCutterRetreat");
+        retreat->setCurrentIndex(retreat->count() > 0 ? 0 : -1);
+    }
+    select(c<QComboBox>("cmbZPrintMode"), v.printModeCaption);
+    if (v.printModeByKey) cmbZPrintModeChange();
+    if (v.maxLen) c<QLineEdit>("txtMaxiMumLen")->setText(*v.maxLen);
+    if (v.tearOff) c<QLineEdit>("txtTearOff")->setText(*v.tearOff);
+    select(c<QComboBox>("cmbSensorSelect"), v.sensorSelectCaption);
+    select(c<QComboBox>("cmbZMediaPowerUp"), v.powerUpCaption);
+    select(c<QComboBox>("cmbZHeadClose"), v.headCloseCaption);
+    select(c<QComboBox>("cmbProtocol"), v.protocolCaption);
+    if (v.protocolRead) UpdateProtocolRangeLabel();
+    if (v.buzzerIndex) c<QComboBox>("cmbBuzzerVolume")->setCurrentIndex(*v.buzzerIndex);
+    if (v.speed) {
+        QComboBox* speed = c<QComboBox>("cmbPrintSpeed");
+        const int i = speed->findText(*v.speed);
+        speed->setCurrentIndex(i >= 0 ? i : (speed->count() > 0 ? 0 : -1));
+    }
+    if (v.density) c<QLineEdit>("txtDensity")->setText(*v.density);
+    if (v.paperSensorRead) {
+        // The sensor choice read from the printer stays.
+        setPaperSensorAutoPick(false);
+        select(c<QComboBox>("cmbPaperSensor"), v.paperSensorCaption);
+        cmbPaperSensorChange();
+        setPaperSensorAutoPick(true);
+    }
+    select(c<QComboBox>("cmbReprintAfterError"), v.reprintCaption);
+    select(c<QComboBox>("cmbMilleageSwitch"), v.mileageCaption);
+    if (v.heatAdj) {
+        const bool found = TrySelectComboItemText(c<QComboBox>("cmbHeatAdj"), *v.heatAdj);
+        WriteDebugLog(QString::fromUtf8("加热表微调,SetComboxItemByText:") + (found ? "1" : "0"));
+        if (!found && gGlobalVar && gGlobalVar->DebugMode)
+            gGlobalVar->ShowTestError(QString::fromUtf8("加热表微调值不合法,值为:") + *v.heatAdj);
+    }
+}
+
+MainPageForm SettingsPages::MainPageFormNow() const {
+    MainPageForm f;
+    f.ribbon = c<QComboBox>("cmbRibbon")->currentText();
+    f.printMode = c<QComboBox>("cmbZPrintMode")->currentText();
+    f.cutterTypeIndex = c<QComboBox>("cmbCutterType")->currentIndex();
+    f.maxLen = c<QLineEdit>("txtMaxiMumLen")->text();
+    f.tearOff = c<QLineEdit>("txtTearOff")->text();
+    f.sensorSelect = c<QComboBox>("cmbSensorSelect")->currentText();
+    QComboBox* powerUp = c<QComboBox>("cmbZMediaPowerUp");
+    f.powerUp = powerUp->currentText();
+    f.powerUpIndex = powerUp->currentIndex();
+    f.headClose = c<QComboBox>("cmbZHeadClose")->currentText();
+    f.protocol = c<QComboBox>("cmbProtocol")->currentText();
+    QComboBox* speed = c<QComboBox>("cmbPrintSpeed");
+    f.speed = speed->currentText();
+    f.speedIndex = speed->currentIndex();
+    f.density = c<QLineEdit>("txtDensity")->text();
+    QComboBox* paper = c<QComboBox>("cmbPaperSensor");
+    f.paperSensor = paper->currentText();
+    f.paperSensorIndex = paper->currentIndex();
+    f.reprint = c<QComboBox>("cmbReprintAfterError")->currentText();
+    f.mileage = c<QComboBox>("cmbMilleageSwitch")->currentText();
+    f.heatAdj = c<QComboBox>("cmbHeatAdj")->currentText();
+    f.buzzerIndex = c<QComboBox>("cmbBuzzerVolume")->currentIndex();
+    for (const QString& name : RwFlagNames().mid(0, 14))
+        f.flags.insert(name, m_w.control<QCheckBox>(name)->isChecked());
+    return f;
+}
+
+void SettingsPages::WriteMainPage() {
+    WriteTally tally;
+    WriteMainPage(tally);
+}
+
+void SettingsPages::WriteMainPage(WriteTally& tally) {
+    SendWirePlan(MainPageWritePlan(MainPageFormNow(), Context()), tally);
+}
+
+void SettingsPages::GetReprintAfterErrorStyle(bool& supported, bool& writable) const {
+    ::GetReprintAfterErrorStyle(Context(), supported, writable);
+}
+
+// ---------------------------------------------------------------- printer language and code page
+
+void SettingsPages::UpdateProtocolRangeLabel() {
+    const ProtocolRange r = ProtocolRangeFor(Context(), c<QComboBox>("cmbProtocol")->currentText());
+    if (r.setRange && gQarnVar) {
+        gQarnVar->RangeAMax = r.max;
+        gQarnVar->RangeAMin = 0;
+    }
+    c<QLabel>("Label7")->setText(r.label);
+}
+
+QString SettingsPages::PrinterToUiLanguageName(const QString& name) const {
+    return ::PrinterToUiLanguageName(Context(), name);
+}
+
+QString SettingsPages::UiToPrinterLanguageName(const QString& name) const {
+    return ::UiToPrinterLanguageName(Context(), name);
+}
+
+void SettingsPages::SetPrinterLanguageByCode(int code) {
+    gPrinterLanguage = LanguageOfCode(Context(), code, gPrinterLanguage);
+}
+
+void SettingsPages::ReadEmulation() {
+    const SettingsContext ctx = Context();
+    if (ctx.generation != 1 && !ctx.in(SpRole::SecondKeyLayout)) {
+        if (!ctx.in(QStringLiteral("PrinterLanguageQuery"))) {
+            gMaxImageWidthDots = 0;
+            return;
+        }
+        QString answer;
+        int count = 0;
+        GetValLogged(CmdWord("ppl"), answer, count);
+        // No answer is no language: the language stays and wide pictures wait for a read.
+        if (answer.isEmpty()) {
+            gMaxImageWidthDots = 0;
+            return;
+        }
+        gPrinterLanguage = LanguageOfAnswer(answer);
+    } else {
+        uint8_t ok = 0, code = 0;
+        GetKeyByte(kvtByte, ok, ctx.access, ParamIds::PrinterLanguage, code, false);
+        if (ok != 1) {
+            gMaxImageWidthDots = 0;
+            return;
+        }
+        SetPrinterLanguageByCode(code);
+    }
+    TValueLists::SelectComboText(c<QComboBox>("cmbProtocol"), gPrinterLanguage.toUpper());
+    UpdateProtocolRangeLabel();
+    const ResolutionFigures r = ResolutionFiguresFor(ctx.dpiText);
+    gDotsPerMm = r.dotsPerMm;
+    gMaxImageWidthDots = r.maxImageWidthDots;
+}
+
+void SettingsPages::btnPPLReadClick() {
+    try {
+        TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
+        if (!dev || !dev->OpenPort(true)) return;
+        ReadEmulation();
+        ::cmbPPLChange();
+        dev->ClosePort(true);
+    } catch (...) {
+        showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " +
+                 CurrentExceptionText(std::current_exception()) + " (ERRNO:20200303_100101)");
+    }
+}
+
+void SettingsPages::btnPPLSetClick() {
+    WriteEmulation(c<QComboBox>("cmbProtocol"));
+}
+
+void SettingsPages::WriteEmulation(QComboBox* combo) {
+    try {
+        if (!combo || !OpenCurrentPortChecked()) return;
+        const SettingsContext ctx = Context();
+        const QString chosen = combo->currentText();
+        WirePlan plan;
+        const QString label = ctx.caption(QStringLiteral("lblProtocol"));
+        if (ctx.generation != 1 && !ctx.in(SpRole::SecondKeyLayout)) {
+            gPrinterLanguage = chosen.toLower();
+            PlanSetVal(plan, label, "ppl", PrinterLanguageWord(ctx, chosen));
+            if (ctx.has(QString::fromLatin1(FTNNo_DO_DO_save_param_zone__01_IsY)))
+                PlanDo(plan, KeyCmdParts().SaveParamZone, label);
+        } else {
+            if (ctx.access == 0) PlanDo(plan, KeyCmdParts().UnlockPara, label);
+            QString value;
+            int found = 0;
+            TValueLists::ValueOfCaption(chosen, ctx.valueList(TValueLists::Protocol), value, found);
+            if (found) {
+                const WireField field{1, false, &PrinterLanguageCodes(ctx.in(SpRole::SecondKeyLayout))};
+                PlanSetKey(plan, label, ParamIds::PrinterLanguage, field, value, ctx.access);
+                const WireValue code = ToWireValue(field, Wire::Key, value);
+                if (code.ok) SetPrinterLanguageByCode(int(code.number));
+            }
+            PlanDo(plan, KeyCmdParts().SaveParamZone, label);
+        }
+        PlanDo(plan, CmdWord("reset_printer"), label);
+        // The printer's answer to the language comes before the reset.
+        const auto reset = plan.back();
+        plan.pop_back();
+        WriteTally tally;
+        SendWirePlan(plan, tally);
+        if (!tally.linkLost()) {
+            DrainInput();
+            ::cmbPPLChange();
+            SendWirePlan({reset}, tally);
+        }
+        QThread::msleep(10);
+        ClosePort();
+        if (!tally.clean()) {
+            ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("_Err_WriteData")));
+            return;
+        }
+        if (gGlobalVar)
+            gGlobalVar->ShowMessageForm(text(QStringLiteral("msgSSC")) + QStringLiteral("\r\n") +
+                                            text(QStringLiteral("msgSRP")),
+                                        113, 396);
+    } catch (...) {
+        ClosePort();
+        showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " +
+                 CurrentExceptionText(std::current_exception()) + " (ERRNO:20200303_100101)");
+    }
+}
+
+void SettingsPages::FillCodePageList() {
+    const QStringList list = CodePageListFor(Context());
+    if (m_w.codePageList) *m_w.codePageList = list;
+    TValueLists::FillComboFromList(c<QComboBox>("cmbCodepage"), &list);
+}
+
+int SettingsPages::ReadCodePage() {
+    const SettingsContext ctx = Context();
+    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
+    const CodePageValues v = ReadCodePageValues(ctx, !m_w.codePageRead || *m_w.codePageRead, tally);
+    ApplyCodePageValues(v);
+    return v.result;
+}
+
+void SettingsPages::ApplyCodePageValues(const CodePageValues& v) {
+    if (v.dpiText && m_w.showDpiText) m_w.showDpiText(*v.dpiText);
+    if (v.ribbonLength) c<QLineEdit>("txtRibbonLength")->setText(*v.ribbonLength);
+    QComboBox* combo = c<QComboBox>("cmbCodepage");
+    if (v.refill) {
+        if (m_w.codePageList) *m_w.codePageList = v.codePageList;
+        TValueLists::FillComboFromList(combo, &v.codePageList);
+    }
+    if (v.caption) TValueLists::SelectComboText(combo, *v.caption);
+    if (v.afterColon) SelectComboItemAfterColon(combo, *v.afterColon);
+}
+
+void SettingsPages::WriteCodePage() {
+    WriteTally tally;
+    WriteCodePage(tally);
+}
+
+void SettingsPages::WriteCodePage(WriteTally& tally) {
+    if (m_w.codePageWrite && !*m_w.codePageWrite) return;
+    const QString caption = c<QComboBox>("cmbCodepage")->currentText();
+    const QStringList list = m_w.codePageList ? *m_w.codePageList : QStringList();
+    const SettingsContext ctx = Context();
+    SendWirePlan(CodePageWritePlan(ctx, list, caption, ctx.caption(QStringLiteral("edtlbl_Codepage"))),
+                 tally);
+}
+
+void SettingsPages::FillRibbonAndProtocolLists() {
+    TValueLists* v = values();
+    if (!v) return;
+    QStringList* ribbon = v->List(TValueLists::Ribbon);
+    v->FillRibbonList(ribbon);
+    TValueLists::FillComboFromList(c<QComboBox>("cmbRibbon"), ribbon);
+    QStringList* protocol = v->List(TValueLists::Protocol);
+    v->FillProtocolList(protocol);
+    QComboBox* combo = c<QComboBox>("cmbProtocol");
+    TValueLists::FillComboFromList(combo, protocol);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    cmbProtocolChange();
+}
+
 // ---------------------------------------------------------------- value checks and input
 
 PreSetForm SettingsPages::preSetForm() const {
@@ -414,12 +719,9 @@ void SettingsPages::SetParamKeyFilters() {
     for (const auto& [name, kind] : EditInputKinds()) {
         QLineEdit* e = m_w.find<QLineEdit>(name);
         if (!e) continue; // fields of pages the forms do not carry
-        std::function<bool()> point = [] { return gUnitText != QLatin1String("mm"); };
-        if (name == QLatin1String("txtTearOff"))
-            point = [] {
-                return gUnitText != QLatin1String("mm") && gQarnVar &&
-                       ModelInList(gQarnVar->GetPrtModelName(), LocalModelList(SpRole::TearOffInUnits));
-            };
+        std::function<bool()> point = [name] {
+            return TakesDecimalPoint(name, gUnitText != QLatin1String("mm"), tearOffInUnits());
+        };
         e->setValidator(new FieldValidator(kind, point, e));
     }
     // The clamps run when an edit is left.
@@ -483,4 +785,22 @@ bool SettingsPages::BbB(const QString& text, QString& dots) const {
 
 bool SettingsPages::CcC(const QString& dots, QString& text) const {
     return ::CcC(dots, UnitRule::of(Context()), text);
+}
+
+// ---------------------------------------------------------------- parameter files and default settings
+
+void SettingsPages::btnSaveClick() {
+    m_files.btnSaveClick();
+}
+
+void SettingsPages::btnLoadClick() {
+    m_files.btnLoadClick();
+}
+
+bool SettingsPages::SaveDefaultSettings(const QString& displayName) {
+    return m_files.SaveDefaultSettings(displayName);
+}
+
+void SettingsPages::LoadDefaultSettings(const QString& displayName) {
+    m_files.LoadDefaultSettings(displayName);
 }

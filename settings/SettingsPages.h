@@ -2,6 +2,7 @@
 // The settings pages' controller: the main window creates it with its context
 // and calls it through TSettingsHooks and the model application's steps. The
 // methods keep the names the main window's settings operations have.
+#include "settings/ParamFiles.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsHooks.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 class QCheckBox;
+class WriteTally;
 class QComboBox;
 class QLineEdit;
 struct MainWindowContext;
@@ -59,6 +61,33 @@ public:
     void cmbCutterTypeChange();
     void DisableSetButton();
 
+    // Main page: reader and writer on the port the caller holds open.
+    int ReadMainPage();
+    void ApplyMainPageValues(const struct MainPageValues& values);
+    void WriteMainPage();
+    void WriteMainPage(WriteTally& tally);
+    struct MainPageForm MainPageFormNow() const;
+    void GetReprintAfterErrorStyle(bool& supported, bool& writable) const;
+
+    // Printer language and code page.
+    void UpdateProtocolRangeLabel();
+    void cmbProtocolChange() { UpdateProtocolRangeLabel(); }
+    void FillRibbonAndProtocolLists();
+    // On the port the caller holds open.
+    void ReadEmulation();
+    void btnPPLReadClick();
+    void btnPPLSetClick();
+    // Opens and closes the port itself; combo: the combo box whose text is the language.
+    void WriteEmulation(QComboBox* combo);
+    void SetPrinterLanguageByCode(int code);
+    QString PrinterToUiLanguageName(const QString& name) const;
+    QString UiToPrinterLanguageName(const QString& name) const;
+    void FillCodePageList();
+    int ReadCodePage();
+    void ApplyCodePageValues(const struct CodePageValues& values);
+    void WriteCodePage();
+    void WriteCodePage(WriteTally& tally);
+
     // Value checks and input.
     bool ValidateParamsBeforeSet();
     bool CheckWifiApPassword(QString& text);
@@ -71,6 +100,15 @@ public:
     void rdoMMClick();
     bool BbB(const QString& text, QString& dots) const;
     bool CcC(const QString& dots, QString& text) const;
+
+    // Parameter files and default settings.
+    void btnSaveClick();
+    void btnLoadClick();
+    // Stores the page values under the display name (the write pass in factory mode); false when not stored.
+    bool SaveDefaultSettings(const QString& displayName);
+    // Puts the display name's stored values back on the pages (model choice in factory mode).
+    void LoadDefaultSettings(const QString& displayName);
+    ParamFiles& paramFiles() { return m_files; }
 
     // The reader's side of the paper-sensor change runs with the automatic sensor choice off.
     bool paperSensorAutoPick() const;
@@ -88,4 +126,5 @@ private:
 
     MainWindowContext& m_w;
     RwFlagList& m_rwFlags;
+    ParamFiles m_files;
 };

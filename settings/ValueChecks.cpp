@@ -95,7 +95,8 @@ bool ParseInteger(const QString& text, long long& value) {
     return true;
 }
 
-bool BbB(const QString& text, const UnitRule& u, QString& dots) {
+bool BbB(const QString& textIn, const UnitRule& u, QString& dots) {
+    const QString text = textIn; // dots may be the same string
     dots.clear();
     if (text.isEmpty()) return true;
     Decimal d;
@@ -117,7 +118,8 @@ bool BbB(const QString& text, const UnitRule& u, QString& dots) {
     return true;
 }
 
-bool CcC(const QString& dotsText, const UnitRule& u, QString& text) {
+bool CcC(const QString& dotsIn, const UnitRule& u, QString& text) {
+    const QString dotsText = dotsIn; // text may be the same string
     text.clear();
     if (dotsText.isEmpty()) return true;
     Decimal d;
@@ -249,6 +251,10 @@ QValidator::State FieldValidator::validate(QString& input, int&) const {
         return input.isEmpty() || input.toInt() <= 255 ? Acceptable : Invalid;
     }
     return Invalid;
+}
+
+bool TakesDecimalPoint(const QString& edit, bool inch, bool tearOffInUnits) {
+    return inch && (edit != QLatin1String("txtTearOff") || tearOffInUnits);
 }
 
 const QList<QPair<QString, InputKind>>& EditInputKinds() {

@@ -57,6 +57,9 @@ private:
     InputKind m_kind;
     std::function<bool()> m_decimalPoint;
 };
+// Whether the edit takes a decimal point: length fields in inches; the
+// tear-off only for models that keep it in the page unit.
+bool TakesDecimalPoint(const QString& edit, bool inch, bool tearOffInUnits);
 // The input kind of each settings edit, by name.
 const QList<QPair<QString, InputKind>>& EditInputKinds();
 

@@ -431,7 +431,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         }
         return {};
     case Frame::Kind::Key:
-        if (m_generation != 1 && !m_answerKeys) return {};
+        if (m_generation != 1 && !m_answerKeys && !m_answeredKeys.count(f.id)) return {};
         if (f.verb == "setkey") m_keys[f.id] = f.value;
         if (f.verb == "getkey") {
             auto it = m_keys.find(f.id);

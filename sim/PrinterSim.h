@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,8 @@ public:
     // Key frames are answered whatever the generation (printers that take a
     // few parameters only by key).
     void setAnswerKeys(bool answer);
+    // Only these key ids are answered whatever the generation.
+    void setAnswerKey(uint16_t id, bool answer = true);
     // After do "<word>" the next `count` bytes are one raw frame, CR LF or not.
     void setRawAfterDo(const QByteArray& word, int count);
     // Raw input without CR LF becomes one frame once the line has been quiet
@@ -224,6 +227,7 @@ private:
     QByteArray m_fontLib;
     bool m_fontDone = false;
     bool m_answerKeys = false;
+    std::set<uint16_t> m_answeredKeys;
     int m_rawQuietGapMs = 0;
     std::map<QByteArray, int> m_rawAfterDo;
     struct Stream {

@@ -11,6 +11,14 @@ void PrinterSim::setAnswerKeys(bool answer) {
     m_answerKeys = answer;
 }
 
+void PrinterSim::setAnswerKey(uint16_t id, bool answer) {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    if (answer)
+        m_answeredKeys.insert(id);
+    else
+        m_answeredKeys.erase(id);
+}
+
 void PrinterSim::setRawAfterDo(const QByteArray& word, int count) {
     std::lock_guard lk(m_mutex);
     if (count > 0)

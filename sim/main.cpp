@@ -1,6 +1,7 @@
 // lablyn-printer-sim: a printer on 127.0.0.1 for trying the program without one.
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "sim/SimSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     parser.addOption({"printer-version", "Answer to getval \"version\".", "text"});
     parser.addOption({"version-beta", "Answer to getval \"version_beta\" (e.g. BETA23).", "text"});
     parser.addOption({"nul", "End every text answer with a NUL byte."});
+    parser.addOption({"settings-profile",
+                      "Settings pages' values: \"gen2\", \"gen1\" (300 dpi), \"v10\" or \"unlock\".",
+                      "profile"});
     parser.process(app);
 
     bool ok = false;
@@ -74,6 +78,25 @@ int main(int argc, char** argv) {
 
     sim::PrinterSim printer(parser.value("model"), generation);
     sim::loadDefaultState(printer);
+    if (parser.isSet("settings-profile")) {
+        const QString p = parser.value("settings-profile");
+        const std::pair<const char*, sim::SettingsProfile> profiles[] = {
+            {"gen2", sim::SettingsProfile::Gen2Ordinary},
+            {"gen1", sim::SettingsProfile::Gen1},
+            {"v10", sim::SettingsProfile::VersionQueryV10},
+            {"unlock", sim::SettingsProfile::UnlockReduced},
+        };
+        bool known = false;
+        for (const auto& [name, profile] : profiles)
+            if (p == QLatin1String(name)) {
+                sim::loadSettingsPrinter(printer, profile);
+                known = true;
+            }
+        if (!known) {
+            std::fprintf(stderr, "invalid --settings-profile\n");
+            return 2;
+        }
+    }
     printer.setBlockSize(blockSize);
     printer.setPackLength(packLength);
     printer.setCapacity(capacity);

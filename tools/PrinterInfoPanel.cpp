@@ -276,11 +276,5 @@ void PrinterInfoPanel::WritePrinterSerialNo() {
             SetKeyText(kvtText, ok, access, ParamIds::SerialNo, Codepage::toAnsi(trimmed), 32, false) != 0;
     if (gen == 1 || hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY))
         failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
-    failed |= SendDoLogged(CmdWord("reset_printer")) != 0;
-    ToolPause(10);
-    port.close();
-    if (failed)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(ToolText(QStringLiteral("msgSSC")) + "\r\n" + ToolText(QStringLiteral("msgSRP")));
+    RestartPrinterAndConfirm(port, failed);
 }

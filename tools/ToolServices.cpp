@@ -5,6 +5,8 @@
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 
@@ -177,4 +179,14 @@ void ShowToolError(const QString& text) {
 
 void ShowWriteFailed() {
     ShowToolError(gErrTexts.WriteData);
+}
+
+void RestartPrinterAndConfirm(ToolSession& port, bool failed) {
+    failed |= SendDoLogged(CmdWord("reset_printer")) != 0;
+    ToolPause(10);
+    port.close();
+    if (failed)
+        ShowWriteFailed();
+    else
+        ShowToolInfo(ToolText(QStringLiteral("msgSSC")) + "\r\n" + ToolText(QStringLiteral("msgSRP")));
 }

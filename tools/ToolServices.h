@@ -76,6 +76,11 @@ QString SuccessText();
 // "Failure:" blank, the message and the place tag in parentheses.
 QString BreakDownText(const QString& message, const QString& tag);
 
+// The end of a write that the printer takes at its restart: do "reset_printer",
+// 10 ms, the port closed, then "msgSSC" CR LF "msgSRP" when every write went
+// out (failed false and the reset sent), else "_Err_WriteData".
+void RestartPrinterAndConfirm(ToolSession& port, bool failed);
+
 // The common boxes of the tools.
 void ShowToolInfo(const QString& text);
 void ShowToolError(const QString& text);

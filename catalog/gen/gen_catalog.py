@@ -589,6 +589,28 @@ for role, names in TOOLS_INFO_LOCAL.items():
     assert role not in local, role
     assert len(set(names)) == len(names), role
     local[role] = names
+# Lists of the function-test page; a stream of their own.
+frng = random.Random(31031)
+tray = frng.sample(literal_pool[1:], 8)
+rest = [n for n in literal_pool[1:] if n not in tray]
+TEST_PAGE_LOCAL = {
+    "TrayFamily": tray,
+    "AdvancedCalibrationExclusion": tray + frng.sample(rest, 2),
+    "TrayPlusOne": tray + frng.sample(rest, 1),
+    "PaperlessLearning": frng.sample(literal_pool[1:], 58),
+    "RfidKeyFamily": frng.sample(literal_pool[1:], 9),
+    "ConfigReadBack": frng.sample(literal_pool[1:], 81),
+    "ArmFamily": frng.sample(rest, 5),
+    "StationModel": frng.sample(rest, 1),
+    "LabelHomeFamily": frng.sample(literal_pool[1:], 3),
+    "OffsetTForm12": frng.sample(literal_pool[1:], 1),
+    "OffsetTForm22": frng.sample(literal_pool[1:], 2),
+    "OffsetTForm17": frng.sample(literal_pool[1:], 1),
+}
+for role, names in TEST_PAGE_LOCAL.items():
+    assert role not in local, role
+    assert len(set(names)) == len(names), role
+    local[role] = names
 # The six packet-size groups of the numbered-block downloads, tested in order A to F;
 # their union is the version-read list. A stream of their own, like the ones above.
 packet_pool = random.Random(64512).sample(literal_pool[1:], 22)

@@ -1,7 +1,8 @@
 // Language choice, language files, the text table and the language font.
+#include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
+#include "core/IniFile.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 
@@ -143,20 +144,49 @@ TEST(LanguageChoice, PrecedenceTable) {
 }
 
 TEST(LanguageChoice, DecidedOnceAndNotMovedByALanguageChange) {
-    TempDir d;
+    TempDir d, user;
     WriteIndex(d, {});
-    TConstLangV lang(Env(d, {"lablyn", "-CN"}, 0x0409));
+    const QByteArray shipped = d.read("UtilityLanguage.ini");
+    TConstLangV::Environment env = Env(d, {"lablyn", "-CN"}, 0x0409);
+    env.userFolder = user.path() + "Lablyn/"; // made on the first save
+    TConstLangV lang(env);
     EXPECT_EQ(lang.GetCommandLineLanguage(), "2052");
     lang.SetLanguageId("1045");
-    lang.SaveLanguageChoice("1045", "Polski");
+    EXPECT_TRUE(lang.SaveLanguageChoice("1045", "Polski"));
     EXPECT_EQ(lang.ChooseLanguage(), "2052");
     EXPECT_EQ(lang.GetCommandLineLanguage(), "2052");
     EXPECT_EQ(lang.CurrentLangId, "1045");
-    EXPECT_EQ(IniFile::read(d.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId"), "1045");
-    EXPECT_EQ(IniFile::read(d.file("UtilityLanguage.ini"), "LanguageCollect", "List"), kAllIds);
-    // The next start takes the saved choice.
-    TConstLangV next(Env(d, {"lablyn", "-CN"}, 0x0409));
+    // The choice is the user's: the shipped index file stays as installed.
+    EXPECT_EQ(d.read("UtilityLanguage.ini"), shipped);
+    EXPECT_EQ(IniFile::read(env.userFolder + "UtilityLanguage.ini", "LanguageCollect", "SettingLanagueId"),
+              "1045");
+    // The next start takes the saved choice; the rest of the section is still the shipped one.
+    TConstLangV next(env);
     EXPECT_EQ(next.CurrentLangId, "1045");
+    EXPECT_EQ(next.ReadCollectValue("List"), kAllIds);
+}
+
+TEST(LanguageChoice, UserChoiceWinsOverAnOldChoiceInTheShippedFileAndAFailedSaveIsReported) {
+    TempDir d, user;
+    WriteIndex(d, IndexFile(kAllIds, "1033", {}, "1041")); // written there by an older version
+    TConstLangV::Environment env = Env(d, {"lablyn"}, 0x0409);
+    env.userFolder = user.path();
+    EXPECT_EQ(TConstLangV(env).CurrentLangId, "1041");
+    ASSERT_TRUE(TConstLangV(env).SaveLanguageChoice("1049", "Russian"));
+    EXPECT_EQ(TConstLangV(env).CurrentLangId, "1049");
+
+    // A per-user folder that cannot be made (a file stands in its way).
+    user.write("blocked", "x");
+    env.userFolder = user.path() + "blocked/";
+    RecordingNotifier rec;
+    rec.expect();
+    TConstLangV lang(env);
+    EXPECT_FALSE(lang.SaveLanguageChoice("1045", "Polski"));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(rec.boxes[0].text.contains("blocked")) << rec.boxes[0].text.toStdString();
+    EXPECT_FALSE(lang.SaveLanguageChoice("1045", "Polski")) << "reported once, no second box";
+    EXPECT_EQ(rec.boxes.size(), 1u);
 }
 
 TEST(LanguageChoice, MissingIndexFileGivesEmptyLanguage) {

@@ -50,12 +50,15 @@ protected:
 
 TEST_F(QarnVarTest, ConstructionCreatesTheThreeFilesAndSetsNames) {
     TQarnVar q(env());
-    EXPECT_TRUE(QFileInfo::exists(app.file("PrtInfo.ini")));
-    EXPECT_TRUE(QFileInfo::exists(app.file("PrtConfig_User.ini")));
-    EXPECT_TRUE(QFileInfo::exists(sysPm()));
-    EXPECT_TRUE(app.read("PrtConfig_User.ini").isEmpty()); // created, never written
-    EXPECT_EQ(q.DefaultSettingsPath, app.file("DefaultSettings.ini"));
-    EXPECT_EQ(q.PrtInfoPath, app.file("PrtInfo.ini"));
+    // Every file the object writes is the user's; the program folder gets none.
+    EXPECT_EQ(filesBelow(user.path()),
+              QStringList({"PrtConfig_SysPm.ini", "PrtConfig_User.ini", "PrtInfo.ini"}));
+    EXPECT_TRUE(filesBelow(app.path()).isEmpty());
+    EXPECT_TRUE(user.read("PrtConfig_User.ini").isEmpty()); // created, never written
+    EXPECT_EQ(q.DefaultSettingsPath, user.file("DefaultSettings.ini"));
+    EXPECT_EQ(q.ShippedDefaultSettingsPath, app.file("DefaultSettings.ini"));
+    EXPECT_EQ(q.PrtInfoPath, user.file("PrtInfo.ini"));
+    EXPECT_EQ(q.ShippedPrtInfoPath, app.file("PrtInfo.ini"));
     EXPECT_EQ(q.SysPmPath, sysPm());
     EXPECT_EQ(q.HeadCloseListFile, "PrinterList_ZHeadClose.txt");
     EXPECT_EQ(QStringList({q.DailyNoticeSection, q.DailyNoticeKey, q.DiarySection, q.DiaryKeyDefPrt,
@@ -148,10 +151,10 @@ TEST_F(QarnVarTest, StoreReadsAndWritesAndKeyForms) {
     EXPECT_EQ(v, "");
 
     // A file deleted meanwhile is made again, empty.
-    QFile::remove(app.file("PrtInfo.ini"));
+    QFile::remove(user.file("PrtInfo.ini"));
     q.ReadPrtInfoStore("T1", "DefPrt", v);
     EXPECT_EQ(v, "");
-    EXPECT_TRUE(QFileInfo::exists(app.file("PrtInfo.ini")));
+    EXPECT_TRUE(QFileInfo::exists(user.file("PrtInfo.ini")));
     // A model name read from the printer reaches the file as one clean line.
     EXPECT_TRUE(q.WritePrtInfoStore("PrtInfo", "PrinterName", "Brimor\r\n[T1]\r\nDefPrt=x\x01"));
     q.ReadPrtInfoStore("PrtInfo", "PrinterName", v);
@@ -173,8 +176,8 @@ TEST_F(QarnVarTest, BaseProfileKeepsFilesInTheWorkingFolder) {
         EXPECT_EQ(q.WriteUserCfg("DplModuleStyleA_Para1", "DplModuleStyleA", "1"), 0);
     }
     QDir::setCurrent(saved);
-    EXPECT_EQ(filesBelow(work.path()),
-              QStringList({"PrtConfig_SysPm.ini", "Uc__frmSysPara__DplModuleStyleA.ini"}));
+    EXPECT_EQ(filesBelow(work.path()), QStringList({"PrtConfig_SysPm.ini", "PrtConfig_User.ini",
+                                                    "PrtInfo.ini", "Uc__frmSysPara__DplModuleStyleA.ini"}));
 }
 
 TEST_F(QarnVarTest, MissingUserDataFolderIsReportedOnceAndDefaultsAreUsed) {
@@ -195,6 +198,47 @@ TEST_F(QarnVarTest, MissingUserDataFolderIsReportedOnceAndDefaultsAreUsed) {
     EXPECT_EQ(v, "");
     EXPECT_FALSE(q.WriteSysPmValue("SysPm", "LastSelPrtName", "A"));
     EXPECT_EQ(rec.boxes.size(), 1u);
+}
+
+TEST_F(QarnVarTest, DiaryReadsTheUsersKeysFirstThenTheShippedOnes) {
+    app.write("PrtInfo.ini",
+              "[T1]\r\nDefPrt=Shipped model\r\nDefLangID=1049\r\nDownFirmwareOtaDelay=7000\r\n");
+    const QByteArray shipped = app.read("PrtInfo.ini");
+    TQarnVar q(env());
+    struct Row {
+        const char* key;
+        const char* own; // nullptr: not in the user's diary
+        const char* read;
+    } rows[] = {{"DefPrt", nullptr, "Shipped model"},
+                {"DefLangID", "1033", "1033"},
+                {"DownFirmwareOtaDelay", "", ""}};
+    for (const Row& r : rows) {
+        if (r.own) {
+            ASSERT_TRUE(q.WritePrtInfoStore("T1", r.key, r.own));
+        }
+        QString v = "stale";
+        q.ReadPrtInfoStore("T1", r.key, v);
+        EXPECT_EQ(v, r.read) << r.key;
+    }
+    EXPECT_EQ(app.read("PrtInfo.ini"), shipped);
+}
+
+TEST_F(QarnVarTest, FailedWritesAreReportedOnceAndABoxOnlyForTheUsersChoices) {
+    TQarnVar q(env());
+    // A folder standing where the file should be: no write can succeed, not even as root.
+    ASSERT_TRUE(QFile::remove(user.file("PrtInfo.ini")));
+    ASSERT_TRUE(QDir(user.path()).mkdir("PrtInfo.ini"));
+    ASSERT_TRUE(QFile::remove(sysPm()));
+    ASSERT_TRUE(QDir(user.path()).mkdir("PrtConfig_SysPm.ini"));
+    EXPECT_FALSE(q.WritePrtInfoStore("PrtInfo", "PrtName", "x"));
+    EXPECT_TRUE(rec.boxes.empty()) << "the diary is no choice of the user";
+    rec.expect();
+    EXPECT_FALSE(q.WriteSysPmValue("SysPm", "LastSelPrtName", "A"));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(rec.boxes[0].text.contains("PrtConfig_SysPm.ini"));
+    EXPECT_FALSE(q.WriteSysPmValue("SysPm_LastPrtPort", "A_LastPrtPort", "USB"));
+    EXPECT_EQ(rec.boxes.size(), 1u) << "once per file";
 }
 
 TEST_F(QarnVarTest, PerModelUserSettingKeyAndFile) {
@@ -249,7 +293,8 @@ TEST_F(QarnVarTest, ModelNamesStayInsideTheUserSettingsFolder) {
             << m;
     }
     for (const QString& f : filesBelow(user.path()))
-        EXPECT_TRUE(f == "PrtConfig_SysPm.ini" || f.startsWith("UcByPrt/")) << f.toStdString();
+        EXPECT_TRUE(f.startsWith("PrtConfig_") || f == "PrtInfo.ini" || f.startsWith("UcByPrt/"))
+            << f.toStdString();
     EXPECT_EQ(TQarnVar::SafeFolderName("A/B"), "A_B");
     EXPECT_EQ(TQarnVar::SafeFolderName(".."), "__");
     EXPECT_EQ(TQarnVar::SafeFolderName("Hennik 341 (S)"), "Hennik 341 (S)");
@@ -400,7 +445,7 @@ TEST_F(QarnVarTest, CreateAndFreeTheGlobalOnce) {
     ASSERT_NE(first, nullptr);
     CreateQarnVar();
     EXPECT_EQ(gQarnVar, first);
-    EXPECT_EQ(first->PrtInfoPath, app.file("PrtInfo.ini"));
+    EXPECT_EQ(first->ShippedPrtInfoPath, app.file("PrtInfo.ini"));
     FreeQarnVar();
     EXPECT_EQ(gQarnVar, nullptr);
     SetAppFolderOverride({});

@@ -107,6 +107,32 @@ TEST(IniFile, WriteCreatesMissingFile) {
     EXPECT_FALSE(IniFile::write(d.file("no/such/dir/x.ini"), "S", "k", "v"));
 }
 
+TEST(IniFile, WritesManyKeysOfASectionAllOrNone) {
+    TempDir d;
+    d.write("s.ini", kSample);
+    const QString f = d.file("s.ini");
+    IniFile ini(f);
+    ASSERT_TRUE(ini.writeStrings("main", {{"NAME", "New"}, {"Added", "x"}}));
+    EXPECT_EQ(ini.readString("Main", "Name"), "New");
+    EXPECT_EQ(ini.lineOf("MAIN", "added"), 8) << "after the section's last key";
+    EXPECT_EQ(ini.lineOf("Main", "missing"), 0);
+    EXPECT_EQ(ini.lineOf("no such section", "Name"), 0);
+    EXPECT_EQ(IniFile::read(f, "other", "Name"), "Other");
+
+    // One refused pair writes none of them.
+    const QByteArray before = d.read("s.ini");
+    EXPECT_FALSE(ini.writeStrings("Main", {{"Name", "fine"}, {"Bad", "a\r\n[Evil]"}}));
+    EXPECT_EQ(d.read("s.ini"), before);
+
+    // Fresh: the file holds this section alone, whatever it held before.
+    ASSERT_TRUE(IniFile(f).writeStrings("Fresh", {{"a", "1"}, {"b", "2"}}, true));
+    EXPECT_EQ(d.read("s.ini"), QByteArray("[Fresh]\r\na=1\r\nb=2\r\n"));
+    // A file that cannot be saved stays as it was, and so does the snapshot.
+    IniFile lost(d.file("no/such/dir/x.ini"));
+    EXPECT_FALSE(lost.writeStrings("S", {{"k", "v"}}, true));
+    EXPECT_FALSE(lost.sectionExists("S"));
+}
+
 // ---- two processes on one file ----
 
 namespace {

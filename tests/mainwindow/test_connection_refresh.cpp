@@ -331,7 +331,9 @@ TEST_F(DebugSetUp, ChangesTheWholeLanguageAndPreparesTheConsole) {
     window->ApplyDebugModeUi();
 
     EXPECT_EQ(gLangId, "2052");
-    EXPECT_EQ(IniFile::read(app.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId"), "2052");
+    EXPECT_EQ(
+        IniFile::read(gGlobalVar->UserFolder + "UtilityLanguage.ini", "LanguageCollect", "SettingLanagueId"),
+        "2052");
     EXPECT_TRUE(window->windowTitle().startsWith(GetLangText(gLangFileName, "2052", "Caption")));
     EXPECT_EQ(gErrTitle, GetLangText(gLangFileName, "2052", "_MSG_Title_Error")) << "messages reloaded";
     EXPECT_FALSE(window->findChild<QWidget*>("btnSet")->isEnabled());

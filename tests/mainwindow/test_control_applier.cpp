@@ -1,6 +1,6 @@
 // The generic applier: controls found by objectName, every kind of change,
 // and names that are not there reported instead of silently skipped.
-#include "mainwindow/ControlChange.h"
+#include "core/ControlChange.h"
 
 #include <QComboBox>
 #include <QGroupBox>

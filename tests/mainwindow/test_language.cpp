@@ -50,38 +50,12 @@ const QStringList kPendingControls = {
     "Label2",
     "Label15",
     "lblSN",
-    "Button19",
-    "Button20",
-    "Button50",
     "Label4",
     // test page and its grid
-    "btnFactoryDefault",
-    "btnPrintTestPage",
-    "btnPrintTestWaveData",
     "btnResetPrinter",
-    "btnSetLhFilter",
-    "btnSetLhReset",
-    "btnPrintModel",
-    "btnArmMode",
-    "btnMesTest",
-    "btnDispConfiguration",
-    "btnPrintLast",
-    "Button10",
-    "Button12",
-    "Button13",
     "Button14",
-    "Button15",
-    "Button16",
     "Button17",
     "Button18",
-    "Button3",
-    "Button6",
-    "Button8",
-    "btnPressureCalibration",
-    "btnLightprint",
-    "btnLabelTest1",
-    "btnLabelTest2",
-    "btnDisplayLang",
     "btnCheckPrtFwVer",
     // console
     "btnLoadFile",
@@ -155,7 +129,6 @@ const QStringList kPendingControls = {
     "btnDLPDF",
     "btnDowmloadCSV",
     "Button4",
-    "btnDownloadRfid",
     "lvFonts",
     "btnEnvVar",
     "lblEnvVar",
@@ -299,7 +272,12 @@ TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain
     choose("2052");
 
     EXPECT_EQ(gLangId, "2052");
-    EXPECT_EQ(IniFile::read(app.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId"), "2052");
+    // The choice is kept for the user, not in the shipped index file.
+    EXPECT_EQ(
+        IniFile::read(gGlobalVar->UserFolder + "UtilityLanguage.ini", "LanguageCollect", "SettingLanagueId"),
+        "2052");
+    EXPECT_TRUE(
+        IniFile::read(app.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId").isEmpty());
     EXPECT_NE(window->windowTitle(), englishTitle);
     EXPECT_TRUE(window->windowTitle().startsWith(GetLangText(gLangFileName, "2052", "Caption")));
     EXPECT_EQ(langCombo()->currentIndex(), window->langIdList.indexOf("2052"));
@@ -365,7 +343,8 @@ TEST_F(Language, ChoosingTheShownLanguageChangesNothing) {
     EXPECT_EQ(window->uiSystem->btnAbout->text(), "untouched");
     EXPECT_FALSE(window->ui->btnT2_DownRFID->isHidden()) << "no model application";
     EXPECT_TRUE(
-        IniFile::read(app.file("UtilityLanguage.ini"), "LanguageCollect", "SettingLanagueId").isEmpty());
+        IniFile::read(gGlobalVar->UserFolder + "UtilityLanguage.ini", "LanguageCollect", "SettingLanagueId")
+            .isEmpty());
 }
 
 TEST_F(Language, LanguageMissingFromTheIdListLeavesTheComboWithoutSelection) {
@@ -462,5 +441,59 @@ TEST_F(Language, ModelChangeRunsTheRulesOnTheWindow) {
     pickModel(window->ui->Combobox5->findText(models[0]));
     EXPECT_TRUE(window->ui->btnT_DownPDF->isHidden());
     EXPECT_TRUE(window->ui->btnT2_DownPDF->isHidden());
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(Language, ReadOnlyProgramFolderKeepsTheUsersChoicesOverARestart) {
+    // Read-only for an ordinary user; the snapshot catches a write even where
+    // permissions do not stop it (a run as root).
+    struct ReadOnly {
+        QString dir;
+        explicit ReadOnly(QString d) : dir(std::move(d)) { set(false); }
+        ~ReadOnly() { set(true); }
+        void set(bool writable) {
+            const auto ro = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+            for (const QString& f : QDir(dir).entryList(QDir::Files))
+                QFile::setPermissions(dir + f, writable ? ro | QFile::WriteOwner : ro);
+            QFile::setPermissions(dir, ro | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther |
+                                           (writable ? QFile::WriteOwner : QFile::Permissions()));
+        }
+    };
+    auto snapshot = [this] {
+        QMap<QString, QByteArray> files;
+        for (const QString& f : QDir(app.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            files.insert(f, app.read(f));
+        return files;
+    };
+    const auto shipped = snapshot();
+    ReadOnly guard(app.path());
+
+    start();
+    choose("1049");
+    pickModel(2);
+    const QString model = window->ui->Combobox5->currentText();
+    ASSERT_FALSE(model.isEmpty());
+    ASSERT_TRUE(gQarnVar->WritePrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefLangId, "1049"));
+    ASSERT_EQ(gQarnVar->WriteUserCfg("DplModuleStyleA_Para1", "DplModuleStyleA", "1"), 0);
+
+    // Shut down and start again.
+    delete window;
+    window = nullptr;
+    FreeGlobalObjects();
+    window = qobject_cast<TfrmSetTool*>(RunStartup(CurrentLifecycle()));
+    ASSERT_NE(window, nullptr);
+    window->startupTimer->stop();
+
+    EXPECT_EQ(gLangId, "1049");
+    EXPECT_TRUE(window->windowTitle().startsWith(GetLangText(gLangFileName, "1049", "Caption")));
+    EXPECT_EQ(window->ui->Combobox5->currentText(), model);
+    QString value;
+    gQarnVar->ReadPrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefLangId, value);
+    EXPECT_EQ(value, "1049");
+    gQarnVar->ReadPrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", value);
+    EXPECT_EQ(value, "Succ");
+    gQarnVar->ReadUserCfg("DplModuleStyleA_Para1", "DplModuleStyleA", value);
+    EXPECT_EQ(value, "1");
+    EXPECT_EQ(snapshot(), shipped) << "the program folder is as installed";
     EXPECT_TRUE(rec.boxes.empty());
 }

@@ -135,7 +135,7 @@ TEST_F(ModelApply, OrderOfTheSteps) {
         "= SecondListModel",
         "rules 4-12",
         "rules 13-18",
-        "LayoutTestButtons",
+        "= LayoutTestButtons", // the function-test page lays itself out
         "rules 19-21",
         "FillRibbonAndProtocolLists",
         "= ScreenFileKinds",
@@ -188,6 +188,16 @@ TEST_F(ModelApply, EachModelChangeAddsADiaryTriple) {
     QThread::msleep(5);
     window->Combobox5Change();
     EXPECT_NE(diary("PrtInfo_PrtName", "Get_PrtName_BeforeInfo"), first);
+    EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
+
+    // A printer that refuses the connection is no success in the diary.
+    printer.setRefuseConnections(true);
+    rec.boxes.clear();
+    window->Combobox5Change();
+    EXPECT_FALSE(rec.boxes.empty()) << "the port's error box";
+    EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Fail");
+    printer.setRefuseConnections(false);
+    window->Combobox5Change();
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
 }
 

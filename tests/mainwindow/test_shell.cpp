@@ -11,7 +11,7 @@
 #include "core/IniFile.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlDevPrt.h"

@@ -1,10 +1,17 @@
 #pragma once
 // A settings context of fixture models: feature keys and model lists are set
 // by the case, everything else has the program's start values.
+#include "app/ValueLists.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "settings/SettingsContext.h"
 
 #include <initializer_list>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 inline SettingsContext FixtureContext(const QString& model = QStringLiteral("M-1")) {
     SettingsContext c;
@@ -34,4 +41,54 @@ inline void Put(SettingsContext& c, std::initializer_list<const char*> roles, co
 inline void Give(SettingsContext& c, std::initializer_list<const char*> keys) {
     for (const char* k : keys)
         c.features.insert(QString::fromLatin1(k));
+}
+
+// Captions are their keys in angle brackets; label captions their names after "cap:".
+inline ValueListContext FixtureValueContext(const SettingsContext& c) {
+    ValueListContext v;
+    v.model = v.displayName = c.model;
+    v.generation = c.generation;
+    v.numericSwitch = c.numericSwitch;
+    v.factory = c.factory;
+    v.langId = c.langId;
+    const QSet<QString> features = c.features;
+    const QHash<QString, QString> lists = c.lists;
+    v.hasFtn = [features](const QString& k) { return features.contains(k); };
+    v.inList = [lists](const QString& name, const QString& role) {
+        return ModelInList(name, lists.value(role));
+    };
+    v.text = [](const QString& k) { return "<" + k + ">"; };
+    return v;
+}
+
+// Fills the main page's value lists and print-mode arrays as the model application would.
+inline void FillMainPageLists(SettingsContext& c) {
+    const ValueListContext v = FixtureValueContext(c);
+    using Id = TValueLists::Id;
+    auto l = [&](Id id) { return &c.values[size_t(id)]; };
+    ValueLists::FillRibbonList(v, l(Id::Ribbon));
+    ValueLists::FillZMediaPowerUpList(v, l(Id::ZMediaPowerUp));
+    ValueLists::FillZHeadCloseList(v, l(Id::ZHeadClose));
+    ValueLists::FillPaperSensorList(v, l(Id::PaperSensor), 2);
+    ValueLists::FillSensorSelectList(v, l(Id::SensorSelect), 2);
+    ValueLists::FillZPrintModeList(v, l(Id::ZPrintMode));
+    ValueLists::FillProtocolList(v, l(Id::Protocol));
+    ValueLists::FillReprintAfterErrorList(v, l(Id::ReprintAfterError), c.generation == 1 ? 2 : 1);
+    ValueLists::FillMileageSwitchList(v, l(Id::MileageSwitch));
+    ValueLists::BuildBlTypeLists(v, c.printModeWords, c.printModeCaptions);
+    for (const char* k : {"cmbAction3", "cmbAction4"})
+        c.texts[k] = QStringLiteral("<%1>").arg(QLatin1String(k));
+    for (const char* label :
+         {"lblRibbon", "lblZPrintMode", "lblMaximumLen", "lblZTearOff", "lblSensorSelect", "lblZMediaPowerUp",
+          "lblZHeadClose", "lblProtocol", "Label14", "lblSpeed", "lblDensity", "lblPaperSensor",
+          "lblReprintAfterError", "lblMilleageSwitch", "Label19", "edtlbl_Codepage"})
+        c.captions[label] = QStringLiteral("cap:%1").arg(QLatin1String(label));
+}
+
+// The caption of a value in one of the context's lists.
+inline QString CaptionIn(const SettingsContext& c, TValueLists::Id id, const QString& value) {
+    QString caption;
+    int found = 0;
+    ValueLists::CaptionOfValue(value, c.valueList(id), caption, 0, found);
+    return caption;
 }

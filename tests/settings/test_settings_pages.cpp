@@ -4,11 +4,17 @@
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
+#include "app/ProtocolGeneration.h"
+#include "core/mdlFormMsgBox.h"
 #include "core/mdlFunction.h"
+#include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
+#include "settings/Emulation.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
 #include "settings/SpeedRules.h"
+#include "sim/SimSettings.h"
+#include <QPlainTextEdit>
 
 #include <QAction>
 #include <QCheckBox>
@@ -320,4 +326,158 @@ TEST_F(Pages, ChecksBeforeAWriteStopAtTheFirstFailureWithoutTouchingThePrinter) 
     EXPECT_TRUE(rec.boxes.empty());
     EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "12345678") << "the key is trimmed in its edit";
     EXPECT_EQ(printer.connectionsAccepted(), 0);
+}
+
+namespace {
+
+// A model that takes keys without being asked, with no port rule of its own.
+QString gen1Model() {
+    for (const QString& m : ListModels(LocalModelList("BinaryParameter")))
+        if (!FtnIsSupportedByModel(FTNNo_PortType1, m) && !ModelOccursIn(m, LocalModelList("ThreePort")) &&
+            NormalizeModelName(m, 1) == m && !ModelInList(m, LocalModelList(SpRole::SecondKeyLayout)) &&
+            !ModelInList(m, LocalModelList("NumericValue")))
+            return m;
+    return {};
+}
+
+// Frames of a simulator as short texts, keys with their access byte.
+QStringList frameLog(const sim::PrinterSim& p) {
+    QStringList out;
+    for (const sim::Frame& f : p.frames()) {
+        if (f.kind == sim::Frame::Kind::Key) {
+            QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
+            if (f.verb == "setkey")
+                s += "=" + QString::number(f.value.isEmpty() ? 0 : uint8_t(f.value.at(0)));
+            out << s + QStringLiteral(" a%1").arg(f.access);
+        } else if (f.kind == sim::Frame::Kind::Text) {
+            QString s = QString::fromLatin1(f.verb) + " " + QString::fromLatin1(f.word);
+            for (const QByteArray& a : f.args)
+                s += " " + QString::fromLatin1(a);
+            out << s;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Pages, ModelApplicationFillsRibbonLanguageAndCodePageLists) {
+    applyModel(neitherListModel());
+    QComboBox* protocol = w<QComboBox>("cmbProtocol");
+    EXPECT_GT(protocol->count(), 0);
+    EXPECT_EQ(protocol->currentIndex(), 0);
+    EXPECT_FALSE(w<QLabel>("Label7")->text().isEmpty()) << "the language's density range is shown";
+    EXPECT_EQ(w<QComboBox>("cmbRibbon")->count(), gQarnVar->Values.List(TValueLists::Ribbon)->size());
+    EXPECT_GT(w<QComboBox>("cmbCodepage")->count(), 0);
+    EXPECT_EQ(*window->codePageList, CodePageListFor(pages().Context()));
+}
+
+TEST_F(Pages, MainPageReadShowsThePrintersValues) {
+    applyModel(neitherListModel());
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    SetCurrentPortString(printer.portString());
+    pages().FillPrintSpeedList();
+    ASSERT_TRUE(OpenCurrentPort());
+    gParamReadCount = 0;
+    gParamReadFailText.set({});
+    const int result = pages().ReadMainPage();
+    CloseCurrentPort();
+    EXPECT_GT(gParamReadCount.load(), 10);
+    EXPECT_EQ(result == -1, gParamReadFailText.get().isEmpty());
+    EXPECT_EQ(w<QComboBox>("cmbRibbon")->currentIndex(), 0);
+    EXPECT_EQ(w<QComboBox>("cmbPrintSpeed")->currentText(), "4");
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
+    EXPECT_EQ(w<QLineEdit>("txtTearOff")->text(), "-3");
+    EXPECT_EQ(w<QLineEdit>("txtMaxiMumLen")->text(), "147");
+    EXPECT_TRUE(pages().paperSensorAutoPick()) << "back on after the reader's paper-sensor change";
+
+    // Writing the page back sends the same values.
+    printer.clearFrames();
+    ASSERT_TRUE(OpenCurrentPort());
+    WriteTally tally;
+    pages().WriteMainPage(tally);
+    CloseCurrentPort();
+    EXPECT_TRUE(tally.clean()) << tally.notWritten().join(", ").toStdString();
+    printer.waitForFrames(3, 2000);
+    const QStringList frames = frameLog(printer);
+    EXPECT_TRUE(frames.contains("setval density 8")) << frames.join(" | ").toStdString();
+    EXPECT_TRUE(frames.contains("setval speed 4"));
+    EXPECT_TRUE(frames.contains("setval tear_off -3"));
+    EXPECT_TRUE(frames.contains("setval max_length 1176")) << "147 mm at 203 dpi";
+}
+
+TEST_F(Pages, LanguageSetOfATextPrinterSendsItsWordThenResets) {
+    applyModel(neitherListModel());
+    ASSERT_EQ(ProtocolGen, 2);
+    SetCurrentPortString(printer.portString());
+    ASSERT_TRUE(TValueLists::SelectComboText(w<QComboBox>("cmbProtocol"), "ZPL"));
+    QString shown;
+    int minH = 0, minW = 0;
+    rec.onDialog([&](QDialog& d) {
+        auto* f = qobject_cast<TfrmFormMsgBox*>(&d);
+        if (f) {
+            shown = f->findChild<QPlainTextEdit*>("mmoInfo")->toPlainText();
+            minH = f->MinHeight;
+            minW = f->MinWidth;
+        }
+        return int(QDialog::Accepted);
+    });
+    pages().btnPPLSetClick();
+    QStringList expected = {"setval ppl zpl"};
+    if (FtnIsSupportedByModel(FTNNo_DO_DO_save_param_zone__01_IsY, gQarnVar->GetPrtModelName()))
+        expected << "do save_param_zone";
+    expected << "do reset_printer";
+    EXPECT_EQ(frameLog(printer), expected);
+    EXPECT_EQ(gPrinterLanguage, "zpl");
+    EXPECT_EQ(shown, lang("msgSSC") + "\n" + lang("msgSRP"));
+    EXPECT_EQ(minH, 113);
+    EXPECT_EQ(minW, 396);
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
+    const QString model = gen1Model();
+    ASSERT_FALSE(model.isEmpty());
+    applyModel(model);
+    ASSERT_EQ(ProtocolGen, 1);
+    sim::PrinterSim keys("SIM-200", 1);
+    sim::loadDefaultState(keys);
+    sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
+    ASSERT_TRUE(keys.start(0));
+    SetCurrentPortString(keys.portString());
+    ASSERT_TRUE(TValueLists::SelectComboText(w<QComboBox>("cmbProtocol"), "ZPL"));
+    rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
+    pages().btnPPLSetClick();
+    EXPECT_EQ(frameLog(keys),
+              (QStringList{"do unlock_para", "setkey 0x138=1 a0", "do save_param_zone", "do reset_printer"}));
+    EXPECT_EQ(gPrinterLanguage, "zpl");
+    keys.stop();
+}
+
+TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
+    const QString model = gen1Model();
+    applyModel(model);
+    sim::PrinterSim keys("SIM-200", 1);
+    sim::loadDefaultState(keys);
+    sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
+    keys.setKey(0x138, QByteArray(1, char(2))); // EPL
+    ASSERT_TRUE(keys.start(0));
+    SetCurrentPortString(keys.portString());
+    ASSERT_TRUE(OpenCurrentPort());
+    window->GetDPI();
+    CloseCurrentPort();
+    ASSERT_EQ(gDpiText, "300");
+    gMaxImageWidthDots = 0;
+    pages().btnPPLReadClick();
+    EXPECT_EQ(gPrinterLanguage, "epl");
+    EXPECT_EQ(w<QComboBox>("cmbProtocol")->currentText(), "EPL");
+    EXPECT_EQ(gDotsPerMm, 12);
+    EXPECT_EQ(gMaxImageWidthDots, 1248);
+    EXPECT_EQ(gQarnVar->RangeAMax, 15);
+    // A printer that does not answer leaves the language and refuses wide pictures.
+    keys.setKeyFault(0x138, sim::Fault::silence());
+    pages().btnPPLReadClick();
+    EXPECT_EQ(gPrinterLanguage, "epl");
+    EXPECT_EQ(gMaxImageWidthDots, 0);
+    keys.stop();
 }

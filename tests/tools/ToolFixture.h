@@ -22,6 +22,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Models of the catalogue's lists, first one that fits.
 inline QStringList CatalogueModels() {
@@ -68,7 +74,7 @@ protected:
         qe.args = {"lablyn"};
         q = std::make_unique<TQarnVar>(qe);
         gQarnVar = q.get();
-        previousPause = SetToolPauseHook([this](int ms) { pauses << ms; });
+        previousPause = SetToolPauseHook([this](int ms) { pauses.push_back(ms); });
 
         sim::loadDefaultState(printer);
         ASSERT_TRUE(printer.start(0));
@@ -127,6 +133,6 @@ protected:
     std::unique_ptr<TConstLangV> lang;
     std::unique_ptr<TQarnVar> q;
     sim::PrinterSim printer;
-    QList<int> pauses;
+    std::vector<int> pauses; // (an empty QList<int> compare trips the sanitizer in Qt)
     ToolPauseHook previousPause;
 };

@@ -409,7 +409,7 @@ TEST_F(PanelTest, SerialNumberWrite) {
         panel->Button11Click();
         printer.waitForFrames(size_t(r.words.size()), 2000);
         EXPECT_EQ(words(), r.words);
-        EXPECT_EQ(pauses, QList<int>{10});
+        EXPECT_EQ(pauses, std::vector<int>{10});
         ASSERT_EQ(rec.boxes.size(), 1u);
         EXPECT_EQ(rec.boxes[0].text, t("msgSSC") + "\r\n" + t("msgSRP"));
         EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);

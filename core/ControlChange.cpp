@@ -1,4 +1,4 @@
-#include "mainwindow/ControlChange.h"
+#include "core/ControlChange.h"
 
 #include <QAbstractButton>
 #include <QAction>

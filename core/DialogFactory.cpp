@@ -1,4 +1,4 @@
-#include "mainwindow/DialogFactory.h"
+#include "core/DialogFactory.h"
 
 #include "core/Notifier.h"
 
@@ -24,10 +24,13 @@ bool DialogRegistered(const QString& className) {
     return makers().contains(className);
 }
 
-bool RunRegisteredDialog(const QString& className) {
+QDialog* CreateRegisteredDialog(const QString& className) {
     const auto it = makers().constFind(className);
-    if (it == makers().constEnd()) return false;
-    std::unique_ptr<QDialog> dlg((*it)());
+    return it == makers().constEnd() ? nullptr : (*it)();
+}
+
+bool RunRegisteredDialog(const QString& className) {
+    std::unique_ptr<QDialog> dlg(CreateRegisteredDialog(className));
     if (!dlg) return false;
     notifier().execDialog(*dlg);
     return true;

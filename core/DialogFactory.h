@@ -13,3 +13,6 @@ bool DialogRegistered(const QString& className);
 // Creates the dialog without an owner, runs it modally through the notifier and
 // frees it, also when an exception passes. False when nothing is registered.
 bool RunRegisteredDialog(const QString& className);
+// Creates the dialog without running it (the caller owns it); nullptr when
+// nothing is registered.
+QDialog* CreateRegisteredDialog(const QString& className);

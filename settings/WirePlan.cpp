@@ -1,0 +1,86 @@
+#include "settings/WirePlan.h"
+
+#include "core/Codepage.h"
+#include "printer/KeyCmd.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "settings/PageContract.h"
+
+void PlanSetVal(WirePlan& plan, const QString& caption, const char* word, const QString& value, bool lower) {
+    WireOp op;
+    op.kind = WireOp::Kind::SetVal;
+    op.caption = caption;
+    op.word = word;
+    op.text = value;
+    op.lower = lower;
+    plan.push_back(op);
+}
+
+void PlanSetKey(WirePlan& plan, const QString& caption, uint16_t id, const WireField& field,
+                const QString& value, uint8_t access) {
+    WireOp op;
+    op.caption = caption;
+    const WireValue v = ToWireValue(field, Wire::Key, value);
+    op.kind = v.ok ? WireOp::Kind::SetKey : WireOp::Kind::Refused;
+    op.id = id;
+    op.width = field.width;
+    op.number = v.number;
+    op.access = access;
+    op.text = value;
+    plan.push_back(op);
+}
+
+void PlanRefused(WirePlan& plan, const QString& caption) {
+    WireOp op;
+    op.kind = WireOp::Kind::Refused;
+    op.caption = caption;
+    plan.push_back(op);
+}
+
+void PlanDo(WirePlan& plan, const QByteArray& quotedWord, const QString& caption) {
+    WireOp op;
+    op.kind = WireOp::Kind::Do;
+    op.word = quotedWord;
+    op.caption = caption;
+    plan.push_back(op);
+}
+
+namespace {
+
+bool sendKey(const WireOp& op) {
+    uint8_t ok = 0;
+    int r = 0;
+    if (op.width == 2)
+        r = SetKeyWord(kvtWord, ok, op.access, op.id, uint16_t(op.number));
+    else if (op.width == 4)
+        r = SetKeyDword(kvtDword, ok, op.access, op.id, uint32_t(op.number));
+    else
+        r = SetKeyByte(kvtByte, ok, op.access, op.id, int(op.number));
+    return r >= 0 && ok == 1;
+}
+
+} // namespace
+
+void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
+    for (const WireOp& op : plan) {
+        if (tally.linkLost()) return;
+        switch (op.kind) {
+        case WireOp::Kind::Refused:
+            tally.refused(op.caption);
+            break;
+        case WireOp::Kind::SetVal: {
+            const QByteArray value = Codepage::toAnsi(op.text);
+            const int r = op.lower ? SendSetValLower(CmdWord(op.word.constData()), value)
+                                   : SendSetVal(CmdWord(op.word.constData()), value);
+            if (r != 0) tally.sendFailed(op.caption);
+            break;
+        }
+        case WireOp::Kind::SetKey:
+            if (!sendKey(op)) tally.sendFailed(op.caption);
+            break;
+        case WireOp::Kind::Do:
+            if (SendDo(op.word) != 0) tally.sendFailed(op.caption);
+            break;
+        }
+    }
+}

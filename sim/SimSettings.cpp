@@ -1,0 +1,98 @@
+#include "sim/SimSettings.h"
+
+#include "sim/PrinterSim.h"
+
+namespace sim {
+
+namespace {
+
+QByteArray le(uint32_t v, int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+} // namespace
+
+QByteArray nfcRibbonInfo(uint32_t remaining) {
+    QByteArray b(56, '\0');
+    for (int i = 0; i < 52; ++i)
+        b[i] = char('A' + i % 26); // other ribbon data the page does not show
+    b.replace(52, 4, le(remaining, 4));
+    return b;
+}
+
+void loadSettingsPrinter(PrinterSim& p, SettingsProfile profile) {
+    const bool keys = profile == SettingsProfile::Gen1 || profile == SettingsProfile::UnlockReduced;
+    // Main page, printer language and code page by word.
+    const std::pair<const char*, const char*> texts[] = {
+        {"sw_ribbon", "on"},
+        {"print_mode", "tear"},
+        {"max_length", "1180"},
+        {"tear_off", "-3"},
+        {"sensor_select", "transmissive"},
+        {"media_power_up", "feed"},
+        {"head_close", "calibration"},
+        {"ppl", "tsc"},
+        {"buzzer", "2"},
+        {"speed", "4"},
+        {"density", "8"},
+        {"media_sensor", "gap"},
+        {"reprint_after_error", "on"},
+        {"heat_adj", "5"},
+        {"control_codes", "alternate"},
+        {"code_page", "1252"},
+    };
+    for (auto [w, v] : texts)
+        p.setText(w, v);
+    p.setText("nfc_ribbon_info", nfcRibbonInfo(4321));
+    p.setText("dpi", profile == SettingsProfile::Gen1 ? "300" : "203");
+    p.setText("printer_version", keys || profile == SettingsProfile::Gen1 ? "V20.1.3" : "V10.1.3");
+
+    // The same by key: one byte unless noted.
+    const std::pair<uint16_t, uint32_t> bytes[] = {
+        {0x139, 1}, // ribbon
+        {0x100, 1}, // print mode
+        {0x106, 2}, // cutter sub-mode
+        {0xCD, 3},  // cutter type
+        {0xD5, 0},  // second layout: cutter
+        {0x19A, 1}, // second layout: peel
+        {0x1B2, 2}, // sensor choice (and the second layout's rotary bit)
+        {0xF2, 1},  // second layout: sensor choice
+        {0xD1, 1},  // power-up action
+        {0xEA, 1},  // second layout: power-up action
+        {0xF1, 2},  // head-close action
+        {0x138, 4}, // printer language
+        {0x193, 1}, // buzzer switch
+        {0x194, 2}, // buzzer volume
+        {0xCB, 8},  // density
+        {0xCE, 2},  // paper sensor
+        {0xEC, 1},  // reprint after error
+        {0x1DA, 1}, // mileage switch
+        {0x145, 1}, // DPL control codes
+        {0x120, 1}, // positioning mode
+    };
+    for (auto [id, v] : bytes)
+        p.setKey(id, le(v, 1));
+    const std::pair<uint16_t, uint32_t> words[] = {
+        {0xD2, 1180},    // maximum length, dots
+        {0xD0, 0xFFFD},  // tear-off -3
+        {0xCA, 4},       // speed
+        {0x142, 38},     // code page
+        {0xFD, 300},     // resolution
+        {0x10B, 12},     // label detection depth
+        {0x10C, 0xFFF6}, // black-mark detection depth -10
+    };
+    for (auto [id, v] : words)
+        p.setKey(id, le(v, 2));
+    // Text-command printers still take these few by key.
+    if (!keys)
+        for (uint16_t id : kKeysOfTextPrinters)
+            p.setAnswerKey(id);
+    QByteArray customer("AB12");
+    customer.resize(32, '\0');
+    p.setKey(0x1B5, customer);
+}
+
+} // namespace sim
