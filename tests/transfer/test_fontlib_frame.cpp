@@ -1,7 +1,7 @@
 // The font-library update frame: which way a model takes, the command
 // library's records on the controls, the protocol memo, start and cancel of
 // the quick download, and the command library's download end to end.
-#include "CmdlibFixture.h"
+#include "CmdlibPortFixture.h"
 #include "FontLibFixture.h"
 #include "app/CommandsDll.h"
 #include "core/CedQueue.h"
@@ -303,43 +303,21 @@ TEST_F(FontLibFrame, AFileThatIsNotThereStartsNothing) {
 namespace {
 
 // The command library's download: the build's own plug-in over the program's port callbacks.
-class FontLibType2 : public CmdlibTest {
+class FontLibType2 : public CmdlibPortTest {
 protected:
     void SetUp() override {
-        CmdlibTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        ASSERT_TRUE(sim.start());
+        CmdlibPortTest::SetUp();
         m_savedModel = gFtnModel.get();
-        gPrinterTaskLockMode = false;
-        gPortOpen = 0;
-        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
-        gPortString = sim.portString();
     }
     void start(bool withLibrary) {
-        if (withLibrary) installPlugin(CDX_REAL_PLUGIN, "[Permission]\n");
-        CreateGlobalVar(true, false);
-        CreateConstVar();
+        load(withLibrary);
         RegisterIoCallbacks();
-        SetCedQueue(&queue);
     }
     void TearDown() override {
-        FreeGlobalVar();
-        SetCedQueue(nullptr);
-        if (gPortOpen != 0) PrtPortClose();
-        gPortOpen = 0;
-        PrtLibDestroy();
-        FreeConstVar();
-        gPortString = "USB";
         gFtnModel.set(m_savedModel);
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
-        CmdlibTest::TearDown();
+        CmdlibPortTest::TearDown();
     }
     FontLibLanguage language;
-    sim::PrinterSim sim;
-    TCedQueue queue;
-    TempDir runtime, files;
-    QByteArray m_oldRuntime;
     QString m_savedModel;
 };
 

@@ -1,6 +1,6 @@
 // The library's font-library download: packets through the program's port
 // callbacks into the simulator, progress records through the queue, Stop.
-#include "CmdlibFixture.h"
+#include "CmdlibPortFixture.h"
 
 #include "core/CedQueue.h"
 #include "printer/CmdsIoCallbacks.h"
@@ -15,32 +15,11 @@
 
 namespace {
 
-class FontLibTest : public CmdlibTest {
+class FontLibTest : public CmdlibPortTest {
 protected:
     void SetUp() override {
-        CmdlibTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        ASSERT_TRUE(sim.start());
-        installPlugin(CDX_REAL_PLUGIN, "[Permission]\n");
-        CreateGlobalVar(true, false);
-        CreateConstVar();
-        gPrinterTaskLockMode = false;
-        gPortOpen = 0;
-        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
-        gPortString = sim.portString();
-        SetCedQueue(&queue);
-    }
-    void TearDown() override {
-        FreeGlobalVar(); // stops a running download
-        SetCedQueue(nullptr);
-        if (gPortOpen != 0) PrtPortClose();
-        gPortOpen = 0;
-        PrtLibDestroy();
-        FreeConstVar();
-        gPortString = "USB";
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
-        CmdlibTest::TearDown();
+        CmdlibPortTest::SetUp();
+        load(true);
     }
     QByteArray makeFile(const QString& name, int size) {
         QByteArray data(size, '\0');
@@ -66,10 +45,6 @@ protected:
         ADD_FAILURE() << "the download did not end";
         return got;
     }
-    sim::PrinterSim sim;
-    TCedQueue queue;
-    TempDir runtime, files;
-    QByteArray m_oldRuntime;
 };
 
 // The item of each record: text 2 for the state and control records, text 3 for
