@@ -156,7 +156,12 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
         if (!portOpened) return;
         portOpened = false;
         QString text;
-        if (!devp->ClosePortEx(text, false)) emit ReportBox(text);
+        if (!devp->ClosePortEx(text, false)) {
+            emit ReportBox(text);
+            return;
+        }
+        // The handle is shared: whoever held the port open for others finds it closed.
+        gPortOpen = 0;
     };
     auto report = [&](bool opened) {
         QString text = success ? tx.SuccessText() : (error.isEmpty() ? tx.FailureText() : error);
