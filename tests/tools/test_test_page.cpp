@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -369,7 +370,8 @@ TEST_F(TestPageSim, LabelTestsSendEveryFileRawInNameOrder) {
     // Folder missing: the port opens and closes, nothing goes out.
     const int before = printer.connectionsAccepted();
     click("btnLabelTest1");
-    EXPECT_EQ(printer.connectionsAccepted() - before, 1);
+    // The simulator counts the connection when its thread has accepted it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printer.connectionsAccepted() - before == 1; }, 2000));
     EXPECT_FALSE(printer.waitForFrames(1, 200));
     ASSERT_TRUE(QDir(app.path()).mkpath("L105mm x 100mm"));
     app.write("L105mm x 100mm/b.prn", "^XA^FDsecond^XZ\r\n");
