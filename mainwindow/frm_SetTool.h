@@ -14,9 +14,9 @@
 
 #include "app/MainWindowContext.h"
 #include "mainwindow/ShellHooks.h"
-#include "tools/TestPage.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsPages.h"
+#include "tools/TestPage.h"
 #include "transfer/InterfaceLock.h"
 
 namespace Ui {
@@ -46,6 +46,7 @@ class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
 class InnerFontPanel;
+class ConsolePage;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
@@ -175,6 +176,9 @@ public:
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;
     DplConsoleButtons* dplConsole = nullptr;
+    ConsolePage* consolePage = nullptr; // the command console page
+    // The stand-alone raw command dialog; no control of the window opens it.
+    void btnCCClick();
     TestPage* testPage = nullptr;
     // The inner-font panel (transfer/).
     InnerFontPanel* innerFontPanel = nullptr;
