@@ -60,7 +60,6 @@ InnerFontPanel::Controls InnerFontPanel::Controls::Of(const MainWindowContext& c
 
 InnerFontPanel::InnerFontPanel(Controls controls, QObject* parent)
     : QObject(parent), m_c(std::move(controls)) {
-    m_dialog = new QFileDialog(m_c.Button45);
     connect(&m_worker, &TransferWorker::progress, this,
             [this](qint64, qint64, int, double, int blocks) { Timer5Timer(blocks); });
     connect(&m_worker, &TransferWorker::finished, this,
@@ -83,6 +82,7 @@ void InnerFontPanel::Stop() {
 }
 
 void InnerFontPanel::Button45Click() {
+    if (!m_dialog) m_dialog = new QFileDialog(m_c.Button45); // made on first use: costly to build
     const QString path = RunOpenDialog(*m_dialog, QStringLiteral("*.bin,*.prtf|*.bin;*.prtf"));
     if (!path.isEmpty() && m_c.txtFileName1) m_c.txtFileName1->setText(path);
 }

@@ -70,7 +70,7 @@ private:
     void setSending(bool sending);
 
     Controls m_c;
-    QFileDialog* m_dialog = nullptr;
+    QPointer<QFileDialog> m_dialog;
     TInnerFontXfer m_xfer;
     bool m_sending = false;
     TransferWorker m_worker;

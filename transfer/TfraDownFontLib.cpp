@@ -82,8 +82,6 @@ FontLibWays FontLibWaysOf(const QString& model) {
 TfraDownFontLib::TfraDownFontLib(QWidget* parent)
     : QFrame(parent), ui(std::make_unique<Ui::TfraDownFontLib>()) {
     ui->setupUi(this);
-    dlgOpen = new QFileDialog(this);
-    dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
     m_tmShowDlg = new QTimer(this);
     m_tmShowDlg->setObjectName(QStringLiteral("tmShowDlgWhenThdFinished"));
     m_tmShowDlg->setInterval(1);
@@ -153,6 +151,10 @@ void TfraDownFontLib::btnSFClick() {
     else
         filter = QStringLiteral("*.ttf,*.prtf,*.bin|*.ttf;*.prtf;*.bin");
     filter += QStringLiteral("|all file(*.*)|*.*");
+    if (!dlgOpen) { // made on first use: a file dialog is costly to build
+        dlgOpen = new QFileDialog(this);
+        dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
+    }
     const QString path = RunOpenDialog(*dlgOpen, filter);
     if (path.isEmpty()) return;
     ui->txtFileName->setText(path);
