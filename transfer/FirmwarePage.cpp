@@ -15,8 +15,8 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
-#include "transfer/FileChoice.h"
 #include "transfer/FirmwareFormats.h"
+#include "transfer/OpenDialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -98,8 +98,6 @@ FirmwarePage::FirmwarePage(const MainWindowContext& w, QObject* owner) : QObject
     c.cmbEnvVar = childOf<QComboBox>(c.grpDownloadEnvVar, "cmbEnvVar");
     c.btnEnvVar = childOf<QPushButton>(c.grpDownloadEnvVar, "btnEnvVar");
     c.Timer4 = w.control<QTimer>("Timer4");
-    dlgOpen = c.window->findChild<QFileDialog*>(QStringLiteral("dlgOpen"), Qt::FindDirectChildrenOnly);
-    if (!dlgOpen) dlgOpen = NewOpenDialog(c.window, QStringLiteral("dlgOpen"));
 
     auto guarded = [this](QPushButton* b, const char* tag, void (FirmwarePage::*fn)()) {
         connect(b, &QPushButton::clicked, this,
@@ -156,8 +154,13 @@ void FirmwarePage::ApplyLanguage() {
 // ---- the firmware group ----
 
 void FirmwarePage::btnSFClick() {
+    if (!dlgOpen) { // the window's shared open dialog, made on first use
+        dlgOpen = c.window->findChild<QFileDialog*>(QStringLiteral("dlgOpen"), Qt::FindDirectChildrenOnly);
+        if (!dlgOpen) dlgOpen = new QFileDialog(c.window);
+        dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
+    }
     const QString path =
-        ChooseFile(dlgOpen, QStringLiteral("*.zip;*.ext4;*.img;*.bin (*.zip *.ext4 *.img *.bin)"));
+        RunOpenDialog(*dlgOpen, QStringLiteral("*.zip;*.ext4;*.img;*.bin|*.zip;*.ext4;*.img;*.bin|"));
     if (path.isEmpty()) return;
     c.txtFileName->setText(QDir::toNativeSeparators(path));
     c.proDFU->hide();
@@ -269,7 +272,9 @@ bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, Transfe
         job.format = TransferJob::Format::CrcPackets;
         job.packetHeader = PacketHeader("ota");
         job.packetPauseMs = unanswered ? t.unansweredPacketPauseMs : 0;
-        job.readTries = unanswered ? 0 : t.otaPacketReads * (plan.patient ? t.patientRounds : 1);
+        job.readTries = unanswered ? 0 : t.otaPacketReads;
+        job.readGroups =
+            plan.patient ? t.patientRounds : 1; // rounds of reads for the printers that answer late
         job.readIntervalMs = t.otaPacketIntervalMs;
         job.prepare = [=](XferExchange& x, TransferState& s, QString& message) {
             if (enterOta) {

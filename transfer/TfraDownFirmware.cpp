@@ -8,7 +8,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "transfer/FileChoice.h"
+#include "transfer/OpenDialog.h"
 #include "transfer/TransferState.h"
 
 #include "ui_TfraDownFirmware.h"
@@ -37,7 +37,6 @@ bool modelHasOta() {
 TfraDownFirmware::TfraDownFirmware(QWidget* parent)
     : QFrame(parent), ui(std::make_unique<Ui::TfraDownFirmware>()) {
     ui->setupUi(this);
-    dlgOpen = NewOpenDialog(this, QStringLiteral("dlgOpen"));
     auto guarded = [this](QPushButton* b, const char* tag, void (TfraDownFirmware::*fn)()) {
         connect(b, &QPushButton::clicked, this,
                 [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
@@ -71,7 +70,11 @@ void TfraDownFirmware::RefreshFileLabel() {
 }
 
 void TfraDownFirmware::btnSFClick() {
-    const QString path = ChooseFile(dlgOpen, QStringLiteral("bin file (*.bin);;all file (*)"));
+    if (!dlgOpen) { // made on first use: a file dialog is costly to build
+        dlgOpen = new QFileDialog(this);
+        dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
+    }
+    const QString path = RunOpenDialog(*dlgOpen, QStringLiteral("bin file(*.bin)|*.bin|all file(*.*)|*.*"));
     if (path.isEmpty()) return;
     ui->txtFileName->setText(QDir::toNativeSeparators(path));
     ui->proDFU->hide();

@@ -60,7 +60,7 @@ private:
     int otaDelay() const;
 
     std::unique_ptr<Ui::TfraDownFirmware> ui;
-    QFileDialog* dlgOpen;
+    QFileDialog* dlgOpen = nullptr;
     RunState m_runState = RunState::Idle;
     TDownFirmwareOtaThread* m_thread = nullptr; // kept after it ends, until the next start
 };

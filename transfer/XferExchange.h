@@ -3,6 +3,7 @@
 // packet and its answer, the "download" start, the file announcement. Every
 // wait looks at the cancel flag at least every sliceMs, and ends the moment
 // the fixed-length answer it waits for is pending.
+#include "core/XferPackets.h"
 #include "platform/lintar/Lintar.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferTiming.h"
@@ -22,6 +23,9 @@ enum class XferResult {
     Refused,
     BadChecksum,
 };
+
+// The verdict of an acknowledgement check as a transfer result.
+XferResult FromAckCheck(AckCheck c);
 
 struct XferOutcome {
     XferResult result = XferResult::Accepted;
@@ -56,9 +60,11 @@ public:
     XferOutcome SendBlock(TransferState& s, int tries, int intervalMs);
     // A CRC-guarded packet named by `header` (the do frame, see PacketHeader);
     // the state moves on by its length. Its answer is read after a pause of up
-    // to pauseMs; with no tries nothing is read and the pause is all.
-    XferOutcome SendPacket(TransferState& s, const QByteArray& header, int pauseMs, int tries,
-                           int intervalMs);
+    // to pauseMs; with no tries nothing is read and the pause is all. `groups`
+    // and `groupPauseMs`: the answer reads are repeated in up to that many
+    // groups, with that pause between them, until the answer is complete.
+    XferOutcome SendPacket(TransferState& s, const QByteArray& header, int pauseMs, int tries, int intervalMs,
+                           int groups = 1, int groupPauseMs = 0);
     // The next slice of the data, unframed and unanswered.
     XferOutcome SendRaw(TransferState& s);
     // do "download" <kindWord> "<name>" (name in the ANSI code page), answered "OK".
@@ -81,3 +87,9 @@ private:
 
 // The do frame in front of a CRC packet: "ota", "file" or "font_download".
 QByteArray PacketHeader(const char* name);
+
+// Waits up to ms on `handle` for the answer `end` describes, looking at `stop`
+// at least every sliceMs; ends at once when the answer is complete or the
+// printer went away. False when stopped.
+bool WaitAnswerSliced(PrinterHandle handle, int ms, const AnswerEnd& end, const std::atomic<bool>& stop,
+                      int sliceMs);
