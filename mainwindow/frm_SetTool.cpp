@@ -26,10 +26,13 @@
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
+#include "tools/ConsolePage.h"
 #include "tools/DplConsoleButtons.h"
+#include "tools/FormCommandTest.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "tools/WirelessDialogs.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -123,6 +126,9 @@ TfrmSetTool::~TfrmSetTool() {
     // The tools' reads end before the forms they fill go away.
     delete printerInfo;
     printerInfo = nullptr;
+    // A repeated send ends (and closes its port) while its timer is still there.
+    delete consolePage;
+    consolePage = nullptr;
     destroyOnce();
     releasePageSteps();
     FreePortDialogs();
@@ -289,9 +295,16 @@ void TfrmSetTool::connectButtons() {
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
     testPage = new TestPage(pageContext, testGrid, this);
+    new WirelessDialogs(this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();
+    consolePage = new ConsolePage(pageContext, this);
+    RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
+}
+
+void TfrmSetTool::btnCCClick() {
+    RunRegisteredDialog(QStringLiteral("T_frmCommandTest"));
 }
 
 void TfrmSetTool::cmbPPLChange() {
@@ -445,7 +458,7 @@ void TfrmSetTool::InitMainWindow() {
     // 15.
     uiFiles->lblSpace->clear();
     for (QLineEdit* e :
-         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiConfig->edtlbl_FileLoadMethod}) {
+         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiCT->edtlbl_FileLoadMethod}) {
         if (gGlobalFunc)
             gGlobalFunc->MakeReadOnlyEdit(e);
         else
@@ -1032,7 +1045,16 @@ void TfrmSetTool::ShowComponentSize() {
     c.btnReadData->move(6 + pagesWidth - c.btnReadData->width(), c.btnReadData->y());
     c.txtReadData->setGeometry(6, c.txtReadData->y(), c.btnReadData->x() - 6 - 6, c.txtReadData->height());
     const int sideLeft = 6 + pagesWidth + 10;
-    c.chkSendAndRead->move(sideLeft, c.chkSendAndRead->y());
+    for (QWidget* side : std::initializer_list<QWidget*>{
+             c.edtlbl_FileLoadMethod, c.cmbFileLoadMethod, c.btnLoadFile, c.chkRecycle, c.Edit3,
+             c.chkReconnectAfterDct, c.lblRecycleTimes, c.lblRecycleTerTime, c.txtSleepTime, c.chkSendAndRead,
+             c.lblReadDataLen, c.txtReadLen, c.lblSendTip})
+        side->move(sideLeft, side->y());
+    // Unit labels 5 pixels after their edits.
+    const std::pair<QWidget*, QWidget*> units[] = {
+        {c.Edit3, c.lblCount}, {c.txtSleepTime, c.Label4}, {c.chkSendAndRead, c.lblSendAndRead}};
+    for (const auto& [edit, unit] : units)
+        unit->move(edit->x() + edit->width() + 5, unit->y());
     const int rest = pnlCT->width() - sideLeft;
     // The three buttons as wide as their captions; clear and send share a row when they fit.
     constexpr int kButtonWidth = 100, kApart = 6;

@@ -16,6 +16,7 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
+#include "tools/ConsolePage.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -178,6 +179,7 @@ void TfrmSetTool::ApplyLanguage() {
     for (const QString& key : ProgramWideTextKeys())
         SetProgramText(key, lf.text(key));
     gReadDataErrorTip = lf.text(QStringLiteral("readDataErrorTip"));
+    if (consolePage) consolePage->ApplyLanguage();
     gLangFontName = text("_FontName");
     gLangFontSize = text("_FontSize");
     gLangFontCharset = text("_FontCharset");

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
-      libusb-1.0-0-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev socat python3)
+      libusb-1.0-0-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev socat python3
+      openssl)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -190,6 +190,7 @@ void PrinterSim::clearFaults() {
         m_disconnectAfter = -1;
         m_wordFaults.clear();
         m_keyFaults.clear();
+        m_certFaults.clear();
         m_endlessOff = true;
     }
     wake();
@@ -294,10 +295,13 @@ void PrinterSim::run() {
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
+                QByteArray greeting;
                 {
                     std::lock_guard lk(m_mutex);
                     c->number = ++m_accepted;
+                    greeting = m_greeting;
                 }
+                if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
                 m_conns.push_back(std::move(c));
             }
         }
@@ -315,6 +319,10 @@ void PrinterSim::run() {
             if ((*it)->closing) {
                 endConnection(**it);
                 m_outPending -= int((*it)->out.size());
+                if ((*it)->reset) {
+                    const linger now{1, 0};
+                    ::setsockopt((*it)->fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                }
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -349,6 +357,7 @@ void PrinterSim::handleInput(Conn& c) {
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
+    c.ended = ended;
     parseInput(c);
     if (ended) c.closing = true;
 }
@@ -358,6 +367,14 @@ void PrinterSim::parseInput(Conn& c) {
     while (!c.in.isEmpty() && !c.closing) {
         Frame f;
         int used = 0;
+        if (!c.pemWord.isEmpty()) {
+            const PemCut cut = takeCertificate(c, f, used);
+            if (cut == PemCut::NeedMore) break;
+            c.pemWord.clear();
+            c.in.remove(0, used);
+            if (cut == PemCut::Whole) handleFrame(c, std::move(f));
+            continue;
+        }
         if (c.rawExpected > 0) {
             if (!takeAnnouncedRaw(c, f, used)) break;
             c.in.remove(0, used);
@@ -439,8 +456,10 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         }
         return {};
     case Frame::Kind::Raw: {
+        if (!f.word.isEmpty()) return certificateAnswer(f);
         auto it = m_rawAnswers.find(f.bytes);
-        return it == m_rawAnswers.end() ? QByteArray() : it->second;
+        if (it != m_rawAnswers.end()) return it->second;
+        return m_rawEcho ? f.bytes : m_rawReply;
     }
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
@@ -468,6 +487,8 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
             fault = m_wordFaults[frame.word];
         } else if (frame.kind == Frame::Kind::Key && m_keyFaults.count(frame.id)) {
             fault = m_keyFaults[frame.id];
+        } else if (frame.kind == Frame::Kind::Raw && m_certFaults.count(frame.word)) {
+            fault = m_certFaults[frame.word];
         }
         m_frames.push_back(frame);
         observer = m_observer;
@@ -510,6 +531,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         break;
     case Fault::Kind::Endless:
         c.endless = true;
+        break;
+    case Fault::Kind::Reset:
+        c.reset = true;
+        c.closing = true;
         break;
     }
 }

@@ -41,7 +41,7 @@ struct Frame {
 };
 
 struct Fault {
-    enum class Kind { Silence, Delay, Split, SplitAt, Short, Wrong, Disconnect, CutOff, Endless };
+    enum class Kind { Silence, Delay, Split, SplitAt, Short, Wrong, Disconnect, CutOff, Endless, Reset };
     Kind kind = Kind::Silence;
     int delayMs = 0;  // Delay: before the answer; Split, SplitAt: gap between pieces
     int chunk = 1;    // Split: bytes per chunk
@@ -58,6 +58,11 @@ struct Fault {
     static Fault cutOff(int keep) { return {Kind::CutOff, 0, 1, keep, {}}; }
     static Fault wrong(QByteArray answer) { return {Kind::Wrong, 0, 1, 0, std::move(answer)}; }
     static Fault disconnect() { return {Kind::Disconnect, 0, 1, 0, {}}; }
+    // No fault: the frame is answered as usual (fills a place in the queue).
+    static Fault none() { return delay(0); }
+    // The connection is reset (RST) once the frame is in: the program's next
+    // write on it fails, as with a printer that was switched off.
+    static Fault reset() { return {Kind::Reset, 0, 1, 0, {}}; }
     static Fault endless() { return {Kind::Endless, 0, 1, 0, {}}; }
 };
 
@@ -108,6 +113,22 @@ public:
     void setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs);
     // Text answers (getval) end with a NUL byte while set; off at start.
     void setTextEndsWithNul(bool nul);
+    // Raw data that no setRawAnswer line matches: answered with `reply`
+    // (nothing while empty), or with its own bytes while echo is on.
+    void setRawReply(const QByteArray& reply);
+    void setRawEcho(bool echo);
+    // Bytes the printer sends by itself on every new connection (none while empty).
+    void setGreeting(const QByteArray& bytes);
+
+    // Wi-Fi certificates (SimWireless.cpp). After do "wifi_client_cert",
+    // "wifi_client_key" or "wifi_root_ca" the printer takes PEM text through its
+    // END line (further blocks that follow at once included) as one raw frame
+    // whose word is the do-word, keeps it and answers "OK". A text frame that
+    // comes before the END line ends the wait: the part is dropped, unanswered.
+    std::optional<QByteArray> certificate(const QByteArray& word) const;
+    // The fault for every certificate taken after do "<word>" ("NG": wrong,
+    // "O" then "K": splitAt, silence, disconnect), while no pushed fault waits.
+    void setCertificateFault(const QByteArray& word, const Fault& fault);
 
     // Stored files and transfers (SimTransfer.cpp). setval "file_info" opens a
     // file that "file" packets fill; do "download" (and the comma form of the
@@ -163,7 +184,10 @@ private:
         std::deque<Pending> out;
         bool endless = false;
         bool closing = false;
+        bool reset = false;  // closed with RST instead of FIN
+        bool ended = false;  // the program closed its side: what came is all there is
         int rawExpected = 0; // bytes of an announced raw frame still to come
+        QByteArray pemWord;  // do-word whose certificate text is awaited
         int64_t lastInputMs = 0;
         QByteArray stream; // streaming answer: chunk, interval and next time
         int streamIntervalMs = 0;
@@ -187,6 +211,10 @@ private:
     void afterFrame(Conn& c, const Frame& f);
     int64_t nextTimedEvent(const Conn& c, int64_t now) const;
     void flushStream(Conn& c, int64_t now);
+    // Certificates (SimWireless.cpp).
+    enum class PemCut { NeedMore, Whole, Dropped };
+    PemCut takeCertificate(Conn& c, Frame& f, int& used) const;
+    QByteArray certificateAnswer(const Frame& f); // m_mutex held
 
     // Transfers (SimTransfer.cpp).
     enum class Cut { None, NeedMore, Frame };
@@ -212,9 +240,14 @@ private:
     std::map<QByteArray, QByteArray> m_texts;
     std::map<uint16_t, QByteArray> m_keys;
     std::map<QByteArray, QByteArray> m_rawAnswers;
+    QByteArray m_rawReply;
+    bool m_rawEcho = false;
+    QByteArray m_greeting;
     std::deque<Fault> m_faults;
     std::map<QByteArray, Fault> m_wordFaults;
     std::map<uint16_t, Fault> m_keyFaults;
+    std::map<QByteArray, Fault> m_certFaults;
+    std::map<QByteArray, QByteArray> m_certificates;
     bool m_textNul = false;
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
@@ -253,5 +286,8 @@ private:
 
 // Text frame prefix and key-frame verbs as the printer expects them.
 inline const QByteArray kTextPrefix("\x1b\x1c\x26\x20\x56\x31\x20", 7);
+
+// The do-words after which certificate text follows.
+bool isCertificateWord(const QByteArray& word);
 
 } // namespace sim

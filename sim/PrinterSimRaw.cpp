@@ -35,6 +35,21 @@ void PrinterSim::setRawQuietGap(int ms) {
     wake();
 }
 
+void PrinterSim::setRawReply(const QByteArray& reply) {
+    std::lock_guard lk(m_mutex);
+    m_rawReply = reply;
+}
+
+void PrinterSim::setRawEcho(bool echo) {
+    std::lock_guard lk(m_mutex);
+    m_rawEcho = echo;
+}
+
+void PrinterSim::setGreeting(const QByteArray& bytes) {
+    std::lock_guard lk(m_mutex);
+    m_greeting = bytes;
+}
+
 void PrinterSim::setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs) {
     std::lock_guard lk(m_mutex);
     if (chunk.isEmpty())
@@ -58,11 +73,13 @@ bool PrinterSim::rawLineQuiet(const Conn& c, int64_t now) const {
         std::lock_guard lk(m_mutex);
         gap = m_rawQuietGapMs;
     }
-    if (gap <= 0 || c.in.isEmpty() || (c.xfer.mode != detail::ConnXfer::Mode::None) || c.rawExpected > 0)
+    if (gap <= 0 || c.in.isEmpty() || (c.xfer.mode != detail::ConnXfer::Mode::None) || c.rawExpected > 0 ||
+        !c.pemWord.isEmpty())
         return false;
     // A text or key frame still arriving is not raw data.
     if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in.left(kTextPrefix.size()))) return false;
-    return now - c.lastInputMs >= gap;
+    // Raw data the program sent just before it closed the port is a frame too.
+    return c.ended || now - c.lastInputMs >= gap;
 }
 
 int64_t PrinterSim::nextTimedEvent(const Conn& c, int64_t now) const {
@@ -85,6 +102,7 @@ void PrinterSim::afterFrame(Conn& c, const Frame& f) {
     if (f.verb == "do") {
         auto it = m_rawAfterDo.find(f.word);
         if (it != m_rawAfterDo.end()) c.rawExpected = it->second;
+        if (isCertificateWord(f.word)) c.pemWord = f.word;
     } else if (f.verb == "getval") {
         auto it = m_streams.find(f.word);
         if (it != m_streams.end()) {

@@ -4,4 +4,6 @@
 namespace sim {
 class PrinterSim;
 void loadDefaultState(PrinterSim& printer);
+// Bluetooth and Wi-Fi enterprise values (part of the default state).
+void loadWirelessState(PrinterSim& printer);
 } // namespace sim

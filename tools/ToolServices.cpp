@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -169,6 +170,22 @@ QString BreakDownText(const QString& message, const QString& tag) {
     return TaggedText(ToolText(QStringLiteral("Lang_Word_BreakDown")) + " " + message, tag);
 }
 
+void ToolGuard(const QString& tag, const std::function<void()>& handler, bool informationBox) {
+    try {
+        handler();
+    } catch (...) {
+        const QString text = BreakDownText(CurrentExceptionText(std::current_exception()), tag);
+        try {
+            if (informationBox)
+                ShowToolInfo(text);
+            else
+                ShowToolError(text);
+        } catch (...) {
+            // A box that cannot be shown leaves nothing more to do.
+        }
+    }
+}
+
 void ShowToolInfo(const QString& text) {
     ShowBox(MsgIcon::Information, gMsgTitle, text);
 }
@@ -179,6 +196,15 @@ void ShowToolError(const QString& text) {
 
 void ShowWriteFailed() {
     ShowToolError(gErrTexts.WriteData);
+}
+
+QString ToolOpenFileName(QWidget* parent, const QString& filter) {
+    QFileDialog dlg(parent);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!filter.isEmpty()) dlg.setNameFilter(filter);
+    if (notifier().execDialog(dlg) != QDialog::Accepted) return {};
+    return dlg.selectedFiles().value(0);
 }
 
 void RestartPrinterAndConfirm(ToolSession& port, bool failed) {

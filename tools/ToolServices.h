@@ -75,6 +75,14 @@ inline QString FillFirst(const QString& text, const QString& value) {
 QString SuccessText();
 // "Failure:" blank, the message and the place tag in parentheses.
 QString BreakDownText(const QString& message, const QString& tag);
+// Runs a dialog's handler; whatever it throws is shown as BreakDownText with
+// the place tag, in an error box (or an information box when asked).
+void ToolGuard(const QString& tag, const std::function<void()>& handler, bool informationBox = false);
+
+// The tools' open dialog (through the notifier, so tests can answer it);
+// empty when cancelled.
+class QWidget;
+QString ToolOpenFileName(QWidget* parent, const QString& filter);
 
 // The end of a write that the printer takes at its restart: do "reset_printer",
 // 10 ms, the port closed, then "msgSSC" CR LF "msgSRP" when every write went

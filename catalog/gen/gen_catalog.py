@@ -618,6 +618,10 @@ for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSize
                        "PacketSizeD": (11, 15), "PacketSizeE": (15, 19), "PacketSizeF": (19, 22)}.items():
     assert role not in local, role
     local[role] = packet_pool[lo:hi]
+# Models that carry the Wi-Fi enterprise identity, user name and key by text
+# words (the others by key); some of the EAP models. A stream of its own.
+assert "WifiEnterpriseText" not in local
+local["WifiEnterpriseText"] = random.Random(37037).sample(local["Eap"], 6)
 for role in sorted(local):
     lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
 for i, n in enumerate(templates):

@@ -1,0 +1,219 @@
+#include "tools/FormSet_Bt_1.h"
+
+#include "app/TValueLists.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlFtnTable.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlDevPrt.h"
+#include "tools/ToolServices.h"
+
+#include "ui_FormSet_Bt_1.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+bool has(const char* key) {
+    return FtnIsSupported(QString::fromLatin1(key));
+}
+
+TDevPrt* device() {
+    return gQarnVar ? gQarnVar->DevPrt : nullptr;
+}
+
+// The three on/off lists: feature key and printer word.
+struct SwitchRow {
+    const char* ftn;
+    const char* word;
+    QComboBox* Ui::FormSet_Bt_1::*combo;
+};
+const SwitchRow kSwitchRows[] = {
+    {FTNNo_Bluetooth_0_SimplePairing, "bt_simple_pairing", &Ui::FormSet_Bt_1::cmbbt_simple_pairing},
+    {FTNNo_Bluetooth_0_MultiConn, "bt_multiconn", &Ui::FormSet_Bt_1::cmbbt_multiconn},
+    {FTNNo_Bluetooth_0_Randomaddr, "bt_randomaddr", &Ui::FormSet_Bt_1::cmbbt_randomaddr},
+};
+
+} // namespace
+
+bool SendBtSvcMask(const QString& mask) {
+    TDevPrt* d = device();
+    return d && d->SetVal(d->WBtSvcMask, mask) == 0;
+}
+
+TfrmSet_Bt_1::TfrmSet_Bt_1(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::FormSet_Bt_1>()) {
+    ui->setupUi(this);
+    auto guarded = [this](QPushButton* b, const char* tag, void (TfrmSet_Bt_1::*fn)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, tag, fn] { ToolGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+    };
+    guarded(ui->btnGet, "20191013_083301", &TfrmSet_Bt_1::btnGetClick);
+    guarded(ui->btnSet, "20191013_090801", &TfrmSet_Bt_1::btnSetClick);
+    guarded(ui->btnBt_enter_otaClick, "20240710_370102", &TfrmSet_Bt_1::btnBt_enter_otaClickClick);
+    guarded(ui->btnBt_para_reset, "20240710_370103", &TfrmSet_Bt_1::btnBt_para_resetClick);
+    FormCreate();
+}
+
+TfrmSet_Bt_1::~TfrmSet_Bt_1() = default;
+
+void TfrmSet_Bt_1::FormCreate() {
+    ApplyLanguage();
+    ui->edtbt_svcmask->setMaxLength(16);
+    ui->edtBt_get_version->setReadOnly(true);
+    ui->edtBt_get_version->setEnabled(false);
+    ui->btnSet->setEnabled(false); // until a read has run
+    ShowByFeatures();
+}
+
+void TfrmSet_Bt_1::ApplyLanguage() {
+    setWindowTitle(ToolText(QStringLiteral("Lang_Word_SetBTFunction")));
+    const std::pair<QWidget*, const char*> captions[] = {
+        {ui->lblbt_simple_pairing, "Lang_Word_simple_pairing"},
+        {ui->lblbt_multiconn, "Lang_Word_multiconn"},
+        {ui->lblbt_randomaddr, "Lang_Word_randomaddr"},
+        {ui->lblbt_svcmask, "Lang_Word_svcmask"},
+        {ui->lblBt_get_version, "Lang_Word_bt_version"},
+        {ui->btnBt_enter_otaClick, "Lang_IntoUpdate"},
+        {ui->btnBt_para_reset, "Lang_bt_para_reset"},
+        {ui->btnGet, "Lang_Word_Read"},
+        {ui->btnSet, "Lang_Word_Set"},
+    };
+    for (auto [w, key] : captions)
+        w->setProperty("text", ToolText(QString::fromLatin1(key)));
+    // The lists show the on/off words of the language for "enable" and "disable".
+    const QString on = ToolText(QStringLiteral("Lang_Word_Open"));
+    const QString off = ToolText(QStringLiteral("Lang_Word_Close"));
+    if (gQarnVar)
+        for (TSwitchWordGroup& g : gQarnVar->SwitchWords) {
+            g.OnCaption = on;
+            g.OffCaption = off;
+        }
+    for (const SwitchRow& row : kSwitchRows) {
+        QComboBox* c = ui.get()->*row.combo;
+        c->clear();
+        c->addItems({on, off});
+        c->setCurrentIndex(-1);
+    }
+}
+
+void TfrmSet_Bt_1::ShowByFeatures() {
+    const std::pair<const char*, QList<QWidget*>> rows[] = {
+        {FTNNo_Bluetooth_0_SimplePairing, {ui->lblbt_simple_pairing, ui->cmbbt_simple_pairing}},
+        {FTNNo_Bluetooth_0_MultiConn, {ui->lblbt_multiconn, ui->cmbbt_multiconn}},
+        {FTNNo_Bluetooth_0_Randomaddr, {ui->lblbt_randomaddr, ui->cmbbt_randomaddr}},
+        {FTNNo_Bluetooth_0_Svcmask, {ui->lblbt_svcmask, ui->edtbt_svcmask}},
+        {FTNNo_Bluetooth_0_Version, {ui->lblBt_get_version, ui->edtBt_get_version}},
+        {FTNNo_Bluetooth_0_EnterOta, {ui->btnBt_enter_otaClick}},
+        {FTNNo_Bluetooth_0_ParaReset, {ui->btnBt_para_reset}},
+    };
+    for (const auto& [key, widgets] : rows) {
+        const bool shown = has(key);
+        for (QWidget* w : widgets)
+            w->setVisible(shown);
+    }
+}
+
+// ---- read ----
+
+void TfrmSet_Bt_1::btnGetClick() {
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port(ToolSession::Kind::Device);
+    if (!port.ok()) return;
+    ReadSettings();
+    ui->btnSet->setEnabled(true);
+}
+
+void TfrmSet_Bt_1::ReadSettings() {
+    for (const SwitchRow& row : kSwitchRows) {
+        if (!has(row.ftn)) continue;
+        QString answer;
+        int count = 0;
+        GetValLogged(CmdWord(row.word), answer, count);
+        if (answer.isEmpty() && count == 0) return; // no answer at all: the rest is not asked
+        // Only the exact words select an entry.
+        const QString caption = gQarnVar ? gQarnVar->SwitchWordToCaption(answer) : QString();
+        QComboBox* c = ui.get()->*row.combo;
+        c->setCurrentIndex(caption.isEmpty() ? -1 : c->findText(caption, Qt::MatchExactly));
+    }
+    TDevPrt* d = device();
+    if (!d) return;
+    QString value;
+    if (has(FTNNo_Bluetooth_0_Svcmask)) {
+        if (d->GetBtSvcMask(false, value) != 1) return;
+        ui->edtbt_svcmask->setText(value);
+    }
+    if (has(FTNNo_Bluetooth_0_Version)) {
+        if (d->GetBtVersion(false, value) != 1) return;
+        ui->edtBt_get_version->setText(value);
+    }
+}
+
+// ---- write ----
+
+bool TfrmSet_Bt_1::CheckSvcMask() {
+    QLineEdit* e = ui->edtbt_svcmask;
+    if (e->isHidden() || !e->isEnabled()) return true;
+    if (e->text().trimmed().size() == 4) return true;
+    ShowToolInfo(ToolText(QStringLiteral("Lang_bt_svcmask_IsNotValid")));
+    return false;
+}
+
+void TfrmSet_Bt_1::btnSetClick() {
+    if (!CheckSvcMask()) return;
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port(ToolSession::Kind::Device);
+    if (!port.ok()) return;
+    const bool failed = !WriteSettings();
+    // The printer takes the values at its restart, told before the port closes.
+    RestartPrinterAndConfirm(port, failed);
+}
+
+bool TfrmSet_Bt_1::WriteSettings() {
+    bool ok = true;
+    for (const SwitchRow& row : kSwitchRows) {
+        if (!has(row.ftn)) continue;
+        QComboBox* c = ui.get()->*row.combo;
+        if (c->currentIndex() < 0 || !gQarnVar) continue;
+        QString word;
+        gQarnVar->CaptionToSwitchWord(c->currentText(), word);
+        if (word.isEmpty()) continue;
+        ok &= SendSetValLogged(CmdWord(row.word), word.toLatin1()) == 0;
+    }
+    if (has(FTNNo_Bluetooth_0_Svcmask)) ok &= SendBtSvcMask(ui->edtbt_svcmask->text().trimmed());
+    return ok;
+}
+
+// ---- actions ----
+
+void TfrmSet_Bt_1::btnBt_enter_otaClickClick() {
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port(ToolSession::Kind::Device);
+    if (!port.ok()) return; // nothing goes out on a port that did not open
+    TDevPrt* d = device();
+    const bool sent = d->SendDo(d->WBtEnterOta, false) == 1;
+    ToolPause(100);
+    if (sent)
+        ShowToolInfo(ToolText(QStringLiteral("Lang_EnterOTAUpdate")));
+    else
+        ShowWriteFailed();
+}
+
+void TfrmSet_Bt_1::btnBt_para_resetClick() {
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port(ToolSession::Kind::Device);
+    if (!port.ok()) return;
+    TDevPrt* d = device();
+    bool sent = d->SendDo(d->WBtParaReset, false) == 1;
+    ToolPause(100);
+    sent &= d->SendDo(d->WResetPrinter, false) == 1;
+    if (sent)
+        ShowToolInfo(ToolText(QStringLiteral("Lang_bt_ParaReseted")));
+    else
+        ShowWriteFailed();
+}
