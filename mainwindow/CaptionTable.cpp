@@ -207,7 +207,7 @@ const Plain kPlain[] = {
     {"repeatConnect", {"chkReconnectAfterDct"}},
     {"FormCommandTest_lblRecycleTerTime", {"lblRecycleTerTime"}},
     {"lblMillisecondUnit", {"Label4"}},
-    {"FormCommandTest_chkSendAndRead", {"lblSendAndRead", "chkSendAndRead"}},
+    {"FormCommandTest_chkSendAndRead", {"lblSendAndRead"}},
     {"FormCommandTest_lblReadDataLen", {"lblReadDataLen"}},
     {"FormCommandTest_btnClearCurTab", {"btnClearCurTab"}},
     {"FormCommandTest_btnClearAllTab", {"btnClearAllTab"}},
