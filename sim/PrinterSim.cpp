@@ -375,6 +375,7 @@ void PrinterSim::parseInput(Conn& c) {
             if (cut == PemCut::Whole) handleFrame(c, std::move(f));
             continue;
         }
+        if (c.keyLength && !takeKeyLength(c)) break;
         if (c.rawExpected > 0) {
             if (!takeAnnouncedRaw(c, f, used)) break;
             c.in.remove(0, used);
@@ -478,7 +479,7 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     std::function<void(const Frame&)> observer;
     {
         std::lock_guard lk(m_mutex);
-        if (!transferAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer)) answer = answerFor(frame);
         if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();

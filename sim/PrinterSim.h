@@ -120,6 +120,16 @@ public:
     // Bytes the printer sends by itself on every new connection (none while empty).
     void setGreeting(const QByteArray& bytes);
 
+    // Single-function dialogs (SimDialogs.cpp). setval "rfid_wr" "r,h,b,s,N"
+    // queues 2N hex characters of the tag; do "rsa_key_download" takes the
+    // next two bytes as a little-endian length and that many bytes as the key,
+    // then answers `answer` (empty: silence; "OK\r\n" at start); do
+    // "disp_configuration" answers the report (built from the printer's values
+    // while none is set; it may hold a NUL).
+    void setRfidTag(const QByteArray& hex);
+    void setKeyDownloadAnswer(const QByteArray& answer);
+    QByteArray rsaKey() const; // the last key received, without its length
+    void setConfigurationReport(const QByteArray& report);
     // Wi-Fi certificates (SimWireless.cpp). After do "wifi_client_cert",
     // "wifi_client_key" or "wifi_root_ca" the printer takes PEM text through its
     // END line (further blocks that follow at once included) as one raw frame
@@ -193,6 +203,8 @@ private:
         int streamIntervalMs = 0;
         int64_t streamDueMs = 0;
         detail::ConnXfer xfer;
+        bool keyLength = false;  // the length of a key download comes next
+        bool keyPayload = false; // the announced raw frame is the key
     };
 
     void run();
@@ -211,6 +223,9 @@ private:
     void afterFrame(Conn& c, const Frame& f);
     int64_t nextTimedEvent(const Conn& c, int64_t now) const;
     void flushStream(Conn& c, int64_t now);
+    // Dialog words (SimDialogs.cpp); m_mutex held.
+    bool dialogAnswer(Conn& c, const Frame& f, QByteArray& answer);
+    bool takeKeyLength(Conn& c);
     // Certificates (SimWireless.cpp).
     enum class PemCut { NeedMore, Whole, Dropped };
     PemCut takeCertificate(Conn& c, Frame& f, int& used) const;
@@ -264,6 +279,10 @@ private:
         int intervalMs = 0;
     };
     std::map<QByteArray, Stream> m_streams;
+    QByteArray m_rfidTag = "E2801160600002084C7B3A1F";
+    QByteArray m_keyAnswer = "OK\r\n";
+    QByteArray m_rsaKey;
+    std::optional<QByteArray> m_configReport;
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;
