@@ -382,6 +382,13 @@ void PrinterSim::parseInput(Conn& c) {
             handleFrame(c, std::move(f));
             continue;
         }
+        const Cut mes = cutMesFrame(c, f, used);
+        if (mes == Cut::NeedMore) break;
+        if (mes == Cut::Frame) {
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
         const Cut cut = cutTransferFrame(c, f, used, nowMs());
         if (cut == Cut::NeedMore) break;
         if (cut == Cut::Frame) {
@@ -465,7 +472,8 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
     case Frame::Kind::Block:
-        return {}; // answered by the transfer side
+    case Frame::Kind::Mes:
+        return {}; // answered by the transfer side and the production test
     }
     return {};
 }
@@ -477,9 +485,13 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     QByteArray answer;
     std::optional<Fault> fault;
     std::function<void(const Frame&)> observer;
+    bool closeAfter = false;
     {
         std::lock_guard lk(m_mutex);
-        if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (frame.kind == Frame::Kind::Mes)
+            answer = mesAnswer(frame, closeAfter);
+        else if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer))
+            answer = answerFor(frame);
         if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();
@@ -497,6 +509,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     m_frameAdded.notify_all();
     if (observer) observer(frame);
     afterFrame(c, frame);
+    if (closeAfter) {
+        c.closing = true;
+        return;
+    }
     if (!fault) {
         if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;
