@@ -24,6 +24,7 @@
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
+#include "settings/FormSysPara.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 #include "tools/ConsolePage.h"
@@ -305,6 +306,7 @@ void TfrmSetTool::createTools() {
     dplConsole->UpdateDplConsoleButtons();
     consolePage = new ConsolePage(pageContext, this);
     RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
+    RegisterDialog(QStringLiteral("TfrmSysPara"), [] { return new TfrmSysPara; });
 }
 
 void TfrmSetTool::btnCCClick() {
