@@ -325,7 +325,6 @@ QVector<CaptionEntry> BuildTable() {
     t << E("btnT_DownPDF", {"lblPDF"}, S::NoOnesTrim);
     t << E("btnT_DownTemplate", {"lblTemplate"}, S::NoOnesTrim);
     t << E("btnT_DownloadRFID", {"lblRFID"}, S::NoOnesTrim);
-    t << E("btnT_DownFontLib", {"lblInnerFont"}, S::NoOnesTrim);
     // The five command pages of the console.
     for (int n = 1; n <= 5; ++n) {
         CaptionEntry page = E("Lang_CommandPage", {QStringLiteral("P%1").arg(n)});
