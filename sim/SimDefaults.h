@@ -6,4 +6,8 @@ class PrinterSim;
 void loadDefaultState(PrinterSim& printer);
 // Bluetooth and Wi-Fi enterprise values (part of the default state).
 void loadWirelessState(PrinterSim& printer);
+// What the printer streams after do "graph_sensor" (a sensor graph as CSV
+// lines) and do "dump_text_on" (print data); for trying the program, not part
+// of the default state.
+void loadStreamState(PrinterSim& printer);
 } // namespace sim
