@@ -331,7 +331,8 @@ void TemplateOffsetDialog::buildRows() {
         familyRows.append(r);
         bottom = std::max(bottom, y + kFamilyStep);
     }
-    const int buttons = bottom + 8;
+    // The reading panel sits at its fixed place: the buttons stay below it.
+    const int buttons = std::max(bottom, m_catalogue.panelPos.y() + ui->Panel4->height()) + 8;
     ui->btnGet->move(kFamilyLeft, buttons);
     ui->btnClose->move(kFamilyLeft + 120, buttons);
 }
