@@ -335,6 +335,7 @@ void TemplateOffsetDialog::buildRows() {
     const int buttons = std::max(bottom, m_catalogue.panelPos.y() + ui->Panel4->height()) + 8;
     ui->btnGet->move(kFamilyLeft, buttons);
     ui->btnClose->move(kFamilyLeft + 120, buttons);
+    ui->Panel4->raise(); // over the rows built after it
 }
 
 bool TemplateOffsetDialog::eventFilter(QObject* watched, QEvent* event) {
