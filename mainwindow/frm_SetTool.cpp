@@ -31,6 +31,7 @@
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "tools/ToolDialogs.h"
 #include "tools/WirelessDialogs.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
@@ -287,6 +288,7 @@ void TfrmSetTool::connectButtons() {
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
     testPage = new TestPage(pageContext, testGrid, this);
+    new ToolDialogs(this);
     new WirelessDialogs(this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });

@@ -17,6 +17,7 @@
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
 #include "tools/ConsolePage.h"
+#include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -230,6 +231,9 @@ void TfrmSetTool::ApplyLanguage() {
     // 16. Frames and the message-box captions.
     if (fontLibFrame) fontLibFrame->ApplyLanguage();
     if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
+    if (intelligentVarFrames)
+        for (TfraIntelligentVar* f : *intelligentVarFrames)
+            f->ApplyLanguage();
     if (gGlobalVar) {
         gGlobalVar->ErrorCaption = tableText(lf, QStringLiteral("_MSG_Title_Error"));
         gGlobalVar->InfoCaption = tableText(lf, QStringLiteral("_MSG_Title_Message"));

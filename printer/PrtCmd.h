@@ -57,7 +57,9 @@ int GetValToBuf5(const QByteArray& word, uint8_t* buffer);
 int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size);
 int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffer);
 void SendRawAndReadText(const QString& line, QString& answer);
-void TransactBytes(const QByteArray& bytes, QByteArray& answer);
+// Writes the bytes, collects what comes back; `end` lets the first pause end
+// once a reply that tells its own length is complete.
+void TransactBytes(const QByteArray& bytes, QByteArray& answer, const AnswerEnd& end = AnswerEnd::unknown());
 
 // Readers without a frame.
 void ReadAllText(QString& answer);

@@ -376,8 +376,16 @@ void PrinterSim::parseInput(Conn& c) {
             if (cut == PemCut::Whole) handleFrame(c, std::move(f));
             continue;
         }
+        if (c.keyLength && !takeKeyLength(c)) break;
         if (c.rawExpected > 0) {
             if (!takeAnnouncedRaw(c, f, used)) break;
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
+        const Cut mes = cutMesFrame(c, f, used);
+        if (mes == Cut::NeedMore) break;
+        if (mes == Cut::Frame) {
             c.in.remove(0, used);
             handleFrame(c, std::move(f));
             continue;
@@ -466,7 +474,8 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
     case Frame::Kind::Block:
-        return {}; // answered by the transfer side
+    case Frame::Kind::Mes:
+        return {}; // answered by the transfer side and the production test
     }
     return {};
 }
@@ -478,9 +487,13 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     QByteArray answer;
     std::optional<Fault> fault;
     std::function<void(const Frame&)> observer;
+    bool closeAfter = false;
     {
         std::lock_guard lk(m_mutex);
-        if (!transferAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (frame.kind == Frame::Kind::Mes)
+            answer = mesAnswer(frame, closeAfter);
+        else if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer))
+            answer = answerFor(frame);
         if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();
@@ -500,6 +513,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     m_frameAdded.notify_all();
     if (observer) observer(frame);
     afterFrame(c, frame);
+    if (closeAfter) {
+        c.closing = true;
+        return;
+    }
     if (!fault) {
         if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;

@@ -441,6 +441,19 @@ TEST_F(Shell, OpenersRunRegisteredDialogsAndFreeThem) {
     RegisterDialog("TfrmSysPara", nullptr);
 }
 
+TEST_F(Shell, TheClockButtonOpensThePrinterClockOfTheTools) {
+    start();
+    QString opened;
+    rec.onDialog([&](QDialog& d) {
+        opened = QString::fromLatin1(d.metaObject()->className());
+        return 0;
+    });
+    window->uiConfig->btnRTC->click();
+    EXPECT_EQ(opened, "Tfrm_RTC");
+    for (const char* name : {"TfrmDisplayLang", "TForm33", "TForm26"})
+        EXPECT_TRUE(DialogRegistered(name)) << name;
+}
+
 TEST_F(Shell, FailureWhileStoppingTheFontLibraryIsReportedWithBothTags) {
     failFontLibStop = true;
     start();
