@@ -74,15 +74,6 @@ CaptureBuffer& WaveCaptureBuffer() {
     return buffer;
 }
 
-QByteArray TrimLowBytes(const QByteArray& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && uint8_t(text[from]) <= 0x20)
-        ++from;
-    while (to > from && uint8_t(text[to - 1]) <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
-
 // ---- window ----
 
 TFormPrintTestWaveData::TFormPrintTestWaveData(QWidget* owner)
@@ -105,9 +96,7 @@ TFormPrintTestWaveData::~TFormPrintTestWaveData() {
             m_reader->wait();
             m_reader.reset();
         }
-        if (m_portOpen) ClosePort();
-        m_portOpen = false;
-        if (m_tokenHeld) ReleaseToolPortToken();
+        m_port.close();
     } catch (...) {
         // Nothing more to release.
     }
@@ -126,17 +115,7 @@ void TFormPrintTestWaveData::ApplyLanguage() {
 }
 
 void TFormPrintTestWaveData::guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        const QString message = CurrentExceptionText(std::current_exception());
-        try {
-            StopCapture();
-        } catch (...) {
-            // The box below still tells what went wrong.
-        }
-        ShowToolError(TagMessage(QString(), message));
-    }
+    CaptureGuard(handler, [this] { StopCapture(); });
 }
 
 bool TFormPrintTestWaveData::readerRunning() const {
@@ -144,18 +123,7 @@ bool TFormPrintTestWaveData::readerRunning() const {
 }
 
 void TFormPrintTestWaveData::btnStartClick() {
-    if (m_portOpen) return;
-    if (!TakeToolPortToken()) {
-        ShowToolPortBusy();
-        return;
-    }
-    m_tokenHeld = true;
-    if (!OpenCurrentPortChecked()) {
-        ReleaseToolPortToken();
-        m_tokenHeld = false;
-        return;
-    }
-    m_portOpen = true;
+    if (m_port.isOpen() || !m_port.open()) return;
     if (SendDo(CmdWord("graph_sensor")) != 0) {
         StopCapture();
         ShowWriteFailed();
@@ -193,7 +161,7 @@ void TFormPrintTestWaveData::ReadLoop(TAnonymousThread& thread) {
 
 void TFormPrintTestWaveData::timeReadTimer() {
     // One reader per port: the timer reads only while no reader thread does.
-    if (!m_portOpen || readerRunning()) return;
+    if (!m_port.isOpen() || readerRunning()) return;
     uint8_t buffer[kReadSize];
     int got = 0;
     gLastPortError = PrtReadData(buffer, kReadSize, got);
@@ -212,16 +180,12 @@ void TFormPrintTestWaveData::StopCapture() {
         }
         m_reader.reset();
     }
-    const bool wasOpen = m_portOpen;
-    m_portOpen = false;
-    if (wasOpen) {
+    if (m_port.isOpen()) {
         QPointer<TFormPrintTestWaveData> self(this);
         ToolPause(100);
-        ClosePort();
-        if (!self) return;
+        if (!self) return; // its destructor closed the port
     }
-    if (m_tokenHeld) ReleaseToolPortToken();
-    m_tokenHeld = false;
+    m_port.close();
     ui->btnStart->setEnabled(true);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Sensor wave-data capture: do "graph_sensor", then everything the printer
 // sends is collected by a reader thread until Stop, and saved as CSV text.
+#include "tools/CaptureSupport.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QThread>
@@ -52,9 +54,6 @@ private:
 // The program's one capture buffer.
 CaptureBuffer& WaveCaptureBuffer();
 
-// The bytes up to 0x20 (blanks and control characters) removed at both ends.
-QByteArray TrimLowBytes(const QByteArray& text);
-
 class TFormPrintTestWaveData : public QDialog {
     Q_OBJECT
 public:
@@ -77,7 +76,7 @@ public:
     // Writes the text; throws when the file cannot be written whole.
     static void SaveToFile(const QString& fileName, const QByteArray& text);
 
-    bool capturing() const { return m_portOpen; }
+    bool capturing() const { return m_port.isOpen(); }
     bool readerRunning() const;
 
     std::unique_ptr<Ui::FormPrintTestWaveData> ui;
@@ -93,6 +92,5 @@ private:
     void guarded(const std::function<void()>& handler);
 
     std::unique_ptr<TAnonymousThread> m_reader;
-    bool m_portOpen = false;
-    bool m_tokenHeld = false;
+    HeldCapturePort m_port;
 };

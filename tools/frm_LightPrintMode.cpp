@@ -42,13 +42,7 @@ TForm23::TForm23(QWidget* owner)
 }
 
 TForm23::~TForm23() {
-    try {
-        timeRead->stop();
-        if (m_portOpen) ClosePort();
-        if (m_tokenHeld) ReleaseToolPortToken();
-    } catch (...) {
-        // Nothing more to release.
-    }
+    timeRead->stop(); // the port goes with m_port
 }
 
 void TForm23::FormCreate() {
@@ -85,32 +79,11 @@ TForm23::SaveType TForm23::saveType() const {
 }
 
 void TForm23::guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        const QString message = CurrentExceptionText(std::current_exception());
-        try {
-            StopReading();
-        } catch (...) {
-            // The box below still tells what went wrong.
-        }
-        ShowToolError(TagMessage(QString(), message));
-    }
+    CaptureGuard(handler, [this] { StopReading(); });
 }
 
 void TForm23::btnStartClick() {
-    if (m_reading) return;
-    if (!TakeToolPortToken()) {
-        ShowToolPortBusy();
-        return;
-    }
-    m_tokenHeld = true;
-    if (!OpenCurrentPortChecked()) {
-        ReleaseToolPortToken();
-        m_tokenHeld = false;
-        return;
-    }
-    m_portOpen = true;
+    if (m_reading || !m_port.open()) return;
     {
         // Truncates an earlier dump, or creates the file.
         QFile file(DumpPath);
@@ -140,10 +113,7 @@ void TForm23::StopReading() {
     ui->btnEnd->setEnabled(false);
     ui->btnStart->setEnabled(true);
     ui->gpbSaveType->setEnabled(true);
-    if (m_portOpen) ClosePort();
-    m_portOpen = false;
-    if (m_tokenHeld) ReleaseToolPortToken();
-    m_tokenHeld = false;
+    m_port.close();
 }
 
 void TForm23::BytesToHexText(const uint8_t* bytes, int count, QByteArray& text) {
@@ -214,7 +184,7 @@ void TForm23::btnEndClick() {
 
 void TForm23::FormClose() {
     // Closing ends the dump: the port is not left open behind the window.
-    if (m_reading || m_portOpen) StopReading();
+    if (m_reading || m_port.isOpen()) StopReading();
 }
 
 void TForm23::closeEvent(QCloseEvent* event) {

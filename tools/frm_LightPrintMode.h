@@ -2,6 +2,8 @@
 // Print-data dump ("light print mode"): do "dump_text_on", then every read
 // of what the printer sends back is appended to "HexDump.txt", as the bytes
 // or as hexadecimal text, until Stop.
+#include "tools/CaptureSupport.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -62,6 +64,5 @@ private:
     void guarded(const std::function<void()>& handler);
 
     bool m_reading = false;
-    bool m_portOpen = false;
-    bool m_tokenHeld = false;
+    HeldCapturePort m_port;
 };

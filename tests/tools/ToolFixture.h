@@ -12,6 +12,7 @@
 #include "core/DebugLog.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
@@ -100,6 +101,13 @@ protected:
         gNumericModePermitted = 0;
         gUnitText = QStringLiteral("mm");
         gPrinterLanguage.clear();
+    }
+
+    // The device object talks to the simulator through the shared handle.
+    void shareDevicePort() {
+        q->DevPrt->Handle = gPrinterHandle.load();
+        q->DevPrt->LibReady = 1;
+        q->DevPrt->PortString = printer.portString();
     }
 
     void useModel(const QString& model) {

@@ -34,9 +34,7 @@ protected:
     void SetUp() override {
         ToolFixture::SetUp();
         if (HasFatalFailure()) return;
-        q->DevPrt->Handle = gPrinterHandle.load();
-        q->DevPrt->LibReady = 1;
-        q->DevPrt->PortString = printer.portString();
+        shareDevicePort();
         printer.setTextEndsWithNul(true);
     }
     void TearDown() override {

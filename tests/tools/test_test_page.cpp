@@ -405,9 +405,7 @@ TEST_F(TestPageSim, LabelHomeMaskAndUnmask) {
 
 TEST_F(TestPageSim, StreamAndOffsetWindowsOpenByClassName) {
     useModel(model([](const QString& m) { return InRole("OffsetTForm22", m) && plain(m); }));
-    q->DevPrt->Handle = gPrinterHandle.load();
-    q->DevPrt->LibReady = 1;
-    q->DevPrt->PortString = printer.portString();
+    shareDevicePort();
     printer.setTextEndsWithNul(true);
     // The offset dialog opens after the page closed the port and let go of
     // the port token: its own read runs.

@@ -26,9 +26,7 @@ protected:
     void SetUp() override {
         ToolFixture::SetUp();
         if (HasFatalFailure()) return;
-        q->DevPrt->Handle = gPrinterHandle.load();
-        q->DevPrt->LibReady = 1;
-        q->DevPrt->PortString = printer.portString();
+        shareDevicePort();
     }
     QStringList sent(int count) {
         printer.waitForFrames(size_t(count), 2000);
