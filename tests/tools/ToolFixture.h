@@ -18,7 +18,9 @@
 #include "sim/SimDefaults.h"
 #include "tools/ToolServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -101,6 +103,17 @@ protected:
         gNumericModePermitted = 0;
         gUnitText = QStringLiteral("mm");
         gPrinterLanguage.clear();
+    }
+
+    // Processes events (timers, queued results) until the condition holds; false after ms.
+    static bool pump(const std::function<bool()>& until, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!until()) {
+            if (t.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
 
     // The device object talks to the simulator through the shared handle.

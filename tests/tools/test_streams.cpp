@@ -41,16 +41,6 @@ protected:
         WaveCaptureBuffer().clear();
         ToolFixture::TearDown();
     }
-    // Processes events until the condition holds (bounded).
-    static bool pump(const std::function<bool()>& until, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!until()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
     QList<sim::Frame> textFrames() const {
         QList<sim::Frame> out;
         for (const sim::Frame& f : printer.frames())

@@ -33,16 +33,6 @@ protected:
         return words();
     }
     QByteArray arg(int frame) const { return printer.frames().at(size_t(frame)).args.value(0); }
-    // Runs the dialog's timer steps until the condition holds (bounded).
-    bool pump(const std::function<bool()>& until, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!until()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
 };
 
 } // namespace
