@@ -364,7 +364,7 @@ void TemplateOffsetDialog::CheckValue(QLineEdit* edit) {
     CheckEdit(edit);
     bool ok = false;
     const int v = edit->text().trimmed().toInt(&ok);
-    if (!ok) throw LablynError(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+    if (!ok) throw LablynError(FillFirst(ToolText(QStringLiteral("Lang_Tool_NotWholeNumber")), edit->text()));
     if (v > kHigh)
         edit->setText(QString::number(kHigh));
     else if (v < kLow)

@@ -194,8 +194,8 @@ TEST_F(Streams, RowSetFillsEmptyEditsAndRefusesWhatIsNoNumber) {
     dlg.rows[0].x->setText("-");
     rec.expect();
     QTest::mouseClick(dlg.rows[0].set, Qt::LeftButton);
-    EXPECT_TRUE(rec.boxes.back().text.startsWith(ToolText("Lang_Word_BreakDown")))
-        << rec.boxes.back().text.toStdString();
+    EXPECT_EQ(rec.boxes.back().text,
+              BreakDownText(FillFirst(ToolText("Lang_Tool_NotWholeNumber"), "-"), kTag));
     EXPECT_FALSE(printer.waitForFrames(1, 200));
     // A port that does not open: its box, nothing else.
     dlg.rows[0].x->setText("1");
