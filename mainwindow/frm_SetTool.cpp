@@ -10,19 +10,20 @@
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
+#include "core/DialogFactory.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "core/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
+#include "settings/FormSysPara.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 #include "tools/ConsolePage.h"
@@ -138,6 +139,8 @@ TfrmSetTool::~TfrmSetTool() {
 void TfrmSetTool::destroyOnce() noexcept {
     if (m_destroyed) return;
     m_destroyed = true;
+    // No pass of the pages outlives the window or the objects it frees.
+    if (settingsPages) settingsPages->StopPasses();
     try {
         FormDestroy();
     } catch (...) {
@@ -168,7 +171,7 @@ void TfrmSetTool::createPageControllers() {
     c.applySelectedModel = [this] { ApplySelectedModel(); };
     c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
-    settingsPages = std::make_unique<SettingsPages>(c, rwFlags);
+    settingsPages = std::make_unique<SettingsPages>(c, rwFlags, devData);
     auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
     m_settingsSteps = steps.get();
     SetModelApplySteps(std::move(steps));
@@ -295,6 +298,7 @@ void TfrmSetTool::createTools() {
     dplConsole->UpdateDplConsoleButtons();
     consolePage = new ConsolePage(pageContext, this);
     RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
+    RegisterDialog(QStringLiteral("TfrmSysPara"), [] { return new TfrmSysPara; });
 }
 
 void TfrmSetTool::btnCCClick() {
