@@ -632,8 +632,13 @@ for role, size in [("AboutBrand", 2), ("AboutNoLogo", 1), ("FirmwareFamilyA", 4)
 # words (the others by key); some of the EAP models. A stream of its own.
 assert "WifiEnterpriseText" not in local
 local["WifiEnterpriseText"] = random.Random(37037).sample(local["Eap"], 6)
+# The font library: three type-1 models that take the command library's download
+# instead, and the inner-font list, which holds no model.
+local["FontLibType2"] = ["Pellin_589", "Hennik 176", "Pellin 912"]
+local["InnerFont"] = []
 for role in sorted(local):
-    lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
+    text = "," + ",".join(local[role]) + "," if local[role] else ","
+    lines.append("\t".join(("local", role, text)))
 for i, n in enumerate(templates):
     lines.append(f"template\t{i + 1}\t{n}")
 for e in edition_lines:
