@@ -12,4 +12,6 @@ void loadWirelessState(PrinterSim& printer);
 // lines) and do "dump_text_on" (print data); for trying the program, not part
 // of the default state.
 void loadStreamState(PrinterSim& printer);
+// The factory identity: maker, names, screen and head, asset, switches.
+void loadIdentityState(PrinterSim& printer);
 } // namespace sim
