@@ -622,6 +622,16 @@ for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSize
 # words (the others by key); some of the EAP models. A stream of its own.
 assert "WifiEnterpriseText" not in local
 local["WifiEnterpriseText"] = random.Random(37037).sample(local["Eap"], 6)
+# Model lists of the second settings page, the ZPL and DPL pages and the model
+# layout of the settings pages. A stream of their own.
+prng = random.Random(42042)
+for role, size in [("Gen1Offset", 8), ("SecondOffsetKey", 4), ("OffsetInUnits", 5), ("PrintHeight", 4),
+                   ("RfidMileage", 3), ("QrCode", 3), ("CutterRetreatKey", 4), ("CutterRetreatText", 4),
+                   ("Labeller", 3), ("PageWidthKey", 4), ("PageWidthText1", 3), ("PageWidthText2", 3),
+                   ("HeatTime", 4), ("SensorGear", 3), ("NoPrintWidth", 5), ("NumberedControlCodes", 3),
+                   ("ValueListPrintMode", 1), ("ThirdFirmwareType", 4)]:
+    assert role not in local, role
+    local[role] = prng.sample(literal_pool[1:], size)
 for role in sorted(local):
     lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
 for i, n in enumerate(templates):

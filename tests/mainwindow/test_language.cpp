@@ -45,7 +45,6 @@ const QStringList kPendingControls = {
     "edtLbl_Dpi",
 
     "lblUnit",
-    "Label2",
     "Label15",
     // test page and its grid
     "btnResetPrinter",
@@ -92,8 +91,6 @@ const QStringList kPendingControls = {
     "lblAutoTmp_File",
     "Button5",
     "Label8",
-    "Label35",
-    "Label36",
     "btnGetAllFont",
     "btnDLFont",
     "btnDLRFID",
