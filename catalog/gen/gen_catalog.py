@@ -642,8 +642,13 @@ for role, size in [("Gen1Offset", 8), ("SecondOffsetKey", 4), ("OffsetInUnits", 
                    ("ValueListPrintMode", 1), ("ThirdFirmwareType", 4)]:
     assert role not in local, role
     local[role] = prng.sample(literal_pool[1:], size)
+# The font library: three type-1 models that take the command library's download
+# instead, and the inner-font list, which holds no model.
+local["FontLibType2"] = ["Pellin_589", "Hennik 176", "Pellin 912"]
+local["InnerFont"] = []
 for role in sorted(local):
-    lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
+    text = "," + ",".join(local[role]) + "," if local[role] else ","
+    lines.append("\t".join(("local", role, text)))
 for i, n in enumerate(templates):
     lines.append(f"template\t{i + 1}\t{n}")
 for e in edition_lines:
