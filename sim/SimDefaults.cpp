@@ -97,6 +97,7 @@ void loadDefaultState(PrinterSim& p) {
         p.setKey(id, le(1, 1));
     loadDialogState(p);
     loadWirelessState(p);
+    loadIdentityState(p);
 }
 
 } // namespace sim
