@@ -60,6 +60,7 @@ const QStringList kPendingControls = {
     "edtLbl_Dpi",
 
     "lblUnit",
+    "Label2",
     "Label15",
     // test page and its grid
     "btnResetPrinter",
