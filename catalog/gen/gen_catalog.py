@@ -632,6 +632,16 @@ for role, size in [("AboutBrand", 2), ("AboutNoLogo", 1), ("FirmwareFamilyA", 4)
 # words (the others by key); some of the EAP models. A stream of its own.
 assert "WifiEnterpriseText" not in local
 local["WifiEnterpriseText"] = random.Random(37037).sample(local["Eap"], 6)
+# Model lists of the second settings page, the ZPL and DPL pages and the model
+# layout of the settings pages. A stream of their own.
+prng = random.Random(42042)
+for role, size in [("Gen1Offset", 8), ("SecondOffsetKey", 4), ("OffsetInUnits", 5), ("PrintHeight", 4),
+                   ("RfidMileage", 3), ("QrCode", 3), ("CutterRetreatKey", 4), ("CutterRetreatText", 4),
+                   ("Labeller", 3), ("PageWidthKey", 4), ("PageWidthText1", 3), ("PageWidthText2", 3),
+                   ("HeatTime", 4), ("SensorGear", 3), ("NoPrintWidth", 5), ("NumberedControlCodes", 3),
+                   ("ValueListPrintMode", 1), ("ThirdFirmwareType", 4)]:
+    assert role not in local, role
+    local[role] = prng.sample(literal_pool[1:], size)
 # Lists of the factory identity dialog; a stream of their own. The head-model
 # models lack the head maker; the swapped-name list holds those; the
 # printer-word list is the printer-name-word and short-model lists together,

@@ -106,8 +106,6 @@ const QStringList kPendingControls = {
     "lblAutoTmp_File",
     "Button5",
     "Label8",
-    "Label35",
-    "Label36",
     "btnGetAllFont",
     "btnDLFont",
     "btnDLRFID",
