@@ -450,7 +450,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Raw: {
         if (!f.word.isEmpty()) return certificateAnswer(f);
         auto it = m_rawAnswers.find(f.bytes);
-        return it == m_rawAnswers.end() ? QByteArray() : it->second;
+        return it == m_rawAnswers.end() ? languageFilesAnswer(f) : it->second;
     }
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:

@@ -1,6 +1,7 @@
 #include "sim/SimDefaults.h"
 
 #include "sim/PrinterSim.h"
+#include "sim/SimFiles.h"
 
 namespace sim {
 
@@ -96,6 +97,7 @@ void loadDefaultState(PrinterSim& p) {
                         325, 403, 404, 410, 434, 436, 442, 444, 461, 462, 463, 464, 467, 474, 476})
         p.setKey(id, le(1, 1));
     loadWirelessState(p);
+    loadFilesState(p);
 }
 
 } // namespace sim
