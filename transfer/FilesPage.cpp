@@ -59,6 +59,8 @@ public:
     PortScope(const PortScope&) = delete;
     PortScope& operator=(const PortScope&) = delete;
     bool ok() const { return m_open; }
+    // The callee closes it.
+    void release() { m_open = false; }
     void close() {
         if (!m_open) return;
         m_open = false;
@@ -616,6 +618,7 @@ void FilesPage::DoActive_Fonts(QObject* sender) {
     const bool dpl = inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl");
     if (one) {
         if (dpl) {
+            port.release();
             DeleteFontByStandard();
             return;
         }
@@ -639,6 +642,7 @@ void FilesPage::DoActive_Fonts(QObject* sender) {
     }
     if (tree->topLevelItemCount() == 0) return;
     if (dpl) {
+        port.release();
         DeleteAllFontByStandard();
         return;
     }
