@@ -361,21 +361,28 @@ uint32_t HexTextToInt(const QString& text) {
     return sum;
 }
 
-QByteArray ParseCommandBytes(const QString& text) {
+bool TryParseCommandBytes(const QString& text, QByteArray& out) {
+    out.clear();
     QString t = text;
     t.remove("0x");
     t.replace("\r\n", " ");
     t.replace(',', ' ');
     const QStringList pieces = t.split(' ', Qt::SkipEmptyParts);
-    QByteArray out;
     for (const QString& p : pieces) {
         try {
             out.append(char(HexStrToInt(p) & 0xFF));
         } catch (const LablynError&) {
-            ShowBox(MsgIcon::Error, gErrTitle, QStringLiteral("Command Error!"));
-            return {};
+            out.clear();
+            return false;
         }
     }
+    return true;
+}
+
+QByteArray ParseCommandBytes(const QString& text) {
+    QByteArray out;
+    if (!TryParseCommandBytes(text, out))
+        ShowBox(MsgIcon::Error, gErrTitle, QStringLiteral("Command Error!"));
     return out;
 }
 
@@ -445,4 +452,3 @@ QByteArray AnsiToUtf8Bytes(const QByteArray& ansi) {
 QByteArray DecodeUtf8Bytes(const QByteArray& utf8) {
     return utf8;
 }
-

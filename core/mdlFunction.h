@@ -92,6 +92,8 @@ int32_t HexStrToInt(const QString& text); // throws LablynError when not hexadec
 uint32_t HexTextToInt(const QString& text);
 // Empty result (nothing to send) after the error box when a piece is not hexadecimal.
 QByteArray ParseCommandBytes(const QString& text);
+// The same without the box: false when a piece is not hexadecimal (out is then empty).
+bool TryParseCommandBytes(const QString& text, QByteArray& out);
 bool CopyTextToBuffer(const QString& text, QByteArray& buffer);
 void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer);
 QString BufferToText(const QByteArray& buffer, int count);
@@ -111,4 +113,3 @@ QString DecodeCp932(const QByteArray& bytes);
 QString DecodeCp1251(const QByteArray& bytes);
 QByteArray AnsiToUtf8Bytes(const QByteArray& ansi);
 QByteArray DecodeUtf8Bytes(const QByteArray& utf8);
-

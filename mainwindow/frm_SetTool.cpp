@@ -26,10 +26,13 @@
 #include "printer/mdlPrtPort.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
+#include "tools/ConsolePage.h"
 #include "tools/DplConsoleButtons.h"
+#include "tools/FormCommandTest.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "tools/ToolDialogs.h"
 #include "tools/WirelessDialogs.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
@@ -125,6 +128,9 @@ TfrmSetTool::~TfrmSetTool() {
     // The tools' reads end before the forms they fill go away.
     delete printerInfo;
     printerInfo = nullptr;
+    // A repeated send ends (and closes its port) while its timer is still there.
+    delete consolePage;
+    consolePage = nullptr;
     destroyOnce();
     releasePageSteps();
     FreePortDialogs();
@@ -295,10 +301,17 @@ void TfrmSetTool::connectButtons() {
 void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
     testPage = new TestPage(pageContext, testGrid, this);
+    new ToolDialogs(this);
     new WirelessDialogs(this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();
+    consolePage = new ConsolePage(pageContext, this);
+    RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
+}
+
+void TfrmSetTool::btnCCClick() {
+    RunRegisteredDialog(QStringLiteral("T_frmCommandTest"));
 }
 
 void TfrmSetTool::cmbPPLChange() {
@@ -452,7 +465,7 @@ void TfrmSetTool::InitMainWindow() {
     // 15.
     uiDFU->lblSpace->clear();
     for (QLineEdit* e :
-         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiConfig->edtlbl_FileLoadMethod}) {
+         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiCT->edtlbl_FileLoadMethod}) {
         if (gGlobalFunc)
             gGlobalFunc->MakeReadOnlyEdit(e);
         else
@@ -953,7 +966,16 @@ void TfrmSetTool::ShowComponentSize() {
     c.btnReadData->move(6 + pagesWidth - c.btnReadData->width(), c.btnReadData->y());
     c.txtReadData->setGeometry(6, c.txtReadData->y(), c.btnReadData->x() - 6 - 6, c.txtReadData->height());
     const int sideLeft = 6 + pagesWidth + 10;
-    c.chkSendAndRead->move(sideLeft, c.chkSendAndRead->y());
+    for (QWidget* side : std::initializer_list<QWidget*>{
+             c.edtlbl_FileLoadMethod, c.cmbFileLoadMethod, c.btnLoadFile, c.chkRecycle, c.Edit3,
+             c.chkReconnectAfterDct, c.lblRecycleTimes, c.lblRecycleTerTime, c.txtSleepTime, c.chkSendAndRead,
+             c.lblReadDataLen, c.txtReadLen, c.lblSendTip})
+        side->move(sideLeft, side->y());
+    // Unit labels 5 pixels after their edits.
+    const std::pair<QWidget*, QWidget*> units[] = {
+        {c.Edit3, c.lblCount}, {c.txtSleepTime, c.Label4}, {c.chkSendAndRead, c.lblSendAndRead}};
+    for (const auto& [edit, unit] : units)
+        unit->move(edit->x() + edit->width() + 5, unit->y());
     const int rest = pnlCT->width() - sideLeft;
     c.btnClearCurTab->move(sideLeft + (rest / 2 - c.btnClearCurTab->width()) / 2, c.btnClearCurTab->y());
     c.btnSend->move(sideLeft + rest / 2 + (rest / 2 - c.btnSend->width()) / 2, c.btnSend->y());

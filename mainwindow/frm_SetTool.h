@@ -46,6 +46,7 @@ class TObj_Ult_PrtParaManage;
 class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
+class ConsolePage;
 
 // Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
 struct TDevData {};
@@ -173,6 +174,9 @@ public:
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;
     DplConsoleButtons* dplConsole = nullptr;
+    ConsolePage* consolePage = nullptr; // the command console page
+    // The stand-alone raw command dialog; no control of the window opens it.
+    void btnCCClick();
     TestPage* testPage = nullptr;
     // The DPL control-code set after a printer-language read, and the console's buttons.
     void cmbPPLChange();

@@ -16,6 +16,8 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
+#include "tools/ConsolePage.h"
+#include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -178,6 +180,7 @@ void TfrmSetTool::ApplyLanguage() {
     for (const QString& key : ProgramWideTextKeys())
         SetProgramText(key, lf.text(key));
     gReadDataErrorTip = lf.text(QStringLiteral("readDataErrorTip"));
+    if (consolePage) consolePage->ApplyLanguage();
     gLangFontName = text("_FontName");
     gLangFontSize = text("_FontSize");
     gLangFontCharset = text("_FontCharset");
@@ -228,6 +231,9 @@ void TfrmSetTool::ApplyLanguage() {
     // 16. Frames and the message-box captions.
     if (fontLibFrame) fontLibFrame->ApplyLanguage();
     if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
+    if (intelligentVarFrames)
+        for (TfraIntelligentVar* f : *intelligentVarFrames)
+            f->ApplyLanguage();
     if (gGlobalVar) {
         gGlobalVar->ErrorCaption = tableText(lf, QStringLiteral("_MSG_Title_Error"));
         gGlobalVar->InfoCaption = tableText(lf, QStringLiteral("_MSG_Title_Message"));

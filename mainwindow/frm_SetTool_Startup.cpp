@@ -12,6 +12,8 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
+#include "tools/FormTestMain.h"
+#include "tools/ToolForms.h"
 #include "printer/mdlPrtPort.h"
 #include "ui_PageCT.h"
 #include "ui_frm_SetTool.h"
@@ -38,7 +40,10 @@ QString stamp() {
 
 void TfrmSetTool::OnStartupTimer() {
     startupTimer->stop();
-    if (IsDebugMode()) ModelApplySteps().Run("EnsureTestMainForm");
+    if (IsDebugMode()) {
+        EnsureTestMainForm();
+        gTestMainForm->show();
+    }
     {
         BusyPanel busy(this, ui->pnlWaiting, langText("Lang_Word_WaitReadPrtBasicInfo"));
         RefreshConnectionInfo();
@@ -79,7 +84,7 @@ void TfrmSetTool::RefreshConnectionInfo() {
                                         : GetLangText(gLangFileName, "Global", "_Version");
             setWindowTitle(langText("Caption") + "  " + version + "  " + nameRead + " (" + gToolType + " " +
                            gOemCo + ")");
-            ModelApplySteps().Run(QStringLiteral("TestMainLog:test - 从设备读取到的机型:") + nameRead);
+            TestMainLog(QStringLiteral("test - 从设备读取到的机型:") + nameRead);
         }
 
         q->WritePrtInfoStore("PrtInfo", "PrinterName", q->GetPrtModelName());

@@ -313,10 +313,10 @@ int SendRawAndReadText(const QString& line, QString& answer) {
     return written;
 }
 
-void TransactBytes(const QByteArray& bytes, QByteArray& answer) {
+void TransactBytes(const QByteArray& bytes, QByteArray& answer, const AnswerEnd& end) {
     answer.clear();
     if (writeQuery(bytes) != 0) return;
-    pollReads(15, 128, 20, 100, 12, AnswerEnd::unknown(), readExist, [&](const uint8_t* d, int n) {
+    pollReads(15, 128, 20, 100, 12, end, readExist, [&](const uint8_t* d, int n) {
         answer.append(reinterpret_cast<const char*>(d), n);
         return false;
     });

@@ -58,7 +58,9 @@ int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size);
 int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffer);
 // The line with CR LF, then its text answer; 0, or -1 when the write failed.
 int SendRawAndReadText(const QString& line, QString& answer);
-void TransactBytes(const QByteArray& bytes, QByteArray& answer);
+// Writes the bytes, collects what comes back; `end` lets the first pause end
+// once a reply that tells its own length is complete.
+void TransactBytes(const QByteArray& bytes, QByteArray& answer, const AnswerEnd& end = AnswerEnd::unknown());
 
 // Readers without a frame.
 void ReadAllText(QString& answer);

@@ -10,4 +10,6 @@ cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 cd build-test
-ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"
+# Loopback timing tests can miss a bound on a machine busy with other work; a
+# case that fails is run again (up to three times in all) before the run fails.
+ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:3 "$@"

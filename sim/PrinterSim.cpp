@@ -295,10 +295,13 @@ void PrinterSim::run() {
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
+                QByteArray greeting;
                 {
                     std::lock_guard lk(m_mutex);
                     c->number = ++m_accepted;
+                    greeting = m_greeting;
                 }
+                if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
                 m_conns.push_back(std::move(c));
             }
         }
@@ -316,6 +319,10 @@ void PrinterSim::run() {
             if ((*it)->closing) {
                 endConnection(**it);
                 m_outPending -= int((*it)->out.size());
+                if ((*it)->reset) {
+                    const linger now{1, 0};
+                    ::setsockopt((*it)->fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                }
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
             } else {
@@ -350,6 +357,7 @@ void PrinterSim::handleInput(Conn& c) {
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
         break;
     }
+    c.ended = ended;
     parseInput(c);
     if (ended) c.closing = true;
 }
@@ -367,8 +375,16 @@ void PrinterSim::parseInput(Conn& c) {
             if (cut == PemCut::Whole) handleFrame(c, std::move(f));
             continue;
         }
+        if (c.keyLength && !takeKeyLength(c)) break;
         if (c.rawExpected > 0) {
             if (!takeAnnouncedRaw(c, f, used)) break;
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
+        const Cut mes = cutMesFrame(c, f, used);
+        if (mes == Cut::NeedMore) break;
+        if (mes == Cut::Frame) {
             c.in.remove(0, used);
             handleFrame(c, std::move(f));
             continue;
@@ -450,12 +466,17 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     case Frame::Kind::Raw: {
         if (!f.word.isEmpty()) return certificateAnswer(f);
         auto it = m_rawAnswers.find(f.bytes);
-        return it == m_rawAnswers.end() ? languageFilesAnswer(f) : it->second;
+        if (it != m_rawAnswers.end()) return it->second;
+        // Stored pictures and fonts follow every raw line, whatever it is answered with.
+        const QByteArray files = languageFilesAnswer(f);
+        if (m_rawEcho) return f.bytes;
+        return m_rawReply.isEmpty() ? files : m_rawReply;
     }
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:
     case Frame::Kind::Block:
-        return {}; // answered by the transfer side
+    case Frame::Kind::Mes:
+        return {}; // answered by the transfer side and the production test
     }
     return {};
 }
@@ -467,9 +488,13 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     QByteArray answer;
     std::optional<Fault> fault;
     std::function<void(const Frame&)> observer;
+    bool closeAfter = false;
     {
         std::lock_guard lk(m_mutex);
-        if (!transferAnswer(c, frame, answer)) answer = answerFor(frame);
+        if (frame.kind == Frame::Kind::Mes)
+            answer = mesAnswer(frame, closeAfter);
+        else if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer))
+            answer = answerFor(frame);
         if (answerSilenced(frame)) answer.clear();
         if (!m_faults.empty()) {
             fault = m_faults.front();
@@ -487,6 +512,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     m_frameAdded.notify_all();
     if (observer) observer(frame);
     afterFrame(c, frame);
+    if (closeAfter) {
+        c.closing = true;
+        return;
+    }
     if (!fault) {
         if (!answer.isEmpty()) enqueue(c, {now, answer});
         return;
@@ -522,6 +551,10 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         break;
     case Fault::Kind::Endless:
         c.endless = true;
+        break;
+    case Fault::Kind::Reset:
+        c.reset = true;
+        c.closing = true;
         break;
     }
 }

@@ -25,8 +25,9 @@ namespace sim {
 
 struct Frame {
     // Packet: a font-library packet; CrcPacket: header frame, offset, length, CRC and
-    // slice; Block: a numbered block. All three keep their bytes whole.
-    enum class Kind { Text, Key, Raw, Packet, CrcPacket, Block };
+    // slice; Block: a numbered block. All three keep their bytes whole. Mes: a
+    // production-test request (verb "MES", id = item code, value = payload).
+    enum class Kind { Text, Key, Raw, Packet, CrcPacket, Block, Mes };
     Kind kind = Kind::Raw;
     QByteArray verb;        // "do", "setval", "getval", "getkey", "setkey"; empty for raw lines
     QByteArray word;        // text frames: first word, quotes removed
@@ -34,14 +35,15 @@ struct Frame {
     uint8_t access = 0;     // key frames
     uint16_t id = 0;        // key frames
     uint8_t length = 0;     // key frames
-    QByteArray value;       // setkey value
+    QByteArray value;       // setkey value; payload of a production-test request
+    QByteArray trailer;     // trailer of a production-test request
     QByteArray bytes;       // the whole frame as received (raw lines without CR LF)
     int64_t atMs = 0;       // time stamp, ms since the simulator started
     int connection = 0;     // 1 for the first accepted connection, and so on
 };
 
 struct Fault {
-    enum class Kind { Silence, Delay, Split, SplitAt, Short, Wrong, Disconnect, CutOff, Endless };
+    enum class Kind { Silence, Delay, Split, SplitAt, Short, Wrong, Disconnect, CutOff, Endless, Reset };
     Kind kind = Kind::Silence;
     int delayMs = 0;  // Delay: before the answer; Split, SplitAt: gap between pieces
     int chunk = 1;    // Split: bytes per chunk
@@ -58,8 +60,33 @@ struct Fault {
     static Fault cutOff(int keep) { return {Kind::CutOff, 0, 1, keep, {}}; }
     static Fault wrong(QByteArray answer) { return {Kind::Wrong, 0, 1, 0, std::move(answer)}; }
     static Fault disconnect() { return {Kind::Disconnect, 0, 1, 0, {}}; }
+    // No fault: the frame is answered as usual (fills a place in the queue).
+    static Fault none() { return delay(0); }
+    // The connection is reset (RST) once the frame is in: the program's next
+    // write on it fails, as with a printer that was switched off.
+    static Fault reset() { return {Kind::Reset, 0, 1, 0, {}}; }
     static Fault endless() { return {Kind::Endless, 0, 1, 0, {}}; }
 };
+
+// A reply of the production test (SimMes.cpp): a well-formed reply of one
+// type, bytes as they are (short, wrong magic, unknown type), the request's
+// own payload as text, no reply, or the connection closed.
+struct MesReply {
+    enum class Kind { Reply, Raw, Echo, Silence, Disconnect };
+    Kind kind = Kind::Silence;
+    QByteArray bytes; // Reply: type byte and value; Raw: the whole answer
+
+    static MesReply flag(uint8_t flag) { return {Kind::Reply, QByteArray(1, char(1)) + char(flag)}; }
+    static MesReply value(uint32_t v);
+    // Type 3: the count (the text's size unless given), then the bytes.
+    static MesReply text(const QByteArray& bytes, int count = -1);
+    static MesReply raw(QByteArray bytes) { return {Kind::Raw, std::move(bytes)}; }
+    static MesReply echo() { return {Kind::Echo, {}}; }
+    static MesReply silence() { return {}; }
+    static MesReply disconnect() { return {Kind::Disconnect, {}}; }
+};
+// "MES <code>", then " +<payload hex> +<trailer hex>" when the request has either.
+QByteArray describeMesFrame(const Frame& f);
 
 class PrinterSim {
 public:
@@ -108,7 +135,23 @@ public:
     void setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs);
     // Text answers (getval) end with a NUL byte while set; off at start.
     void setTextEndsWithNul(bool nul);
+    // Raw data that no setRawAnswer line matches: answered with `reply`
+    // (nothing while empty), or with its own bytes while echo is on.
+    void setRawReply(const QByteArray& reply);
+    void setRawEcho(bool echo);
+    // Bytes the printer sends by itself on every new connection (none while empty).
+    void setGreeting(const QByteArray& bytes);
 
+    // Single-function dialogs (SimDialogs.cpp). setval "rfid_wr" "r,h,b,s,N"
+    // queues 2N hex characters of the tag; do "rsa_key_download" takes the
+    // next two bytes as a little-endian length and that many bytes as the key,
+    // then answers `answer` (empty: silence; "OK\r\n" at start); do
+    // "disp_configuration" answers the report (built from the printer's values
+    // while none is set; it may hold a NUL).
+    void setRfidTag(const QByteArray& hex);
+    void setKeyDownloadAnswer(const QByteArray& answer);
+    QByteArray rsaKey() const; // the last key received, without its length
+    void setConfigurationReport(const QByteArray& report);
     // Wi-Fi certificates (SimWireless.cpp). After do "wifi_client_cert",
     // "wifi_client_key" or "wifi_root_ca" the printer takes PEM text through its
     // END line (further blocks that follow at once included) as one raw frame
@@ -138,6 +181,14 @@ public:
     // Reads and drops everything, answering nothing (a raw copy for comparisons).
     void setDiscard(bool discard);
     uint64_t discardedBytes() const;
+
+    // Production test (SimMes.cpp): requests answer from their code's script,
+    // one reply each in order, the last one again and again; a code without a
+    // script answers as a sound printer (a passed flag, values inside the
+    // default limits, CRCs 0, the device id echoed).
+    void setMesScript(uint16_t code, std::vector<MesReply> replies);
+    void clearMesScripts();
+    static MesReply defaultMesReply(uint16_t code);
 
     // Faults apply to the following frames, one each, in the order pushed.
     void pushFault(const Fault& fault);
@@ -173,6 +224,8 @@ private:
         std::deque<Pending> out;
         bool endless = false;
         bool closing = false;
+        bool reset = false;  // closed with RST instead of FIN
+        bool ended = false;  // the program closed its side: what came is all there is
         int rawExpected = 0; // bytes of an announced raw frame still to come
         QByteArray pemWord;  // do-word whose certificate text is awaited
         int64_t lastInputMs = 0;
@@ -180,6 +233,8 @@ private:
         int streamIntervalMs = 0;
         int64_t streamDueMs = 0;
         detail::ConnXfer xfer;
+        bool keyLength = false;  // the length of a key download comes next
+        bool keyPayload = false; // the announced raw frame is the key
     };
 
     void run();
@@ -198,6 +253,9 @@ private:
     void afterFrame(Conn& c, const Frame& f);
     int64_t nextTimedEvent(const Conn& c, int64_t now) const;
     void flushStream(Conn& c, int64_t now);
+    // Dialog words (SimDialogs.cpp); m_mutex held.
+    bool dialogAnswer(Conn& c, const Frame& f, QByteArray& answer);
+    bool takeKeyLength(Conn& c);
     // Certificates (SimWireless.cpp).
     enum class PemCut { NeedMore, Whole, Dropped };
     PemCut takeCertificate(Conn& c, Frame& f, int& used) const;
@@ -205,6 +263,9 @@ private:
 
     // Transfers (SimTransfer.cpp).
     enum class Cut { None, NeedMore, Frame };
+    // Production test (SimMes.cpp).
+    Cut cutMesFrame(Conn& c, Frame& f, int& used);
+    QByteArray mesAnswer(const Frame& f, bool& close); // m_mutex held
     Cut cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now);
     bool transferAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
     void commitOpenFile(Conn& c);                                     // m_mutex held
@@ -229,6 +290,9 @@ private:
     std::map<QByteArray, QByteArray> m_texts;
     std::map<uint16_t, QByteArray> m_keys;
     std::map<QByteArray, QByteArray> m_rawAnswers;
+    QByteArray m_rawReply;
+    bool m_rawEcho = false;
+    QByteArray m_greeting;
     std::deque<Fault> m_faults;
     std::map<QByteArray, Fault> m_wordFaults;
     std::map<uint16_t, Fault> m_keyFaults;
@@ -250,6 +314,11 @@ private:
         int intervalMs = 0;
     };
     std::map<QByteArray, Stream> m_streams;
+    std::map<uint16_t, std::deque<MesReply>> m_mesScripts;
+    QByteArray m_rfidTag = "E2801160600002084C7B3A1F";
+    QByteArray m_keyAnswer = "OK\r\n";
+    QByteArray m_rsaKey;
+    std::optional<QByteArray> m_configReport;
     bool m_stop = false;
     bool m_endlessOff = false;
     int m_accepted = 0;

@@ -35,6 +35,21 @@ void PrinterSim::setRawQuietGap(int ms) {
     wake();
 }
 
+void PrinterSim::setRawReply(const QByteArray& reply) {
+    std::lock_guard lk(m_mutex);
+    m_rawReply = reply;
+}
+
+void PrinterSim::setRawEcho(bool echo) {
+    std::lock_guard lk(m_mutex);
+    m_rawEcho = echo;
+}
+
+void PrinterSim::setGreeting(const QByteArray& bytes) {
+    std::lock_guard lk(m_mutex);
+    m_greeting = bytes;
+}
+
 void PrinterSim::setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs) {
     std::lock_guard lk(m_mutex);
     if (chunk.isEmpty())
@@ -63,7 +78,8 @@ bool PrinterSim::rawLineQuiet(const Conn& c, int64_t now) const {
         return false;
     // A text or key frame still arriving is not raw data.
     if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in.left(kTextPrefix.size()))) return false;
-    return now - c.lastInputMs >= gap;
+    // Raw data the program sent just before it closed the port is a frame too.
+    return c.ended || now - c.lastInputMs >= gap;
 }
 
 int64_t PrinterSim::nextTimedEvent(const Conn& c, int64_t now) const {

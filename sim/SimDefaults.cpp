@@ -96,6 +96,7 @@ void loadDefaultState(PrinterSim& p) {
                         208, 209, 213, 234, 236, 241, 242, 256, 259, 262, 267, 268, 288, 312, 313, 314,
                         325, 403, 404, 410, 434, 436, 442, 444, 461, 462, 463, 464, 467, 474, 476})
         p.setKey(id, le(1, 1));
+    loadDialogState(p);
     loadWirelessState(p);
     loadFilesState(p);
 }

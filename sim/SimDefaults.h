@@ -4,6 +4,8 @@
 namespace sim {
 class PrinterSim;
 void loadDefaultState(PrinterSim& printer);
+// The part of it that the single-function dialogs use (SimDialogs.cpp).
+void loadDialogState(PrinterSim& printer);
 // Bluetooth and Wi-Fi enterprise values (part of the default state).
 void loadWirelessState(PrinterSim& printer);
 } // namespace sim

@@ -117,6 +117,12 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
                 return;
             }
+            if (f.kind == sim::Frame::Kind::Mes) {
+                std::printf("%8lld ms  #%d  %s\n", static_cast<long long>(f.atMs), f.connection,
+                            sim::describeMesFrame(f).constData());
+                std::fflush(stdout);
+                return;
+            }
             for (char ch : f.bytes) {
                 const auto u = static_cast<unsigned char>(ch);
                 shown += (u >= 0x20 && u < 0x7f) ? QByteArray(1, ch)

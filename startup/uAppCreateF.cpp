@@ -9,9 +9,11 @@
 #include "core/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
+#include "core/DialogFactory.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/TConstVar.h"
 #include "tools/ToolForms.h"
+#include "tools/frm_MesMain.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -95,6 +97,8 @@ QWidget* RunStartup(AppLifecycle& lc) {
     lc.createWaitingForm();
     lc.createGlobalCmdsVar();
     lc.createQarnVar();
+    // Windows of the tools that the pages open by name.
+    RegisterDialog(QStringLiteral("TfrmMesMain"), [] { return new TfrmMesMain(); });
     // The main window runs the program-wide shut-down as it goes.
     SetProgramShutdown([] { FreeGlobalObjects(); });
     QWidget* main = lc.createMainForm();

@@ -44,7 +44,7 @@ DplConsoleControls DplConsoleControls::Of(const MainWindowContext& w) {
         return w.find<QTextEdit>(QStringLiteral("RE%1").arg(pages->currentIndex() + 1));
     };
     c.hexView = [w, pages] {
-        auto* hex = w.find<QRadioButton>(QStringLiteral("rb%12").arg(pages->currentIndex() + 1));
+        auto* hex = w.find<QRadioButton>(QStringLiteral("rb%1").arg(pages->currentIndex() + 1) + '2');
         return hex && hex->isChecked();
     };
     return c;

@@ -1,22 +1,73 @@
 #include "tools/TfraIntelligentVar.h"
 
+#include "app/mdlQarnVar.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlDevPrt.h"
+#include "tools/ToolDialogs.h"
+#include "tools/ToolServices.h"
+
 #include "ui_TfraIntelligentVar.h"
+
+#include <QRegularExpressionValidator>
 
 TfraIntelligentVar::TfraIntelligentVar(QWidget* parent)
     : QFrame(parent), ui(std::make_unique<Ui::TfraIntelligentVar>()) {
     ui->setupUi(this);
-    ui->edtValue->setMaxLength(16);
+    ui->txtIntelligentVar->setMaxLength(16);
+    // Letters and digits only, typed or pasted: nothing that could end the quoted value.
+    ui->txtIntelligentVar->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), ui->txtIntelligentVar));
+    connect(ui->btnGetIntelligentVar, &QPushButton::clicked, this,
+            [this] { run([this] { btnGetIntelligentVarClick(); }); });
+    connect(ui->btnSetIntelligentVar, &QPushButton::clicked, this,
+            [this] { run([this] { btnSetIntelligentVarClick(); }); });
+    ApplyLanguage();
 }
 
 TfraIntelligentVar::~TfraIntelligentVar() = default;
 
 void TfraIntelligentVar::SetVarNo(int varNo) {
     m_varNo = varNo;
-    ui->lblVarNo->setText(QString::number(varNo));
+    ApplyLanguage();
+}
+
+QByteArray TfraIntelligentVar::VarWord() const {
+    return TDevPrt::LanguageValue(m_varNo - 1);
 }
 
 QLineEdit* TfraIntelligentVar::ValueEdit() const {
-    return ui->edtValue;
+    return ui->txtIntelligentVar;
 }
 
-void TfraIntelligentVar::ApplyLanguage() {}
+void TfraIntelligentVar::ApplyLanguage() {
+    ui->btnGetIntelligentVar->setText(ToolText(QStringLiteral("Lang_Word_Read")));
+    ui->btnSetIntelligentVar->setText(ToolText(QStringLiteral("Lang_Word_Set")));
+    ui->lblIntelligentVar->setText(
+        FillFirst(ToolText(QStringLiteral("Lang_Word_IntelligentVar_21")), QString::number(m_varNo)));
+}
+
+void TfraIntelligentVar::run(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        ShowToolError(BreakDownText(CurrentExceptionText(std::current_exception()), "20200303_100101"));
+    }
+}
+
+void TfraIntelligentVar::btnGetIntelligentVarClick() {
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port(ToolSession::Kind::Device);
+    if (!port.ok()) return;
+    QString answer;
+    int count = 0;
+    GetValLogged(VarWord(), answer, count);
+    port.close();
+    if (!answer.isEmpty()) ui->txtIntelligentVar->setText(answer);
+}
+
+void TfraIntelligentVar::btnSetIntelligentVarClick() {
+    WriteOnDevicePort([this] { return gQarnVar->DevPrt->SetVal(VarWord(), ui->txtIntelligentVar->text()); });
+}

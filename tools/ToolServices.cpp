@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -195,6 +196,15 @@ void ShowToolError(const QString& text) {
 
 void ShowWriteFailed() {
     ShowToolError(gErrTexts.WriteData);
+}
+
+QString ToolOpenFileName(QWidget* parent, const QString& filter) {
+    QFileDialog dlg(parent);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!filter.isEmpty()) dlg.setNameFilter(filter);
+    if (notifier().execDialog(dlg) != QDialog::Accepted) return {};
+    return dlg.selectedFiles().value(0);
 }
 
 void RestartPrinterAndConfirm(ToolSession& port, bool failed) {

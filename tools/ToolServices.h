@@ -79,6 +79,11 @@ QString BreakDownText(const QString& message, const QString& tag);
 // the place tag, in an error box (or an information box when asked).
 void ToolGuard(const QString& tag, const std::function<void()>& handler, bool informationBox = false);
 
+// The tools' open dialog (through the notifier, so tests can answer it);
+// empty when cancelled.
+class QWidget;
+QString ToolOpenFileName(QWidget* parent, const QString& filter);
+
 // The end of a write that the printer takes at its restart: do "reset_printer",
 // 10 ms, the port closed, then "msgSSC" CR LF "msgSRP" when every write went
 // out (failed false and the reset sent), else "_Err_WriteData".

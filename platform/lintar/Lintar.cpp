@@ -205,6 +205,10 @@ int UnLockPrinterTask(const QString& name, PrinterTaskLock lock) {
 }
 
 bool AnswerEnd::completeIn(const uint8_t* pending, int size) const {
+    if (lengthOf) {
+        const int whole = lengthOf(pending, size);
+        return whole > 0 && size >= whole;
+    }
     if (count > 0 && size >= count) return true;
     if (mark >= 0 && size > 0 && std::memchr(pending, mark, size_t(size)) != nullptr) return true;
     return false;

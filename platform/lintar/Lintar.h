@@ -9,6 +9,7 @@
 // byte, then they take what is pending); writes and TCP connects time out.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 struct LintarPrinter;
 using PrinterHandle = LintarPrinter*;
@@ -70,14 +71,32 @@ struct AnswerEnd {
     bool atOnce = false; // the wait ends the moment the answer is complete, without the quiet gap
 
     static AnswerEnd unknown() { return {}; }
-    static AnswerEnd byteCount(int n) { return {n > 0 ? n : 0, -1}; }
-    static AnswerEnd nulMark() { return {0, 0}; }
+    static AnswerEnd byteCount(int n) { return make(n > 0 ? n : 0, -1, false); }
+    static AnswerEnd nulMark() { return make(0, 0, false); }
     // A fixed-length answer read with exactly that count (acknowledgements,
     // "OK"): bytes after it are not part of it, so no quiet gap is waited for.
-    static AnswerEnd exactly(int n) { return {n > 0 ? n : 0, -1, true}; }
-    bool known() const { return count > 0 || mark >= 0; }
+    static AnswerEnd exactly(int n) { return make(n > 0 ? n : 0, -1, true); }
+    // An answer that tells its own length: lengthOf gives the whole length
+    // once the pending bytes show it, -1 while they do not yet, 0 when they
+    // never will (then the pause is taken in full).
+    std::function<int(const uint8_t* pending, int size)> lengthOf;
+    static AnswerEnd selfDescribed(std::function<int(const uint8_t*, int)> lengthOf) {
+        AnswerEnd e;
+        e.lengthOf = std::move(lengthOf);
+        return e;
+    }
+    bool known() const { return count > 0 || mark >= 0 || bool(lengthOf); }
     // Whether `pending` holds the whole answer.
     bool completeIn(const uint8_t* pending, int size) const;
+
+private:
+    static AnswerEnd make(int count, int mark, bool atOnce) {
+        AnswerEnd e;
+        e.count = count;
+        e.mark = mark;
+        e.atOnce = atOnce;
+        return e;
+    }
 };
 
 // The pause before reading an answer. Waits up to maxMs; returns earlier only

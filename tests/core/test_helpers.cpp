@@ -1,5 +1,6 @@
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "ZoneScope.h"
 #include "app/FormByte2Str.h"
 #include "app/mdlGlobalVar.h"
 #include "core/SlotGuard.h"
@@ -34,26 +35,6 @@ public:
 
 private:
     QLocale m_old;
-};
-
-// A time zone for the process, restored afterwards.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* tz) : m_had(std::getenv("TZ") != nullptr), m_old(qgetenv("TZ")) {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
 };
 
 } // namespace

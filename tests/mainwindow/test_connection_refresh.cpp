@@ -7,6 +7,8 @@
 #include "catalog/mdlOemClass.h"
 #include "core/mdlFunction.h"
 #include "mainwindow/ShellHooks.h"
+#include "tools/FormTestMain.h"
+#include "tools/ToolForms.h"
 #include "ui_PageCT.h"
 #include "ui_PageSystem.h"
 
@@ -50,8 +52,15 @@ protected:
         SetShellHooksFactory([this](TfrmSetTool& w) { return std::make_unique<LanguageHooks>(w, &log); });
     }
     void TearDown() override {
+        FreeTestMainForm();
         WindowTest::TearDown();
         SetShellHooksFactory(nullptr);
+    }
+    // The lines of the debug Test window's log (none without the window).
+    QStringList testLog() const {
+        return gTestMainForm ? gTestMainForm->findChild<QPlainTextEdit*>("mmoLog")->toPlainText().split(
+                                   '\n', Qt::SkipEmptyParts)
+                             : QStringList();
     }
     // The library's switch for the firmware check ("" leaves it out).
     void library(const char* permission, int timeoutMs = 800) {
@@ -205,7 +214,8 @@ TEST_F(Refresh, OutsideDebugModeNoNoticeCaptionOrAdjustments) {
     EXPECT_EQ(rec.dialogsRun, 0);
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(diary("__Is1", "__Is1Date"), "");
-    EXPECT_TRUE(log.filter("TestMainLog").isEmpty());
+    EXPECT_TRUE(testLog().isEmpty());
+    EXPECT_EQ(gTestMainForm, nullptr);
     EXPECT_FALSE(log.contains("ApplyLanguage"));
     EXPECT_TRUE(window->uiCT->RE1->toPlainText().isEmpty());
     EXPECT_FALSE(sizeable(window));
@@ -214,6 +224,7 @@ TEST_F(Refresh, OutsideDebugModeNoNoticeCaptionOrAdjustments) {
 TEST_F(DebugRefresh, DailyNoticeOncePerDay) {
     ASSERT_TRUE(gGlobalVar->DebugMode);
     applyModel();
+    EnsureTestMainForm();
     QStringList shown;
     QList<QSize> sizes;
     auto capture = [&](QDialog& d) {
@@ -237,8 +248,9 @@ TEST_F(DebugRefresh, DailyNoticeOncePerDay) {
     EXPECT_EQ(rec.dialogsRun, before + 2);
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(diary("__Is1", "__Is1Date"), today());
-    EXPECT_EQ(log.filter("TestMainLog").size(), 3);
-    EXPECT_EQ(log.filter("TestMainLog").value(0), QStringLiteral("TestMainLog:test - 从设备读取到的机型:"));
+    const QStringList lines = testLog();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(":test - 从设备读取到的机型:"))) << lines[0].toStdString();
 }
 
 TEST_F(DebugRefresh, CaptionNamesVersionToolTypeAndEdition) {
@@ -283,10 +295,11 @@ TEST_F(DebugRefresh, StartupTimerRunsEveryStepOnce) {
     window->startupTimer->start();
     window->OnStartupTimer();
     EXPECT_FALSE(window->startupTimer->isActive());
-    const QStringList expected = {"EnsureTestMainForm",
-                                  "TestMainLog:test - 从设备读取到的机型:", "hint known V5 {0}",
-                                  "hint newer V5 {0}"};
+    const QStringList expected = {"hint known V5 {0}", "hint newer V5 {0}"};
     EXPECT_EQ(log, expected);
+    ASSERT_NE(gTestMainForm, nullptr) << "the debug Test window opens at start-up";
+    EXPECT_TRUE(gTestMainForm->isVisible());
+    EXPECT_EQ(testLog().size(), 1);
     EXPECT_TRUE(window->uiCT->RE1->toPlainText().contains("^RFW")) << "the debug-mode set-up ran";
     EXPECT_EQ(diary("PrtInfo_OpenPort", "OpenPortPrtPort"), printer.portString());
     EXPECT_TRUE(window->ui->pnlWaiting->isHidden());
@@ -321,9 +334,8 @@ TEST_F(DebugSetUp, ChangesTheWholeLanguageAndPreparesTheConsole) {
     // Start-up selected the diary's language in the combo; the texts are still those of another.
     ASSERT_NE(gLangId, "2052");
     ASSERT_EQ(window->uiSystem->cbbLanguageList->currentIndex(), window->langIdList.indexOf("2052"));
-    auto* rb11 = new QRadioButton(
-        window->findChild<QWidget*>("pnlCT")); // comes with the console page's data-type choice
-    rb11->setObjectName("rb11");
+    QRadioButton* rb11 = window->uiCT->rb11;
+    window->uiCT->rb12->setChecked(true);
     window->uiCT->RE1->clear();
     window->findChild<QWidget*>("btnSet")->setEnabled(true);
     gErrTitle.clear();

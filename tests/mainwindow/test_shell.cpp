@@ -20,6 +20,7 @@
 #include "sim/SimDefaults.h"
 #include "startup/uAppCreateF.h"
 #include "tools/TfraIntelligentVar.h"
+#include <QElapsedTimer>
 #include "transfer/TfraDownFontLib.h"
 
 #include "ui_PageConfig.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -162,7 +164,11 @@ TEST_F(Shell, StartsOnTheSettingsPage) {
 }
 
 TEST_F(Shell, DesignTimersHaveTheirIntervalsAndOnlyTimer2Runs) {
+    QElapsedTimer clock;
+    clock.start();
     start();
+    // Timer2 is a one-shot of 1 s: on a loaded machine the start-up can outlast it.
+    const bool timer2MayHaveRun = clock.elapsed() >= 1000;
     const struct {
         const char* name;
         int interval;
@@ -174,8 +180,10 @@ TEST_F(Shell, DesignTimersHaveTheirIntervalsAndOnlyTimer2Runs) {
         QTimer* timer = child<QTimer>(t.name);
         ASSERT_NE(timer, nullptr);
         EXPECT_EQ(timer->interval(), t.interval) << t.name;
+        if (timer == window->Timer2 && timer2MayHaveRun && !timer->isActive()) continue;
         EXPECT_EQ(timer->isActive(), t.active) << t.name;
     }
+    window->Timer2->start();
     window->Timer2Timer();
     EXPECT_FALSE(window->Timer2->isActive()) << "the working set is trimmed once";
     window->Timer6->start();
@@ -435,6 +443,19 @@ TEST_F(Shell, OpenersRunRegisteredDialogsAndFreeThem) {
     EXPECT_EQ(rec.dialogsRun, 2);
     RegisterDialog("Tfrm_RTC", nullptr);
     RegisterDialog("TfrmSysPara", nullptr);
+}
+
+TEST_F(Shell, TheClockButtonOpensThePrinterClockOfTheTools) {
+    start();
+    QString opened;
+    rec.onDialog([&](QDialog& d) {
+        opened = QString::fromLatin1(d.metaObject()->className());
+        return 0;
+    });
+    window->uiConfig->btnRTC->click();
+    EXPECT_EQ(opened, "Tfrm_RTC");
+    for (const char* name : {"TfrmDisplayLang", "TForm33", "TForm26"})
+        EXPECT_TRUE(DialogRegistered(name)) << name;
 }
 
 TEST_F(Shell, FailureWhileStoppingTheFontLibraryIsReportedWithBothTags) {

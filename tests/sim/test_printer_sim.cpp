@@ -370,3 +370,38 @@ TEST_F(SimFixture, AnswerPauseEndsEarlyOnlyOnACompleteAnswer) {
         EXPECT_EQ(collect(), c.answer);
     }
 }
+
+// The console's side: raw data framed by a quiet line is echoed or answered
+// with a fixed reply, data sent right before a close still counts, a reset
+// connection fails the program's next write, and a greeting waits on every
+// new connection.
+TEST_F(SimFixture, ConsoleDataRepliesResetAndGreeting) {
+    printer.setRawQuietGap(30);
+    printer.setRawReply("\x01\x02\x03\x04");
+    write("\x1b@");
+    EXPECT_EQ(collect(), "\x01\x02\x03\x04");
+    printer.setRawEcho(true);
+    write("PING");
+    EXPECT_EQ(collect(), "PING");
+    printer.setRawAnswer("HELLO", "WORLD"); // a line of its own wins
+    write("HELLO");
+    EXPECT_EQ(collect(), "WORLD");
+
+    printer.clearFrames();
+    write("LAST");
+    PortClose(h);
+    ASSERT_TRUE(printer.waitForFrames(1, 1000));
+    EXPECT_EQ(printer.frames()[0].bytes, "LAST");
+
+    ASSERT_EQ(PortOpen(h, printer.portString()), LT_OK);
+    printer.pushFault(Fault::reset());
+    write("X");
+    ASSERT_TRUE(printer.waitForFrames(2, 1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint8_t y = 'Y';
+    EXPECT_NE(WriteData(h, &y, 1), LT_OK) << "the next write meets the reset";
+
+    printer.setGreeting("HI");
+    ASSERT_EQ(PortOpen(h, printer.portString()), LT_OK);
+    EXPECT_EQ(collect(), "HI");
+}

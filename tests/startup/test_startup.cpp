@@ -4,6 +4,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
+#include "core/DialogFactory.h"
 #include "startup/uAppCreateF.h"
 #include "catalog/mdlOemClass.h"
 
@@ -91,6 +92,7 @@ TEST(Startup, OrderWithoutMarker) {
     EXPECT_EQ(r.steps,
               QStringList({"GlobalFunc", "ConstVar", "Switches", "GlobalVar(0,0)"}) + kAfterGlobalVar);
     EXPECT_FALSE(gDebugAsked);
+    EXPECT_TRUE(DialogRegistered("TfrmMesMain")); // the test page opens it by name
 }
 
 TEST(Startup, DebugQuestionAnswers) {

@@ -369,8 +369,9 @@ TEST_F(TestPageSim, LabelTestsSendEveryFileRawInNameOrder) {
     // Folder missing: the port opens and closes, nothing goes out.
     const int before = printer.connectionsAccepted();
     click("btnLabelTest1");
-    EXPECT_EQ(printer.connectionsAccepted() - before, 1);
+    // The simulator may take the connection after the port call returned: count it after the wait.
     EXPECT_FALSE(printer.waitForFrames(1, 200));
+    EXPECT_EQ(printer.connectionsAccepted() - before, 1);
     ASSERT_TRUE(QDir(app.path()).mkpath("L105mm x 100mm"));
     app.write("L105mm x 100mm/b.prn", "^XA^FDsecond^XZ\r\n");
     app.write("L105mm x 100mm/a.prn", "^XA^FDfirst^XZ\r\n");

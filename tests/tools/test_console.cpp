@@ -1,0 +1,397 @@
+// The raw-command consoles: page text to bytes and back, the numbers of their
+// edits, and the engine's exchanges (single, repeated, on demand) and the
+// stand-alone dialog against the simulator.
+#include "ToolFixture.h"
+#include "tools/ConsoleEngine.h"
+#include "tools/FormCommandTest.h"
+
+#include "ui_FormCommandTest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
+// Whether the shared handle has an open port: a write of nothing tells.
+bool portOpen() {
+    const uint8_t none = 0;
+    return PrtWriteData(&none, 0) == 0;
+}
+
+// Runs the event loop until `done` or the bound; false when the bound came first.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class ConsoleTest : public ToolFixture {
+protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        printer.setRawQuietGap(40);
+        ConsoleEngine::SetRecoveryPauseForTests(50);
+    }
+    void TearDown() override {
+        ConsoleEngine::SetRecoveryPauseForTests(6000);
+        ToolFixture::TearDown();
+    }
+    // The engine of the console page with its switches and what it reports.
+    std::unique_ptr<ConsoleEngine> engine(ConsoleEngine::Flavor flavor = ConsoleEngine::Flavor::Page) {
+        ConsoleEngine::Hooks h;
+        h.readBack = [this] { return readBack; };
+        h.reconnect = [this] { return reconnect; };
+        h.stopCount = [this] { return stopAt; };
+        h.appendRead = [this](const QString& t) { shown += t; };
+        h.sendCounted = [this](int n) { counted << n; };
+        h.reconnectFailed = [this](int n) { failures << n; };
+        h.runEnded = [this] { ++ended; };
+        return std::make_unique<ConsoleEngine>(flavor, &timer, std::move(h));
+    }
+    QList<QByteArray> rawFrames() const {
+        QList<QByteArray> out;
+        for (const sim::Frame& f : printer.frames())
+            if (f.kind == sim::Frame::Kind::Raw) out << f.bytes;
+        return out;
+    }
+
+    QTimer timer;
+    bool readBack = false, reconnect = false;
+    std::optional<int> stopAt;
+    QString shown;
+    QList<int> counted, failures;
+    int ended = 0;
+};
+
+} // namespace
+
+TEST(ConsoleText, BytesOfEveryLoadMethodAndBack) {
+    const struct {
+        const char* what;
+        QString text;
+        int method;
+        QByteArray bytes;
+    } rows[] = {
+        {"ANSI", "AB", ConsoleEngine::Ansi, hex("4142")},
+        {"UTF-8", QString::fromUtf8("é€"), ConsoleEngine::Utf8, hex("c3a9e282ac")},
+        {"CP866", QString::fromUtf8("Привет"), ConsoleEngine::Cp866, hex("8fe0a8a2a5e2")},
+        {"CP855", QString::fromUtf8("Ж"), ConsoleEngine::Cp855, hex("ea")},
+        {"CP1251", QString::fromUtf8("Жж"), ConsoleEngine::Cp1251, hex("c6e6")},
+        {"CP932", QString::fromUtf8("テスト"), ConsoleEngine::Cp932, hex("836583588367")},
+        {"unknown method is ANSI", "AB", 9, hex("4142")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ConsoleEngine::TextToBytes(r.text, r.method), r.bytes);
+        EXPECT_EQ(ConsoleEngine::BytesToText(r.bytes, r.method), r.text);
+        // Hexadecimal view and back give the page its text again.
+        const QString h = ConsoleEngine::TextToHex(r.text, r.method);
+        EXPECT_EQ(h, QString::fromLatin1(r.bytes.toHex(' ').toUpper()));
+        EXPECT_EQ(ConsoleEngine::HexToText(h, r.method).value_or("<error>"), r.text);
+    }
+    EXPECT_EQ(ConsoleEngine::TextToHex("AB", ConsoleEngine::Ansi, true), "41 42 ");
+}
+
+TEST(ConsoleText, HexadecimalPagesSendTheirPiecesOrNothing) {
+    RecordingNotifier rec;
+    const struct {
+        QString text;
+        std::optional<QByteArray> bytes;
+    } rows[] = {
+        {"41 42", hex("4142")},     {"0x41,0x42\r\n", hex("4142")}, {"1B 40 \r\n", hex("1b40")},
+        {"1FF", hex("ff")},         {"   ", QByteArray()},          {"1G", std::nullopt},
+        {"41 ZZ 42", std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text.toStdString());
+        rec.boxes.clear();
+        if (!r.bytes) rec.expect();
+        EXPECT_EQ(ConsoleEngine::CreateSendByteArray(r.text, true, ConsoleEngine::Ansi), r.bytes);
+        ASSERT_EQ(rec.boxes.size(), r.bytes ? 0u : 1u);
+        if (!r.bytes) {
+            EXPECT_EQ(rec.boxes[0].text, "Command Error!");
+        }
+    }
+    // Text view: the page as the printer gets it, lines ending in CR LF.
+    EXPECT_EQ(ConsoleEngine::CreateSendByteArray(ConsoleEngine::PageTextOf("^XA\n^XZ"), false, 0),
+              QByteArray("^XA\r\n^XZ"));
+}
+
+TEST(ConsoleText, EditNumbersAndCaptions) {
+    const struct {
+        const char *sleep, *sleepAfter, *length, *lengthAfter;
+    } rows[] = {
+        {"50", "100", "300", "256"}, {"", "100", "0", "1"},    {"2000", "2000", "256", "256"},
+        {"100", "100", "-4", "1"},   {"abc", "abc", "x", "x"}, {"99", "100", "1", "1"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(ConsoleEngine::NormalisedSleepTime(r.sleep), r.sleepAfter) << r.sleep;
+        EXPECT_EQ(ConsoleEngine::NormalisedReadLength(r.length), r.lengthAfter) << r.length;
+    }
+    EXPECT_EQ(ConsoleEngine::CountCaption("Repeat", 3, "Times"), "Repeat  3Times");
+    EXPECT_EQ(ConsoleEngine::ReadBackText(hex("01020304")), "01 02 03 04 ");
+}
+
+TEST_F(ConsoleTest, NumbersThatAreNoneAreNamedInTheCurrentLanguage) {
+    rec.expect();
+    EXPECT_EQ(ConsoleEngine::WholeNumber("12a"), std::nullopt);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "\"12a\" is not a whole number.");
+    EXPECT_EQ(ConsoleEngine::WholeNumber(" 42 "), 42);
+}
+
+TEST_F(ConsoleTest, SingleSendWritesExactlyThePageAndReadsTheAnswer) {
+    auto e = engine();
+    printer.setRawReply(hex("01020304"));
+    readBack = true;
+    EXPECT_TRUE(e->SendOnce(hex("1b40"), 256));
+    EXPECT_EQ(shown, "01 02 03 04 ");
+    EXPECT_EQ(rawFrames(), QList<QByteArray>{hex("1b40")});
+    EXPECT_FALSE(portOpen());
+    EXPECT_TRUE(rec.boxes.empty());
+
+    // Read on demand marks its end with one more blank; nothing pending adds nothing.
+    shown.clear();
+    e->ReadOnDemand(256);
+    EXPECT_TRUE(shown.isEmpty());
+    printer.setGreeting(hex("01020304"));
+    e->ReadOnDemand(256);
+    EXPECT_EQ(shown, "01 02 03 04  ");
+    EXPECT_FALSE(portOpen());
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(ConsoleTest, SilenceAfterASendWithReadBackIsAReadError) {
+    auto e = engine();
+    readBack = true;
+    rec.expect();
+    EXPECT_TRUE(e->SendOnce("AB", 16));
+    ASSERT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(portOpen());
+}
+
+TEST_F(ConsoleTest, ADeadPrinterIsReportedAndNothingStarts) {
+    auto e = engine();
+    printer.setRefuseConnections(true);
+    rec.expect();
+    EXPECT_FALSE(e->SendOnce("AB", 16));
+    rec.expect();
+    EXPECT_FALSE(e->StartRepeat("AB", 100, 16));
+    EXPECT_FALSE(e->running());
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort));
+    EXPECT_TRUE(printer.frames().empty());
+    EXPECT_FALSE(ToolPortBusy());
+}
+
+TEST_F(ConsoleTest, RepeatStopsAtTheCountWithThePortClosed) {
+    auto e = engine();
+    stopAt = 3;
+    readBack = true;
+    printer.setRawEcho(true);
+    ASSERT_TRUE(e->StartRepeat("PING", 100, 4));
+    EXPECT_TRUE(portOpen());
+    EXPECT_TRUE(ToolPortBusy()) << "no other tool action in between";
+    ASSERT_TRUE(spinUntil([&] { return !e->running(); }));
+    EXPECT_EQ(counted, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(rawFrames(), (QList<QByteArray>{"PING", "PING", "PING"}));
+    EXPECT_EQ(shown, "50 49 4E 47 50 49 4E 47 50 49 4E 47 ");
+    EXPECT_EQ(printer.connectionsAccepted(), 1) << "one port for the whole run";
+    EXPECT_FALSE(portOpen());
+    EXPECT_FALSE(ToolPortBusy());
+}
+
+TEST_F(ConsoleTest, SecondSendStopsARunAndClosesThePort) {
+    auto e = engine();
+    ASSERT_TRUE(e->StartRepeat("X", 100, 4));
+    ASSERT_TRUE(spinUntil([&] { return counted.size() >= 2; }));
+    e->Stop();
+    const int sent = e->sendCount();
+    EXPECT_FALSE(e->running());
+    EXPECT_FALSE(portOpen());
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(e->sendCount(), sent) << "no tick after the stop";
+}
+
+TEST_F(ConsoleTest, LostPortReconnectsAndCountsFailedReconnections) {
+    auto e = engine();
+    reconnect = true;
+    printer.pushFault(sim::Fault::none());
+    printer.pushFault(sim::Fault::reset());
+    ASSERT_TRUE(e->StartRepeat("X", 100, 4));
+    ASSERT_TRUE(spinUntil([&] { return counted.size() >= 2; }));
+    printer.setRefuseConnections(true);
+    ASSERT_TRUE(spinUntil([&] { return failures.size() >= 2; }));
+    EXPECT_EQ(failures.mid(0, 2), (QList<int>{1, 2}));
+    EXPECT_EQ(counted, (QList<int>{1, 2})) << "a failed write is no send";
+    EXPECT_TRUE(e->running());
+    EXPECT_TRUE(rec.boxes.empty()) << "reconnection runs without boxes";
+
+    // The printer is back: the run goes on on a new connection.
+    printer.setRefuseConnections(false);
+    ASSERT_TRUE(spinUntil([&] { return counted.size() >= 3; }));
+    EXPECT_GE(printer.connectionsAccepted(), 2);
+    e->Stop();
+}
+
+TEST_F(ConsoleTest, LostPortWithoutReconnectionStopsWithAMessage) {
+    auto e = engine();
+    printer.pushFault(sim::Fault::reset());
+    ASSERT_TRUE(e->StartRepeat("X", 100, 4));
+    rec.expect();
+    ASSERT_TRUE(spinUntil([&] { return !e->running(); }));
+    EXPECT_EQ(boxTexts(), QStringList{gErrTexts.WriteData});
+    EXPECT_EQ(counted, QList<int>{1});
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_FALSE(ToolPortBusy());
+}
+
+// ---- the stand-alone dialog ----
+
+namespace {
+class DialogTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        dlg = std::make_unique<T_frmCommandTest>();
+        dlg->FormShow();
+        ui = dlg->ui();
+    }
+    void TearDown() override {
+        dlg.reset();
+        ConsoleTest::TearDown();
+    }
+    std::unique_ptr<T_frmCommandTest> dlg;
+    Ui::T_frmCommandTest* ui = nullptr;
+};
+} // namespace
+
+TEST_F(DialogTest, FormTextsAndStartState) {
+    EXPECT_EQ(dlg->windowTitle(), ToolText("FormCommandTest_Caption"));
+    EXPECT_EQ(ui->btnSend->text(), ToolText("FormCommandTest_btnSend1"));
+    EXPECT_EQ(ui->btnClose->text(), ToolText("FormRTC_btnClose"));
+    EXPECT_EQ(ui->gpbDataType->title(), ToolText("FormCommandTest_gpbDataType"));
+    EXPECT_EQ(ui->lblRecycleTimes->text(), "0" + ToolText("FormCommandTest_lblRecycleTimes"));
+    EXPECT_TRUE(ui->rdoHex->isChecked());
+    EXPECT_EQ(ui->txtSleepTime->text(), "1000");
+    EXPECT_EQ(ui->txtReadLen->text(), "256");
+    EXPECT_TRUE(ui->lblSendTip->isHidden());
+}
+
+TEST_F(DialogTest, HexPagesSendTheirBytesAndABadPieceSendsNothing) {
+    const struct {
+        const char* page;
+        QByteArray sent;
+    } rows[] = {{"1B 40", hex("1b40")}, {"0x1B,0x40", hex("1b40")}, {"1B 40 \r\n", hex("1b40")}};
+    for (const auto& r : rows) {
+        printer.clearFrames();
+        ui->RE1->setPlainText(r.page);
+        dlg->btnSendClick();
+        ASSERT_TRUE(printer.waitForFrames(1, 3000)) << r.page;
+        EXPECT_EQ(rawFrames(), QList<QByteArray>{r.sent}) << r.page;
+    }
+    EXPECT_FALSE(ui->lblSendTip->isHidden());
+
+    printer.clearFrames();
+    ui->RE1->setPlainText("1G");
+    rec.expect();
+    dlg->btnSendClick();
+    EXPECT_EQ(boxTexts(), QStringList{"Command Error!"});
+    EXPECT_FALSE(printer.waitForFrames(1, 200));
+    EXPECT_FALSE(portOpen());
+}
+
+TEST_F(DialogTest, ViewsConvertTheCurrentPage) {
+    ui->rdoChar->setChecked(true);
+    ui->RE1->setPlainText("AB");
+    ui->rdoHex->setChecked(true);
+    EXPECT_EQ(ui->RE1->toPlainText(), "41 42 ");
+    ui->rdoChar->setChecked(true);
+    EXPECT_EQ(ui->RE1->toPlainText(), "AB");
+    ui->RE1->setPlainText("AB");
+    dlg->btnSendClick();
+    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    EXPECT_EQ(rawFrames(), QList<QByteArray>{"AB"});
+}
+
+TEST_F(DialogTest, ReadBackRepeatAndStopDriveTheSameEngine) {
+    printer.setRawReply(hex("01020304"));
+    ui->chkSendAndRead->setChecked(true);
+    ui->RE2->setPlainText("50 49");
+    ui->tabCommandPages->setCurrentIndex(1);
+    dlg->btnSendClick();
+    EXPECT_EQ(ui->txtReadData->toPlainText(), "01 02 03 04 ");
+    EXPECT_FALSE(portOpen());
+
+    ui->txtReadData->clear();
+    ui->chkSendAndRead->setChecked(false);
+    ui->chkRecycle->setChecked(true);
+    ui->txtSleepTime->setText("100");
+    dlg->btnSendClick();
+    EXPECT_TRUE(dlg->running());
+    EXPECT_EQ(ui->btnSend->text(), ToolText("FormCommandTest_btnSend2"));
+    ASSERT_TRUE(spinUntil([&] { return dlg->sendCount() >= 2; }));
+    dlg->btnSendClick(); // the second click stops
+    EXPECT_FALSE(dlg->running());
+    EXPECT_FALSE(portOpen());
+    EXPECT_EQ(ui->btnSend->text(), ToolText("FormCommandTest_btnSend1"));
+    EXPECT_EQ(ui->lblRecycleTimes->text(),
+              QString::number(dlg->sendCount()) + ToolText("FormCommandTest_lblRecycleTimes"));
+
+    // Read on demand: what came, a blank after each byte.
+    ui->txtReadData->clear();
+    printer.setGreeting(hex("0a0b"));
+    dlg->btnReadDataClick();
+    EXPECT_EQ(ui->txtReadData->toPlainText(), "0A 0B ");
+    EXPECT_FALSE(portOpen());
+}
+
+TEST_F(DialogTest, OpenFailureNamesItsCode) {
+    gPortString = "NET,127.0.0.1,1"; // nothing listens on port 1
+    ui->RE1->setPlainText("41");
+    rec.expect();
+    dlg->btnSendClick();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, gErrTexts.OpenPort + ":" + QString::number(LT_ERR_CONNECT_REFUSED));
+}
+
+TEST_F(DialogTest, ClosingEndsARun) {
+    ui->RE1->setPlainText("41");
+    ui->chkRecycle->setChecked(true);
+    dlg->btnSendClick();
+    ASSERT_TRUE(dlg->running());
+    dlg->btnCloseClick();
+    EXPECT_FALSE(dlg->running());
+    EXPECT_FALSE(portOpen());
+    EXPECT_FALSE(ToolPortBusy());
+}
+
+TEST_F(DialogTest, LoadedFileShowsItsBytesInTheView) {
+    const QString file = app.file("two.bin");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(hex("00ff"));
+    f.close();
+    dlg->chooseFile = [&] { return file; };
+    dlg->btnLoadFileClick();
+    EXPECT_EQ(ui->RE1->toPlainText(), "00 FF ");
+    EXPECT_EQ(ui->txtLoadFileName->text(), file);
+
+    dlg->chooseFile = [&] { return app.file("missing.bin"); };
+    rec.expect();
+    dlg->btnLoadFileClick();
+    EXPECT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(ui->RE1->toPlainText(), "00 FF ") << "a failed load leaves the page";
+}

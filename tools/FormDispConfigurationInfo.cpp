@@ -1,0 +1,104 @@
+#include "tools/FormDispConfigurationInfo.h"
+
+#include "core/Codepage.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
+#include "tools/ToolServices.h"
+
+#include "ui_FormDispConfigurationInfo.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCursor>
+
+namespace {
+// After a read the button stays off this long: the printer is still printing its report.
+constexpr int kReadAgainPauseMs = 1000;
+} // namespace
+
+TForm26::TForm26(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm26>()) {
+    ui->setupUi(this);
+    connect(ui->btnRead, &QPushButton::clicked, this,
+            [this] { SlotGuard(QStringLiteral("20200303_100101"), [this] { btnReadClick(); }); });
+    connect(ui->btnSave, &QPushButton::clicked, this,
+            [this] { SlotGuard(QStringLiteral("20200303_100101"), [this] { btnSaveClick(); }); });
+}
+
+TForm26::~TForm26() = default;
+
+void TForm26::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm26::FormShow() {
+    setWindowTitle(ToolText(QStringLiteral("btnDispConfiguration")));
+    ui->btnRead->setText(ToolText(QStringLiteral("btnGet")));
+    ui->btnSave->setText(ToolText(QStringLiteral("btnSave")));
+    ui->mmoReadData->clear();
+}
+
+void TForm26::btnReadClick() {
+    ui->btnRead->setEnabled(false);
+    // The button comes back however the read ended.
+    struct Enable {
+        QWidget* button;
+        ~Enable() { button->setEnabled(true); }
+    } enable{ui->btnRead};
+    {
+        ToolPortGuard token;
+        if (!token.ok()) return;
+        ToolSession port;
+        if (!port.ok()) return;
+        PrtDiscardStaleInput();
+        const int r = SendDo(CmdWord("disp_configuration"));
+        QString answer;
+        if (r == 0) ReadAllText(answer);
+        port.close();
+        // The report is text in the printer's code page; lines end in CR LF.
+        QString text = Codepage::fromAnsi(answer.toLatin1());
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+        ui->mmoReadData->setPlainText(text);
+        ui->mmoReadData->moveCursor(QTextCursor::End);
+        if (r != 0)
+            ShowWriteFailed();
+        else if (answer.isEmpty())
+            ShowToolError(gErrTexts.ReadData);
+    }
+    ToolPause(kReadAgainPauseMs);
+}
+
+void TForm26::btnSaveClick() {
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("digSave"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("*.txt"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (notifier().execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    QString name = dialog.selectedFiles().constFirst();
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
+    QString error;
+    if (!SaveMemoToFile(name, &error)) {
+        ShowToolError(
+            FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), QDir::toNativeSeparators(name)) +
+            (error.isEmpty() ? QString() : "\n" + error));
+        return;
+    }
+    ShowToolInfo(ToolText(QStringLiteral("lang_CreateSuccess")));
+}
+
+bool TForm26::SaveMemoToFile(const QString& fileName, QString* error) {
+    QString text = ui->mmoReadData->toPlainText();
+    text.replace(QChar('\n'), QStringLiteral("\r\n"));
+    const QByteArray bytes = Codepage::toAnsi(text + "\r\n");
+    QSaveFile file(fileName);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok && error) *error = file.errorString();
+    return ok;
+}

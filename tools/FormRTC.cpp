@@ -1,0 +1,190 @@
+#include "tools/FormRTC.h"
+
+#include "app/mdlConstLangV.h"
+#include "catalog/mdlFtnTable.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlGlobalFunc.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
+#include "tools/ToolDialogs.h"
+#include "tools/ToolServices.h"
+
+#include "ui_FormRTC.h"
+
+#include <QFileInfo>
+#include <QIcon>
+
+namespace {
+
+// The printer of generation 1 runs its clock at UTC+8, whatever the zone of
+// the computer: what the operator types is what the printer's clock shows.
+constexpr qint64 kPrinterClockOffsetSecs = 8 * 3600;
+const char* const kPartWords[6] = {"year", "month", "date", "hour", "minute", "second"};
+
+void showInvalidTime() {
+    ShowToolInfo(ToolText(QStringLiteral("Lang_All_00210007_11")));
+}
+
+} // namespace
+
+Tfrm_RTC::Tfrm_RTC(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfrm_RTC>()) {
+    ui->setupUi(this);
+    for (QLineEdit* e : edits())
+        AcceptDigitsOnly(e, 4);
+    auto click = [this](QPushButton* b, void (Tfrm_RTC::*fn)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, fn] { SlotGuard(QStringLiteral("20200303_100101"), [&] { (this->*fn)(); }); });
+    };
+    click(ui->btnGet, &Tfrm_RTC::btnGetClick);
+    click(ui->btnGetNow, &Tfrm_RTC::btnGetNowClick);
+    click(ui->btnSetup, &Tfrm_RTC::btnSetupClick);
+    click(ui->btnClose, &Tfrm_RTC::btnCloseClick);
+    FormCreate();
+}
+
+Tfrm_RTC::~Tfrm_RTC() = default;
+
+std::array<QLineEdit*, 6> Tfrm_RTC::edits() const {
+    return {ui->txtYear, ui->txtMonth, ui->txtDate, ui->txtHour, ui->txtMinute, ui->txtSecond};
+}
+
+void Tfrm_RTC::FormCreate() {
+    const QString icon = gAppDir + "icon/icon16.ico";
+    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+}
+
+void Tfrm_RTC::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void Tfrm_RTC::FormShow() {
+    InitLanguage();
+    ApplyLanguageFont(this);
+}
+
+void Tfrm_RTC::InitLanguage() {
+    auto t = [](const char* key) { return ToolText(QString::fromLatin1(key)); };
+    setWindowTitle(t("FormRTC_Caption"));
+    ui->lblYear->setText(t("FormRTC_lblYear"));
+    ui->lblMonth->setText(t("FormRTC_lblMonth"));
+    ui->lblDate->setText(t("FormRTC_lblDate"));
+    ui->lblHour->setText(t("FormRTC_lblHour"));
+    ui->lblMinute->setText(t("FormRTC_lblMinute"));
+    ui->lblSecond->setText(t("FormRTC_lblSecond"));
+    ui->btnGetNow->setText(t("FormRTC_btnGetNow"));
+    ui->btnSetup->setText(t("FormRTC_btnSetup"));
+    ui->btnGet->setText(t("btnGet"));
+    ui->btnClose->setText(t("FormRTC_btnClose"));
+    // Generation 1 shows and takes the printer's own clock time.
+    ui->lblClockNote->setText(t("Lang_Tool_RtcPrinterTime"));
+    ui->lblClockNote->setVisible(ProtocolGen == 1);
+}
+
+QDateTime Tfrm_RTC::TimestampToClock(qint64 timestamp) {
+    return QDateTime::fromSecsSinceEpoch(timestamp + kPrinterClockOffsetSecs, Qt::UTC);
+}
+
+std::optional<qint64> Tfrm_RTC::ClockToTimestamp(const QDateTime& clock) {
+    const qint64 t =
+        QDateTime(clock.date(), clock.time(), Qt::UTC).toSecsSinceEpoch() - kPrinterClockOffsetSecs;
+    if (t < 0 || t > 0xFFFFFFFFLL) return std::nullopt;
+    return t;
+}
+
+void Tfrm_RTC::showClock(const QDateTime& t) {
+    const int parts[6] = {t.date().year(), t.date().month(),  t.date().day(),
+                          t.time().hour(), t.time().minute(), t.time().second()};
+    for (int i = 0; i < 6; ++i)
+        edits()[i]->setText(QString::number(parts[i]));
+}
+
+void Tfrm_RTC::ReadClock() {
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port;
+    if (!port.ok()) return;
+    if (ProtocolGen == 1) {
+        QString answer;
+        GetVal(CmdWord("timestamp"), answer);
+        port.close();
+        bool ok = false;
+        const qint64 t = answer.trimmed().toLongLong(&ok);
+        // No number: the edits keep what they had.
+        if (!ok) {
+            ShowToolError(gErrTexts.ReadData);
+            return;
+        }
+        showClock(TimestampToClock(t));
+        return;
+    }
+    bool any = false;
+    for (int i = 0; i < 6; ++i) {
+        QString answer;
+        GetVal(CmdWord(kPartWords[i]), answer);
+        edits()[i]->setText(answer);
+        any |= !answer.isEmpty();
+    }
+    port.close();
+    if (!any) ShowToolError(gErrTexts.ReadData);
+}
+
+void Tfrm_RTC::btnGetNowClick() {
+    const QDateTime now = gGlobalFunc ? gGlobalFunc->GetNow() : QDateTime::currentDateTime();
+    ui->txtYear->setText(QString::number(now.date().year()));
+    ui->txtMonth->setText(QString::number(now.date().month()));
+    ui->txtDate->setText(QString::number(now.date().day()));
+    ui->txtHour->setText(now.toString(QStringLiteral("hh")));
+    ui->txtMinute->setText(now.toString(QStringLiteral("mm")));
+    ui->txtSecond->setText(now.toString(QStringLiteral("ss")));
+}
+
+std::optional<QDateTime> Tfrm_RTC::typedTime() const {
+    int v[6] = {};
+    for (int i = 0; i < 6; ++i)
+        if (!WholeNumber(edits()[i]->text(), v[i])) return std::nullopt;
+    const QDate date(v[0], v[1], v[2]);
+    const QTime time(v[3], v[4], v[5]);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+}
+
+void Tfrm_RTC::btnSetupClick() {
+    const std::optional<QDateTime> typed = typedTime();
+    if (!typed) return showInvalidTime();
+
+    if (ProtocolGen == 1) {
+        const std::optional<qint64> t = ClockToTimestamp(*typed);
+        if (!t) return showInvalidTime();
+        ToolPortGuard token;
+        if (!token.ok()) return;
+        ToolSession port;
+        if (!port.ok()) return;
+        bool ok = SendSetValLower(CmdWord("timestamp"), QByteArray::number(*t)) == 0;
+        ok = ok && SendDo(CmdWord("reset_printer")) == 0;
+        port.close();
+        if (!ok) return ShowWriteFailed();
+        ShowToolMessageForm(ToolText(QStringLiteral("msgSSC")) + "\r\n" + ToolText(QStringLiteral("msgSRP")));
+        return;
+    }
+
+    // The models that keep their clock in UTC get the computer's zone with it.
+    QDateTime sent = *typed;
+    int bias = 0;
+    if (FtnIsSupported(QString::fromLatin1(FTNNo_Rtc_SetIsY)))
+        sent = TGlobalFunc().LocalTimeToUtc(*typed, &bias);
+    const int parts[6] = {sent.date().year(), sent.date().month(),  sent.date().day(),
+                          sent.time().hour(), sent.time().minute(), sent.time().second()};
+    ToolPortGuard token;
+    if (!token.ok()) return;
+    ToolSession port;
+    if (!port.ok()) return;
+    bool ok = true;
+    for (int i = 0; i < 6 && ok; ++i)
+        ok = SendSetValLower(CmdWord(kPartWords[i]), QByteArray::number(parts[i])) == 0;
+    ok = ok && SendSetValLower(CmdWord("time_zone"), QByteArray::number(bias)) == 0;
+    port.close();
+    if (!ok) ShowWriteFailed();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The production-line test station: the operator's limits (kept in the limits
+// file), one start button and the result log. The run goes on a worker
+// thread; the window answers its questions and can stop it.
+#include "tools/MesRun.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class ToolJob;
+class MesAnswerSlot;
+
+namespace Ui {
+class TfrmMesMain;
+}
+
+class TfrmMesMain : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMesMain(QWidget* owner = nullptr);
+    ~TfrmMesMain() override; // FormDestroy
+
+    void FormCreate();
+    void FormDestroy();
+    void LoadLanguage();
+    void LoadLimits();
+    bool SaveLimits(); // false (with its box) when the file could not be written
+    void btn_Mes_StartTestClick();
+    void btn_Mes_CancelClick();
+
+    // Typed characters of a limit edit: digits, backspace (8) and delete (127).
+    static bool EditKeyPress_Value(QChar key);
+    // A limit edit's text after a change, and where its caret goes.
+    struct EditValue {
+        QString text;
+        int caret = 0;
+    };
+    static EditValue EditChangeRule(const QString& text, int caret);
+    void EditChange_Value(QLineEdit* edit);
+    static uint32_t ParseUInt32(const QString& text, uint32_t def = 0) { return MesParseUInt32(text, def); }
+    static void UInt32ToBytes(uint32_t value, QByteArray& bytes) { bytes = MesUInt32ToBytes(value); }
+
+    QLineEdit* LimitEdit(const QString& key) const; // "Mes_Vol_Min" -> edt_Mes_Vol_Min
+    QPlainTextEdit* Memo1() const;
+    QPushButton* StartButton() const;
+    QPushButton* CancelButton() const;
+    ToolJob& job() { return *m_job; }
+    MesRun::Outcome lastOutcome() const { return m_outcome; }
+
+    // Worker side: shows a question dialog and returns its result.
+    int AskOnUi(bool operatorItem, const QString& text);
+    void AppendLine(const QString& line);
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setRunning(bool running);
+    void stopRun();
+
+    std::unique_ptr<Ui::TfrmMesMain> ui;
+    ToolJob* m_job;
+    std::shared_ptr<MesAnswerSlot> m_slot;
+    MesRun::Outcome m_outcome = MesRun::Outcome::NotOpened;
+    bool m_destroyed = false;
+};
