@@ -432,9 +432,13 @@ void TConstLangV::SetLanguageId(const QString& id) {
 }
 
 QString TConstLangV::ResolveLanguageFile(const QString& file, const QString& section) const {
-    if (file == LangIniName && section == CurrentLangId && IsKnownLanguageId(CurrentLangId))
+    // A file of the language folder by name or by its full path (the main window
+    // gives the application-state object the full path of the index file).
+    const QString name =
+        !LangFolder.isEmpty() && file.startsWith(LangFolder) ? file.mid(LangFolder.size()) : file;
+    if (name == LangIniName && section == CurrentLangId && IsKnownLanguageId(CurrentLangId))
         return LangFolder + "UtilityLanguage_" + CurrentLangId + ".ini";
-    return LangFolder + file;
+    return LangFolder + name;
 }
 
 QString TConstLangV::UserIndexFile() const {

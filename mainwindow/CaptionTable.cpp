@@ -242,6 +242,7 @@ const Plain kPlain[] = {
     {"Lang_Word_FactoryPS", {"Button9"}},
     {"Lang_Word_SwitchToTest", {"btnSwtToTstPgm"}},
     {"tabOther", {"tabOtherA"}},
+    {"_Cancel", {"btnReadCancel"}},
     {"lblPrinterVersion", {"edtLbl_PFwCurrVer"}},
     // Controls that repeat the caption of another one.
     {"FormCommandTest_gpbDataType", {"Label20", "Label21", "Label22", "Label23"}},

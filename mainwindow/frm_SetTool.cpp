@@ -140,6 +140,8 @@ TfrmSetTool::~TfrmSetTool() {
 void TfrmSetTool::destroyOnce() noexcept {
     if (m_destroyed) return;
     m_destroyed = true;
+    // No pass of the pages outlives the window or the objects it frees.
+    if (settingsPages) settingsPages->StopPasses();
     try {
         FormDestroy();
     } catch (...) {
@@ -172,7 +174,7 @@ void TfrmSetTool::createPageControllers() {
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
     c.readEmulation = [this] { settingsPages->ReadEmulation(); };
     c.writeEmulation = [this](QComboBox* combo) { settingsPages->WriteEmulation(combo); };
-    settingsPages = std::make_unique<SettingsPages>(c, rwFlags);
+    settingsPages = std::make_unique<SettingsPages>(c, rwFlags, devData);
     auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
     m_settingsSteps = steps.get();
     SetModelApplySteps(std::move(steps));

@@ -17,6 +17,7 @@
 #include "tools/TestPage.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsPages.h"
+#include "settings/mdlDevData.h"
 #include "transfer/FilesPage.h"
 #include "transfer/InterfaceLock.h"
 
@@ -47,9 +48,6 @@ class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
 class ConsolePage;
-
-// Parameter-read bookkeeping of the settings pages (filled by the read-all pass).
-struct TDevData {};
 
 class TfrmSetTool : public QMainWindow {
     Q_OBJECT

@@ -2,3 +2,4 @@
 
 std::atomic<int> gParamReadCount{0};
 GuardedText gParamReadFailText;
+std::atomic<int> gParamReadMax{45};

@@ -33,6 +33,8 @@ private:
 // Fields the running read pass has attempted, and its failure lines.
 extern std::atomic<int> gParamReadCount;
 extern GuardedText gParamReadFailText;
+// Maximum of the read pass's progress bar: 45, and 60 for good once a long-read model was read.
+extern std::atomic<int> gParamReadMax;
 
 class ReadTally {
 public:

@@ -93,6 +93,8 @@ SettingsContext CaptureSettingsContext(const MainWindowContext& w) {
     c.langId = gLangId;
     c.unitText = gUnitText;
     c.secondListModel = w.secondListModel && w.secondListModel();
+    if (w.codePageRead) c.codePageRead = *w.codePageRead;
+    if (w.codePageWrite) c.codePageWrite = *w.codePageWrite;
     if (w.uiLanguageNames) c.uiLanguageNames = *w.uiLanguageNames;
     if (w.printerLanguageNames) c.printerLanguageNames = *w.printerLanguageNames;
 

@@ -27,6 +27,7 @@ struct SettingsContext {
     QString unitText = QStringLiteral("mm");
     QString langId;
     bool secondListModel = false;
+    bool codePageRead = true, codePageWrite = true; // the model has a code page to read and write
     int densityMin = 0, densityMax = 30;
 
     // The feature keys the model has, the keys' model lists, and the model lists by role.

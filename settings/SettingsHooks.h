@@ -15,4 +15,6 @@ public:
     virtual void OnDplRowsTimer() {}
     // A read-all pass is running (the window keeps in the background meanwhile).
     virtual bool ReadPassRunning() const { return false; }
+    // The window is going: a running pass is stopped and waited for.
+    virtual void StopPasses() {}
 };

@@ -21,6 +21,7 @@
 #include "settings/MainPage.h"
 #include "settings/MainPageChoices.h"
 #include "settings/PageContract.h"
+#include "settings/ReadAllJob.h"
 #include "settings/SpeedRules.h"
 
 #include <QAction>
@@ -54,15 +55,15 @@ void onWindowThread(QObject* receiver, std::function<void()> f) {
 
 } // namespace
 
-SettingsPages::SettingsPages(MainWindowContext& context, RwFlagList& rwFlags)
-    : m_w(context), m_rwFlags(rwFlags), m_files(context) {
+SettingsPages::SettingsPages(MainWindowContext& context, RwFlagList& rwFlags,
+                             std::unique_ptr<TDevData>& devData)
+    : m_w(context), m_rwFlags(rwFlags), m_files(context), m_devData(devData) {
     connectControls();
+    installPages();
 }
 
-SettingsPages::~SettingsPages() = default;
-
-template <class T> T* SettingsPages::c(const char* name) const {
-    return m_w.control<T>(QString::fromLatin1(name));
+SettingsPages::~SettingsPages() {
+    StopPasses();
 }
 
 QString SettingsPages::text(const QString& key) const {
@@ -690,7 +691,11 @@ PreSetForm SettingsPages::preSetForm() const {
 }
 
 bool SettingsPages::ValidateParamsBeforeSet() {
-    const PreSetResult r = CheckParamsBeforeSet(preSetForm(), Context());
+    return validate(AllPreSetChecks);
+}
+
+bool SettingsPages::validate(unsigned checks) {
+    const PreSetResult r = CheckParamsBeforeSet(preSetForm(), Context(), checks);
     QLineEdit* pin = c<QLineEdit>("txtBTPWD");
     if (pin->text() != r.btPwd) pin->setText(r.btPwd);
     QLineEdit* key = c<QLineEdit>("txtWPWD");

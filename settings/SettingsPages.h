@@ -2,11 +2,14 @@
 // The settings pages' controller: the main window creates it with its context
 // and calls it through TSettingsHooks and the model application's steps. The
 // methods keep the names the main window's settings operations have.
+#include "app/MainWindowContext.h"
+#include "settings/PageRegistry.h"
 #include "settings/ParamFiles.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsHooks.h"
 #include "settings/ValueChecks.h"
+#include "settings/mdlDevData.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +24,7 @@ class SettingsPages : public QObject, public TSettingsHooks {
     Q_OBJECT
 public:
     // rwFlags: the window's flag list (created and freed by the window).
-    SettingsPages(MainWindowContext& context, RwFlagList& rwFlags);
+    SettingsPages(MainWindowContext& context, RwFlagList& rwFlags, std::unique_ptr<TDevData>& devData);
     ~SettingsPages() override;
 
     // The model application's steps that belong to the pages; false for any other step.
@@ -101,6 +104,41 @@ public:
     bool BbB(const QString& text, QString& dots) const;
     bool CcC(const QString& dots, QString& text) const;
 
+    // Read-all pass (its reading runs on a thread of its own).
+    void btnGetClick();
+    void btnReadCancelClick();
+    bool ReadPassRunning() const override;
+    void StopPasses() override;
+    int ParamReadDone = -1; // 0 from Get until the pass has ended
+    PageRegistry& pages() { return m_pages; }
+
+    // Write-all pass and the groups' Read and Set (window's thread).
+    void btnSetClick() { WriteAllPages(); }
+    void WriteAllPages();
+    void readParam(int group);
+    void SetParam(int group);
+    void readPart1Param() { readParam(1); }
+    void readPart2Param() { readParam(2); }
+    void readPart3Param() { readParam(3); }
+    void readPart4Param() { readParam(4); }
+    void readPart5Param() { readParam(5); }
+    void readPart6Param() { readParam(6); }
+    void readPart7Param() { readParam(7); }
+    void readPart8Param() { readParam(8); }
+    void readPart9Param() { readParam(9); }
+    void readPart10Param() { readParam(10); }
+    void SetZplGroup() { SetParam(3); }
+    void SetDplGroup() { SetParam(4); }
+    void SetRs232Group() { SetParam(5); }
+    void SetBluetoothGroup() { SetParam(6); }
+    void SetEthernetGroup() { SetParam(7); }
+    void SetIpv6Group() { SetParam(8); }
+    void SetWifiGroup() { SetParam(9); }
+    void SetCodePageGroup() { SetParam(10); }
+    // Serial number of the serial-number model.
+    void ReadSerialNo();
+    void WriteSerialNo(WriteTally& tally);
+
     // Parameter files and default settings.
     void btnSaveClick();
     void btnLoadClick();
@@ -118,13 +156,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <class T> T* c(const char* name) const;
+    template <class T> T* c(const char* name) const { return m_w.control<T>(QString::fromLatin1(name)); }
     QString text(const QString& key) const;
     void showInfo(const QString& text) const;
     PreSetForm preSetForm() const;
     void connectControls();
+    void installPages();
+    void setPassButtons(bool enabled);
+    bool validate(unsigned checks);
+    // Steps 7 to 11 of the write pass: save, drain, defaults, reset, close, report.
+    void finishWrite(const SettingsContext& c, const WriteTally& tally, const QStringList& pagesNotWritten);
+    QString tabCaption(const QString& tab) const;
 
     MainWindowContext& m_w;
     RwFlagList& m_rwFlags;
     ParamFiles m_files;
+    std::unique_ptr<TDevData>& m_devData;
+    PageRegistry m_pages;
+    class ReadAllJob* m_job = nullptr;
+    class QTimer* m_progress = nullptr;
 };

@@ -299,7 +299,7 @@ bool CheckWifiApPassword(const PreSetForm& f, const SettingsContext& c, QString&
     return true;
 }
 
-PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c) {
+PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c, unsigned checks) {
     PreSetResult r;
     r.btPwd = f.btPwd;
     r.wifiKey = f.wifiKey;
@@ -312,19 +312,20 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c)
         return FormatLangText(c.text(QString::fromLatin1(key)), args);
     };
     long long n = 0;
+    const bool mainPage = checks & MainPageChecks;
     // 1.
-    if (c.has(QString::fromLatin1(FTNNo_ZdzccdfwType1)) && !ParseInteger(f.maxLen, n))
+    if (mainPage && c.has(QString::fromLatin1(FTNNo_ZdzccdfwType1)) && !ParseInteger(f.maxLen, n))
         return fail(c.text(QStringLiteral("Lang_MaxiMumLen_IsNotNum")));
     // 2.
     const bool reduced = c.in(SpRole::ReducedSettings);
-    if (!reduced) {
+    if (mainPage && !reduced) {
         if (!ParseInteger(f.density, n)) return fail(c.text(QStringLiteral("Lang_Density_Range")));
         if (n < c.densityMin || n > c.densityMax)
             return fail(
                 fmt("Lang_Density_Range", {QString::number(c.densityMin), QString::number(c.densityMax)}));
     }
     // 3.
-    if (c.has(QString::fromLatin1(FTNNo_PaperSensor_Check1))) {
+    if (mainPage && c.has(QString::fromLatin1(FTNNo_PaperSensor_Check1))) {
         if (f.gapIdx != -1 && f.paperSensor == f.gapIdx) {
             if (f.transmissiveIdx != -1 && f.sensorSelect != f.transmissiveIdx)
                 return fail(c.text(QStringLiteral("Lang_PaperGap_SensorSTransmissive")));
@@ -333,24 +334,27 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c)
         }
     }
     // 4.
-    if (c.has(QString::fromLatin1(FTNNo_Bluetooth_0_Pwd))) {
+    if ((checks & BluetoothChecks) && c.has(QString::fromLatin1(FTNNo_Bluetooth_0_Pwd))) {
         r.btPwd = f.btPwd.trimmed();
         if (!r.btPwd.isEmpty() && r.btPwd.size() != 4) return fail(fmt("Lang_Word_BtPwd_IsNotValid", {"4"}));
     }
     // 5.
-    if (c.has(QString::fromLatin1(FTNNo_NetOrWifiSwitchOn__Type1)) && f.netSwitchVisible &&
-        f.wifiSwitchVisible && f.netSwitch == f.openCaption && f.wifiSwitch == f.openCaption)
+    if ((checks & SwitchChecks) && c.has(QString::fromLatin1(FTNNo_NetOrWifiSwitchOn__Type1)) &&
+        f.netSwitchVisible && f.wifiSwitchVisible && f.netSwitch == f.openCaption &&
+        f.wifiSwitch == f.openCaption)
         return fail(c.text(QStringLiteral("Lang_Word_NetOrWifiSwitchOn")));
-    // 6.
-    r.wifiKey = f.wifiKey.trimmed();
-    if (!r.wifiKey.isEmpty() && r.wifiKey.size() < 8) return fail(fmt("Lang_Word_WifiPwdLenMin", {"8"}));
-    if (r.wifiKey.size() > 20) return fail(fmt("Lang_Word_WifiPwdLenMax", {"20"}));
-    // 7.
-    QString apText;
-    if (!CheckWifiApPassword(f, c, apText)) return fail(apText);
+    if (checks & WifiKeyChecks) {
+        // 6.
+        r.wifiKey = f.wifiKey.trimmed();
+        if (!r.wifiKey.isEmpty() && r.wifiKey.size() < 8) return fail(fmt("Lang_Word_WifiPwdLenMin", {"8"}));
+        if (r.wifiKey.size() > 20) return fail(fmt("Lang_Word_WifiPwdLenMax", {"20"}));
+        // 7.
+        QString apText;
+        if (!CheckWifiApPassword(f, c, apText)) return fail(apText);
+    }
 
     // Values the main page's writer turns into numbers.
-    if (!reduced) {
+    if (mainPage && !reduced) {
         const UnitRule unit = UnitRule::of(c);
         auto invalid = [&](const QString& caption) { return fail(fmt("Lang_Word_ValueInvalid", {caption})); };
         auto word16 = [&](const QString& dots) {

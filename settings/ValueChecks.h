@@ -83,6 +83,16 @@ struct PreSetResult {
     QString message;        // shown when not ok
     QString btPwd, wifiKey; // trimmed, written back to their edits
 };
-PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c);
+// The checks of one page's Set: the main page's (1 to 3 and its numbers), the
+// Bluetooth PIN (4), the network/Wi-Fi switches (5), the Wi-Fi key and access point (6, 7).
+enum PreSetChecks : unsigned {
+    MainPageChecks = 1,
+    BluetoothChecks = 2,
+    SwitchChecks = 4,
+    WifiKeyChecks = 8,
+    AllPreSetChecks = 15,
+};
+PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
+                                  unsigned checks = AllPreSetChecks);
 // The access-point password choice; false with the text to show.
 bool CheckWifiApPassword(const PreSetForm& f, const SettingsContext& c, QString& text);

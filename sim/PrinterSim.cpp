@@ -450,6 +450,10 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     switch (f.kind) {
     case Frame::Kind::Text:
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
+        if (f.verb == "do") {
+            auto it = m_doAnswers.find(f.word);
+            if (it != m_doAnswers.end()) return it->second;
+        }
         if (f.verb == "getval") {
             auto it = m_texts.find(f.word);
             if (it != m_texts.end()) return m_textNul ? it->second + '\0' : it->second;
@@ -508,6 +512,11 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         }
         m_frames.push_back(frame);
         observer = m_observer;
+        if (m_dropAfter > 0 && --m_dropAfter == 0) {
+            c.closing = true; // the line goes dead after this frame, unanswered
+            answer.clear();
+            fault.reset();
+        }
     }
     m_frameAdded.notify_all();
     if (observer) observer(frame);

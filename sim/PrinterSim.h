@@ -125,6 +125,10 @@ public:
     void setAnswerKeys(bool answer);
     // Only these key ids are answered whatever the generation.
     void setAnswerKey(uint16_t id, bool answer = true);
+    // The answer the printer sends after do "<word>" (a reply left pending after a reset).
+    void setDoAnswer(const QByteArray& word, const QByteArray& answer);
+    // The connection drops right after the next `frames` frames (0: never).
+    void setDropAfterFrames(int frames);
     // After do "<word>" the next `count` bytes are one raw frame, CR LF or not.
     void setRawAfterDo(const QByteArray& word, int count);
     // Raw input without CR LF becomes one frame once the line has been quiet
@@ -292,7 +296,6 @@ private:
     std::map<QByteArray, QByteArray> m_rawAnswers;
     QByteArray m_rawReply;
     bool m_rawEcho = false;
-    QByteArray m_greeting;
     std::deque<Fault> m_faults;
     std::map<QByteArray, Fault> m_wordFaults;
     std::map<uint16_t, Fault> m_keyFaults;
@@ -307,6 +310,9 @@ private:
     bool m_fontDone = false;
     bool m_answerKeys = false;
     std::set<uint16_t> m_answeredKeys;
+    std::map<QByteArray, QByteArray> m_doAnswers;
+    int m_dropAfter = 0;
+    QByteArray m_greeting;
     int m_rawQuietGapMs = 0;
     std::map<QByteArray, int> m_rawAfterDo;
     struct Stream {

@@ -11,6 +11,16 @@ void PrinterSim::setAnswerKeys(bool answer) {
     m_answerKeys = answer;
 }
 
+void PrinterSim::setDoAnswer(const QByteArray& word, const QByteArray& answer) {
+    std::lock_guard lk(m_mutex);
+    m_doAnswers[word] = answer;
+}
+
+void PrinterSim::setDropAfterFrames(int frames) {
+    std::lock_guard lk(m_mutex);
+    m_dropAfter = frames;
+}
+
 void PrinterSim::setAnswerKey(uint16_t id, bool answer) {
     std::lock_guard<std::mutex> lk(m_mutex);
     if (answer)

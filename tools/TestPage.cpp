@@ -295,6 +295,10 @@ void TestPage::LayoutTestButtons() {
     ControlApplier applier(w.window);
     const QStringList missing = applier.apply(TestButtonChanges(layout));
     if (!missing.isEmpty()) WriteDebugLog("LayoutTestButtons: not on the forms: " + missing.join(','));
+    // A button whose window this build does not have must not look live.
+    for (const auto* map : {&dialogButtons(), &closingDialogButtons()})
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            if (QWidget* b = button(it.key())) b->setEnabled(DialogRegistered(it.value()));
     // The scroll box's content ends below the last row.
     int bottom = 0;
     for (const TestButtonPlace& p : layout)

@@ -232,6 +232,10 @@ TEST(LanguageFiles, ResolveRouting) {
     EXPECT_EQ(lang.ResolveLanguageFile("UtilityLanguage.ini", "Global"), index);
     EXPECT_EQ(lang.ResolveLanguageFile("UtilityLanguage.ini", "1033"), index); // not the current id
     EXPECT_EQ(lang.ResolveLanguageFile("Other.ini", "2052"), d.file("Other.ini"));
+    // The same files by their full paths, as the window's state object holds the index file.
+    EXPECT_EQ(lang.ResolveLanguageFile(index, "2052"), d.file("UtilityLanguage_2052.ini"));
+    EXPECT_EQ(lang.ResolveLanguageFile(index, "Global"), index);
+    EXPECT_EQ(lang.ReadText(index, "2052", "Lang_Word_Success"), "成功");
     EXPECT_EQ(lang.ReadCurrentText("Lang_Word_Success"), "成功");
     EXPECT_EQ(lang.ReadText("UtilityLanguage.ini", "Global", "Lang_Word_CN"), "Chinese");
     EXPECT_EQ(lang.DisplayName("1045"), "Polski");

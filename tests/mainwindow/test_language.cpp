@@ -44,11 +44,9 @@ const QStringList kPendingControls = {
     // settings pages
     "edtLbl_Dpi",
 
-    "TabSN",
     "lblUnit",
     "Label2",
     "Label15",
-    "lblSN",
     // test page and its grid
     "btnResetPrinter",
     "Button14",

@@ -19,6 +19,7 @@
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
 #include "startup/uAppCreateF.h"
+#include "tools/TestPage.h"
 #include "tools/TfraIntelligentVar.h"
 #include <QElapsedTimer>
 #include "transfer/TfraDownFontLib.h"
@@ -524,4 +525,18 @@ TEST_F(Shell, LogoIsShownStretchedAndClearedFirstForTheLogoLessModel) {
         rec.allowAll(false);
         if (gPrinterHandle.load()) PrtLibDestroy();
     }
+}
+
+TEST_F(Shell, TestButtonsOfWindowsThatAreNotThereLookDead) {
+    start();
+    QWidget* b = window->findChild<QWidget*>("btnDispConfiguration");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(window->testPage, nullptr);
+    EXPECT_TRUE(b->isEnabled()) << "its window is registered with the main window";
+    RegisterDialog("TForm26", nullptr);
+    window->testPage->LayoutTestButtons();
+    EXPECT_FALSE(b->isEnabled());
+    RegisterDialog("TForm26", [] { return new QDialog; });
+    window->testPage->LayoutTestButtons();
+    EXPECT_TRUE(b->isEnabled());
 }

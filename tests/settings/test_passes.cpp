@@ -1,0 +1,445 @@
+// The read-all pass, the write-all pass and the group buttons on the window,
+// offscreen, against the simulator's frame log.
+#include "ui_frm_SetTool.h"
+
+#include "SettingsFixture.h"
+#include "app/ProtocolGeneration.h"
+#include "app/ValueLists.h"
+#include "catalog/mdlFtnTable.h"
+#include "core/mdlFormMsgBox.h"
+#include "core/mdlFunction.h"
+#include "mainwindow/PortStrings.h"
+#include "mainwindow/WindowFixture.h"
+#include "settings/PageContract.h"
+#include "settings/SettingsPages.h"
+#include "sim/SimSettings.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+// A catalogue model the window can apply without a port rule of its own.
+QString modelWhere(const std::function<bool(const QString&)>& pred) {
+    QStringList all;
+    for (const ModelCatalog::List& l : ModelCatalog::instance().lists())
+        all << ListModels(l.text);
+    for (const QString& role : ModelCatalog::instance().localRoles())
+        all << ListModels(LocalModelList(role));
+    all.removeDuplicates();
+    all.sort();
+    for (const QString& m : all)
+        if (!FtnIsSupportedByModel(FTNNo_PortType1, m) && !ModelOccursIn(m, LocalModelList("ThreePort")) &&
+            NormalizeModelName(m, 1) == m && pred(m))
+            return m;
+    return {};
+}
+bool in(const QString& m, const char* role) {
+    return ModelInList(m, LocalModelList(role));
+}
+
+class Passes : public WindowTest {
+protected:
+    SettingsPages& pages() { return *window->settingsPages; }
+    template <class T> T* w(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
+    QString lang(const char* key) const { return GetLangText(gLangFileName, gLangId, key); }
+    // Applies the model and points the port at the printer.
+    void use(const QString& model, sim::PrinterSim& p) {
+        ASSERT_FALSE(model.isEmpty());
+        models({model});
+        pick(model);
+        // The model remembers the printer's network port, as after the port dialog.
+        remember(model, "4", p.portString());
+        window->ApplySelectedModel();
+        ASSERT_EQ(gPortString.get(), p.portString());
+        p.clearFrames();
+    }
+    // Get, then waits for the pass and the second after it.
+    void get(int timeoutMs = 20000) {
+        pages().btnGetClick();
+        ASSERT_TRUE(pages().ReadPassRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("btnGet")->isEnabled(), 3000);
+    }
+    void set() {
+        rec.onDialog([this](QDialog& d) {
+            if (auto* f = qobject_cast<TfrmFormMsgBox*>(&d))
+                success = f->findChild<QPlainTextEdit*>("mmoInfo")->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        pages().btnSetClick();
+    }
+    // The frames as short texts: "getval w", "setval w v", "getkey 0xID", "setkey 0xID=v aN", "do w".
+    static QStringList log(const sim::PrinterSim& p) {
+        QStringList out;
+        for (const sim::Frame& f : p.frames()) {
+            if (f.kind == sim::Frame::Kind::Key) {
+                QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
+                if (f.verb == "setkey") {
+                    long long v = 0;
+                    for (int i = int(f.value.size()) - 1; i >= 0; --i)
+                        v = (v << 8) | uint8_t(f.value[i]);
+                    s += "=" + QString::number(v) + QStringLiteral(" a%1").arg(f.access);
+                }
+                out << s;
+            } else if (f.kind == sim::Frame::Kind::Text) {
+                QString s = QString::fromLatin1(f.verb) + " " + QString::fromLatin1(f.word);
+                for (const QByteArray& a : f.args)
+                    s += " " + QString::fromLatin1(a);
+                out << s;
+            }
+        }
+        return out;
+    }
+    // The expected frames occur in this order (others may come between).
+    static void inOrder(const QStringList& frames, const QStringList& expected) {
+        qsizetype at = 0;
+        for (const QString& e : expected) {
+            const qsizetype i = frames.indexOf(e, at);
+            EXPECT_GE(i, 0) << e.toStdString()
+                            << " missing in order from: " << frames.join(" | ").toStdString();
+            if (i >= 0) at = i + 1;
+        }
+    }
+    static bool writes(const QStringList& frames) {
+        for (const QString& f : frames)
+            if (f.startsWith("setval") || f.startsWith("setkey") || f.startsWith("do ")) return true;
+        return false;
+    }
+    QString success;
+};
+
+class FactoryPasses : public Passes {
+protected:
+    void prepare() override { gCommandLineArgs = {"lablyn", "-Factory"}; }
+};
+
+} // namespace
+
+TEST_F(Passes, TextPrinterGetReadsThePagesInOrderAndSetWritesThemBack) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    get();
+    QStringList frames = log(printer);
+    inOrder(frames, {"getval sw_ribbon", "getval print_mode", "getval max_length", "getval sensor_select",
+                     "getval media_power_up", "getval head_close", "getval ppl", "getval speed",
+                     "getval density", "getval media_sensor", "getval dpi", "getval code_page"});
+    EXPECT_FALSE(writes(frames)) << "the read pass never writes";
+    EXPECT_TRUE(rec.boxes.empty()) << rec.boxes.front().text.toStdString();
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
+    EXPECT_TRUE(w<QPushButton>("btnSet")->isEnabled()) << "a finished Get enables Set";
+    EXPECT_TRUE(w<QWidget>("pnlReading")->isHidden());
+
+    printer.clearFrames();
+    set();
+    frames = log(printer);
+    inOrder(frames, {"getval dpi", "setval sw_ribbon on", "setval max_length 1176", "setval tear_off -3",
+                     "setval speed 4", "setval density 8", "setval media_sensor gap", "do reset_printer"});
+    EXPECT_FALSE(frames.contains("do unlock_para"));
+    EXPECT_EQ(frames.last(), "do reset_printer");
+    EXPECT_EQ(success, lang("msgSSC") + "\n" + lang("msgSRP"));
+}
+
+TEST_F(Passes, KeyPrinterReadsByKeySavesAndDrainsTheReplyOfItsReset) {
+    sim::PrinterSim keys("SIM-200", 1);
+    sim::loadDefaultState(keys);
+    sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
+    keys.setDoAnswer("reset_printer", "RESET OK");
+    ASSERT_TRUE(keys.start(0));
+    use(modelWhere([](const QString& m) {
+            return InBinaryParamList(m) && !in(m, "SecondKeyLayout") && !in(m, "NumericValue") &&
+                   !in(m, "ReducedSettings");
+        }),
+        keys);
+    ASSERT_EQ(ProtocolGen, 1);
+    get();
+    QStringList frames = log(keys);
+    inOrder(frames, {"getkey 0x139", "getkey 0x100", "getkey 0xD2", "getkey 0xCB", "getkey 0xCE"});
+    EXPECT_FALSE(writes(frames));
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
+
+    keys.clearFrames();
+    set();
+    frames = log(keys);
+    inOrder(frames, {"setkey 0x139=1 a1", "setkey 0xCB=8 a1", "do save_param_zone", "do reset_printer"});
+    EXPECT_FALSE(frames.contains("do unlock_para")) << "no unlock outside factory mode";
+    // The reply the reset left behind does not become the next answer.
+    keys.clearFrames();
+    get();
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
+    keys.stop();
+}
+
+TEST_F(Passes, VersionQueryModelAskedForItsFirmwareSpeaksText) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::VersionQueryV10);
+    use(modelWhere([](const QString& m) {
+            return InVersionQueryList(m) && !InBinaryParamList(m) && !in(m, "SecondKeyLayout") &&
+                   !in(m, "KeyOnly");
+        }),
+        printer);
+    get();
+    const QStringList frames = log(printer);
+    inOrder(frames, {"getval printer_version", "getval sw_ribbon", "getval density"});
+    EXPECT_EQ(ProtocolGen, 2);
+}
+
+TEST_F(Passes, ReducedSettingsModelReadsNeitherMainPageNorCodePage) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(modelWhere([](const QString& m) {
+            return in(m, "ReducedSettings") && !InBinaryParamList(m) && !InVersionQueryList(m);
+        }),
+        printer);
+    get();
+    for (const QString& f : log(printer)) {
+        EXPECT_NE(f, "getval sw_ribbon");
+        EXPECT_NE(f, "getval code_page");
+    }
+}
+
+TEST_F(FactoryPasses, UnlockListModelAtGenerationTwoIsUnlockedAndSaved) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(modelWhere([](const QString& m) {
+            return in(m, "ParameterUnlock") && !InBinaryParamList(m) && !InVersionQueryList(m) &&
+                   !in(m, "SerialNumber");
+        }),
+        printer);
+    ASSERT_EQ(ProtocolGen, 2);
+    rec.allowAll();
+    w<QLineEdit>("txtDensity")->setText(QString::number(gQarnVar->RangeAMin)); // a valid page without a Get
+    set();
+    for (const MsgRequest& b : rec.boxes)
+        ADD_FAILURE() << "box: " << b.text.toStdString();
+    const QStringList frames = log(printer);
+    inOrder(frames, {"do unlock_para", "do save_param_zone", "do reset_printer"});
+}
+
+TEST_F(Passes, FailureBoxShowsTheTipOutsideFactoryMode) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    printer.setWordFault("speed", sim::Fault::silence());
+    ASSERT_FALSE(lang("readDataErrorTip").isEmpty());
+    rec.expect();
+    get();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    EXPECT_EQ(rec.boxes[0].text, lang("readDataErrorTip"));
+}
+
+TEST_F(FactoryPasses, FailureBoxListsTheFieldsInReaderOrder) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    printer.setWordFault("media_sensor", sim::Fault::silence());
+    printer.setWordFault("speed", sim::Fault::wrong(QByteArray(1, '\0'))); // an empty answer
+    rec.expect();
+    get();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    const QString err = gErrTexts.ReadData;
+    EXPECT_EQ(rec.boxes[0].text, w<QLabel>("lblSpeed")->text() + err + "\r\n" +
+                                     w<QLabel>("lblPaperSensor")->text() + err + "\r\n");
+}
+
+TEST_F(Passes, RefusedPortBringsTheButtonsBackWithItsBoxOnly) {
+    use(neitherListModel(), printer);
+    printer.setRefuseConnections(true);
+    rec.expect(); // Get applies the model again: its resolution read cannot open the port either
+    rec.expect();
+    get();
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    for (const MsgRequest& box : rec.boxes)
+        EXPECT_TRUE(box.text.startsWith(gErrTexts.OpenPort)) << box.text.toStdString();
+    EXPECT_TRUE(w<QPushButton>("Button22")->isEnabled());
+}
+
+TEST_F(Passes, LinkDroppedDuringTheReadEndsThePassInBoundedTime) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    printer.setDropAfterFrames(3);
+    rec.allowAll();
+    QElapsedTimer clock;
+    clock.start();
+    get(30000);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_FALSE(rec.boxes.empty()) << "the failed fields are reported";
+}
+
+TEST_F(Passes, CancelDuringASilentPageEndsWithinAFieldAndTheWindowStaysLive) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    for (const char* word :
+         {"sw_ribbon", "print_mode", "max_length", "tear_off", "sensor_select", "media_power_up",
+          "head_close", "ppl", "buzzer", "speed", "density", "media_sensor"})
+        printer.setWordFault(word, sim::Fault::silence());
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    pages().btnGetClick();
+    QTRY_VERIFY_WITH_TIMEOUT(gParamReadCount.load() >= 2, 5000);
+    EXPECT_GT(ticks, 5) << "the window's timers run while the pass reads";
+    QElapsedTimer clock;
+    clock.start();
+    w<QPushButton>("btnReadCancel")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), 3000);
+    EXPECT_LT(clock.elapsed(), 1500) << "one silent field's poll at most";
+    QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("btnGet")->isEnabled(), 3000);
+    EXPECT_TRUE(rec.boxes.empty()) << "a cancelled pass shows no failure box";
+}
+
+TEST_F(Passes, ClosingTheWindowStopsThePass) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    for (const char* word : {"sw_ribbon", "print_mode", "max_length", "tear_off"})
+        printer.setWordFault(word, sim::Fault::silence());
+    pages().btnGetClick();
+    QTRY_VERIFY_WITH_TIMEOUT(gParamReadCount.load() >= 1, 5000);
+    QElapsedTimer clock;
+    clock.start();
+    delete window;
+    window = nullptr;
+    EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST_F(Passes, FailedValidationOrNoGenerationSendsNothing) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    const int before = printer.connectionsAccepted();
+    w<QLineEdit>("txtDensity")->setText("1a");
+    rec.expect();
+    set();
+    EXPECT_EQ(printer.connectionsAccepted(), before) << "no connection at all";
+    EXPECT_EQ(rec.boxes.size(), 1u);
+
+    w<QLineEdit>("txtDensity")->setText(QString::number(gQarnVar->RangeAMin));
+    window->pageContext.refreshProtocolGenAndDpi = [] { ProtocolGen = 0; };
+    rec.boxes.clear();
+    rec.expect();
+    printer.clearFrames();
+    set();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, lang("FormDownloadFont_ErrIO"));
+    EXPECT_FALSE(writes(log(printer)));
+    EXPECT_TRUE(success.isEmpty());
+}
+
+TEST_F(FactoryPasses, SerialNumberReadAndWrittenLowerCase) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    printer.setText("serial_no", "SN-77Q");
+    const QString model = LocalModelList("SerialNumber").split(',', Qt::SkipEmptyParts).value(0);
+    use(model, printer);
+    rec.allowAll();
+    get();
+    EXPECT_EQ(w<QLineEdit>("txtSN")->text(), "SN-77Q");
+    w<QLineEdit>("txtSN")->setText("AB12cd");
+    printer.clearFrames();
+    set();
+    EXPECT_TRUE(log(printer).contains("setval serial_no ab12cd"));
+    w<QLineEdit>("txtSN")->clear();
+    printer.clearFrames();
+    set();
+    for (const QString& f : log(printer))
+        EXPECT_FALSE(f.startsWith("setval serial_no"));
+}
+
+TEST_F(Passes, DroppedLinkDuringSetNamesTheFieldAndThePagesNotWritten) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    get();
+    // The printer goes away after the pass's resolution query: the sends after it fail.
+    printer.setDropAfterFrames(1);
+    rec.expect();
+    set();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    const QString box = rec.boxes[0].text;
+    const QString err = gErrTexts.WriteData;
+    const QString first = box.split("\r\n").value(0);
+    EXPECT_TRUE(first.endsWith(err) && first.size() > err.size())
+        << "a field is named first: " << box.toStdString();
+    EXPECT_TRUE(box.contains(
+        w<QTabWidget>("stbSS")->tabText(w<QTabWidget>("stbSS")->indexOf(w<QWidget>("tabOtherA"))) + err))
+        << box.toStdString();
+    EXPECT_TRUE(success.isEmpty()) << "no success message after a failed send";
+    printer.setDropAfterFrames(0);
+}
+
+TEST_F(Passes, RefusedValueIsNamedWhileTheOthersAndTheFramingGoOut) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    printer.setAnswerKeys(true); // the second key layout takes its main page by key
+    use(modelWhere([](const QString& m) {
+            return in(m, "SecondKeyLayout") && !InBinaryParamList(m) && !InVersionQueryList(m);
+        }),
+        printer);
+    get();
+    QComboBox* codePage = w<QComboBox>("cmbCodepage");
+    ASSERT_TRUE(TValueLists::SelectComboText(codePage, "CP_UTF8"));
+    rec.allowAll();
+    rec.boxes.clear();
+    printer.clearFrames();
+    set();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, w<QLineEdit>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
+    const QStringList frames = log(printer);
+    EXPECT_EQ(frames.last(), "do reset_printer");
+    EXPECT_TRUE(frames.contains("setkey 0xCB=8 a1")) << "the density goes out all the same";
+}
+
+TEST_F(Passes, GroupButtonsReadAndSetOnePageWithItsOwnChecks) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    // Read of the main page's group: the page alone, nothing written.
+    w<QLineEdit>("txtDensity")->clear();
+    w<QPushButton>("Button22")->click();
+    QStringList frames = log(printer);
+    inOrder(frames, {"getval sw_ribbon", "getval density"});
+    EXPECT_FALSE(frames.contains("getval code_page"));
+    EXPECT_FALSE(writes(frames));
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
+    EXPECT_TRUE(rec.boxes.empty());
+
+    // The Wi-Fi group checks the Wi-Fi key before it connects; the main group does not.
+    w<QLineEdit>("txtWPWD")->setText("1234567");
+    const int before = printer.connectionsAccepted();
+    rec.expect();
+    w<QPushButton>("Button39")->click();
+    EXPECT_EQ(printer.connectionsAccepted(), before);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Word_WifiPwdLenMin"), {"8"}));
+
+    printer.clearFrames();
+    rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
+    w<QComboBox>("cmbCodepage")->setCurrentIndex(1);
+    const QString value = ValueLists::LineValue(window->codePageList->value(1)).toLower();
+    w<QPushButton>("Button41")->click(); // code page: its writer, then save and reset as the pass does
+    frames = log(printer);
+    inOrder(frames, {"setval code_page " + value, "do reset_printer"});
+    EXPECT_FALSE(frames.contains("setval density 8")) << "one group only";
+}
+
+TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    printer.setWordFault("max_length", sim::Fault::silence());
+    pages().btnGetClick();
+    for (const char* b : {"btnGet", "btnSet", "Button22", "Button41"})
+        EXPECT_FALSE(w<QPushButton>(b)->isEnabled()) << b;
+    EXPECT_FALSE(w<QWidget>("pnlReading")->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("Button22")->isEnabled(), 3000);
+    EXPECT_TRUE(w<QWidget>("pnlReading")->isHidden());
+    rec.boxes.clear();
+}
+
+TEST_F(Passes, StrayBytesBeforeThePassAreNoAnswer) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    printer.setGreeting("V20.01203");
+    get();
+    EXPECT_EQ(w<QComboBox>("cmbRibbon")->currentIndex(), 0);
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
+    EXPECT_EQ(w<QComboBox>("cmbPrintSpeed")->currentText(), "4");
+    EXPECT_TRUE(rec.boxes.empty());
+}
