@@ -10,13 +10,13 @@
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
+#include "core/DialogFactory.h"
 #include "core/IniFile.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
-#include "core/DialogFactory.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/FilesSteps.h"
@@ -24,6 +24,7 @@
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
+#include "settings/FormSysPara.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 #include "tools/ConsolePage.h"
@@ -310,6 +311,7 @@ void TfrmSetTool::createTools() {
     dplConsole->UpdateDplConsoleButtons();
     consolePage = new ConsolePage(pageContext, this);
     RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
+    RegisterDialog(QStringLiteral("TfrmSysPara"), [] { return new TfrmSysPara; });
 }
 
 void TfrmSetTool::btnCCClick() {

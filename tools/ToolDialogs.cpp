@@ -2,6 +2,7 @@
 
 #include "app/mdlGlobalVar.h"
 #include "core/DialogFactory.h"
+#include "tools/FormAbout.h"
 #include "tools/FormDispConfigurationInfo.h"
 #include "tools/FormDisplayLang.h"
 #include "tools/FormDownloadRFIDFile.h"
@@ -16,6 +17,7 @@ ToolDialogs::ToolDialogs(QObject* owner) : QObject(owner) {
     RegisterDialog(QStringLiteral("TfrmDisplayLang"), [] { return new TfrmDisplayLang; });
     RegisterDialog(QStringLiteral("TForm33"), [] { return new TForm33; });
     RegisterDialog(QStringLiteral("TForm26"), [] { return new TForm26; });
+    RegisterDialog(QStringLiteral("TfrmAbout"), [] { return new TfrmAbout; });
 }
 
 ToolDialogs::~ToolDialogs() {
@@ -24,7 +26,7 @@ ToolDialogs::~ToolDialogs() {
 }
 
 const QStringList& ToolDialogs::ClassNames() {
-    static const QStringList names = {"Tfrm_RTC", "TfrmDisplayLang", "TForm33", "TForm26"};
+    static const QStringList names = {"Tfrm_RTC", "TfrmDisplayLang", "TForm33", "TForm26", "TfrmAbout"};
     return names;
 }
 

@@ -618,6 +618,16 @@ for role, (lo, hi) in {"PacketSizeA": (0, 6), "PacketSizeB": (6, 7), "PacketSize
                        "PacketSizeD": (11, 15), "PacketSizeE": (15, 19), "PacketSizeF": (19, 22)}.items():
     assert role not in local, role
     local[role] = packet_pool[lo:hi]
+# Lists of the about box, the firmware check and the Test menu: the models with
+# their brand's own about texts, the model whose about picture is emptied, the
+# five firmware families (each looked up under its first member) and the model
+# the Test menu offers by default. A stream of their own.
+xrng = random.Random(38038)
+for role, size in [("AboutBrand", 2), ("AboutNoLogo", 1), ("FirmwareFamilyA", 4), ("FirmwareFamilyB", 3),
+                   ("FirmwareFamilyC", 3), ("FirmwareFamilyD", 2), ("FirmwareFamilyE", 2),
+                   ("TestMenuDefaultModel", 1)]:
+    assert role not in local, role
+    local[role] = xrng.sample(literal_pool[1:], size)
 # Models that carry the Wi-Fi enterprise identity, user name and key by text
 # words (the others by key); some of the EAP models. A stream of its own.
 assert "WifiEnterpriseText" not in local

@@ -440,6 +440,7 @@ TEST_F(Shell, OpenersRunRegisteredDialogsAndFreeThem) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.contains("dialog failed"));
 
+    RegisterDialog("TfrmAbout", nullptr);
     window->uiSystem->btnAbout->click(); // nothing registered: nothing happens
     EXPECT_EQ(rec.dialogsRun, 2);
     RegisterDialog("Tfrm_RTC", nullptr);

@@ -455,7 +455,7 @@ TEST_F(Registration, TheDialogsAreFoundByClassNameWhileTheirOwnerLives) {
             EXPECT_TRUE(RunRegisteredDialog(name)) << name.toStdString();
         }
     }
-    EXPECT_EQ(opened, (QStringList{"Tfrm_RTC", "TfrmDisplayLang", "TForm33", "TForm26"}));
+    EXPECT_EQ(opened, (QStringList{"Tfrm_RTC", "TfrmDisplayLang", "TForm33", "TForm26", "TfrmAbout"}));
     for (const QString& name : ToolDialogs::ClassNames())
         EXPECT_FALSE(DialogRegistered(name)) << name.toStdString();
     expectNoTraffic();
