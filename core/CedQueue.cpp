@@ -2,6 +2,8 @@
 
 #include "platform/NamedLock.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 TCedQueue::TCedQueue() : m_lock(std::make_unique<NamedLock>(kCedMutexName)) {}
@@ -33,6 +35,24 @@ void TCedQueue::PostCedMsg(int32_t kind, int32_t subKind, int32_t number1, int32
         throw;
     }
     UnlockCedQueue();
+    {
+        std::lock_guard g(m_postedMutex);
+        ++m_posted;
+    }
+    m_postedCv.notify_all();
+}
+
+bool TCedQueue::WaitForCedMsgs(int maxMs) {
+    uint64_t seen = 0;
+    {
+        std::lock_guard g(m_postedMutex);
+        seen = m_posted;
+    }
+    // A record posted after `seen` was read wakes the wait below.
+    if (Count() > 0) return true;
+    std::unique_lock lk(m_postedMutex);
+    return m_postedCv.wait_for(lk, std::chrono::milliseconds(std::max(0, maxMs)),
+                               [&] { return m_posted != seen; });
 }
 
 void TCedQueue::ClearCedQueue() {

@@ -3,8 +3,10 @@
 // a thread of its own; the font-library progress display drains it.
 #include <QString>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class NamedLock;
@@ -38,12 +40,18 @@ public:
     // never waits on the consumer.
     std::vector<std::unique_ptr<TTypCEDMsg>> TakeCedMsgs();
     int Count();
+    // The consumer's wait: returns true as soon as a record is queued (at once
+    // when one already is), false after maxMs without one.
+    bool WaitForCedMsgs(int maxMs);
     // The named lock, for the owner that keeps its handle.
     NamedLock* Lock() const { return m_lock.get(); }
 
 private:
     std::unique_ptr<NamedLock> m_lock;
     std::vector<std::unique_ptr<TTypCEDMsg>> m_items; // oldest first
+    std::mutex m_postedMutex;                         // guards m_posted, for the waiting consumer
+    std::condition_variable m_postedCv;
+    uint64_t m_posted = 0;
 };
 
 // The queue the communication-event callback posts into (owned by the

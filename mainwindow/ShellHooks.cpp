@@ -1,9 +1,9 @@
 #include "mainwindow/ShellHooks.h"
 
-#include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -80,9 +80,8 @@ void TShellHooks::SelectCurrentFontId() {
     if (w.filesPage) w.filesPage->SelectCurrentFontId();
 }
 
-// Until the built-in font-library page lands, its panel stands in.
 void TShellHooks::mitemDownFontLibClick() {
-    w.ShowFontLibPage();
+    w.mitemDownFontLibClick();
 }
 
 // The connection refresh and the generation rules are the window's own.

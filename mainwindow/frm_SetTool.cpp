@@ -35,6 +35,7 @@
 #include "tools/TfraRfidTest.h"
 #include "tools/ToolDialogs.h"
 #include "tools/WirelessDialogs.h"
+#include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -183,6 +184,7 @@ void TfrmSetTool::createPageControllers() {
     auto files = std::make_unique<FilesSteps>(*filesPage, TakeModelApplySteps());
     m_filesSteps = files.get();
     SetModelApplySteps(std::move(files));
+    innerFontPanel = new InnerFontPanel(InnerFontPanel::Controls::Of(c), this);
 }
 
 // The pages' steps leave with the window, unless someone replaced them meanwhile.
@@ -388,8 +390,8 @@ void TfrmSetTool::InitMainWindow() {
     fontLibFrame = h.NewFontLibFrame();
     fontLibFrame->setParent(ui->centralwidget);
     fontLibFrame->hide();
-    fontLibFrame->OnRegisterLockedControls = [this] { registerFontLibLocks(); };
-    fontLibFrame->OnSecondCallback = [] {};
+    fontLibFrame->OnRegisterLockedControls = [this] { FontLibLockUi(); };
+    fontLibFrame->OnSecondCallback = [this] { FontLibUnlockUi(); };
     firmwareFrame = h.NewFirmwareFrame();
     firmwareFrame->setParent(uiDFU->grpDownDFU);
     firmwareFrame->setGeometry(uiDFU->grpDownDFU->contentsRect());
@@ -651,6 +653,8 @@ void TfrmSetTool::FreeMainWindow() {
     std::unique_ptr<TDevData> data;
     freeStep("20200718_211301", [&] {
         hooks().StopDfuType1Thread();
+        // The inner-font download ends before the port library goes.
+        if (innerFontPanel) innerFontPanel->Stop();
         data = std::move(devData);
     });
     data.reset();
@@ -720,9 +724,10 @@ void TfrmSetTool::CreateIntelligentVarFrames() {
     box->resize(box->width(), 10 * step + 8);
 }
 
-void TfrmSetTool::registerFontLibLocks() {
+void TfrmSetTool::FontLibLockUi() {
+    if (!fontLibFrame) return;
     for (QWidget* c : std::initializer_list<QWidget*>{ui->tlbUtility, ui->pnlUtility, ui->pnlPrinter})
-        AddLockedControl(c, c->isEnabled());
+        fontLibFrame->AddLockedControl(c, c->isEnabled());
 }
 
 void TfrmSetTool::AddLockedControl(QWidget* control, bool enabled) {
@@ -786,8 +791,14 @@ void TfrmSetTool::placePage(QWidget* page) {
     m_currentPage = page;
 }
 
-void TfrmSetTool::ShowFontLibPage() {
+void TfrmSetTool::mitemDownFontLibClick() {
     if (!fontLibFrame) return;
+    QWidget* printer = ui->pnlPrinter;
+    const int left = printer->x() + printer->width();
+    const int top = printer->y();
+    const QWidget* client = ui->centralwidget;
+    fontLibFrame->setGeometry(left, top, std::max(0, client->width() - left),
+                              std::max(0, client->height() - top));
     placePage(fontLibFrame);
     SetTBBS(ui->btnT_DownFontLib);
 }
@@ -856,7 +867,9 @@ void TfrmSetTool::TBClick(QObject* sender) {
         SetTBBS(tb);
         return;
     } else if (tb == ui->btnT_DownFontLib) {
-        if (!h.CurrentModel().isEmpty()) {
+        // The models of the inner-font list (and no model) get the inner-font panel.
+        const QString model = h.CurrentModel();
+        if (!model.isEmpty() && !ModelInList(model, ShellModelList(QStringLiteral("InnerFont")))) {
             h.mitemDownFontLibClick();
             BusyPanel busy(this, ui->pnlWaiting, waitText);
             if (OpenCurrentPortChecked()) {

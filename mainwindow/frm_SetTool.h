@@ -14,10 +14,10 @@
 
 #include "app/MainWindowContext.h"
 #include "mainwindow/ShellHooks.h"
-#include "tools/TestPage.h"
 #include "settings/RwFlags.h"
 #include "settings/SettingsPages.h"
 #include "settings/mdlDevData.h"
+#include "tools/TestPage.h"
 #include "transfer/FilesPage.h"
 #include "transfer/InterfaceLock.h"
 
@@ -47,6 +47,7 @@ class TObj_Ult_PrtParaManage;
 class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
+class InnerFontPanel;
 class ConsolePage;
 
 class TfrmSetTool : public QMainWindow {
@@ -149,8 +150,12 @@ public:
     // The page panel now in front, and the toolbar twin of a side button.
     QWidget* CurrentPage() const { return m_currentPage; }
     QToolButton* ToolbarTwin(QAbstractButton* sideButton) const;
-    // The font-library frame as the page beside the printer panel.
-    void ShowFontLibPage();
+    // The font-library frame as the page beside the printer panel, filling the
+    // rest of the window, and its toolbar button marked.
+    void mitemDownFontLibClick();
+    // The font-library frame's owner callbacks: the window's controls it locks, and the unlock.
+    void FontLibLockUi();
+    void FontLibUnlockUi() {}
 
     // System page and sub-window openers.
     void btnAboutClick();
@@ -176,6 +181,8 @@ public:
     // The stand-alone raw command dialog; no control of the window opens it.
     void btnCCClick();
     TestPage* testPage = nullptr;
+    // The inner-font panel (transfer/).
+    InnerFontPanel* innerFontPanel = nullptr;
     // The DPL control-code set after a printer-language read, and the console's buttons.
     void cmbPPLChange();
     void UpdateDplConsoleButtons();
@@ -248,7 +255,6 @@ private:
     void connectButtons();
     void createTools();
     void placePage(QWidget* page);
-    void registerFontLibLocks();
 
     void lockFirmwareControls(bool lock);
     const PageEntry* entryOf(QObject* button) const;

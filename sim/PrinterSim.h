@@ -168,7 +168,9 @@ public:
 
     // Stored files and transfers (SimTransfer.cpp). setval "file_info" opens a
     // file that "file" packets fill; do "download" (and the comma form of the
-    // key download) opens one that numbered blocks fill.
+    // key download) opens one that numbered blocks fill. "font_download"
+    // packets fill the inner-font library (kind "font_download", no name), which
+    // the printer keeps only when do "reset_printer" follows them.
     void setBlockSize(uint32_t bytes);                 // B of numbered blocks; 0: 1024, 64512 or pack_length
     void setPackLength(std::optional<uint32_t> bytes); // getval "pack_length"; none: no answer
     void setCapacity(uint64_t bytes);                  // total storage; used and free follow the store
@@ -273,6 +275,8 @@ private:
     Cut cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now);
     bool transferAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
     void commitOpenFile(Conn& c);                                     // m_mutex held
+    // Ends an open inner-font library: kept at do "reset_printer", dropped otherwise.
+    void settleInnerFont(Conn& c, bool restart); // m_mutex held
     void endConnection(Conn& c);
     int64_t transferDeadline(const Conn& c) const; // -1: none
     void countReceived(Conn& c, QByteArray& chunk, bool& ended);

@@ -292,14 +292,32 @@ void PrinterSim::commitOpenFile(Conn& c) {
     x = detail::ConnXfer{};
 }
 
+void PrinterSim::settleInnerFont(Conn& c, bool restart) {
+    detail::ConnXfer& x = c.xfer;
+    if (restart) return commitOpenFile(c);
+    x.file.complete = false;
+    m_commits.push_back(x.file);
+    x = detail::ConnXfer{};
+}
+
+namespace {
+bool innerFontOpen(const detail::ConnXfer& x) {
+    return x.open && x.mode == detail::ConnXfer::Mode::Crc && x.crcName == "font_download";
+}
+} // namespace
+
 void PrinterSim::endConnection(Conn& c) {
     std::lock_guard lk(m_mutex);
+    if (innerFontOpen(c.xfer)) settleInnerFont(c, false);
     commitOpenFile(c);
 }
 
 bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
     using Mode = detail::ConnXfer::Mode;
     detail::ConnXfer& x = c.xfer;
+    // The inner-font library takes effect with the restart that follows it.
+    if (innerFontOpen(x) && f.kind != Frame::Kind::CrcPacket)
+        settleInnerFont(c, f.kind == Frame::Kind::Text && f.verb == "do" && f.word == "reset_printer");
     // A numbered-block file ends at the first frame that is no block; a packet
     // stream without an announced length at the first frame that is no packet.
     if (x.open && x.mode == Mode::Blocks && f.kind != Frame::Kind::Block) commitOpenFile(c);

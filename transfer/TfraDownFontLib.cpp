@@ -1,25 +1,447 @@
 #include "transfer/TfraDownFontLib.h"
 
+#include "app/CommandsDll.h"
+#include "app/mdlConstLangV.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
+#include "core/DebugLog.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "transfer/FormProgressInfo.h"
+#include "transfer/FrameProgressInfo.h"
+#include "transfer/OpenDialog.h"
+#include "transfer/TransferWorker.h"
+#include "transfer/uDownFontLibType2_font_download_PgThread.h"
 #include "ui_TfraDownFontLib.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+QString lang(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+
+// The value of `key` in a record text: what follows it, up to the next key of
+// the same table; nothing when the text does not hold the key.
+std::optional<QString> itemValue(const QString& text, const QString& key, const QStringList& keys) {
+    const int at = text.indexOf(key);
+    if (at < 0) return std::nullopt;
+    QString rest = text.mid(at + key.size());
+    int end = int(rest.size());
+    for (const QString& other : keys) {
+        if (other == key) continue;
+        const int o = rest.indexOf(other);
+        if (o >= 0) end = std::min(end, o);
+    }
+    return rest.left(end);
+}
+
+std::optional<int> number(const std::optional<QString>& v) {
+    if (!v) return std::nullopt;
+    bool ok = false;
+    const int n = v->trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+const QStringList kControlKeys{"LblPInfo.Visible:", "proA.Visible:", "proA.Position:", "proA.Max:"};
+const QStringList kStateKeys{"OpenPortState:", "DownResState:",         "DownResState_2:",
+                             "ThdFinished:",   "DownPkgResponseState:", "DownPkgResponseReadTimeNum:"};
+
+QString transferProgressTemplate() {
+    const QString t = gConstLangV ? gConstLangV->TransferProgressTemplate() : QString();
+    return t.isEmpty() ? lang("Lang_All_00210058_11") : t;
+}
+
+// The quick download's figures. The models of the key for slower printers
+// ("FTNNo_DownFontLib__PacketData_Write_After_SleepTime__Time15") get the same
+// ones, so the key is not asked.
+constexpr int kWaitAfterWriteMs = 50;
+constexpr int kAnswerPolls = 5;
+
+} // namespace
+
+FontLibWays FontLibWaysOf(const QString& model) {
+    FontLibWays w;
+    if (model.isEmpty()) return w;
+    const bool key1 = FtnIsSupportedByModel(QString::fromLatin1(FTNNo_DownloadFontLib_0_Type1), model);
+    const bool key2 = FtnIsSupportedByModel(QString::fromLatin1(FTNNo_DownloadFontLib_0_Type2), model);
+    w.type2 = key2 || (key1 && ModelInList(model, LocalModelList(QStringLiteral("FontLibType2"))));
+    w.type1 = key1 && !w.type2;
+    return w;
+}
 
 TfraDownFontLib::TfraDownFontLib(QWidget* parent)
     : QFrame(parent), ui(std::make_unique<Ui::TfraDownFontLib>()) {
     ui->setupUi(this);
+    m_tmShowDlg = new QTimer(this);
+    m_tmShowDlg->setObjectName(QStringLiteral("tmShowDlgWhenThdFinished"));
+    m_tmShowDlg->setInterval(1);
+    connect(m_tmShowDlg, &QTimer::timeout, this,
+            [this] { SlotGuard("20200718_103602", [this] { tmShowDlgWhenThdFinishedTimer(); }); });
+    connect(ui->btnSF, &QPushButton::clicked, this,
+            [this] { SlotGuard("20190925_182503", [this] { btnSFClick(); }); });
+    connect(ui->btnDownload, &QPushButton::clicked, this,
+            [this] { SlotGuard("20190925_182501", [this] { btnDownloadClick(); }); });
+    ui->lblProgressInfo->clear();
+    m_texts = TFontLibTexts::Load();
 }
 
-TfraDownFontLib::~TfraDownFontLib() = default;
+TfraDownFontLib::~TfraDownFontLib() {
+    try {
+        StopType2Download();
+        StopType1Thread();
+    } catch (...) {
+    }
+    endDownload();
+}
 
-void TfraDownFontLib::ApplyLanguage() {}
+void TfraDownFontLib::ApplyLanguage() {
+    m_texts = TFontLibTexts::Load();
+    m_dlText = lang("msgDL");
+    m_ccText = lang("msgCC");
+    m_title = gQarnVar ? gQarnVar->GetLangWord(QStringLiteral("Lang_Word_DownFontLib"))
+                       : lang("Lang_Word_DownFontLib");
+    ui->grpTitle->setTitle(m_title);
+    ui->lblSelectFile->setText(lang("lblSelectFile"));
+    setCaption(m_running);
+}
 
 void TfraDownFontLib::CreateProgressForm() {
     if (m_progressFormCreated) return;
+    ApplyLanguage();
+    m_progressForm = std::make_unique<TfrmProgressInfo>();
+    m_progressForm->resize(610, 200);
+    m_locked.ClearLockedControls();
     m_progressFormCreated = true;
 }
 
-void TfraDownFontLib::StopType2Download() {}
-
-void TfraDownFontLib::StopType1Thread() {}
-
 void TfraDownFontLib::ReleaseProgressForm() {
+    m_locked.ClearLockedControls();
+    m_progressForm.reset();
     m_progressFormCreated = false;
+}
+
+QString TfraDownFontLib::ProgressText() const {
+    return ui->lblProgressInfo->text();
+}
+
+void TfraDownFontLib::setCaption(bool running) {
+    m_running = running;
+    ui->btnDownload->setText(running ? m_ccText : m_dlText);
+    ui->btnDownload->repaint();
+}
+
+// ---- file choice and the button ----
+
+void TfraDownFontLib::btnSFClick() {
+    QString filter;
+    if (FtnIsSupported(QString::fromLatin1(FTNNo_DownloadFontLib_0_Filter1)))
+        filter = QStringLiteral("prtf file(*.prtf)|*.prtf");
+    else if (FtnIsSupported(QString::fromLatin1(FTNNo_DownloadFontLib_0_Filter2)))
+        filter = QStringLiteral("bin file(*.bin)|*.bin");
+    else
+        filter = QStringLiteral("*.ttf,*.prtf,*.bin|*.ttf;*.prtf;*.bin");
+    filter += QStringLiteral("|all file(*.*)|*.*");
+    if (!dlgOpen) { // made on first use: a file dialog is costly to build
+        dlgOpen = new QFileDialog(this);
+        dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
+    }
+    const QString path = RunOpenDialog(*dlgOpen, filter);
+    if (path.isEmpty()) return;
+    ui->txtFileName->setText(path);
+    ui->proA->hide();
+    ui->lblProgressInfo->hide();
+    ui->btnDownload->setEnabled(true);
+}
+
+void TfraDownFontLib::btnDownloadClick() {
+    const FontLibWays w = FontLibWaysOf(gFtnModel.get());
+    if (w.type1 || w.type2 || m_running) StartOrCancel();
+}
+
+void TfraDownFontLib::StartOrCancel() {
+    try {
+        ui->lblProgressInfo->clear();
+        ui->proA->setValue(0);
+        if (m_progressForm) m_progressForm->fraPInfo()->Clear();
+
+        if (m_running) { // cancel
+            UnlockUi();
+            StopType1Thread();
+            if (m_busy) {
+                setCaption(false);
+                m_busy = false;
+            }
+            StopType2Download();
+            return;
+        }
+
+        if (m_type1) {
+            StopType1Thread();
+            if (m_busy) {
+                setCaption(false);
+                m_busy = false;
+            }
+        }
+        if (!m_opInfo) m_opInfo = std::make_unique<TDownFontLibType1OpInfo>();
+        StopType2Download();
+
+        // Nothing locks and nothing goes out unless the download can start.
+        const FontLibWays w = FontLibWaysOf(gFtnModel.get());
+        const QString fileName = ui->txtFileName->text().trimmed();
+        if (w.type2 &&
+            !(gGlobalVar && gGlobalVar->CmdsDll && gGlobalVar->CmdsDll->Cmds_PrtDown_FontLib_font_download)) {
+            ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_FontLibNeedsCmdLib"));
+            return;
+        }
+        {
+            XferData check;
+            if (!OpenTransferFile(check, fileName)) return;
+        }
+        if (!TransferController::instance().Begin(this)) {
+            ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
+            return;
+        }
+        m_holdsTransfer = true;
+
+        if (!m_busy) {
+            if (IsDebugMode() && m_progressForm) m_progressForm->show();
+            setCaption(true);
+            m_busy = true;
+        }
+        LockUi();
+        if (w.type1) startType1(fileName);
+        if (w.type2) startType2(fileName);
+    } catch (...) {
+        ShowBox(MsgIcon::Error, gErrTitle,
+                lang("Lang_Word_BreakDown") + " " + CurrentExceptionText(std::current_exception()) +
+                    "(ERRNO:20190925_182501)");
+    }
+}
+
+void TfraDownFontLib::startType1(const QString& fileName) {
+    auto* t = new TDownFontLibType1Thread(this);
+    m_type1 = t;
+    t->FileName = fileName;
+    t->OpInfo = *m_opInfo;
+    t->WaitAfterWrite = kWaitAfterWriteMs;
+    t->AnswerPolls = kAnswerPolls;
+    t->Timing = Type1Timing;
+    t->Device = Device;
+    // Reports go to the thread object: freeing it drops those still on their way.
+    connect(t, &TDownFontLibType1Thread::ReportText, t, [this](const QString& s) { SetProgressText(s); });
+    connect(t, &TDownFontLibType1Thread::ReportLabelVisible, t, [this](bool v) { SetLabelVisible(v); });
+    connect(t, &TDownFontLibType1Thread::ReportProgress, t, [this](int p) { SetProgressPosition(p); });
+    connect(t, &TDownFontLibType1Thread::ReportProgressMax, t, [this](int m) { SetProgressMax(m); });
+    connect(t, &TDownFontLibType1Thread::ReportOperation, t,
+            [this](const QString& n, const QString& v) { ApplyOperation(n, v); });
+    connect(t, &TDownFontLibType1Thread::ReportBox, t,
+            [](const QString& text) { ShowBox(MsgIcon::Error, gErrTitle, text); });
+    connect(t, &TDownFontLibType1Thread::Terminated, t,
+            [this] { SlotGuard("20190925_182504", [this] { Type1ThreadTerminated(); }); });
+    t->Resume();
+}
+
+bool TfraDownFontLib::startType2(const QString& fileName) {
+    TCedQueue* queue = Queue ? Queue : (gQarnVar ? gQarnVar->CedQueue : nullptr);
+    // Records a stopped download left behind are not this one's.
+    if (queue) queue->ClearCedQueue();
+    m_pump = new TDownFontLibType2_font_download_PgThread(queue, this);
+    connect(m_pump, &TDownFontLibType2_font_download_PgThread::Record, m_pump, [this](const TTypCEDMsg& r) {
+        try {
+            HandleCedMsg(r);
+        } catch (...) {
+            // One record that cannot be shown does not end the display of the others.
+            WriteDebugLog("ERRNO:20200718_103601,Msg:" + CurrentExceptionText(std::current_exception()));
+        }
+    });
+    m_pump->Resume();
+    QString text;
+    int32_t number = 0;
+    const uint8_t started = gGlobalVar->FontLibDownload(fileName, text, number, m_type2Id);
+    if (started) return true;
+    // The library did not start: nothing will report, so nothing stays locked.
+    UnlockUi();
+    if (m_busy) {
+        setCaption(false);
+        m_busy = false;
+    }
+    StopType2Download();
+    ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Word_BreakDown") + " " + text);
+    return false;
+}
+
+void TfraDownFontLib::StopType1Thread() {
+    if (m_type1) {
+        TDownFontLibType1Thread* t = m_type1;
+        m_type1 = nullptr;
+        t->Terminate();
+        t->WaitFor();
+        delete t;
+    }
+    m_opInfo.reset();
+}
+
+void TfraDownFontLib::StopType2Download() {
+    if (m_pump) {
+        TDownFontLibType2_font_download_PgThread* p = m_pump;
+        m_pump = nullptr;
+        p->Terminate();
+        p->WaitFor();
+        delete p;
+    }
+    if (!m_type2Id.isEmpty()) {
+        const QByteArray id = m_type2Id;
+        m_type2Id.clear();
+        if (gGlobalVar) gGlobalVar->FontLibDownloadStop(id);
+    }
+}
+
+// ---- the locked controls ----
+
+void TfraDownFontLib::LockUi() {
+    if (!m_locked.Entries().empty()) RestoreLockedControls();
+    m_locked.ClearLockedControls();
+    if (OnRegisterLockedControls) OnRegisterLockedControls();
+    for (QWidget* c : {static_cast<QWidget*>(ui->txtFileName), static_cast<QWidget*>(ui->btnSF)})
+        AddLockedControl(c, c->isEnabled());
+    DisableLockedControls();
+}
+
+void TfraDownFontLib::UnlockUi() {
+    if (OnSecondCallback) OnSecondCallback();
+    RestoreLockedControls();
+    setCaption(false);
+    endDownload();
+}
+
+void TfraDownFontLib::endDownload() {
+    if (!m_holdsTransfer) return;
+    m_holdsTransfer = false;
+    TransferController::instance().End(this);
+}
+
+void TfraDownFontLib::AddLockedControl(QWidget* control, bool enabled) {
+    m_locked.AddLockedControl(control, enabled);
+}
+
+void TfraDownFontLib::DisableLockedControls() {
+    m_locked.LockInterface();
+}
+
+void TfraDownFontLib::RestoreLockedControls() {
+    m_locked.UnlockInterface();
+}
+
+// ---- what the quick download reports ----
+
+void TfraDownFontLib::SetProgressText(const QString& text) {
+    ui->lblProgressInfo->setText(text);
+    ui->lblProgressInfo->repaint();
+}
+
+void TfraDownFontLib::SetLabelVisible(bool visible) {
+    ui->lblProgressInfo->setVisible(visible);
+}
+
+void TfraDownFontLib::SetProgressPosition(int position) {
+    ui->proA->setValue(std::clamp(position, ui->proA->minimum(), ui->proA->maximum()));
+    ui->proA->repaint();
+}
+
+void TfraDownFontLib::SetProgressMax(int maximum) {
+    ui->proA->setMaximum(std::max(0, maximum));
+    ui->proA->repaint();
+}
+
+void TfraDownFontLib::ApplyOperation(const QString& name, const QString& value) {
+    const TDownFontLibType1OpInfo names;
+    if (name == names.ProgressVisible) {
+        ui->proA->setVisible(value == names.True);
+    } else if (name == names.MemoAdd) {
+        if (m_progressForm) m_progressForm->fraPInfo()->AddLine(value);
+    } else if (name == names.MemoAppend) {
+        if (m_progressForm) m_progressForm->fraPInfo()->Append(value);
+    }
+}
+
+void TfraDownFontLib::Type1ThreadTerminated() {
+    UnlockUi();
+}
+
+// ---- the command library's records ----
+
+void TfraDownFontLib::HandleCedMsg(const TTypCEDMsg& record) {
+    if (record.Kind != 1) return;
+    const auto& t = record.Texts;
+    QLabel* label = ui->lblProgressInfo;
+    auto setLabel = [&](const QString& text) {
+        label->setText(text);
+        label->repaint();
+    };
+    switch (record.SubKind) {
+    case 1:
+        setLabel(t[0]);
+        break;
+    case 2: {
+        const QStringList keys{"CurrPkgIdx:", "TotalSize:", "DownedSizeNum:"};
+        if (const auto idx = number(itemValue(t[2], "CurrPkgIdx:", keys))) SetProgressPosition(*idx + 1);
+        const auto total = itemValue(t[3], "TotalSize:", keys);
+        const auto done = itemValue(t[4], "DownedSizeNum:", keys);
+        if (total && done)
+            setLabel(TQarnVar::FormatProgressTemplate(
+                transferProgressTemplate(), done->trimmed().toLongLong(), total->trimmed().toLongLong()));
+        break;
+    }
+    case 3:
+        if (const auto v = itemValue(t[1], "LblPInfo.Visible:", kControlKeys)) label->setVisible(*v == "1");
+        if (const auto v = itemValue(t[1], "proA.Visible:", kControlKeys)) ui->proA->setVisible(*v == "1");
+        if (const auto v = number(itemValue(t[1], "proA.Position:", kControlKeys))) SetProgressPosition(*v);
+        if (const auto v = number(itemValue(t[1], "proA.Max:", kControlKeys))) SetProgressMax(*v);
+        break;
+    case 4:
+        if (const auto v = itemValue(t[1], "OpenPortState:", kStateKeys))
+            setLabel(*v == "1" ? m_texts.openPortSucc : m_texts.openPortFail);
+        if (const auto v = itemValue(t[1], "DownResState:", kStateKeys)) {
+            UnlockUi();
+            setLabel(*v == "1" ? m_texts.SuccessText()
+                               : m_texts.restart + m_texts.space + m_texts.FailureText());
+        }
+        if (const auto v = itemValue(t[1], "DownResState_2:", kStateKeys); v && *v == "1") {
+            const QString seconds = itemValue(t[2], "Res_DownSeconds:", {}).value_or(QString());
+            m_pendingResult = m_texts.SuccessText() + "(" + seconds + "s)";
+            setLabel(m_pendingResult);
+        }
+        if (const auto v = itemValue(t[1], "ThdFinished:", kStateKeys)) {
+            UnlockUi();
+            if (*v == "1") m_tmShowDlg->start();
+        }
+        if (const auto v = itemValue(t[1], "DownPkgResponseState:", kStateKeys); v && *v == "0")
+            setLabel(lang("Lang_All_00210082_21"));
+        if (const auto v = itemValue(t[1], "DownPkgResponseReadTimeNum:", kStateKeys))
+            setLabel(lang("Lang_All_00210082_24").replace("{0}", lang("Lang_Word_Prt")).replace("{1}", *v));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfraDownFontLib::tmShowDlgWhenThdFinishedTimer() {
+    m_tmShowDlg->stop();
+    if (m_pendingResult.isEmpty()) return;
+    const QString text = m_pendingResult;
+    m_pendingResult.clear();
+    ShowBox(MsgIcon::Information, gMsgTitle, text);
+    ui->lblProgressInfo->clear();
+    ui->proA->setValue(0);
+    ui->proA->hide();
 }

@@ -1,5 +1,13 @@
 #pragma once
-// The font-library update frame. The shell hosts it; the font transfers fill it in.
+// The font-library update frame: the operator picks a font-library file and the
+// frame sends it by the model's way, its own quick download (type 1) or the
+// command library's download (type 2), whose progress records a pump hands
+// back. The same button starts and cancels; the window's toolbars and printer
+// panel stay disabled while a download runs.
+#include "core/CedQueue.h"
+#include "transfer/InterfaceLock.h"
+#include "transfer/uDownFontLibType1Thread.h"
+
 #include <QFrame>
 #include <QString>
 #include <functional>
@@ -9,14 +17,29 @@ namespace Ui {
 class TfraDownFontLib;
 }
 
+class QFileDialog;
+class QTimer;
+class TDevPrt;
+class TfrmProgressInfo;
+class TDownFontLibType2_font_download_PgThread;
+
+// The ways of the current model: the type-2 key, or the type-1 key with the
+// type-2 list, runs the command library's download only; the type-1 key alone
+// runs the quick download.
+struct FontLibWays {
+    bool type1 = false;
+    bool type2 = false;
+};
+FontLibWays FontLibWaysOf(const QString& model);
+
 class TfraDownFontLib : public QFrame {
     Q_OBJECT
 public:
     explicit TfraDownFontLib(QWidget* parent = nullptr);
-    ~TfraDownFontLib() override;
+    ~TfraDownFontLib() override; // stops both ways
 
-    // Bound by the window: the first registers the window's controls to lock
-    // during a download, the second has nothing to do.
+    // Bound by the window: the first adds the window's controls to lock
+    // (FontLibLockUi), the second has nothing to do (FontLibUnlockUi).
     std::function<void()> OnRegisterLockedControls;
     std::function<void()> OnSecondCallback;
 
@@ -28,13 +51,67 @@ public:
     virtual void StopType1Thread();
     void ReleaseProgressForm();
 
+    // Event handlers.
+    void btnSFClick();
+    void btnDownloadClick();
+    void tmShowDlgWhenThdFinishedTimer();
+    void StartOrCancel();
+
+    // The locked-control list of the frame.
+    void LockUi();
+    void UnlockUi();
+    void AddLockedControl(QWidget* control, bool enabled);
+    void DisableLockedControls();
+    void RestoreLockedControls();
+
+    // What the quick download reports, on the window's thread.
+    void SetProgressText(const QString& text);
+    void SetLabelVisible(bool visible);
+    void SetProgressPosition(int position);
+    void SetProgressMax(int maximum);
+    void ApplyOperation(const QString& name, const QString& value);
+    void Type1ThreadTerminated();
+    // One record of the command library's download.
+    void HandleCedMsg(const TTypCEDMsg& record);
+
     QString Title() const { return m_title; }
-    QString ProgressText() const { return m_progressText; }
+    QString ProgressText() const;
     bool ProgressFormCreated() const { return m_progressFormCreated; }
+    bool Busy() const { return m_busy; }
+    bool Running() const { return m_running; }
+    QString PendingResult() const { return m_pendingResult; }
+    TDownFontLibType1Thread* Type1Thread() const { return m_type1; }
+    TfrmProgressInfo* ProgressForm() const { return m_progressForm.get(); }
+    QTimer* ShowDlgTimer() const { return m_tmShowDlg; }
+    const TLockedControls& LockedControls() const { return m_locked; }
+
+    // Fixtures for tests and measurements: the device object of the quick
+    // download and its waits, and the queue of the pump.
+    TDevPrt* Device = nullptr;
+    FontLibTiming Type1Timing;
+    TCedQueue* Queue = nullptr;
 
 private:
+    void startType1(const QString& fileName);
+    bool startType2(const QString& fileName);
+    void setCaption(bool running);
+    void endDownload();
+
     std::unique_ptr<Ui::TfraDownFontLib> ui;
     QString m_title;
-    QString m_progressText;
     bool m_progressFormCreated = false;
+    bool m_busy = false;
+    bool m_running = false; // the button shows the cancel caption
+    bool m_holdsTransfer = false;
+    TDownFontLibType1Thread* m_type1 = nullptr;
+    std::unique_ptr<TDownFontLibType1OpInfo> m_opInfo;
+    std::unique_ptr<TfrmProgressInfo> m_progressForm;
+    TDownFontLibType2_font_download_PgThread* m_pump = nullptr;
+    QByteArray m_type2Id;
+    TLockedControls m_locked;
+    QString m_pendingResult;
+    QFileDialog* dlgOpen = nullptr;
+    QTimer* m_tmShowDlg = nullptr; // tmShowDlgWhenThdFinished
+    TFontLibTexts m_texts;
+    QString m_dlText, m_ccText;
 };

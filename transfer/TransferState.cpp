@@ -64,13 +64,18 @@ void TransferState::Advance(int32_t step) {
     ++gXferBlockIndex;
 }
 
-QString TransferState::ProgressInfo(const QString& templ, bool frame) const {
+QString FillProgressText(const QString& templ, qint64 first, qint64 second) {
     QString text = templ;
     auto replaceFirst = [&text](const QString& mark, qint64 value) {
         const int at = int(text.indexOf(mark));
         if (at >= 0) text.replace(at, mark.size(), QString::number(value));
     };
-    replaceFirst(QStringLiteral("{0}"), ProgressPosition());
-    replaceFirst(QStringLiteral("{1}"), frame ? int64_t(gXferBlockCount) * gXferKbPerBlock : gXferTotalKb);
+    replaceFirst(QStringLiteral("{0}"), first);
+    replaceFirst(QStringLiteral("{1}"), second);
     return text;
+}
+
+QString TransferState::ProgressInfo(const QString& templ, bool frame) const {
+    return FillProgressText(templ, ProgressPosition(),
+                            frame ? int64_t(gXferBlockCount) * gXferKbPerBlock : gXferTotalKb);
 }

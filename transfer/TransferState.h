@@ -30,6 +30,9 @@ private:
     int32_t m_size = 0;
 };
 
+// "ProgressInfo" and its kin: the first "{0}" and the first "{1}" filled in.
+QString FillProgressText(const QString& templ, qint64 first, qint64 second);
+
 struct TransferState {
     // How a sender counts its blocks: the main window's file and screen-file
     // transfers and the screen-file dialog round up; the download frames and the

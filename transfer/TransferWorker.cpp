@@ -3,6 +3,7 @@
 #include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 
 #include <QFileInfo>
@@ -129,23 +130,20 @@ void TransferWorker::done() {
     emit finished(outcome, message);
 }
 
-QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, bool start) const {
+QString DescribeBlockFailure(const XferTexts& t, const XferOutcome& o) {
+    const QString answer = o.result == XferResult::WriteFailed ? t.noAnswer : hexOrNone(o.answer, t.noAnswer);
+    const QString head = o.result == XferResult::BadChecksum ? t.checkSum : t.errIO;
+    return head + "\r\n" +
+           QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", answer);
+}
+
+QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, bool start) {
     const XferTexts& t = job.texts;
-    const QString answer = hexOrNone(o.answer, t.noAnswer);
-    switch (o.result) {
-    case XferResult::FileFailed:
+    if (o.result == XferResult::FileFailed)
         return QString(t.fileFailed).replace("{0}", job.state.gXferFileName);
-    case XferResult::WriteFailed:
-        return t.errIO + "\r\n" +
-               QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", t.noAnswer);
-    case XferResult::BadChecksum:
-        return t.checkSum + "\r\n" +
-               QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", answer);
-    default:
-        if (start) return t.errIO + "\r\n" + QString(t.startAnswer).replace("{0}", answer);
-        return t.errIO + "\r\n" +
-               QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", answer);
-    }
+    if (start && o.result != XferResult::WriteFailed && o.result != XferResult::BadChecksum)
+        return t.errIO + "\r\n" + QString(t.startAnswer).replace("{0}", hexOrNone(o.answer, t.noAnswer));
+    return DescribeBlockFailure(t, o);
 }
 
 void TransferWorker::run(TransferJob& job, const std::atomic<bool>& stop) {
@@ -198,7 +196,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         first = false;
         const XferOutcome o = blocks ? x.SendBlock(s, job.readTries, job.readIntervalMs)
                                      : x.SendPacket(s, job.packetHeader, job.packetPauseKind, job.readTries,
-                                                    job.readIntervalMs);
+                                                    job.readIntervalMs, job.readGroups, job.groupPauseMs);
         if (!o.ok()) {
             if (o.result != XferResult::Cancelled) message = describe(job, o, false);
             return finish();
@@ -214,6 +212,13 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     if (job.finishWait) {
         if (!x.Wait(job.timing.finishWaitMs, AnswerEnd::unknown())) return finish();
         DrainInput();
+    }
+    if (!job.closingDoWord.isEmpty()) {
+        if (SendDo(job.closingDoWord) != 0) {
+            message = job.texts.errIO;
+            return finish();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, job.closingPauseMs)));
     }
     outcome = TransferOutcome::Succeeded;
     message = job.texts.success;

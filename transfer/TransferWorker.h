@@ -43,11 +43,16 @@ struct TransferJob {
     QByteArray kindWord; // Opening::DownloadStart, with its quotes
     QString downloadName;
     int readTries = 5, readIntervalMs = 150;
+    int readGroups = 1, groupPauseMs = 0; // CRC packets: groups of answer reads (XferExchange::SendPacket)
     // The main window sends one block even for an empty file.
     bool atLeastOneBlock = true;
     bool openPort = true;   // open the current port first
     bool closePort = true;  // close it at the end (always on a failure or cancel)
     bool finishWait = true; // wait and drain after the last block
+    // Sent after the last block (a do word with its quotes), then a pause of
+    // closingPauseMs; a failed write fails the transfer.
+    QByteArray closingDoWord;
+    int closingPauseMs = 0;
     TransferTiming timing;
     XferTexts texts;
     QString port; // the current port string, copied at the start
@@ -59,6 +64,10 @@ struct TransferJob {
 bool OpenTransferFile(XferData& data, const QString& path);
 
 enum class TransferOutcome { Succeeded, Failed, Cancelled };
+
+// The message of a failed block or packet: the error text with the block and
+// the printer's answer in hex ("no answer" when it sent none).
+QString DescribeBlockFailure(const XferTexts& t, const XferOutcome& o);
 
 class TransferWorker : public QObject {
     Q_OBJECT
@@ -84,7 +93,7 @@ signals:
 private:
     void run(TransferJob& job, const std::atomic<bool>& stop);
     void transfer(TransferJob& job, const std::atomic<bool>& stop);
-    QString describe(const TransferJob& job, const XferOutcome& o, bool start) const;
+    static QString describe(const TransferJob& job, const XferOutcome& o, bool start);
     void done();
 
     Worker m_worker;

@@ -75,9 +75,9 @@ int32_t GetDownloadPacketSize(const QString& model, const QString& version,
     return kSmallBlock;
 }
 
-int32_t ReadPackLength() {
+int32_t ReadPackLength(int32_t fallback) {
     uint8_t b[4] = {};
-    if (GetValToBufOpen(CmdWord("pack_length"), b, 4) != 4) return kSmallBlock;
+    if (GetValToBufOpen(CmdWord("pack_length"), b, 4) != 4) return fallback;
     return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
 }
 

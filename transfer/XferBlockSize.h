@@ -17,8 +17,8 @@ int32_t GetDownloadPacketSize(const QString& model, const QString& version,
                               const std::function<QString()>& readBeta);
 
 // Generation 1 on the open port: getval "pack_length"; exactly 4 bytes are the
-// size, taken unchanged (it may be 0: the caller refuses that), else 1024.
-int32_t ReadPackLength();
+// size, taken unchanged (it may be 0: the caller refuses that), else `fallback`.
+int32_t ReadPackLength(int32_t fallback = 1024);
 // getval "version_beta" and getval "version" on the open port (with the resend
 // of a failed write).
 QString ReadVersionBeta();

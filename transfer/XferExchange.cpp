@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-XferResult fromCheck(AckCheck c) {
+XferResult FromAckCheck(AckCheck c) {
     switch (c) {
     case AckCheck::Accepted:
         return XferResult::Accepted;
@@ -27,8 +25,6 @@ XferResult fromCheck(AckCheck c) {
     return XferResult::Missing;
 }
 
-} // namespace
-
 QByteArray PacketHeader(const char* name) {
     return BuildDo(QByteArray("\"") + name + "\"");
 }
@@ -40,20 +36,25 @@ XferOutcome XferExchange::fail(XferResult r, int index, QByteArray answer) const
     return {m_stop ? XferResult::Cancelled : r, index, std::move(answer)};
 }
 
-bool XferExchange::Wait(int ms, const AnswerEnd& end) {
+bool WaitAnswerSliced(PrinterHandle handle, int ms, const AnswerEnd& end, const std::atomic<bool>& stop,
+                      int sliceMs) {
     QElapsedTimer clock;
     clock.start();
-    const int slice = std::max(1, m_timing.sliceMs);
+    const int slice = std::max(1, sliceMs);
     for (;;) {
-        if (m_stop) return false;
+        if (stop) return false;
         const int left = ms - int(clock.elapsed());
         if (left <= 0) return true;
         const int part = std::min(left, slice);
         QElapsedTimer look;
         look.start();
-        if (PrtWaitAnswer(part, end) != 0) return !m_stop;        // the printer went away: the read tells
-        if (end.known() && look.elapsed() < part) return !m_stop; // the answer is complete
+        if (PrtWaitAnswerOn(handle, part, end) != 0) return !stop; // the printer went away: the read tells
+        if (end.known() && look.elapsed() < part) return !stop;    // the answer is complete
     }
+}
+
+bool XferExchange::Wait(int ms, const AnswerEnd& end) {
+    return WaitAnswerSliced(gPrinterHandle.load(), ms, end, m_stop, m_timing.sliceMs);
 }
 
 QByteArray XferExchange::Read(int count, int tries, int intervalMs) {
@@ -89,12 +90,12 @@ XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs)
     if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(kBlockAckSize)))
         return fail(XferResult::Cancelled, index);
     const QByteArray answer = Read(kBlockAckSize, tries, intervalMs);
-    const XferResult r = fromCheck(CheckBlockAck(block, answer));
+    const XferResult r = FromAckCheck(CheckBlockAck(block, answer));
     return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
 }
 
 XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header, const QString& pauseKind,
-                                     int tries, int intervalMs) {
+                                     int tries, int intervalMs, int groups, int groupPauseMs) {
     const int index = s.gXferBlockIndex;
     if (m_stop) return fail(XferResult::Cancelled, index);
     const int n = s.NextLength();
@@ -106,8 +107,12 @@ XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header,
     s.Advance(n);
     if (!Wait(m_timing.Pause(m_port, pauseKind), AnswerEnd::exactly(kPacketAckSize)))
         return fail(XferResult::Cancelled, index);
-    const QByteArray answer = Read(kPacketAckSize, tries, intervalMs);
-    const XferResult r = fromCheck(CheckPacketAck(answer));
+    QByteArray answer = Read(kPacketAckSize, tries, intervalMs);
+    for (int g = 1; g < groups && answer.size() < kPacketAckSize && !m_stop; ++g) {
+        if (!Wait(groupPauseMs, AnswerEnd::exactly(kPacketAckSize - int(answer.size())))) break;
+        answer += Read(kPacketAckSize - int(answer.size()), tries, intervalMs);
+    }
+    const XferResult r = FromAckCheck(CheckPacketAck(answer));
     return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
 }
 

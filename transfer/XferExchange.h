@@ -3,14 +3,14 @@
 // packet and its answer, the "download" start, the file announcement. Every
 // wait looks at the cancel flag at least every sliceMs, and ends the moment
 // the fixed-length answer it waits for is pending.
+#include "core/XferPackets.h"
+#include "platform/lintar/Lintar.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferTiming.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-
-struct AnswerEnd;
 
 enum class XferResult {
     Accepted,
@@ -22,6 +22,9 @@ enum class XferResult {
     Refused,
     BadChecksum,
 };
+
+// The verdict of an acknowledgement check as a transfer result.
+XferResult FromAckCheck(AckCheck c);
 
 struct XferOutcome {
     XferResult result = XferResult::Accepted;
@@ -45,8 +48,10 @@ public:
     XferOutcome SendBlock(TransferState& s, int tries, int intervalMs);
     // A CRC-guarded packet named by `header` (the do frame, see PacketHeader);
     // the state moves on by its length. The pause is the port's for `pauseKind`.
+    // `groups` and `groupPauseMs`: the answer reads are repeated in up to that
+    // many groups, with that pause between them, until the answer is complete.
     XferOutcome SendPacket(TransferState& s, const QByteArray& header, const QString& pauseKind, int tries,
-                           int intervalMs);
+                           int intervalMs, int groups = 1, int groupPauseMs = 0);
     // do "download" <kindWord> "<name>" (name in the ANSI code page), answered "OK".
     XferOutcome Start(const QByteArray& kindWord, const QString& name);
     // setval "file_info" with the announcement (lower-cased as a whole when asked),
@@ -66,3 +71,9 @@ private:
 
 // The do frame in front of a CRC packet: "ota", "file" or "font_download".
 QByteArray PacketHeader(const char* name);
+
+// Waits up to ms on `handle` for the answer `end` describes, looking at `stop`
+// at least every sliceMs; ends at once when the answer is complete or the
+// printer went away. False when stopped.
+bool WaitAnswerSliced(PrinterHandle handle, int ms, const AnswerEnd& end, const std::atomic<bool>& stop,
+                      int sliceMs);

@@ -665,8 +665,13 @@ for role, names in FILES_LOCAL.items():
     assert role not in local, role
     assert len(set(names)) == len(names), role
     local[role] = names
+# The font library: three type-1 models that take the command library's download
+# instead, and the inner-font list, which holds no model.
+local["FontLibType2"] = ["Pellin_589", "Hennik 176", "Pellin 912"]
+local["InnerFont"] = []
 for role in sorted(local):
-    lines.append("\t".join(("local", role, "," + ",".join(local[role]) + ",")))
+    text = "," + ",".join(local[role]) + "," if local[role] else ","
+    lines.append("\t".join(("local", role, text)))
 for i, n in enumerate(templates):
     lines.append(f"template\t{i + 1}\t{n}")
 for e in edition_lines:

@@ -5,6 +5,7 @@
 
 #include "core/XferPackets.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -41,16 +42,33 @@ void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// One record of the download (see Cendrix.h).
+struct Record {
+    int32_t sub = kCdxSubState;
+    QByteArray t1, t2, t3, t4, t5;
+};
+
+Record state(const QByteArray& item, const QByteArray& t3 = {}) {
+    return {kCdxSubState, {}, item, t3, {}, {}};
+}
+Record controls(const QByteArray& item) {
+    return {kCdxSubControls, {}, item, {}, {}, {}};
+}
+QByteArray num(qint64 n) {
+    return QByteArray::number(n);
+}
+
 class Runner {
 public:
     explicit Runner(Download& d) : m_d(d) {}
 
     void run() {
         QFile file(m_d.fileName);
-        if (!file.open(QIODevice::ReadOnly)) return post(kCdxEvFailed, 0, 0, "file not readable");
+        if (!file.open(QIODevice::ReadOnly)) return finished(false, "file not readable");
         const QByteArray data = file.readAll();
         file.close();
-        const int count = int(data.size() / kFontLibData) + 1;
+        m_count = int(data.size() / kFontLibData) + 1;
+        m_clock.start();
 
         Callbacks& cb = callbacks();
         const CdxIoIsPortOpen isOpen = cb.isOpen;
@@ -58,19 +76,26 @@ public:
         const bool wasOpen = isOpen && isOpen() != 0;
         if (!wasOpen) {
             int32_t code = kCdxOpenNone;
-            if (!open || open(&code) == 0) return post(kCdxEvFailed, 0, count, "port not opened");
+            const bool opened = open && open(&code) != 0;
+            post(state(opened ? "OpenPortState:1" : "OpenPortState:0"));
+            if (!opened) return finished(false, "port not opened");
+        } else {
+            post(state("OpenPortState:1"));
         }
-        finish(transfer(data, count), count, wasOpen);
+        finish(transfer(data), wasOpen);
     }
 
 private:
     enum class End { Done, Failed, Stopped };
 
-    End transfer(const QByteArray& data, int count) {
+    End transfer(const QByteArray& data) {
         if (!startCommand()) return m_d.stop ? End::Stopped : fail("printer refused the download");
-        post(kCdxEvStarted, 0, count, "started");
+        for (const char* item : {"LblPInfo.Visible:1", "proA.Visible:1"})
+            post(controls(item));
+        post(controls("proA.Max:" + num(m_count)));
+        post(controls("proA.Position:0"));
         int remaining = int(data.size());
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < m_count; ++i) {
             if (m_d.stop) return End::Stopped;
             const int len = std::min(remaining, kFontLibData);
             const QByteArray packet =
@@ -80,7 +105,6 @@ private:
             bool acked = false;
             for (int attempt = 1; attempt <= kAttempts && !acked; ++attempt) {
                 if (m_d.stop) return End::Stopped;
-                if (attempt > 1) post(kCdxEvRetry, i, count, "packet sent again");
                 if (!write(reinterpret_cast<const uint8_t*>(packet.constData()), int(packet.size())))
                     return fail("write failed");
                 uint8_t ack[kBlockAckSize] = {};
@@ -88,10 +112,18 @@ private:
                     return m_d.stop ? End::Stopped : fail("no answer to a packet");
                 acked = CheckBlockAck(packet, QByteArray(reinterpret_cast<const char*>(ack),
                                                          kBlockAckSize)) == AckCheck::Accepted;
+                post(state(acked ? "DownPkgResponseState:0" : "DownPkgResponseState:1"));
             }
             // A packet the printer keeps refusing would leave a broken font library.
             if (!acked) return fail("packet refused");
-            post(kCdxEvPacket, i + 1, count, "packet acknowledged");
+            m_done = i + 1;
+            const qint64 sent = data.size() - remaining;
+            post({kCdxSubProgress,
+                  {},
+                  {},
+                  "CurrPkgIdx:" + num(i),
+                  "TotalSize:" + num(data.size()),
+                  "DownedSizeNum:" + num(sent)});
         }
         return End::Done;
     }
@@ -128,6 +160,7 @@ private:
             if (have >= size) return true;
             if (packet) {
                 if (poll >= kAnswerPolls) return false;
+                post(state("DownPkgResponseReadTimeNum:" + num(poll)));
                 sleepMs(20 * poll);
             } else {
                 if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -141,43 +174,45 @@ private:
         return End::Failed;
     }
 
-    void finish(End end, int count, bool wasOpen) {
+    void finish(End end, bool wasOpen) {
         // The port stays as the program had it.
         if (!wasOpen) {
             const CdxIoClosePort close = callbacks().close;
             int32_t code = kCdxCloseNone;
             if (close) close(&code);
         }
-        switch (end) {
-        case End::Done:
-            post(kCdxEvDone, count, count, "done");
-            break;
-        case End::Failed:
-            post(kCdxEvFailed, m_done, count, m_why);
-            break;
-        case End::Stopped:
-            post(kCdxEvStopped, m_done, count, "stopped");
-            break;
-        }
+        finished(end == End::Done, end == End::Stopped ? "stopped" : m_why);
     }
 
-    void post(int32_t event, int32_t done, int32_t count, const char* message) {
-        if (event == kCdxEvPacket) m_done = done;
+    // The result, then the end of the download.
+    void finished(bool ok, const char* why) {
+        if (ok) {
+            post(state("DownResState:1"));
+            post(state("DownResState_2:1", "Res_DownSeconds:" + num(m_clock.elapsed() / 1000)));
+        } else {
+            post(state("DownResState:0", why));
+        }
         // Whoever sees the last record may start the next download at once.
-        if (event == kCdxEvDone || event == kCdxEvFailed || event == kCdxEvStopped) m_d.finished = true;
+        m_d.finished = true;
+        post(state("ThdFinished:1"));
+    }
+
+    void post(const Record& rec) {
         const CdxCommunicationEvent ev = callbacks().event;
         if (!ev) return;
-        int32_t a = event, b = m_d.serial, c = done, d = count;
+        int32_t a = kCdxFontLibKind, b = rec.sub, c = m_done, d = m_count;
         const QByteArray name = QFileInfo(m_d.fileName).fileName().toUtf8();
-        const QByteArray msg(message);
         auto p = [](const QByteArray& x) { return reinterpret_cast<const uint8_t*>(x.constData()); };
-        ev(kCdxRecordProgress, &a, &b, &c, &d, p(m_d.id), int32_t(m_d.id.size()), p(name),
-           int32_t(name.size()), p(msg), int32_t(msg.size()), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+        auto n = [](const QByteArray& x) { return int32_t(x.size()); };
+        ev(kCdxRecordProgress, &a, &b, &c, &d, p(rec.t1), n(rec.t1), p(rec.t2), n(rec.t2), p(rec.t3),
+           n(rec.t3), p(rec.t4), n(rec.t4), p(rec.t5), n(rec.t5), p(name), n(name), p(m_d.id), n(m_d.id));
     }
 
     Download& m_d;
     const char* m_why = "";
     int32_t m_done = 0;
+    int32_t m_count = 0;
+    QElapsedTimer m_clock;
 };
 
 void reapLocked() {
@@ -227,9 +262,15 @@ bool startFontLibDownload(const QString& fileName, QString& message, int32_t& se
 }
 
 bool stopFontLibDownload(const QByteArray& id) {
+    // The runner never takes gMutex, so waiting for it here is safe; a start
+    // meanwhile waits too, and finds the port free.
     std::lock_guard g(gMutex);
     if (!gCurrent || gCurrent->id != id || gCurrent->finished) return false;
     gCurrent->stop = true;
+    // Asked from one of the download's own records: it ends by itself.
+    if (gCurrent->thread.get_id() == std::this_thread::get_id()) return true;
+    if (gCurrent->thread.joinable()) gCurrent->thread.join();
+    gCurrent.reset();
     return true;
 }
 

@@ -35,19 +35,26 @@ typedef int32_t (*CdxCommunicationEvent)(int32_t kind, int32_t* eventKind, int32
                                          int32_t l4, const uint8_t* t5, int32_t l5, const uint8_t* t6,
                                          int32_t l6, const uint8_t* t7, int32_t l7);
 
-// Record kind of the progress records, and the events of the font-library
-// download (the first integer). The second integer is the download's serial
-// number, the third the packets acknowledged so far, the fourth the packet
-// count. Text 1 is the download identifier, text 2 the file name, text 3 a
-// short message.
+// The callback kind of every progress record.
+enum { kCdxRecordProgress = 2 };
+
+// Records of the font-library download: kind 1 (the first integer of the
+// callback) and a sub-kind (the second). The texts carry items made of a key that
+// ends in a colon and its value: text 1 a label text (sub-kind 1), text 2 the
+// state and control items (sub-kinds 3 and 4: "OpenPortState:", "DownResState:",
+// "DownResState_2:", "ThdFinished:", "DownPkgResponseState:",
+// "DownPkgResponseReadTimeNum:", "LblPInfo.Visible:", "proA.Visible:",
+// "proA.Position:", "proA.Max:"), text 3 "Res_DownSeconds:" or, after a
+// failed state, the reason in words; texts 3 to 5 of sub-kind 2 "CurrPkgIdx:",
+// "TotalSize:" and "DownedSizeNum:". Text 6 is the file name, text 7 the
+// download's identifier. The third integer is the packets acknowledged so far,
+// the fourth the packet count. Every download ends with "ThdFinished:1".
 enum {
-    kCdxRecordProgress = 2,
-    kCdxEvStarted = 1, // port open, printer accepted the download
-    kCdxEvPacket = 2,  // one packet acknowledged (third integer: index + 1)
-    kCdxEvRetry = 3,   // a packet was sent again
-    kCdxEvDone = 4,    // every packet acknowledged
-    kCdxEvFailed = 5,  // text 3 says why
-    kCdxEvStopped = 6, // stopped on request
+    kCdxFontLibKind = 1,
+    kCdxSubLabel = 1,
+    kCdxSubProgress = 2,
+    kCdxSubControls = 3,
+    kCdxSubState = 4,
 };
 
 // Codes of the open and close callbacks.
@@ -104,6 +111,7 @@ CDX_API int32_t Cmds_ReadBufEOF(uint8_t* buffer, int32_t count, int32_t* got);
 // download's identifier (at most kCdxIdLen bytes, *idLen of them).
 CDX_API uint8_t Cmds_PrtDown_FontLib_font_download(const CdxChar* fileName, CdxChar* outText,
                                                    int32_t* outNumber, uint8_t* outId, int32_t* idLen);
+// Stops the download and waits until it has ended (its last records posted).
 CDX_API uint8_t Cmds_PrtDown_FontLib_font_download__Stop(const uint8_t* id, int32_t idLen);
 CDX_API void Cmds_RegCommunicationED(CdxCommunicationEvent fn);
 

@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 
+#include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -129,4 +130,27 @@ TEST_F(CedQueueTest, PostingWithoutACurrentQueueIsDropped) {
     EXPECT_TRUE(PostToCedQueue(1, 0, 0, 0, texts("here")));
     SetCedQueue(nullptr);
     EXPECT_EQ(q.Count(), 1);
+}
+
+TEST_F(CedQueueTest, AWaitingConsumerWakesAtAPostAndOtherwiseWaitsItsTime) {
+    TCedQueue q;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(q.WaitForCedMsgs(60)); // nothing posted
+    EXPECT_GE(t.elapsed(), 55);
+
+    std::thread producer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        q.PostCedMsg(1, 1, 0, 0, texts("late"));
+    });
+    t.restart();
+    EXPECT_TRUE(q.WaitForCedMsgs(5000));
+    EXPECT_LT(t.elapsed(), 2000); // woken by the post, not by the time
+    producer.join();
+
+    // A record already queued (posted before the wait began) is found at once.
+    t.restart();
+    EXPECT_TRUE(q.WaitForCedMsgs(5000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(q.TakeCedMsgs().size(), 1u);
 }

@@ -18,6 +18,7 @@
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
 #include "startup/uAppCreateF.h"
+#include "transfer/TfraDownFontLib.h"
 
 #include "ui_PageSystem.h"
 #include "ui_frm_SetTool.h"
@@ -62,13 +63,11 @@ const QStringList kPendingControls = {
     "Label54",
     "Label47",
     "Label51",
-    "Label45",
     "Button5",
     "Label8",
     "Label35",
     "Label36",
     "btnDLRFID",
-    "Button47",
     "btnDLPDF",
     "btnDowmloadCSV",
     "Button4",
@@ -256,6 +255,9 @@ TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain
         // The port button's caption follows the chosen port type.
         if (ruled.contains(it.key()) || it.key() == QLatin1String("btnPortSet")) continue;
         for (QObject* o : applier.find(it.key())) {
+            // The font-library frame captions its own controls (its btnDownload is not the firmware page's).
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && window->fontLibFrame && window->fontLibFrame->isAncestorOf(w)) continue;
             EXPECT_EQ(ControlApplier::captionOf(o), it.value()) << it.key().toStdString();
             ++checked;
         }

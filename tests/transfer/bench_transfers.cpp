@@ -1,8 +1,13 @@
 // Figures, not a test: 1 MiB to the simulator over loopback, per transfer
 // form, against the printer's fixed-pause schedule and a raw copy.
+#include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "transfer/TransferWorker.h"
+#include "transfer/uDownFontLibType1Thread.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,6 +84,43 @@ double rawCopy(sim::PrinterSim& printer, const QByteArray& data, int block) {
     return ms;
 }
 
+// Milliseconds of one font-library quick download of the file; -1 when it failed.
+double timedQuick(TDevPrt& dev, const QString& fileName) {
+    TDownFontLibType1Thread t;
+    t.FileName = fileName;
+    t.Device = &dev;
+    QEventLoop loop;
+    QObject::connect(&t, &TDownFontLibType1Thread::Terminated, &loop, [&] { loop.quit(); });
+    QElapsedTimer timer;
+    timer.start();
+    t.Resume();
+    loop.exec();
+    return t.Succeeded() ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+void quickRow(const QByteArray& data) {
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    };
+    TDevPrt dev;
+    dev.Handle = gPrinterHandle.load();
+    dev.PortString = gPortString.get();
+    const int packets = int(data.size()) / 4096 + 1;
+    const double ms = timedQuick(dev, write("all.bin", data));
+    // The fixed schedule: 500 ms after the start, 50 ms after each packet; the
+    // rest of the first 32 packets' time counts for every packet.
+    const int sample = 32;
+    SetFixedAnswerPauses(true);
+    const double sampleMs = timedQuick(dev, write("sample.bin", data.left((sample - 1) * 4096)));
+    SetFixedAnswerPauses(false);
+    const double fixedMs = sampleMs + (sampleMs - 500) / sample * (packets - sample);
+    std::printf("%-18s %7d %10.1f %14.0f %9.0f\n", "quick font library", packets, ms, fixedMs, fixedMs / ms);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +153,7 @@ int main(int argc, char** argv) {
                     fixedMs / ms, rawMs, rawMs / ms);
         std::fflush(stdout);
     }
+    quickRow(data);
     std::printf("goals: x fixed >= 1000; x raw >= 0.3 for blocks 64512\n");
     PrtLibDestroy();
     printer.stop();

@@ -1,6 +1,6 @@
 // The library's font-library download: packets through the program's port
 // callbacks into the simulator, progress records through the queue, Stop.
-#include "CmdlibFixture.h"
+#include "CmdlibPortFixture.h"
 
 #include "core/CedQueue.h"
 #include "printer/CmdsIoCallbacks.h"
@@ -15,32 +15,11 @@
 
 namespace {
 
-class FontLibTest : public CmdlibTest {
+class FontLibTest : public CmdlibPortTest {
 protected:
     void SetUp() override {
-        CmdlibTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        ASSERT_TRUE(sim.start());
-        installPlugin(CDX_REAL_PLUGIN, "[Permission]\n");
-        CreateGlobalVar(true, false);
-        CreateConstVar();
-        gPrinterTaskLockMode = false;
-        gPortOpen = 0;
-        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
-        gPortString = sim.portString();
-        SetCedQueue(&queue);
-    }
-    void TearDown() override {
-        FreeGlobalVar(); // stops a running download
-        SetCedQueue(nullptr);
-        if (gPortOpen != 0) PrtPortClose();
-        gPortOpen = 0;
-        PrtLibDestroy();
-        FreeConstVar();
-        gPortString = "USB";
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
-        CmdlibTest::TearDown();
+        CmdlibPortTest::SetUp();
+        load(true);
     }
     QByteArray makeFile(const QString& name, int size) {
         QByteArray data(size, '\0');
@@ -49,7 +28,7 @@ protected:
         files.write(name, data);
         return data;
     }
-    // Collects records until the download ended (done, failed or stopped), at most 30 s.
+    // Collects records until the download ended ("ThdFinished:1"), at most 30 s.
     std::vector<TTypCEDMsg> waitForEnd(const std::function<void(const TTypCEDMsg&)>& onRecord = {}) {
         std::vector<TTypCEDMsg> got;
         QElapsedTimer t;
@@ -59,25 +38,31 @@ protected:
                 m->Handled = true;
                 got.push_back(*m);
                 if (onRecord) onRecord(*m);
-                if (m->Kind == kCdxEvDone || m->Kind == kCdxEvFailed || m->Kind == kCdxEvStopped) return got;
+                if (m->Texts[1] == "ThdFinished:1") return got;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ADD_FAILURE() << "the download did not end";
         return got;
     }
-    sim::PrinterSim sim;
-    TCedQueue queue;
-    TempDir runtime, files;
-    QByteArray m_oldRuntime;
 };
 
-std::vector<int> kinds(const std::vector<TTypCEDMsg>& records) {
-    std::vector<int> k;
-    for (const auto& r : records)
-        k.push_back(r.Kind);
+// The item of each record: text 2 for the state and control records, text 3 for
+// progress; the answer polls are left out (how many there are depends on timing).
+QStringList items(const std::vector<TTypCEDMsg>& records) {
+    QStringList k;
+    for (const auto& r : records) {
+        const QString item = r.SubKind == kCdxSubProgress ? r.Texts[2] : r.Texts[1];
+        if (!item.startsWith("DownPkgResponseReadTimeNum:")) k << item;
+    }
     return k;
 }
+
+QStringList opening(int packets) {
+    return {"OpenPortState:1", "LblPInfo.Visible:1", "proA.Visible:1", "proA.Max:" + QString::number(packets),
+            "proA.Position:0"};
+}
+const QStringList kSuccess{"DownResState:1", "DownResState_2:1", "ThdFinished:1"};
 
 } // namespace
 
@@ -118,20 +103,26 @@ TEST_F(FontLibTest, PacketsReachTheSimulatorAndRecordsArriveInOrder) {
         EXPECT_FALSE(id.isEmpty());
         const auto records = waitForEnd();
 
-        std::vector<int> expected{kCdxEvStarted};
+        QStringList expected = opening(c.packets);
         for (int i = 0; i < c.packets; ++i)
-            expected.push_back(kCdxEvPacket);
-        expected.push_back(kCdxEvDone);
-        EXPECT_EQ(kinds(records), expected);
-        for (size_t i = 0; i < records.size(); ++i) {
-            EXPECT_EQ(records[i].SubKind, number);
-            EXPECT_EQ(records[i].Number2, c.packets);
-            EXPECT_EQ(records[i].Texts[0].toLatin1(), id);
-            EXPECT_EQ(records[i].Texts[1], "font.bin");
-            if (records[i].Kind == kCdxEvPacket) {
-                EXPECT_EQ(records[i].Number1, int(i)); // 1, 2, ... in order
+            expected << "DownPkgResponseState:0"
+                     << "CurrPkgIdx:" + QString::number(i);
+        expected << kSuccess;
+        EXPECT_EQ(items(records), expected);
+        EXPECT_GT(number, 0);
+        for (const TTypCEDMsg& r : records) {
+            EXPECT_EQ(r.Kind, kCdxFontLibKind);
+            EXPECT_EQ(r.Number2, c.packets);
+            EXPECT_EQ(r.Texts[6].toLatin1(), id);
+            EXPECT_EQ(r.Texts[5], "font.bin");
+            if (r.SubKind == kCdxSubProgress) {
+                const int done = r.Number1; // 1, 2, ... in order
+                EXPECT_EQ(r.Texts[2], "CurrPkgIdx:" + QString::number(done - 1));
+                EXPECT_EQ(r.Texts[3], "TotalSize:" + QString::number(c.size));
+                EXPECT_EQ(r.Texts[4], "DownedSizeNum:" + QString::number(std::min(done * 4096, c.size)));
             }
         }
+        EXPECT_TRUE(records[records.size() - 2].Texts[2].startsWith("Res_DownSeconds:"));
         EXPECT_TRUE(sim.fontLibraryComplete());
         EXPECT_EQ(sim.fontLibrary(), data);
 
@@ -163,15 +154,16 @@ TEST_F(FontLibTest, AWrongAcknowledgementIsSentAgainAndARefusalFails) {
     QByteArray id;
     ASSERT_EQ(gGlobalVar->FontLibDownload(files.file("font.bin"), text, number, id), 1);
     auto records = waitForEnd();
-    EXPECT_EQ(kinds(records),
-              (std::vector<int>{kCdxEvStarted, kCdxEvRetry, kCdxEvPacket, kCdxEvPacket, kCdxEvDone}));
+    const QStringList retried{"DownPkgResponseState:1", "DownPkgResponseState:0", "CurrPkgIdx:0",
+                              "DownPkgResponseState:0", "CurrPkgIdx:1"};
+    EXPECT_EQ(items(records), opening(2) + retried + kSuccess);
     EXPECT_EQ(sim.fontLibrary(), data);
 
     sim.setRefuseFontDownload(true);
     ASSERT_EQ(gGlobalVar->FontLibDownload(files.file("font.bin"), text, number, id), 1);
     records = waitForEnd();
-    ASSERT_EQ(kinds(records), std::vector<int>{kCdxEvFailed});
-    EXPECT_EQ(records[0].Texts[2], "printer refused the download");
+    ASSERT_EQ(items(records), (QStringList{"OpenPortState:1", "DownResState:0", "ThdFinished:1"}));
+    EXPECT_EQ(records[1].Texts[2], "printer refused the download");
     EXPECT_EQ(gPortOpen, 0);
 }
 
@@ -189,15 +181,21 @@ TEST_F(FontLibTest, StopEndsTheDownloadMidWay) {
     EXPECT_EQ(gGlobalVar->FontLibDownloadStop("FL-0-0"), 0); // not this download
 
     QElapsedTimer t;
+    qint64 stopMs = -1;
     const auto records = waitForEnd([&](const TTypCEDMsg& m) {
-        if (m.Kind == kCdxEvPacket && m.Number1 == 3) {
-            EXPECT_EQ(gGlobalVar->FontLibDownloadStop(id), 1);
+        if (m.SubKind == kCdxSubProgress && m.Number1 == 3) {
             t.start();
+            // Stop returns once the download has ended: its last records are queued.
+            EXPECT_EQ(gGlobalVar->FontLibDownloadStop(id), 1);
+            stopMs = t.elapsed();
+            EXPECT_GE(queue.Count(), 2);
         }
     });
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.back().Kind, kCdxEvStopped);
-    EXPECT_LT(t.elapsed(), 2000);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[records.size() - 2].Texts[1], "DownResState:0");
+    EXPECT_EQ(records[records.size() - 2].Texts[2], "stopped");
+    EXPECT_GE(stopMs, 0);
+    EXPECT_LT(stopMs, 2000);
     EXPECT_FALSE(sim.fontLibraryComplete());
     EXPECT_LT(sim.fontLibrary().size(), data.size());
     EXPECT_EQ(gPortOpen, 0);

@@ -1,0 +1,69 @@
+// The font-library pages on the real window: the frame beside the printer
+// panel with the window's controls in its lock, and the inner-font panel, whose
+// download ends before the window goes.
+#include "WindowFixture.h"
+#include "transfer/InnerFontPanel.h"
+#include "transfer/TfraDownFontLib.h"
+
+#include "ui_PageInnerFont.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+class FontPages : public WindowTest {
+protected:
+    void use(const QString& model) {
+        gPortString = printer.portString();
+        models({model});
+        pick(model);
+        window->Combobox5Change();
+    }
+};
+} // namespace
+
+TEST_F(FontPages, TheFrameFillsTheWindowBesideThePrinterPanelAndLocksItsControls) {
+    use("TES-533 T");
+    window->show();
+    Ui::TfrmSetTool& ui = *window->ui;
+    window->TBClick(ui.btnT_DownFontLib);
+    TfraDownFontLib* frame = window->fontLibFrame;
+    ASSERT_EQ(window->CurrentPage(), frame);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(ui.btnT_DownFontLib->isChecked());
+    const int left = ui.pnlPrinter->x() + ui.pnlPrinter->width();
+    const int top = ui.pnlPrinter->y();
+    EXPECT_EQ(frame->geometry(),
+              QRect(left, top, ui.centralwidget->width() - left, ui.centralwidget->height() - top));
+    EXPECT_FALSE(window->pnlInnerFont->isVisible());
+
+    ui.pnlUtility->setEnabled(false); // disabled before: stays so
+    frame->LockUi();
+    for (QWidget* c : {static_cast<QWidget*>(ui.tlbUtility), static_cast<QWidget*>(ui.pnlPrinter),
+                       static_cast<QWidget*>(ui.pnlUtility)})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    frame->UnlockUi();
+    EXPECT_TRUE(ui.tlbUtility->isEnabled());
+    EXPECT_TRUE(ui.pnlPrinter->isEnabled());
+    EXPECT_FALSE(ui.pnlUtility->isEnabled());
+}
+
+TEST_F(FontPages, ClosingTheWindowEndsAnInnerFontDownload) {
+    printer.setPackLength(1024);
+    printer.pushTransferFault(sim::XferFault::silentAck(1)); // a printer that keeps the window waiting
+    app.write("inner.bin", QByteArray(8 * 1024, 'f'));
+    window->uiInnerFont->txtFileName1->setText(app.file("inner.bin"));
+    gPortString = printer.portString();
+    window->uiInnerFont->Button47->click();
+    ASSERT_TRUE(window->innerFontPanel->Sending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.attempts(sim::DataRecord::Kind::Crc, 1) > 0; }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    delete window; // frees the port library: the download must have ended first
+    window = nullptr;
+    EXPECT_LT(clock.elapsed(), 3000);
+    for (const sim::Frame& f : printer.frames())
+        EXPECT_NE(f.word, "reset_printer");
+}

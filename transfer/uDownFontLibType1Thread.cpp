@@ -1,0 +1,264 @@
+#include "transfer/uDownFontLibType1Thread.h"
+
+#include "app/mdlQarnVar.h"
+#include "core/DebugLog.h"
+#include "core/XferPackets.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/mdlDevPrt.h"
+#include "transfer/XferExchange.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+QString word(const char* key) {
+    const QString k = QString::fromLatin1(key);
+    QString t = LangObjectText(k);
+    if (t.isEmpty()) t = GetLangText(gLangFileName, gLangId, k);
+    // The language files keep a bare blank between two 1s.
+    if (k == QLatin1String("Lang_Word_Space")) t.remove('1');
+    return t;
+}
+
+XferOutcome outcome(XferResult r, int index, QByteArray answer = {}) {
+    return {r, index, std::move(answer)};
+}
+
+} // namespace
+
+TFontLibTexts TFontLibTexts::Load() {
+    TFontLibTexts t;
+    t.openPortSucc = word("Lang_OpenPortSucc");
+    t.openPortFail = word("Lang_OpenPortFail1");
+    t.notAllowed = word("Lang_PrtIsNotAllowDFontLib");
+    t.allowed = word("Lang_PrtIsAllowDFontLib");
+    t.notReceived = word("Lang_ResponseOfPrtNotRecv");
+    t.fileNotExist = word("_Err_FileNotExist");
+    t.restart = word("msgRP");
+    t.download = word("Lang_Word_Download");
+    t.space = word("Lang_Word_Space");
+    t.success = word("Lang_Word_Success");
+    t.fail = word("Lang_Word_fail");
+    t.exclamation = word("Lang_Word_Exclamation");
+    t.xfer = XferTexts::Load();
+    return t;
+}
+
+TDownFontLibType1Thread::TDownFontLibType1Thread(QObject* parent)
+    : QObject(parent), m_texts(TFontLibTexts::Load()) {
+    connect(&m_worker, &Worker::finished, this, &TDownFontLibType1Thread::Terminated);
+}
+
+TDownFontLibType1Thread::~TDownFontLibType1Thread() {
+    m_worker.stop();
+}
+
+void TDownFontLibType1Thread::Resume() {
+    if (!Device && gQarnVar) Device = gQarnVar->DevPrt;
+    m_succeeded = false;
+    m_worker.start(QStringLiteral("ERRNO:20190925_182502"),
+                   [this](const std::atomic<bool>& stop) { Execute(stop); });
+}
+
+void TDownFontLibType1Thread::Terminate() {
+    m_worker.requestStop();
+}
+
+void TDownFontLibType1Thread::WaitFor() {
+    m_worker.stop();
+}
+
+void TDownFontLibType1Thread::ReportDebugOperation(const QString& name, const QString& value) {
+    if (IsDebugMode()) emit ReportOperation(name, value);
+}
+
+bool TDownFontLibType1Thread::wait(int ms, int bytes, const std::atomic<bool>& stop) {
+    return WaitAnswerSliced(Device->Handle.load(), ms, AnswerEnd::exactly(bytes), stop, Timing.sliceMs);
+}
+
+bool TDownFontLibType1Thread::startCommand(TDevPrt& dev, const std::atomic<bool>& stop, QString& error) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (stop) return false;
+        PrtDiscardStaleInputOn(dev.Handle.load());
+        if (dev.SendDo(dev.WFontDownloadQuick, false) != 1) {
+            error = m_texts.xfer.errIO;
+            return false;
+        }
+        if (!wait(Timing.startAnswerMs, 2, stop)) return false;
+        uint8_t ok[2] = {};
+        int got = 0;
+        const int r = dev.ReadData(ok, 2, got);
+        if (r != 0 || got <= 0) {
+            error = m_texts.xfer.errIO + "\r\n" +
+                    QString(m_texts.xfer.startAnswer).replace("{0}", m_texts.xfer.noAnswer);
+            return false;
+        }
+        if (got == 2 && ok[0] == 'O' && ok[1] == 'K') {
+            addLine(m_texts.allowed);
+            return true;
+        }
+        addLine(m_texts.notAllowed);
+    }
+    // A printer that refused twice takes no packet.
+    error = m_texts.notAllowed;
+    return false;
+}
+
+bool TDownFontLibType1Thread::readAnswer(TDevPrt& dev, const std::atomic<bool>& stop, QByteArray& answer) {
+    answer.clear();
+    auto readMissing = [&] {
+        uint8_t buf[kBlockAckSize] = {};
+        const int missing = kBlockAckSize - int(answer.size());
+        int got = 0;
+        QElapsedTimer t;
+        t.start();
+        // A read that fails counts as one that returned nothing.
+        if (dev.ReadData(buf, missing, got) == 0)
+            answer.append(reinterpret_cast<const char*>(buf), std::clamp(got, 0, missing));
+        ReportDebugOperation(OpInfo.MemoAdd, "  Test - (ReadData_TC:" + QString::number(t.elapsed()) + ")");
+    };
+    if (!wait(WaitAfterWrite, kBlockAckSize, stop)) return false;
+    readMissing();
+    // Polls with growing sleeps; the answer is read once more after the last,
+    // so that one arriving during it still counts.
+    for (int poll = 1; answer.size() < kBlockAckSize && poll <= AnswerPolls; ++poll) {
+        const int ms = Timing.pollStepMs * poll;
+        ReportDebugOperation(OpInfo.MemoAdd, "      Sleep" + QString::number(ms));
+        if (!wait(ms, kBlockAckSize - int(answer.size()), stop)) return false;
+        if (poll < AnswerPolls) addLine(m_texts.notReceived);
+        readMissing();
+    }
+    emit ReportOperation(OpInfo.MemoAppend, QStringLiteral("."));
+    return !stop;
+}
+
+void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
+    const TFontLibTexts& tx = m_texts;
+    if (!QFileInfo(FileName).isFile()) {
+        emit ReportLabelVisible(true);
+        showProgress(true);
+        emit ReportText(tx.fileNotExist);
+        return;
+    }
+    if (stop) return;
+
+    TDevPrt* devp = Device;
+    bool portOpened = false;
+    bool success = false;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    auto closePort = [&] {
+        if (!portOpened) return;
+        portOpened = false;
+        QString text;
+        if (!devp->ClosePortEx(text, false)) {
+            emit ReportBox(text);
+            return;
+        }
+        // The handle is shared: whoever held the port open for others finds it closed.
+        gPortOpen = 0;
+    };
+    auto report = [&](bool opened) {
+        QString text = success ? tx.SuccessText() : (error.isEmpty() ? tx.FailureText() : error);
+        if (opened) text = tx.restart + tx.space + text;
+        if (IsDebugMode()) text += "(" + QString::number(clock.elapsed() / 1000) + "S)";
+        emit ReportText(text);
+        addLine(text);
+        if (success) showProgress(false);
+    };
+
+    bool opened = false;
+    try {
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly) || !devp) {
+            emit ReportLabelVisible(true);
+            showProgress(true);
+            emit ReportText(QString(tx.xfer.fileFailed).replace("{0}", FileName));
+            return;
+        }
+        emit ReportLabelVisible(true);
+        emit ReportText(QString());
+        showProgress(true);
+        const qint64 size = file.size();
+        emit ReportProgressMax(int(size / kFontLibData));
+        emit ReportProgress(0);
+
+        QString openError;
+        if (!devp->OpenPortEx(openError, false)) {
+            emit ReportBox(openError);
+            addLine(tx.openPortFail);
+            error = tx.openPortFail;
+        } else {
+            portOpened = opened = true;
+            addLine(tx.openPortSucc);
+        }
+        if (opened && startCommand(*devp, stop, error)) {
+            const int count = int(size / kFontLibData) + 1;
+            if (count > 50) emit ReportProgress(count / 50);
+            qint64 remaining = size;
+            bool ok = true;
+            for (int i = 0; ok && i < count; ++i) {
+                if (stop) {
+                    ok = false;
+                    break;
+                }
+                const int len = int(std::min<qint64>(remaining, kFontLibData));
+                const QByteArray data = file.read(len);
+                if (data.size() != len) {
+                    error = QString(tx.xfer.fileFailed).replace("{0}", FileName);
+                    ok = false;
+                    break;
+                }
+                remaining -= len;
+                const QByteArray packet = BuildFontLibPacket(uint32_t(i), data.constData(), len);
+                ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("Test - 第") + QString::number(i + 1) +
+                                                         QStringLiteral("个分包 -  begin  (共有") +
+                                                         QString::number(count) + QStringLiteral("个分包)"));
+                XferOutcome last = outcome(XferResult::Missing, i);
+                for (int attempt = 1; attempt <= 4; ++attempt) {
+                    if (stop) break;
+                    ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("    某分包第") +
+                                                             QString::number(attempt) +
+                                                             QStringLiteral("次下发数据 - begin"));
+                    PrtDiscardStaleInputOn(devp->Handle.load());
+                    QElapsedTimer w;
+                    w.start();
+                    const int written = devp->WriteData(packet, false);
+                    ReportDebugOperation(OpInfo.MemoAdd,
+                                         "  Test - (WriteData_TC:" + QString::number(w.elapsed()) + ")");
+                    if (written != 0) {
+                        last = outcome(XferResult::WriteFailed, i);
+                        break;
+                    }
+                    QByteArray answer;
+                    if (!readAnswer(*devp, stop, answer)) break;
+                    last = outcome(FromAckCheck(CheckBlockAck(packet, answer)), i, answer);
+                    // No complete answer after every poll: the download ends at once.
+                    if (last.ok() || answer.size() < kBlockAckSize) break;
+                    if (attempt == 4)
+                        ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("      ...break..."));
+                }
+                if (!last.ok()) {
+                    if (!stop) error = DescribeBlockFailure(tx.xfer, last);
+                    ok = false;
+                    break;
+                }
+                emit ReportProgress(i);
+            }
+            success = ok && !stop;
+        }
+        closePort();
+        report(opened);
+    } catch (...) {
+        success = false;
+        closePort();
+        report(opened);
+        emit ReportText(tx.download + tx.fail + tx.exclamation);
+    }
+    m_succeeded = success;
+}

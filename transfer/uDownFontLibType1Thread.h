@@ -1,0 +1,101 @@
+#pragma once
+// The font-library quick download: do "font_download_quick", then the file as
+// 4108-byte packets, each answered by a 12-byte acknowledgement, on the device
+// object's own port. It runs on a worker thread and tells the frame everything
+// through its signals, which reach the frame on the window's thread; a box it
+// needs (the port would not open or close) goes the same way.
+#include "core/Worker.h"
+#include "transfer/TransferWorker.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+class TDevPrt;
+
+// The names of the frame's UI operations and the two values the thread hands it.
+struct TDownFontLibType1OpInfo {
+    QString ProgressVisible = QStringLiteral("proA.Visible");
+    QString MemoAdd = QStringLiteral("FFrmProgressInfo.fraPInfo.mmoA.Lines.Add");
+    QString MemoAppend = QStringLiteral("FFrmProgressInfo.fraPInfo.mmoA.Lines.Append");
+    QString True = QStringLiteral("1");
+    QString False = QStringLiteral("0");
+};
+
+// The texts of both font-library downloads, read on the window's thread.
+struct TFontLibTexts {
+    QString openPortSucc;                                // "Lang_OpenPortSucc"
+    QString openPortFail;                                // "Lang_OpenPortFail1"
+    QString notAllowed;                                  // "Lang_PrtIsNotAllowDFontLib"
+    QString allowed;                                     // "Lang_PrtIsAllowDFontLib"
+    QString notReceived;                                 // "Lang_ResponseOfPrtNotRecv"
+    QString fileNotExist;                                // "_Err_FileNotExist"
+    QString restart;                                     // "msgRP"
+    QString download, space, success, fail, exclamation; // "Lang_Word_..."
+    XferTexts xfer;                                      // the block and answer texts of the transfers
+
+    QString SuccessText() const { return download + space + success + exclamation; }
+    QString FailureText() const { return download + space + fail + exclamation; }
+    static TFontLibTexts Load();
+};
+
+// The waits of the quick download; tests make them short.
+struct FontLibTiming {
+    int startAnswerMs = 500; // after the start command
+    int pollStepMs = 20;     // the n-th answer poll sleeps n times this
+    int sliceMs = 50;        // the longest stretch between two looks at the stop flag
+};
+
+class TDownFontLibType1Thread : public QObject {
+    Q_OBJECT
+public:
+    // Create: reads the texts; the thread starts with Resume.
+    explicit TDownFontLibType1Thread(QObject* parent = nullptr);
+    // Stops a running download and waits for it.
+    ~TDownFontLibType1Thread() override;
+
+    // Set by the owner before Resume.
+    QString FileName;
+    TDownFontLibType1OpInfo OpInfo;
+    int WaitAfterWrite = 50; // ms between writing a packet and the first read of its answer
+    int AnswerPolls = 5;     // polls of one answer before the download ends
+    FontLibTiming Timing;
+    TDevPrt* Device = nullptr; // the application state's device object unless set
+
+    void Resume();
+    // Asks the download to end at its next step; WaitFor waits until it has.
+    void Terminate();
+    void WaitFor();
+    bool Running() const { return m_worker.isRunning(); }
+
+    // The result of the last run, for the owner and the tests.
+    bool Succeeded() const { return m_succeeded; }
+
+signals:
+    void ReportText(const QString& text);
+    void ReportLabelVisible(bool visible);
+    void ReportProgress(int position);
+    void ReportProgressMax(int maximum);
+    void ReportOperation(const QString& name, const QString& value);
+    // The error box of a port that would not open or close.
+    void ReportBox(const QString& text);
+    // The download has ended (the on-terminate handler's moment).
+    void Terminated();
+
+private:
+    void Execute(const std::atomic<bool>& stop);
+    void ReportDebugOperation(const QString& name, const QString& value);
+    void addLine(const QString& text) { emit ReportOperation(OpInfo.MemoAdd, text); }
+    void showProgress(bool show) {
+        emit ReportOperation(OpInfo.ProgressVisible, show ? OpInfo.True : OpInfo.False);
+    }
+    bool wait(int ms, int bytes, const std::atomic<bool>& stop);
+    bool startCommand(TDevPrt& dev, const std::atomic<bool>& stop, QString& error);
+    // The answer to one packet; empty or short when none came. False when stopped.
+    bool readAnswer(TDevPrt& dev, const std::atomic<bool>& stop, QByteArray& answer);
+
+    TFontLibTexts m_texts;
+    std::atomic<bool> m_succeeded{false};
+    Worker m_worker;
+};
