@@ -29,6 +29,7 @@
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 #include "tools/ConsolePage.h"
 #include "tools/DplConsoleButtons.h"
+#include "tools/FactoryIdentity.h"
 #include "tools/FormCommandTest.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
@@ -308,6 +309,7 @@ void TfrmSetTool::createTools() {
     testPage = new TestPage(pageContext, testGrid, this);
     new ToolDialogs(this);
     new WirelessDialogs(this);
+    new FactoryIdentity(pageContext, this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
     SetDplConsoleButtonsUpdater([this] { dplConsole->UpdateDplConsoleButtons(); });
     dplConsole->UpdateDplConsoleButtons();

@@ -98,6 +98,7 @@ void loadDefaultState(PrinterSim& p) {
         p.setKey(id, le(1, 1));
     loadDialogState(p);
     loadWirelessState(p);
+    loadIdentityState(p);
     loadFilesState(p);
 }
 

@@ -8,4 +8,6 @@ void loadDefaultState(PrinterSim& printer);
 void loadDialogState(PrinterSim& printer);
 // Bluetooth and Wi-Fi enterprise values (part of the default state).
 void loadWirelessState(PrinterSim& printer);
+// The factory identity: maker, names, screen and head, asset, switches.
+void loadIdentityState(PrinterSim& printer);
 } // namespace sim

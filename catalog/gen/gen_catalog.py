@@ -665,6 +665,33 @@ for role, names in FILES_LOCAL.items():
     assert role not in local, role
     assert len(set(names)) == len(names), role
     local[role] = names
+# Lists of the factory identity dialog; a stream of their own. The head-model
+# models lack the head maker; the swapped-name list holds those; the
+# printer-word list is the printer-name-word and short-model lists together,
+# apart from the swapped names.
+irng = random.Random(36036)
+ipool = literal_pool[1:]
+no_head_maker = irng.sample(ipool, 44)
+swapped = no_head_maker + irng.sample([n for n in ipool if n not in no_head_maker], 58)
+word_pool = irng.sample([n for n in ipool if n not in swapped], 45)
+IDENTITY_LOCAL = {
+    "IdentityScreenType": irng.sample(ipool, 22),
+    "IdentityNoHeadMaker": no_head_maker,
+    "IdentityScreenNameText": irng.sample(ipool, 39),
+    "IdentityScreenNameKey": irng.sample(ipool, 56),
+    "IdentityHeadModel": irng.sample(no_head_maker, 27),
+    "IdentitySwappedName": swapped,
+    "IdentityPrinterWord": word_pool,
+    "IdentityPrinterNameWord": word_pool[:36],
+    "IdentityShortModel": word_pool[36:],
+    "IdentityFixedModel": irng.sample(ipool, 3),
+    "IdentityKeyIdentity": irng.sample(ipool, 1),
+    "IdentityAsset": irng.sample(ipool, 1),
+}
+for role, names in IDENTITY_LOCAL.items():
+    assert role not in local, role
+    assert len(set(names)) == len(names), role
+    local[role] = names
 # The font library: three type-1 models that take the command library's download
 # instead, and the inner-font list, which holds no model.
 local["FontLibType2"] = ["Pellin_589", "Hennik 176", "Pellin 912"]

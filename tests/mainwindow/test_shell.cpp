@@ -460,6 +460,18 @@ TEST_F(Shell, TheClockButtonOpensThePrinterClockOfTheTools) {
         EXPECT_TRUE(DialogRegistered(name)) << name;
 }
 
+TEST_F(Shell, TheProductionLineButtonOpensTheIdentityDialog) {
+    start();
+    QString opened;
+    rec.onDialog([&](QDialog& d) {
+        opened = QString::fromLatin1(d.metaObject()->className());
+        return 0;
+    });
+    window->uiConfig->Button9->click();
+    EXPECT_EQ(opened, "TForm5");
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
 TEST_F(Shell, FailureWhileStoppingTheFontLibraryIsReportedWithBothTags) {
     failFontLibStop = true;
     start();

@@ -75,3 +75,31 @@ TEST_F(SimDialogs, TagReadsAndTheConfigurationReport) {
     ASSERT_TRUE(c.send(textFrame("do \"disp_configuration\"")));
     EXPECT_EQ(c.collect(), QByteArray("A\0B", 3));
 }
+
+TEST_F(SimDialogs, EveryIdentityWordAndKeyIsAnsweredAndKeepsWhatIsSet) {
+    RawClient c(printer.port());
+    ASSERT_TRUE(c.connected());
+    for (const char* word : {"model", "printer", "printer_name", "company", "lcd_model", "tph_model", "sw_ether",
+                             "eth_switch", "sw_com"}) {
+        ASSERT_TRUE(c.send(textFrame("getval \"" + QByteArray(word) + "\"")));
+        EXPECT_FALSE(c.collect().isEmpty()) << word;
+    }
+    sim::PrinterSim gen1(QStringLiteral("SIM-100"), 1);
+    sim::loadDefaultState(gen1);
+    ASSERT_TRUE(gen1.start(0));
+    RawClient k(gen1.port());
+    auto getKey = [&](uint16_t id, uint8_t length) {
+        EXPECT_TRUE(k.send(sim::kTextPrefix + "getkey\r\n" + char(1) + char(id & 0xFF) + char(id >> 8) +
+                           char(length)));
+        return k.read(length);
+    };
+    for (uint16_t id : {0x0003, 0x0004, 0x0006, 0x0008, 0x000B, 0x00A6, 0x0102})
+        EXPECT_EQ(getKey(id, 32).size(), 32) << id;
+    EXPECT_EQ(getKey(0x0008, 32).left(8), QByteArray("SIM-100\0", 8));
+    EXPECT_EQ(getKey(0x01DC, 1).size(), 1);
+    EXPECT_EQ(getKey(0x01F5, 4), QByteArray("\x01\x00\x00\x00", 4)) << "Ethernet on, serial off";
+    // A setkey record is kept as sent.
+    ASSERT_TRUE(k.send(sim::kTextPrefix + "setkey\r\n" + char(0) + char(0xF5) + char(0x01) + char(4) +
+                       QByteArray("\x03\x00\x00\x00", 4)));
+    EXPECT_EQ(getKey(0x01F5, 4), QByteArray("\x03\x00\x00\x00", 4));
+}
