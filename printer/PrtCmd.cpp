@@ -264,6 +264,12 @@ void GetValUntilNul(const QByteArray& word, QString& answer) {
     writeQuery(BuildGetVal(word));
     uint8_t buf[128];
     for (int i = 0; i < 3; ++i) {
+        // A read takes only what is there: the answer gets the pause after a
+        // write first, cut short once its NUL is pending.
+        if (i == 0)
+            WaitAfterWrite({}, AnswerEnd::nulMark());
+        else
+            PrtWaitAnswer(20, AnswerEnd::nulMark());
         int got = 0;
         readData(buf, int(sizeof buf), got);
         for (int k = 0; k < got; ++k) {

@@ -580,6 +580,7 @@ TEST_F(FilesPageGen1, AutomaticLabelSwitchByKey) {
 TEST_F(FilesPageTest, CsvFilesListedSortedAndDeleted) {
     use(model("PictureOnly"), 2, "zpl");
     printer.setText("csv_file", QByteArray("b.csv,,a.csv") + '\0' + "junk");
+    printer.pushFault(sim::Fault::delay(60)); // a printer that takes its time
     csv.btnGetCSV->click();
     EXPECT_EQ(texts(csv.lvCSV), (QStringList{"", "a.csv", "b.csv"})) << "empty parts too, sorted";
     select(csv.lvCSV, "a.csv");
