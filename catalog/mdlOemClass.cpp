@@ -86,16 +86,24 @@ QString TOemClass::ShownVersion(const QString& indexVersion) const {
     return On(UseOwnVersion) ? VersionText : indexVersion;
 }
 
+QString TOemClass::JoinCaption(const QStringList& parts) {
+    QStringList shown;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty()) shown << p.trimmed();
+    return shown.join(QLatin1Char(' '));
+}
+
 QString TOemClass::MainCaption(const CaptionTexts& t) const {
     const QString version = ShownVersion(t.indexVersion);
+    const auto join = &TOemClass::JoinCaption;
     QString title;
     if (CaptionStyle == 2) {
-        title = t.caption + "  " + version + "  " + t.partComp;
+        title = join({t.caption, version, t.partComp});
     } else if (CaptionStyle == 1) {
-        title = (On(CaptionWordSwitch) ? t.word : t.caption) + "  " + version;
-        if (!CaptionSuffix.isEmpty()) title += "  (" + CaptionSuffix + ")";
+        title = join({On(CaptionWordSwitch) ? t.word : t.caption, version,
+                      CaptionSuffix.isEmpty() ? QString() : "(" + CaptionSuffix + ")"});
     } else {
-        title = t.caption + "  " + version;
+        title = join({t.caption, version});
     }
     if (t.debugMode) title += " (" + ToolType + " " + OemCo + ")";
     return title;

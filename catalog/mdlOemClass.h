@@ -38,6 +38,8 @@ public:
         QString indexVersion; // "_Version" of section "Global"
         bool debugMode = false;
     };
+    // The parts that are there, one blank apart (a window title).
+    static QString JoinCaption(const QStringList& parts);
     QString MainCaption(const CaptionTexts& texts) const;
 
     // Fields, in their order.

@@ -182,7 +182,7 @@ const Plain kPlain[] = {
     {"lblBuzzerVolume", {"lbl2BuzzerVolume", "Label14"}},
     {"lblConsumableDetectionSwitch", {"lblDetectionSwitch"}},
     {"btnSet", {"page2BtnHeight"}},
-    {"FormETH_lblPort", {"lblPort"}},
+    {"FormETH_lblPort", {"lblPort", "lblPortType"}},
     {"lblGate", {"lblV6Gateway", "lblWGate"}},
     {"lblMaximumlen", {"lblMaximumLen"}},
     {"lblDLabelWidth", {"lbl2PageWidth"}},
@@ -230,7 +230,7 @@ const Plain kPlain[] = {
     {"lblTakenPaperUnit", {"Label1"}},
     {"lblPrintLengthUnit", {"Label2"}},
     {"lblSpeedUnit", {"Label13"}},
-    {"lblPrinter", {"Label15"}},
+    {"lblPrinter", {"Label15", "lblModel"}},
     {"lblStopBits", {"Label16"}},
     {"lblReprintWhenError", {"lblReprintAfterError"}},
     {"lblAdjust", {"Label19", "lbl2HeatTime"}},
@@ -253,6 +253,15 @@ const Plain kPlain[] = {
     {"FormCommandTest_btnSend1", {"btnSend"}},
     {"msgDFU", {"btnDownload"}},
     {"msgDL", {"btnDLFont", "btnDLRFID", "btnDLFile", "Button47", "btnDLPDF", "btnDowmloadCSV", "Button4"}},
+    // Controls of the window's own forms that the list above does not name.
+    {"msgDL", {"btnDownFile", "btnDownFont"}},
+    {"btnReadCurrenetPage", {"btnPPLRead"}},
+    {"btnSetCurrenetPage", {"btnPPLSet"}},
+    {"FormCOM_Caption", {"tabRS232"}},
+    {"btnMore"},
+    {"tabZPL"},
+    {"tabDPL"},
+    {"tabV6"},
     // Bluetooth service-mask menu.
     {"Lang_Word_svcmask", {"mitembt_svcmask"}},
     {"Lang_BtParameters", {"mitembtParameters"}},
@@ -312,6 +321,16 @@ QVector<CaptionEntry> BuildTable() {
     t << E("pnlReading", {"pgbReading"});
     t << E("btnT_System", {"mitemTSystem"}, S::NoOnesTrim);
     t << E("btnT_System", {"btnSysPara"}, S::NoOnes);
+    // The pages that later work fills name themselves like their page buttons.
+    t << E("btnT_DownPDF", {"lblPDF"}, S::NoOnesTrim);
+    t << E("btnT_DownTemplate", {"lblTemplate"}, S::NoOnesTrim);
+    t << E("btnT_DownloadRFID", {"lblRFID"}, S::NoOnesTrim);
+    // The five command pages of the console.
+    for (int n = 1; n <= 5; ++n) {
+        CaptionEntry page = E("Lang_CommandPage", {QStringLiteral("P%1").arg(n)});
+        page.number = n;
+        t << page;
+    }
     t << Affix("btnPrintModel", {"Button13"}, QString(), QStringLiteral("2"));
     t << Affix("btnLabelTest1", {"btnLabelTest1"}, QStringLiteral("L100mm x 80mm\n"), QString());
     t << Affix("btnLabelTest2", {"btnLabelTest2"}, QStringLiteral("L105mm x 100mm\n"), QString());
@@ -442,6 +461,7 @@ ControlChanges CaptionTableChanges(const CaptionTexts& texts) {
     for (const CaptionEntry& e : MainCaptionTable()) {
         QString t = e.prefix + texts.text(e.source, e.key) + e.suffix;
         if (!e.key2.isEmpty()) t += texts.text(e.source, e.key2);
+        if (e.number > 0) t = t.arg(e.number);
         const QStringList controls = e.controls.isEmpty() ? QStringList{e.key} : e.controls;
         for (const QString& c : controls)
             out << ControlChange::caption(c, t);

@@ -18,7 +18,8 @@ struct CaptionEntry {
     QStringList controls; // empty: the control named like the key
     Source source = File;
     QString prefix, suffix;
-    QString key2; // appended text of a second key (same source)
+    QString key2;   // appended text of a second key (same source)
+    int number = 0; // when not 0, it takes the place of "%1" in the text
 };
 
 // Sources of text the table is turned into captions with.

@@ -2,6 +2,7 @@
 #include "mainwindow/frm_SetTool2.h"
 
 #include "mainwindow/BusyPanel.h"
+#include "mainwindow/CaptionFit.h"
 
 #include "app/DplControlCodes.h"
 #include "app/ProtocolGeneration.h"
@@ -283,12 +284,19 @@ void TfrmSetTool::buildTimers() {
 
 void TfrmSetTool::connectButtons() {
     ConnectPortControls();
+    // The page follows the button's toggled state, however it was toggled
+    // (mouse, keyboard or the accessibility interface).
     for (const auto& p : m_pages) {
         QToolButton* tb = p.toolbar;
-        connect(tb, &QToolButton::clicked, this,
-                [this, tb] { SlotGuard("20200718_211601", [&] { TBClick(tb); }); });
-        connect(p.side, &QPushButton::clicked, this,
-                [this, tb] { SlotGuard("20200718_211602", [&] { TBClick(tb); }); });
+        for (QAbstractButton* b :
+             {static_cast<QAbstractButton*>(p.toolbar), static_cast<QAbstractButton*>(p.side)}) {
+            b->setCheckable(true);
+            connect(b, &QAbstractButton::toggled, this, [this, tb](bool) {
+                if (m_markingPage) return;
+                SlotGuard("20200718_211601", [&] { TBClick(tb); });
+                markCurrentPage();
+            });
+        }
     }
     auto guarded = [this](QAbstractButton* b, const char* tag, void (TfrmSetTool::*fn)()) {
         connect(b, &QAbstractButton::clicked, this,
@@ -776,10 +784,30 @@ QToolButton* TfrmSetTool::ToolbarTwin(QAbstractButton* sideButton) const {
 }
 
 void TfrmSetTool::SetTBBS(QToolButton* button) {
+    // Setting the marks is no choice of a page.
+    const bool marking = m_markingPage;
+    m_markingPage = true;
     for (const auto& p : m_pages) {
         p.toolbar->setCheckable(true);
         p.toolbar->setChecked(p.toolbar == button);
+        // The side bar marks the current page as well.
+        p.side->setCheckable(true);
+        p.side->setChecked(p.toolbar == button);
     }
+    m_markingPage = marking;
+}
+
+void TfrmSetTool::markCurrentPage() {
+    if (m_currentPage == fontLibFrame && fontLibFrame) {
+        SetTBBS(ui->btnT_DownFontLib);
+        return;
+    }
+    for (const auto& p : m_pages)
+        if (p.panel == m_currentPage) {
+            SetTBBS(p.toolbar);
+            return;
+        }
+    SetTBBS(nullptr);
 }
 
 void TfrmSetTool::placePage(QWidget* page) {
@@ -886,6 +914,20 @@ void TfrmSetTool::TBClick(QObject* sender) {
     SetTBBS(tb);
 }
 
+namespace {
+QRect gScreenAreaOverride;
+} // namespace
+
+void SetScreenAreaOverride(const QRect& area) {
+    gScreenAreaOverride = area;
+}
+
+QRect TfrmSetTool::ScreenArea() const {
+    if (!gScreenAreaOverride.isNull()) return gScreenAreaOverride;
+    if (QScreen* s = screen()) return s->availableGeometry();
+    return {};
+}
+
 void TfrmSetTool::LayoutMainWindow() {
     struct SideWidths {
         const char* langs;
@@ -897,58 +939,99 @@ void TfrmSetTool::LayoutMainWindow() {
         {",1049,", {96, 96, 96, 120, 120, 92, 216, 120, 120, 120, 92}},
         {",1034,", {156, 96, 144, 120, 120, 72, 108, 108, 108, 108, 72}},
     };
+    constexpr int kMinClientWidth = 842;
+    constexpr int kToolbarButtonWidth = 72;
     const std::array<QPushButton*, 11> side = {
         ui->btnT2_Config,      ui->btnT2_Fonts,    ui->btnT2_Files,       ui->btnT2_Test,
         ui->btnT2_CT,          ui->btnT2_DFU,      ui->btnT2_DownFontLib, ui->btnT2_DownPDF,
         ui->btnT2_DownloadCSV, ui->btnT2_DownRFID, ui->btnT2_System};
-    // 1.
-    for (QPushButton* b : side)
-        b->move(b->x(), 0);
-    // 2.
+    // The window may not grow past the screen; what does not fit there is
+    // narrowed to its captions, then wrapped.
+    const QRect area = ScreenArea();
+    const QSize frame = frameGeometry().size() - size();
+    const int widest =
+        area.isEmpty() ? QWIDGETSIZE_MAX : std::max(kMinClientWidth, area.width() - frame.width());
+
+    // 1. Both page bars have the height of the toolbar, in every language.
+    const int barHeight = ui->tlbUtility->height();
+    const int buttonHeight = barHeight - 2;
+    ui->pnlUtility->resize(ui->pnlUtility->width(), barHeight);
+    ui->pnlPrinter->move(ui->pnlPrinter->x(), barHeight + 2);
+
+    // 2. Toolbar or side bar by language.
     const SideWidths* widths = nullptr;
     for (const auto& w : kWidths)
         if (QString::fromLatin1(w.langs).contains("," + gLangId + ",")) widths = &w;
-    int clientWidth = 842;
-    if (!widths) {
-        ui->tlbUtility->show();
-        ui->pnlUtility->hide();
-        int x = 0, sum = 0;
-        for (const auto& p : m_pages) {
-            if (p.toolbar->isHidden()) continue;
-            // Wide enough for the caption of the current language.
-            p.toolbar->resize(std::max(p.toolbar->width(), p.toolbar->sizeHint().width()),
-                              p.toolbar->height());
-            p.toolbar->move(x, 0);
-            x += p.toolbar->width() + 5;
-            sum += p.toolbar->width() + 5;
-        }
-        ui->tlbUtility->resize(std::max(842, sum), ui->tlbUtility->height());
-        clientWidth = std::max(842, sum);
-    } else {
-        ui->tlbUtility->hide();
-        ui->pnlUtility->show();
-        ui->pnlPrinter->move(ui->pnlPrinter->x(), 92);
-        int x = 0;
-        for (int i = 0; i < 11; ++i) {
-            QPushButton* b = side[i];
-            if (b->isHidden()) continue;
-            b->setGeometry(x, 0, widths->w[i], b->height());
-            x += widths->w[i] + 1;
-        }
-        const int right = ui->btnT2_System->x() + ui->btnT2_System->width();
-        clientWidth = std::max(842, right + 6);
-        ui->pnlUtility->resize(clientWidth, ui->pnlUtility->height());
+    ui->tlbUtility->setVisible(!widths);
+    ui->pnlUtility->setVisible(widths);
+    std::vector<QAbstractButton*> bar;
+    std::vector<int> preferred;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        QAbstractButton* b = widths ? static_cast<QAbstractButton*>(side[i]) : m_pages[i].toolbar;
+        UnwrapButtonCaption(b);
+        if (b->isHidden()) continue;
+        bar.push_back(b);
+        preferred.push_back(widths ? widths->w[i] : kToolbarButtonWidth);
     }
+    const int gap = widths ? 1 : 5;
+    auto barWidth = [&](const std::vector<int>& w) {
+        int sum = 0;
+        for (int x : w)
+            sum += x + gap;
+        return sum;
+    };
+    auto needs = [&] {
+        std::vector<int> w;
+        for (QAbstractButton* b : bar)
+            w.push_back(CaptionNeed(b));
+        return w;
+    };
+    std::vector<int> w = needs();
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] = std::max(w[i], preferred[i]);
+    if (barWidth(w) > widest) w = needs();
+    // Still too wide: the longest captions go onto two lines, one at a time.
+    while (barWidth(w) > widest) {
+        size_t longest = 0;
+        for (size_t i = 1; i < w.size(); ++i)
+            if (w[i] > w[longest]) longest = i;
+        if (w.empty() || !WrapButtonCaption(bar[longest])) break;
+        w = needs();
+    }
+    int x = 0;
+    for (size_t i = 0; i < bar.size(); ++i) {
+        bar[i]->setGeometry(x, 0, w[i], buttonHeight);
+        x += w[i] + gap;
+    }
+    int clientWidth = std::max(kMinClientWidth, x);
+    // The settings tabs show every caption when the screen has the room.
+    // A tab bar keeps the text widths it measured before the language's font
+    // came; it measures again on a font change.
+    QEvent fontChange(QEvent::FontChange);
+    QCoreApplication::sendEvent(uiConfig->stbSS->tabBar(), &fontChange);
+    const int tabsNeed = ui->pnlPrinter->geometry().right() + 1 + uiConfig->stbSS->x() +
+                         uiConfig->stbSS->tabBar()->sizeHint().width() + 8;
+    clientWidth = std::max(clientWidth, std::min(tabsNeed, widest));
+    ui->tlbUtility->resize(clientWidth, barHeight);
+    ui->pnlUtility->resize(clientWidth, barHeight);
+
     // 3.
     const int clientHeight = ui->pnlPrinter->y() + ui->pnlPrinter->height() + 6;
     if (windowSizeable)
         resize(clientWidth, clientHeight);
     else
         setFixedSize(clientWidth, clientHeight);
-    // 4.
-    if (!windowCentred) {
-        windowCentred = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    // 4. Centred the first time; later it keeps its place, inside the screen.
+    if (!area.isEmpty()) {
+        QPoint at = pos();
+        if (!windowCentred) {
+            windowCentred = true;
+            at = area.center() - rect().center();
+        }
+        const QSize outer = size() + frame;
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+        move(at);
     }
     // 5.
     const int left = ui->pnlPrinter->x() + ui->pnlPrinter->width();
@@ -964,11 +1047,23 @@ void TfrmSetTool::LayoutMainWindow() {
     if (fontLibFrame) fontLibFrame->setGeometry(left, top, clientWidth - left, fontLibFrame->height());
     // 6.
     ShowComponentSize();
+    // No caption of the printer panel or a page is cut; tabs that find no room
+    // scroll rather than shorten their captions.
+    for (QTabWidget* tabs : std::initializer_list<QTabWidget*>{uiConfig->stbSS, uiCT->tabCommandPages}) {
+        tabs->setElideMode(Qt::ElideNone);
+        tabs->setUsesScrollButtons(true);
+    }
+    for (QWidget* p :
+         std::initializer_list<QWidget*>{ui->pnlPrinter, pnlTest, pnlConfig, pnlCT, pnlSystem, pnlFiles,
+                                         pnlFont, pnlPDF, pnlRFID, pnlTemplate, pnlInnerFont, pnlDFU})
+        FitCaptions(p);
+    if (fontLibFrame) FitCaptions(fontLibFrame);
 }
 
 void TfrmSetTool::ShowComponentSize() {
     // Files and Fonts: download button 20 from the edge, chooser 10 left of it, path up to the chooser.
     auto alignRow = [](QWidget* page, QWidget* edit, QWidget* chooser, QWidget* download, int edge) {
+        download->resize(std::max(download->width(), CaptionNeed(download)), download->height());
         download->move(page->width() - edge - download->width(), download->y());
         chooser->move(download->x() - 10 - chooser->width(), chooser->y());
         edit->resize(chooser->x() - 10 - edit->x(), edit->height());
@@ -996,9 +1091,25 @@ void TfrmSetTool::ShowComponentSize() {
     for (const auto& [edit, unit] : units)
         unit->move(edit->x() + edit->width() + 5, unit->y());
     const int rest = pnlCT->width() - sideLeft;
-    c.btnClearCurTab->move(sideLeft + (rest / 2 - c.btnClearCurTab->width()) / 2, c.btnClearCurTab->y());
-    c.btnSend->move(sideLeft + rest / 2 + (rest / 2 - c.btnSend->width()) / 2, c.btnSend->y());
-    c.btnClearAllTab->move(sideLeft + (rest / 2 - c.btnClearAllTab->width()) / 2, c.btnClearAllTab->y());
+    // The three buttons as wide as their captions; clear and send share a row when they fit.
+    constexpr int kButtonWidth = 100, kApart = 6;
+    for (QPushButton* b : {c.btnClearCurTab, c.btnSend, c.btnClearAllTab})
+        b->resize(std::min(std::max(kButtonWidth, CaptionNeed(b)), rest - kApart), b->height());
+    const int pair = c.btnClearCurTab->width() + kApart + c.btnSend->width();
+    if (pair <= rest - kApart) {
+        const int x0 = sideLeft + (rest - pair) / 2;
+        c.btnClearCurTab->move(x0, c.btnClearCurTab->y());
+        c.btnSend->move(x0 + c.btnClearCurTab->width() + kApart, c.btnClearCurTab->y());
+        c.btnClearAllTab->move(sideLeft + (rest - c.btnClearAllTab->width()) / 2,
+                               c.btnClearCurTab->y() + c.btnClearCurTab->height() + kApart);
+    } else {
+        const int step = c.btnClearCurTab->height() + kApart;
+        int y = c.btnClearCurTab->y();
+        for (QPushButton* b : {c.btnClearCurTab, c.btnSend, c.btnClearAllTab}) {
+            b->move(sideLeft + (rest - b->width()) / 2, y);
+            y += step;
+        }
+    }
 }
 
 void TfrmSetTool::ShowDebugError(const QString& text) {

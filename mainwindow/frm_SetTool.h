@@ -143,6 +143,8 @@ public:
     void TBClick(QObject* sender);
     void SetTBBS(QToolButton* button);
     void LayoutMainWindow();
+    // The screen's available area the window keeps within.
+    QRect ScreenArea() const;
     void ShowComponentSize();
     void ShowDebugError(const QString& text);
     void Timer2Timer();
@@ -269,6 +271,9 @@ private:
     QWidget* m_currentPage = nullptr;
     bool m_destroyed = false;
     bool m_langComboConnected = false;
+    bool m_markingPage = false; // the page marks are being set, no page is being chosen
+    // Marks the button of the page in front (after a page opener that stopped early).
+    void markCurrentPage();
     bool m_defLangIdApplied = false;
 };
 
@@ -280,6 +285,8 @@ QWidget* CreateMainForm();
 // main window sets up when it starts first.
 void SetProgramFoldersAndEdition();
 void CreatePortForms();
+// The screen area the window lays itself out for (tests; a null area: the screen's own).
+void SetScreenAreaOverride(const QRect& area);
 // The alternative main window of the edition that asks for it; until it is
 // registered, the full window opens.
 void SetAltMainFormFactory(std::function<QWidget*()> factory);

@@ -59,15 +59,16 @@ const QStringList& AltWindowTransferKeys() {
 QString AltWindowCaption(int captionStyle, const QString& oemCo, const QString& suffix, const QString& word,
                          const QString& version, const QString& partComp, bool debug,
                          const QString& toolType) {
-    QString title = word + "  " + version;
+    QStringList parts = {word, version};
     if (captionStyle == 2) {
-        title += "  " + partComp;
+        parts << partComp;
     } else if (captionStyle == 1) {
         const bool noSuffix =
             oemCo == QLatin1String("Zelto_Kelvor") || oemCo == QLatin1String("Zelto_OSTREL");
         // An empty suffix would only leave "()" behind.
-        if (!noSuffix && !suffix.isEmpty()) title += "  (" + suffix + ")";
+        if (!noSuffix && !suffix.isEmpty()) parts << "(" + suffix + ")";
     }
+    QString title = TOemClass::JoinCaption(parts);
     if (debug) title += " (" + toolType + " " + oemCo + ")";
     return title;
 }

@@ -5,6 +5,7 @@
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
+#include "core/ControlChange.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/SlotGuard.h"
@@ -12,7 +13,6 @@
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
 #include "mainwindow/CaptionTable.h"
-#include "core/ControlChange.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
@@ -312,10 +312,11 @@ void TfrmSetTool::ChangeLanguage() {
     if (gGlobalVar) gGlobalVar->ApplyWaitingFormLanguage();
     if (firmwareFrame) firmwareFrame->ApplyLanguage();
     if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
-    // 4.
+    // 4. The common messages first: applying the model again talks to the
+    // printer, and its boxes are to speak the new language.
+    LoadCommonMessages();
     ApplyLanguage();
     Di0();
-    LoadCommonMessages();
     // 5.
     if (auto* b = findChild<QWidget*>(QStringLiteral("btnSet"))) b->setEnabled(false);
 }

@@ -82,8 +82,8 @@ void TfrmSetTool::RefreshConnectionInfo() {
             const QString version = profile && profile->UseOwnVersion == 1
                                         ? profile->VersionText
                                         : GetLangText(gLangFileName, "Global", "_Version");
-            setWindowTitle(langText("Caption") + "  " + version + "  " + nameRead + " (" + gToolType + " " +
-                           gOemCo + ")");
+            setWindowTitle(TOemClass::JoinCaption({langText("Caption"), version, nameRead}) + " (" +
+                           gToolType + " " + gOemCo + ")");
             TestMainLog(QStringLiteral("test - 从设备读取到的机型:") + nameRead);
         }
 

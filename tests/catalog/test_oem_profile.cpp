@@ -237,19 +237,19 @@ TEST_F(OemProfile, CaptionStyles) {
         const char* key;
         const char* title;
     } cases[] = {
-        {"Zelto_PROJECT", "Cap  V1.0.0.0  Part"},   {"Zelto_Zelto", "Cap  V1.0.0.74"},
-        {"Zelto_ULVARA", "Cap  V1.0.0.5"},          {"Zelto_lorvan", "Cap  V1.0.0.3  (Lorvan)"},
-        {"Zelto_DELVAR_Neutral", "Word  V1.0.0.5"}, {"Zelto_CORSAN", "Word  V1.0.0.4  (CORSAN)"},
+        {"Zelto_PROJECT", "Cap V1.0.0.0 Part"},    {"Zelto_Zelto", "Cap V1.0.0.74"},
+        {"Zelto_ULVARA", "Cap V1.0.0.5"},          {"Zelto_lorvan", "Cap V1.0.0.3 (Lorvan)"},
+        {"Zelto_DELVAR_Neutral", "Word V1.0.0.5"}, {"Zelto_CORSAN", "Word V1.0.0.4 (CORSAN)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(make(c.key)->MainCaption(t), c.title) << c.key;
     Profile plain(NewOemProfile("", "", OemBuildContext{}));
-    EXPECT_EQ(plain->MainCaption(t), "Cap  V9"); // no own version: the index file's
+    EXPECT_EQ(plain->MainCaption(t), "Cap V9"); // no own version: the index file's
     Profile kelvor = make("Zelto_OSTREL");
     kelvor->ToolType = "Zelto";
     kelvor->OemCo = "Zelto_OSTREL";
     t.debugMode = true;
-    EXPECT_EQ(kelvor->MainCaption(t), "Cap  V1.0.0.1  (KELVOR) (Zelto Zelto_OSTREL)");
+    EXPECT_EQ(kelvor->MainCaption(t), "Cap V1.0.0.1 (KELVOR) (Zelto Zelto_OSTREL)");
 }
 
 TEST_F(OemProfile, DebugModeLanguageNames) {

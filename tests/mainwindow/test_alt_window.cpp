@@ -2,22 +2,22 @@
 // size limits and the host of the automatic-template frame.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "core/DebugLog.h"
-#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/frm_SetTool2.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "startup/uAppCreateF.h"
 
 #include "ui_frm_SetTool2.h"
 
@@ -103,13 +103,13 @@ TEST(AltWindowCaption, SuffixStyleAndDebugWords) {
         bool debug;
         const char* expected;
     } cases[] = {
-        {1, "Zelto_Kelvor", "KELVOR", false, "Tool  V1"},
-        {1, "Zelto_OSTREL", "KELVOR", false, "Tool  V1"},
-        {1, "Zelto_Other", "OTHER", false, "Tool  V1  (OTHER)"},
-        {1, "Zelto_Other", "", false, "Tool  V1"},
-        {2, "Zelto_Kelvor", "KELVOR", false, "Tool  V1  (partly)"},
-        {0, "Zelto_Other", "OTHER", false, "Tool  V1"},
-        {1, "Zelto_OSTREL", "KELVOR", true, "Tool  V1 (Zelto Zelto_OSTREL)"},
+        {1, "Zelto_Kelvor", "KELVOR", false, "Tool V1"},
+        {1, "Zelto_OSTREL", "KELVOR", false, "Tool V1"},
+        {1, "Zelto_Other", "OTHER", false, "Tool V1 (OTHER)"},
+        {1, "Zelto_Other", "", false, "Tool V1"},
+        {2, "Zelto_Kelvor", "KELVOR", false, "Tool V1 (partly)"},
+        {0, "Zelto_Other", "OTHER", false, "Tool V1"},
+        {1, "Zelto_OSTREL", "KELVOR", true, "Tool V1 (Zelto Zelto_OSTREL)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AltWindowCaption(c.style, c.oem, c.suffix, "Tool", "V1", "(partly)", c.debug, "Zelto"),
@@ -131,7 +131,7 @@ TEST_F(AltWindow, EditionWithTheSwitchStartsItAndItSetsUpTheProgram) {
     EXPECT_EQ(gQarnVar->DevPrt->LibReady.load(), 1);
     // Title without the suffix for this edition.
     EXPECT_EQ(window->windowTitle(),
-              GetLangText(gLangFileName, "1033", "Lang_Word_PrtSetTool") + "  V1.0.0.1");
+              GetLangText(gLangFileName, "1033", "Lang_Word_PrtSetTool") + " V1.0.0.1");
     Ui::TfrmSetTool2& u = *window->ui;
     EXPECT_EQ(u.pagecA->currentWidget(), u.tabsA);
     EXPECT_EQ(u.pagecA->tabText(0), GetLangText(gLangFileName, "1033", "gpbDLFiles"));

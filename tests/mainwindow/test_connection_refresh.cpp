@@ -269,7 +269,7 @@ TEST_F(DebugRefresh, CaptionNamesVersionToolTypeAndEdition) {
     for (const Case& c : cases) {
         profile->UseOwnVersion = c.useOwn;
         window->RefreshConnectionInfo();
-        EXPECT_EQ(window->windowTitle(), caption + "  " + c.version + "   (Zelto Zelto_QARN)") << c.useOwn;
+        EXPECT_EQ(window->windowTitle(), caption + " " + c.version + " (Zelto Zelto_QARN)") << c.useOwn;
     }
 }
 

@@ -20,9 +20,20 @@
 #include "startup/uAppCreateF.h"
 #include "transfer/TfraDownFontLib.h"
 
+#include "ui_PageCT.h"
+#include "ui_PageConfig.h"
+#include "ui_PageDFU.h"
+#include "ui_PageFiles.h"
+#include "ui_PageFont.h"
+#include "ui_PageInnerFont.h"
+#include "ui_PagePDF.h"
+#include "ui_PageRFID.h"
 #include "ui_PageSystem.h"
+#include "ui_PageTemplate.h"
+#include "ui_PageTest.h"
 #include "ui_frm_SetTool.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,9 +41,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSet>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +144,7 @@ protected:
         qputenv("LOCALAPPDATA", local.path().toUtf8());
     }
     void TearDown() override {
+        SetScreenAreaOverride({});
         delete window;
         printer.stop();
         gPortString = "USB";
@@ -436,4 +451,213 @@ TEST_F(Language, ReadOnlyProgramFolderKeepsTheUsersChoicesOverARestart) {
     EXPECT_EQ(value, "1");
     EXPECT_EQ(snapshot(), shipped) << "the program folder is as installed";
     EXPECT_TRUE(rec.boxes.empty());
+}
+
+namespace {
+
+const char* const kTenLanguages[] = {"1033", "2052", "1028", "1036", "1034",
+                                     "1049", "1041", "1046", "1042", "1045"};
+
+// The captions the window's own forms were drawn with, by control name.
+QHash<QString, QString> DesignCaptions() {
+    QHash<QString, QString> out;
+    auto collect = [&out](QWidget* root) {
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            const QString c = ControlApplier::captionOf(w).trimmed();
+            if (!c.isEmpty() && !w->objectName().isEmpty()) out.insert(w->objectName(), c);
+        }
+    };
+    QMainWindow main;
+    Ui::TfrmSetTool shell;
+    shell.setupUi(&main);
+    collect(&main);
+    auto page = [&collect](auto form) {
+        QFrame frame;
+        form.setupUi(&frame);
+        collect(&frame);
+    };
+    page(Ui::PageConfig());
+    page(Ui::PageTest());
+    page(Ui::PageCT());
+    page(Ui::PageSystem());
+    page(Ui::PageFiles());
+    page(Ui::PageFont());
+    page(Ui::PagePDF());
+    page(Ui::PageRFID());
+    page(Ui::PageInnerFont());
+    page(Ui::PageTemplate());
+    page(Ui::PageDFU());
+    return out;
+}
+
+// Every text of a language file, also as a caption may show it (ones removed,
+// numbers put in).
+QSet<QString> LanguageTexts(const QString& id) {
+    QSet<QString> out;
+    const IniFile file(gLangDir + "UtilityLanguage_" + id + ".ini");
+    for (const QString& key : file.keys(id)) {
+        const QString v = file.readString(id, key);
+        out << v.trimmed() << QString(v).remove('1').trimmed();
+        if (v.contains("%1"))
+            for (int n = 1; n <= 5; ++n)
+                out << v.arg(n);
+    }
+    return out;
+}
+
+// Why a shown control's caption is cut; empty when it is whole.
+QString CutCaption(QWidget* w) {
+    const QFontMetrics fm = w->fontMetrics();
+    auto widest = [&fm](const QString& text) {
+        int most = 0;
+        for (const QString& line : text.split('\n'))
+            most = std::max(most, fm.horizontalAdvance(QString(line).remove('&')));
+        return most;
+    };
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull()) return {};
+        if (l->wordWrap()) {
+            const QStringList words = l->text().split(' ', Qt::SkipEmptyParts);
+            for (const QString& word : words)
+                if (fm.horizontalAdvance(word) > l->width()) return "word " + word;
+            return l->heightForWidth(l->width()) > l->height() + 1 ? QStringLiteral("lines") : QString();
+        }
+        return widest(l->text()) > l->contentsRect().width() ? QStringLiteral("width") : QString();
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return widest(b->text()) > b->width() - 4 ? QStringLiteral("width") : QString();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return widest(g->title()) > g->width() - 8 ? QStringLiteral("title") : QString();
+    if (auto* t = qobject_cast<QTabWidget*>(w)) {
+        QTabBar* bar = t->tabBar();
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabVisible(i)) continue;
+            if (bar->tabRect(i).width() < fm.horizontalAdvance(t->tabText(i))) return "tab " + t->tabText(i);
+            if (bar->tabRect(i).right() > bar->width()) return "tab out of sight " + t->tabText(i);
+        }
+    }
+    return {};
+}
+
+// Words, not signs ("...", "%p%"), come from a language file.
+bool HasWords(const QString& caption) {
+    return std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetter(); }) &&
+           !caption.contains('%');
+}
+
+} // namespace
+
+TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
+    SetScreenAreaOverride(QRect(0, 0, 1280, 1024));
+    start();
+    window->show();
+    const QHash<QString, QString> design = DesignCaptions();
+    ASSERT_GT(design.size(), 50);
+    QWidget* const pages[] = {window->pnlConfig, window->pnlTest,     window->pnlCT,       window->pnlSystem,
+                              window->pnlFiles,  window->pnlFont,     window->pnlDFU,      window->pnlPDF,
+                              window->pnlRFID,   window->pnlTemplate, window->pnlInnerFont};
+    int barHeight = -1, printerTop = -1;
+    QStringList order(std::begin(kTenLanguages), std::end(kTenLanguages));
+    order << "1033"; // and back: no band is left where a taller bar was
+    for (const QString& id : order) {
+        SCOPED_TRACE(id.toStdString());
+        if (id != gLangId) choose(id);
+        ASSERT_EQ(gLangId, id);
+        Ui::TfrmSetTool& u = *window->ui;
+        QWidget* bar = u.tlbUtility->isHidden() ? u.pnlUtility : u.tlbUtility;
+        if (barHeight < 0) {
+            barHeight = bar->height();
+            printerTop = u.pnlPrinter->y();
+        }
+        EXPECT_EQ(bar->height(), barHeight);
+        EXPECT_EQ(u.pnlPrinter->y(), printerTop);
+        // The window stays on the screen.
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(window->frameGeometry()))
+            << window->frameGeometry().width();
+        // The page in front is marked, and only it.
+        QStringList marked;
+        for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
+            if (!b->isHidden()) {
+                EXPECT_LE(b->height(), barHeight) << b->objectName().toStdString();
+                if (b->isChecked()) marked << b->objectName();
+            }
+        EXPECT_EQ(marked.size(), 1) << marked.join(',').toStdString();
+
+        const QSet<QString> texts = LanguageTexts(id);
+        for (QWidget* page : pages) {
+            page->show();
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(window)) continue;
+                const std::string name = w->objectName().toStdString();
+                const QString why = CutCaption(w);
+                EXPECT_TRUE(why.isEmpty()) << name << " cut (" << why.toStdString()
+                                           << "): " << ControlApplier::captionOf(w).toStdString();
+                const QString caption = QString(ControlApplier::captionOf(w)).remove('&').trimmed();
+                if (id != "1033" && HasWords(caption) && design.contains(w->objectName()) &&
+                    caption == design.value(w->objectName()) && !texts.contains(caption))
+                    ADD_FAILURE() << name << " still shows the form's caption " << caption.toStdString();
+                // Tabs are captions of their pages.
+                if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        const QString page = tabs->widget(i)->objectName();
+                        const QString tab = tabs->tabText(i).trimmed();
+                        if (id != "1033" && tabs->isTabVisible(i) && tab == design.value(page) &&
+                            !texts.contains(tab))
+                            ADD_FAILURE() << page.toStdString() << " still shows the form's caption "
+                                          << tab.toStdString();
+                    }
+            }
+            page->hide();
+        }
+    }
+    SetScreenAreaOverride({});
+}
+
+TEST_F(Language, ChangeOfLanguageShowsThePortBoxInTheNewLanguage) {
+    start();
+    pickModel(0);
+    printer.setRefuseConnections(true);
+    rec.allowAll();
+    rec.boxes.clear();
+    choose("1049");
+    ASSERT_FALSE(rec.boxes.empty()) << "the model application opened the refused port";
+    for (const MsgRequest& box : rec.boxes) {
+        EXPECT_EQ(box.title, GetLangText(gLangFileName, "1049", "_MSG_Title_Error"));
+        EXPECT_TRUE(box.text.startsWith(GetLangText(gLangFileName, "1049", "_Err_OpenPort")))
+            << box.text.toStdString();
+    }
+}
+
+TEST_F(Language, PageButtonsFollowTheirToggledStateHoweverToggled) {
+    start();
+    Ui::TfrmSetTool& u = *window->ui;
+    struct Row {
+        QAbstractButton* button;
+        QWidget* page;
+        bool accessible; // through the accessibility interface, else setChecked
+    } rows[] = {{u.btnT_System, window->pnlSystem, true},
+                {u.btnT_CT, window->pnlCT, true},
+                {u.btnT2_Test, window->pnlTest, false},
+                {u.btnT2_Config, window->pnlConfig, false}};
+    for (const Row& r : rows) {
+        const std::string name = r.button->objectName().toStdString();
+        if (r.accessible) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(r.button);
+            ASSERT_TRUE(a && a->actionInterface()) << name;
+            a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        } else {
+            r.button->setChecked(true);
+        }
+        EXPECT_EQ(window->CurrentPage(), r.page) << name;
+        EXPECT_TRUE(r.button->isChecked()) << name;
+        QToolButton* twin = window->ToolbarTwin(r.button) ? window->ToolbarTwin(r.button)
+                                                          : qobject_cast<QToolButton*>(r.button);
+        EXPECT_TRUE(twin && twin->isChecked()) << name << ": the other bar marks it too";
+    }
+    // Toggled off, the page in front stays and stays marked.
+    u.btnT2_Config->setChecked(false);
+    EXPECT_EQ(window->CurrentPage(), window->pnlConfig);
+    EXPECT_TRUE(u.btnT2_Config->isChecked());
+    EXPECT_TRUE(u.btnT_Config->isChecked());
+    EXPECT_FALSE(u.btnT_System->isChecked());
 }

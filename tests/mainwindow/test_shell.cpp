@@ -8,10 +8,10 @@
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
+#include "core/DialogFactory.h"
 #include "core/IniFile.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
-#include "core/DialogFactory.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlDevPrt.h"
@@ -92,6 +92,7 @@ protected:
         });
     }
     void TearDown() override {
+        SetScreenAreaOverride({});
         delete window;                       // runs the program-wide shut-down
         if (gGlobalVar) FreeGlobalObjects(); // after a failed window clean-up
         SetShellHooksFactory(nullptr);
@@ -361,39 +362,92 @@ TEST_F(Shell, PageWithADeadPortShowsTheOpenBoxAndStillOpens) {
     EXPECT_FALSE(window->ui->pnlWaiting->isVisible());
 }
 
+TEST_F(Shell, BusyPanelIsHiddenBeforeAnyBoxOpens) {
+    start();
+    gPortString = "NET,127.0.0.1,1"; // nothing listens there
+    rec.allowAll();
+    // Sees whether the panel is up at the moment a box opens.
+    struct Spy : Notifier {
+        Notifier* inner = nullptr;
+        QWidget* panel = nullptr;
+        std::vector<bool> panelUp;
+        MsgAnswer show(const MsgRequest& r) override {
+            panelUp.push_back(!panel->isHidden());
+            return inner->show(r);
+        }
+        int execDialog(QDialog& d) override {
+            panelUp.push_back(!panel->isHidden());
+            return inner->execDialog(d);
+        }
+    } spy;
+    spy.inner = &rec;
+    spy.panel = window->ui->pnlWaiting;
+    Notifier* previous = setNotifier(&spy);
+    Ui::TfrmSetTool& u = *window->ui;
+    for (QToolButton* page :
+         {u.btnT_Fonts, u.btnT_Files, u.btnT_DownPDF, u.btnT_DownloadCSV, u.btnT_DownloadRFID})
+        window->TBClick(page);
+    setNotifier(previous);
+    EXPECT_GE(spy.panelUp.size(), 5u) << "each page's open box";
+    for (size_t i = 0; i < spy.panelUp.size(); ++i)
+        EXPECT_FALSE(spy.panelUp[i]) << "box " << i << " opened over the busy panel";
+    EXPECT_TRUE(u.pnlWaiting->isHidden());
+}
+
 TEST_F(Shell, LayoutUsesToolbarOrSideBarByLanguage) {
     start();
+    SetScreenAreaOverride(QRect(0, 0, 1600, 1200));
+    Ui::TfrmSetTool& u = *window->ui;
     gLangId = "1033";
     window->LayoutMainWindow();
-    EXPECT_FALSE(window->ui->tlbUtility->isHidden());
-    EXPECT_TRUE(window->ui->pnlUtility->isHidden());
+    EXPECT_FALSE(u.tlbUtility->isHidden());
+    EXPECT_TRUE(u.pnlUtility->isHidden());
     EXPECT_GE(window->width(), 842);
+    const int printerTop = u.pnlPrinter->y();
+    EXPECT_EQ(printerTop, u.tlbUtility->height() + 2);
     const QPoint placed = window->pos() + QPoint(37, 21);
     window->move(placed);
 
     gLangId = "1049";
     // The model's rules hide some page buttons; this checks the places of all of them.
-    for (QPushButton* b : window->ui->pnlUtility->findChildren<QPushButton*>())
+    for (QPushButton* b : u.pnlUtility->findChildren<QPushButton*>())
         b->show();
     window->LayoutMainWindow();
-    EXPECT_TRUE(window->ui->tlbUtility->isHidden());
-    EXPECT_FALSE(window->ui->pnlUtility->isHidden());
-    EXPECT_EQ(window->ui->pnlPrinter->y(), 92);
-    Ui::TfrmSetTool& u = *window->ui;
+    EXPECT_TRUE(u.tlbUtility->isHidden());
+    EXPECT_FALSE(u.pnlUtility->isHidden());
+    // One bar height in every language: the printer panel does not move down.
+    EXPECT_EQ(u.pnlUtility->height(), u.tlbUtility->height());
+    EXPECT_EQ(u.pnlPrinter->y(), printerTop);
     const int widths[] = {96, 96, 96, 120, 120, 92, 216, 120, 120, 120, 92};
     QPushButton* side[] = {u.btnT2_Config,      u.btnT2_Fonts,    u.btnT2_Files,       u.btnT2_Test,
                            u.btnT2_CT,          u.btnT2_DFU,      u.btnT2_DownFontLib, u.btnT2_DownPDF,
                            u.btnT2_DownloadCSV, u.btnT2_DownRFID, u.btnT2_System};
     int x = 0;
     for (int i = 0; i < 11; ++i) {
-        EXPECT_EQ(side[i]->geometry(), QRect(x, 0, widths[i], side[i]->height())) << i;
-        x += widths[i] + 1;
+        EXPECT_EQ(side[i]->x(), x) << i;
+        EXPECT_GE(side[i]->width(), widths[i]) << i; // the language's width, wider where the caption needs it
+        EXPECT_EQ(side[i]->height(), u.btnT_Config->height()) << i;
+        x += side[i]->width() + 1;
     }
-    EXPECT_EQ(window->width(), std::max(842, x - 1 + 6));
+    EXPECT_GE(window->width(), x - 1);
     EXPECT_EQ(window->height(), u.pnlPrinter->y() + u.pnlPrinter->height() + 6);
     EXPECT_EQ(window->pos(), placed) << "centred only at the first layout";
     EXPECT_EQ(window->pnlConfig->x(), u.pnlPrinter->x() + u.pnlPrinter->width());
     EXPECT_EQ(window->pnlConfig->x() + window->pnlConfig->width(), window->width());
+
+    // A screen without room for the language's widths: the bar keeps to the
+    // screen with whole captions, and the window stays on it.
+    SetScreenAreaOverride(QRect(0, 0, 1024, 768));
+    window->LayoutMainWindow();
+    EXPECT_LE(window->frameGeometry().right(), 1023);
+    EXPECT_GE(window->frameGeometry().left(), 0);
+    for (QPushButton* b : side) {
+        const QFontMetrics fm = b->fontMetrics();
+        for (const QString& line : b->text().split('\n'))
+            EXPECT_LT(fm.horizontalAdvance(line), b->width()) << b->objectName().toStdString();
+        EXPECT_LE(b->geometry().right(), window->width()) << b->objectName().toStdString();
+    }
+    SetScreenAreaOverride({});
 }
 
 TEST_F(Shell, IntelligentVariableRowsAreNumberedFromTheTop) {

@@ -1,0 +1,231 @@
+#include "mainwindow/CaptionFit.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVariant>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char kFrom[] = "captionFitFrom"; // geometry before the pass
+const char kTo[] = "captionFitTo";     // geometry the pass gave
+const char kWrapped[] = "captionFitWrapped";
+constexpr int kGap = 4;           // between two controls of a row
+constexpr int kFieldMinimum = 56; // a field keeps at least this much when it gives way
+
+int textWidth(const QWidget* w, const QString& text) {
+    return w->fontMetrics().boundingRect(QRect(), Qt::TextShowMnemonic, text).width();
+}
+
+bool isField(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// Remembers the geometry before the first change of this pass.
+void setGeometryKept(QWidget* w, const QRect& r) {
+    if (!w->property(kFrom).isValid()) w->setProperty(kFrom, w->geometry());
+    w->setGeometry(r);
+    w->setProperty(kTo, r);
+}
+
+bool overlapsVertically(const QRect& a, const QRect& b) {
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// The shown siblings on the same row, right of the control, left to right.
+std::vector<QWidget*> rightNeighbours(QWidget* w) {
+    std::vector<QWidget*> out;
+    QWidget* parent = w->parentWidget();
+    if (!parent) return out;
+    for (QObject* o : parent->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == w || s->isHidden() || s->isWindow()) continue;
+        if (overlapsVertically(s->geometry(), w->geometry()) && s->x() >= w->geometry().right())
+            out.push_back(s);
+    }
+    std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    return out;
+}
+
+bool hasLeftNeighbour(QWidget* w) {
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == w || s->isHidden() || s->isWindow()) continue;
+        if (overlapsVertically(s->geometry(), w->geometry()) && s->geometry().right() < w->x()) return true;
+    }
+    return false;
+}
+
+int usableRight(QWidget* w) {
+    return w->parentWidget()->contentsRect().right() - kGap;
+}
+
+void fitOne(QWidget* w) {
+    const int need = CaptionNeed(w);
+    if (need <= w->width() || !w->parentWidget()) return;
+    const int delta = need - w->width();
+    const QRect g = w->geometry();
+    const std::vector<QWidget*> right = rightNeighbours(w);
+    const int limit = right.empty() ? usableRight(w) : right.front()->x() - kGap;
+    const int room = limit - g.right();
+    if (room >= delta) {
+        setGeometryKept(w, QRect(g.x(), g.y(), need, g.height()));
+        return;
+    }
+    const int shortfall = delta - std::max(room, 0);
+    if (!right.empty()) {
+        // A field beside it gives way from its left edge.
+        QWidget* next = right.front();
+        if (isField(next) && next->width() - shortfall >= kFieldMinimum) {
+            const QRect n = next->geometry();
+            setGeometryKept(next, QRect(n.x() + shortfall, n.y(), n.width() - shortfall, n.height()));
+            setGeometryKept(w, QRect(g.x(), g.y(), need, g.height()));
+            return;
+        }
+        // The rest of the row moves over when it has room.
+        if (right.back()->geometry().right() + shortfall <= usableRight(w)) {
+            for (QWidget* s : right)
+                setGeometryKept(s, s->geometry().translated(shortfall, 0));
+            setGeometryKept(w, QRect(g.x(), g.y(), need, g.height()));
+            return;
+        }
+    } else if (!hasLeftNeighbour(w) && g.x() - shortfall >= kGap) {
+        // Alone on its row: it grows to the left.
+        setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
+        return;
+    }
+    // No room on the row: the caption goes onto more lines, in all the width
+    // the row can spare (a field beside it down to its least).
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        int width = g.width() + std::max(room, 0);
+        if (!right.empty() && isField(right.front())) {
+            QWidget* field = right.front();
+            const int spare = std::min(std::max(0, field->width() - kFieldMinimum), need - width);
+            if (spare > 0) {
+                const QRect n = field->geometry();
+                setGeometryKept(field, QRect(n.x() + spare, n.y(), n.width() - spare, n.height()));
+                width += spare;
+            }
+        }
+        label->setWordWrap(true);
+        label->setProperty(kWrapped, true);
+        const int height = std::max(g.height(), label->heightForWidth(width));
+        setGeometryKept(w, QRect(g.x(), g.y() - (height - g.height()) / 2, width, height));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (!WrapButtonCaption(button)) return;
+        const int width = std::max(g.width(), CaptionNeed(button));
+        const int height = std::max(g.height(), button->sizeHint().height());
+        setGeometryKept(w, QRect(g.x(), g.y(), std::min(width, std::max(limit - g.x(), g.width())), height));
+    }
+}
+
+// Shown once its page is: hidden only by a page of a stack (tabs), or not at all.
+bool shownWithin(const QWidget* w, const QWidget* root) {
+    if (w->isHidden()) return false;
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (p->isHidden() && !qobject_cast<const QStackedWidget*>(p->parentWidget())) return false;
+    return true;
+}
+
+// Puts back what the last pass changed, unless someone has moved the control since.
+void undoEarlierPass(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->property(kWrapped).isValid()) {
+            if (auto* label = qobject_cast<QLabel*>(w)) label->setWordWrap(false);
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) UnwrapButtonCaption(button);
+            w->setProperty(kWrapped, QVariant());
+        }
+        const QVariant to = w->property(kTo);
+        if (!to.isValid()) continue;
+        if (w->geometry() == to.toRect()) w->setGeometry(w->property(kFrom).toRect());
+        w->setProperty(kFrom, QVariant());
+        w->setProperty(kTo, QVariant());
+    }
+}
+
+} // namespace
+
+int CaptionNeed(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()) return 0;
+        return l->sizeHint().width();
+    }
+    if (auto* b = qobject_cast<const QPushButton*>(w)) {
+        if (b->text().isEmpty()) return 0;
+        const QStyle* s = b->style();
+        int width = textWidth(b, b->text()) + 2 * s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                    2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        if (!b->icon().isNull()) width += b->iconSize().width() + 4;
+        return width;
+    }
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) // tool, check and radio buttons
+        return b->text().isEmpty() ? 0 : b->sizeHint().width();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title().isEmpty() ? 0 : textWidth(g, g->title()) + 16;
+    return 0;
+}
+
+bool CaptionFits(const QWidget* control) {
+    return CaptionNeed(control) <= control->width();
+}
+
+QString TwoLineCaption(const QString& text) {
+    if (text.contains(QLatin1Char('\n'))) return text;
+    const QString t = text.trimmed();
+    int best = -1;
+    for (int i = 0; i < t.size(); ++i)
+        if (t.at(i) == QLatin1Char(' ') &&
+            (best < 0 || std::abs(i - t.size() / 2) < std::abs(best - t.size() / 2)))
+            best = i;
+    if (best < 0) return text;
+    return t.left(best) + QLatin1Char('\n') + t.mid(best + 1);
+}
+
+bool WrapButtonCaption(QAbstractButton* button) {
+    const QString two = TwoLineCaption(button->text());
+    if (two == button->text()) return false;
+    button->setProperty(kWrapped, button->text());
+    button->setText(two);
+    return true;
+}
+
+void UnwrapButtonCaption(QAbstractButton* button) {
+    const QVariant kept = button->property(kWrapped);
+    if (kept.typeId() == QMetaType::QString && button->text() == TwoLineCaption(kept.toString()))
+        button->setText(kept.toString());
+    button->setProperty(kWrapped, QVariant());
+}
+
+void FitCaptions(QWidget* root) {
+    undoEarlierPass(root);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isWindow() || !shownWithin(w, root)) continue;
+        // A layout places its own controls.
+        if (w->parentWidget() && w->parentWidget()->layout()) continue;
+        // The page bars and the tab bars have their own layout.
+        if (qobject_cast<QToolButton*>(w)) continue;
+        controls.push_back(w);
+    }
+    // Row by row, left to right, so that a move is seen by the controls after it.
+    std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
+        if (a->parentWidget() != b->parentWidget()) return a->parentWidget() < b->parentWidget();
+        if (a->y() != b->y()) return a->y() < b->y();
+        return a->x() < b->x();
+    });
+    for (QWidget* w : controls)
+        fitOne(w);
+}
