@@ -35,13 +35,7 @@ void TfrmLPTSet::showDevice() {
         ui->lblLptDevice->setText(langText("FormLPT_NoPort"));
         return;
     }
-    const int n = ui->cbbLPT->currentIndex() + 1;
-    if (n <= 0) {
-        ui->lblLptDevice->clear();
-        return;
-    }
-    const QString path = ParallelDevicePath(n);
-    ui->lblLptDevice->setText(QFileInfo::exists(path) ? path : path + QStringLiteral(" (-)"));
+    ShowDeviceNote(ui->lblLptDevice, ui->cbbLPT->currentIndex() + 1, ParallelDevicePath);
 }
 
 void TfrmLPTSet::FormShow() {

@@ -37,13 +37,7 @@ TfrmRS232Set::~TfrmRS232Set() = default;
 // Marks the COM numbers whose device is present on this machine, as the port
 // library maps them (ComPorts.ini beside the program, else /dev/ttyS{n-1}).
 void TfrmRS232Set::showDevice() {
-    const int n = ui->cbbComNO->currentIndex() + 1;
-    if (n <= 0) {
-        ui->lblComDevice->clear();
-        return;
-    }
-    const QString path = SerialDevicePath(n);
-    ui->lblComDevice->setText(QFileInfo::exists(path) ? path : path + QStringLiteral(" (-)"));
+    ShowDeviceNote(ui->lblComDevice, ui->cbbComNO->currentIndex() + 1, SerialDevicePath);
 }
 
 void TfrmRS232Set::FormShow() {

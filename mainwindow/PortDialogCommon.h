@@ -61,4 +61,15 @@ inline void Refuse(QWidget* field, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
 }
 
+// The device behind a port number, marked " (-)" when this machine lacks it;
+// nothing without a number.
+inline void ShowDeviceNote(QLabel* label, int number, QString (*devicePath)(int)) {
+    if (number <= 0) {
+        label->clear();
+        return;
+    }
+    const QString path = devicePath(number);
+    label->setText(QFileInfo::exists(path) ? path : path + QStringLiteral(" (-)"));
+}
+
 } // namespace PortDialogCommon

@@ -191,6 +191,7 @@ void PrinterSim::clearFaults() {
         m_wordFaults.clear();
         m_keyFaults.clear();
         m_certFaults.clear();
+        m_templateFaults.clear();
         m_endlessOff = true;
     }
     wake();
@@ -449,6 +450,7 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
     // Called with m_mutex held.
     switch (f.kind) {
     case Frame::Kind::Text:
+        if (QByteArray answer; templateOffsetAnswer(f, answer)) return answer;
         if (f.verb == "setval" && !f.args.isEmpty()) m_texts[f.word] = f.args.front();
         if (f.verb == "do") {
             auto it = m_doAnswers.find(f.word);
@@ -505,6 +507,8 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
             m_faults.pop_front();
         } else if (frame.kind == Frame::Kind::Text && m_wordFaults.count(frame.word)) {
             fault = m_wordFaults[frame.word];
+        } else if (auto t = templateOffsetFault(frame)) {
+            fault = t;
         } else if (frame.kind == Frame::Kind::Key && m_keyFaults.count(frame.id)) {
             fault = m_keyFaults[frame.id];
         } else if (frame.kind == Frame::Kind::Raw && m_certFaults.count(frame.word)) {

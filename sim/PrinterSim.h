@@ -145,6 +145,23 @@ public:
     void setRawEcho(bool echo);
     // Bytes the printer sends by itself on every new connection (none while empty).
     void setGreeting(const QByteArray& bytes);
+    // After do "<word>" the printer sends the chunks in order, one every
+    // intervalMs (each its own send), from the start again while `repeat`,
+    // until the connection closes (SimStreams.cpp). No chunks: nothing.
+    void setStreamAfterDo(const QByteArray& word, const QList<QByteArray>& chunks, int intervalMs,
+                          bool repeat = false);
+
+    // Template offsets (SimStreams.cpp): setval "template" selects the
+    // template named before the definition's first comma; setval
+    // "template_offset" "<name>;<X>;<Y>" keeps "X;Y" for that name; getval
+    // "template_offset" answers it for the template selected last, in one
+    // piece ("0;0" for a template never set; nothing before a selection).
+    void setTemplateOffset(const QByteArray& name, const QByteArray& offset);
+    QByteArray templateOffset(const QByteArray& name) const;
+    QByteArray selectedTemplate() const;
+    // The fault for getval "template_offset" while that template is selected,
+    // when no pushed fault waits.
+    void setTemplateOffsetFault(const QByteArray& name, const Fault& fault);
 
     // Single-function dialogs (SimDialogs.cpp). setval "rfid_wr" "r,h,b,s,N"
     // queues 2N hex characters of the tag; do "rsa_key_download" takes the
@@ -235,7 +252,9 @@ private:
         int rawExpected = 0; // bytes of an announced raw frame still to come
         QByteArray pemWord;  // do-word whose certificate text is awaited
         int64_t lastInputMs = 0;
-        QByteArray stream; // streaming answer: chunk, interval and next time
+        std::vector<QByteArray> stream; // streaming answer: chunks, next one, interval and next time
+        size_t streamNext = 0;
+        bool streamRepeat = true;
         int streamIntervalMs = 0;
         int64_t streamDueMs = 0;
         detail::ConnXfer xfer;
@@ -259,6 +278,10 @@ private:
     void afterFrame(Conn& c, const Frame& f);
     int64_t nextTimedEvent(const Conn& c, int64_t now) const;
     void flushStream(Conn& c, int64_t now);
+    // Template offsets and do-streams (SimStreams.cpp); m_mutex held.
+    bool templateOffsetAnswer(const Frame& f, QByteArray& answer);
+    std::optional<Fault> templateOffsetFault(const Frame& f) const;
+    void startDoStream(Conn& c, const Frame& f);
     // Dialog words (SimDialogs.cpp); m_mutex held.
     bool dialogAnswer(Conn& c, const Frame& f, QByteArray& answer);
     bool takeKeyLength(Conn& c);
@@ -324,6 +347,14 @@ private:
         int intervalMs = 0;
     };
     std::map<QByteArray, Stream> m_streams;
+    struct DoStream {
+        std::vector<QByteArray> chunks;
+        int intervalMs = 0;
+        bool repeat = false;
+    };
+    std::map<QByteArray, DoStream> m_doStreams;
+    std::map<QByteArray, QByteArray> m_templateOffsets;
+    std::map<QByteArray, Fault> m_templateFaults;
     std::map<uint16_t, std::deque<MesReply>> m_mesScripts;
     QByteArray m_rfidTag = "E2801160600002084C7B3A1F";
     QByteArray m_keyAnswer = "OK\r\n";

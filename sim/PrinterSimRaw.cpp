@@ -102,7 +102,7 @@ int64_t PrinterSim::nextTimedEvent(const Conn& c, int64_t now) const {
     if (gap > 0 && !c.in.isEmpty() && !(c.xfer.mode != detail::ConnXfer::Mode::None) &&
         !c.in.startsWith(kTextPrefix) && !kTextPrefix.startsWith(c.in.left(kTextPrefix.size())))
         wait = std::min<int64_t>(wait, std::max<int64_t>(0, c.lastInputMs + gap - now));
-    if (!c.stream.isEmpty()) wait = std::min<int64_t>(wait, std::max<int64_t>(0, c.streamDueMs - now));
+    if (!c.stream.empty()) wait = std::min<int64_t>(wait, std::max<int64_t>(0, c.streamDueMs - now));
     return wait;
 }
 
@@ -113,10 +113,13 @@ void PrinterSim::afterFrame(Conn& c, const Frame& f) {
         auto it = m_rawAfterDo.find(f.word);
         if (it != m_rawAfterDo.end()) c.rawExpected = it->second;
         if (isCertificateWord(f.word)) c.pemWord = f.word;
+        startDoStream(c, f);
     } else if (f.verb == "getval") {
         auto it = m_streams.find(f.word);
         if (it != m_streams.end()) {
-            c.stream = it->second.chunk;
+            c.stream = {it->second.chunk};
+            c.streamNext = 0;
+            c.streamRepeat = true;
             c.streamIntervalMs = it->second.intervalMs;
             c.streamDueMs = nowMs();
         }
@@ -124,9 +127,12 @@ void PrinterSim::afterFrame(Conn& c, const Frame& f) {
 }
 
 void PrinterSim::flushStream(Conn& c, int64_t now) {
-    if (c.stream.isEmpty() || now < c.streamDueMs || !c.out.empty()) return;
-    enqueue(c, {now, c.stream});
+    if (c.stream.empty() || now < c.streamDueMs || !c.out.empty()) return;
+    enqueue(c, {now, c.stream[c.streamNext]});
     c.streamDueMs = now + c.streamIntervalMs;
+    if (++c.streamNext < c.stream.size()) return;
+    c.streamNext = 0;
+    if (!c.streamRepeat) c.stream.clear();
 }
 
 } // namespace sim

@@ -8,6 +8,10 @@ void loadDefaultState(PrinterSim& printer);
 void loadDialogState(PrinterSim& printer);
 // Bluetooth and Wi-Fi enterprise values (part of the default state).
 void loadWirelessState(PrinterSim& printer);
+// What the printer streams after do "graph_sensor" (a sensor graph as CSV
+// lines) and do "dump_text_on" (print data); for trying the program, not part
+// of the default state.
+void loadStreamState(PrinterSim& printer);
 // The factory identity: maker, names, screen and head, asset, switches.
 void loadIdentityState(PrinterSim& printer);
 } // namespace sim

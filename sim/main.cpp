@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
 
     sim::PrinterSim printer(parser.value("model"), generation);
     sim::loadDefaultState(printer);
+    sim::loadStreamState(printer);
     if (parser.isSet("settings-profile")) {
         const QString p = parser.value("settings-profile");
         const std::pair<const char*, sim::SettingsProfile> profiles[] = {

@@ -18,6 +18,7 @@
 #include "tools/FormArmMode.h"
 #include "tools/FormPressureCalibration.h"
 #include "tools/FormPrintCodePage.h"
+#include "tools/StreamDialogs.h"
 #include "tools/ToolServices.h"
 
 #include <QDialog>
@@ -259,6 +260,7 @@ TestPage::TestPage(const MainWindowContext& window, TestGrid& grid, QObject* own
     }
     // The form has it hidden; no rule of the layout shows it.
     w.control<QWidget>(QStringLiteral("btnPrintTestWaveData"))->hide();
+    new StreamDialogs(this);
     RegisterDialog(QStringLiteral("TForm1"), [] { return new TForm1; });
     RegisterDialog(QStringLiteral("TForm24"), [] {
         auto* f = new TForm24;
@@ -372,6 +374,15 @@ void TestPage::DoAct(QObject* sender) {
     if (name == QLatin1String("btnSetLhFilter")) return setLabelHome("zpl_cmd_filter");
     if (name == QLatin1String("btnSetLhReset")) return setLabelHome("zpl_cmd_reset");
     // Group 3.
+    if (closingDialogButtons().contains(name)) {
+        {
+            ToolSession port; // opened and closed again before the dialog
+            if (!port.ok()) return;
+        }
+        token.release(); // the dialog and its reader take the port themselves
+        RunRegisteredDialog(closingDialogButtons().value(name));
+        return;
+    }
     if (!portAction(name)) ShowWriteFailed();
 }
 
@@ -427,11 +438,6 @@ bool TestPage::portAction(const QString& name) {
     if (doButtons().contains(name)) {
         const DoWords words = doButtons().value(name);
         return sendDo(gen1 ? words.gen1 : words.other) == 0;
-    }
-    if (closingDialogButtons().contains(name)) {
-        port.close();
-        RunRegisteredDialog(closingDialogButtons().value(name));
-        return true;
     }
     if (name == QLatin1String("btnFactoryDefault")) return factoryReset(facts);
     if (name == QLatin1String("BtnNoPaperAutoLearn"))

@@ -98,11 +98,11 @@ ActionPort::~ActionPort() {
     if (ok) ClosePortDelayed();
 }
 
-void ShowMessageForm(const QString& text) {
+void ShowMessageForm(const QString& text, int height, int width) {
     TfrmFormMsgBox f(QApplication::activeWindow());
     f.Mode = 0;
-    f.SetMinSize(113, 396);
-    f.resize(396, 113);
+    f.SetMinSize(height, width);
+    f.resize(width, height);
     f.SetInfoText(text);
     f.ShowButtons();
     notifier().execDialog(f);

@@ -39,8 +39,8 @@ struct ActionPort {
     ActionPort& operator=(const ActionPort&) = delete;
     bool ok = false;
 };
-// The resizable message window at 113 by 396.
-void ShowMessageForm(const QString& text);
+// The resizable message window, 113 by 396 unless told.
+void ShowMessageForm(const QString& text, int height = 113, int width = 396);
 // An input box; false when cancelled.
 bool AskText(const QString& caption, const QString& prompt, const QString& def, QString& text);
 } // namespace DebugWindows

@@ -59,13 +59,13 @@ bool ToolSession::open(bool showBox, QString* errorText) {
     return m_open;
 }
 
-void ToolSession::close() {
+void ToolSession::close(bool showBox) {
     if (!m_open) return;
     m_open = false;
     if (m_kind == Kind::CurrentPort)
         ClosePort();
     else if (gQarnVar && gQarnVar->DevPrt)
-        gQarnVar->DevPrt->ClosePort(false);
+        gQarnVar->DevPrt->ClosePort(showBox);
 }
 
 // ---- pauses ----

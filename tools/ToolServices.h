@@ -25,7 +25,8 @@ public:
     ToolSession& operator=(const ToolSession&) = delete;
 
     bool ok() const { return m_open; }
-    void close();
+    // The device object's close shows its box on failure when asked.
+    void close(bool showBox = false);
 
 private:
     bool open(bool showBox, QString* errorText);

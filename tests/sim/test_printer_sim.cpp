@@ -405,3 +405,54 @@ TEST_F(SimFixture, ConsoleDataRepliesResetAndGreeting) {
     ASSERT_EQ(PortOpen(h, printer.portString()), LT_OK);
     EXPECT_EQ(collect(), "HI");
 }
+
+TEST_F(SimFixture, TemplateOffsetsFollowTheSelectedTemplate) {
+    printer.setTextEndsWithNul(true);
+    // Nothing selected yet: no answer.
+    write(textFrame("getval \"template_offset\""));
+    EXPECT_EQ(collect(150), "");
+    write(textFrame("setval \"template\" \"TA-1,0,4,0,1,0,0,0,0,0,0,0,0,0,1\""));
+    write(textFrame("setval \"template_offset\" \"TA-1;5;-7\""));
+    write(textFrame("setval \"template\" \"TA-2,0,4,0,1,0,0,0,0,0,0,0,0,1,0\""));
+    write(textFrame("getval \"template_offset\""));
+    EXPECT_EQ(collect(), QByteArray("0;0\0", 4)); // never set
+    write(textFrame("setval \"template\" \"TA-1,0,4,0,1,0,0,0,0,0,0,0,0,0,1\""));
+    write(textFrame("getval \"template_offset\""));
+    EXPECT_EQ(collect(), QByteArray("5;-7\0", 5));
+    EXPECT_EQ(printer.templateOffset("TA-1"), "5;-7");
+    EXPECT_EQ(printer.selectedTemplate(), "TA-1");
+    // Faults by template: garbage for one, silence for another, the rest as usual.
+    printer.setTemplateOffsetFault("TA-1", Fault::wrong("x;y"));
+    printer.setTemplateOffsetFault("TA-2", Fault::silence());
+    write(textFrame("getval \"template_offset\""));
+    EXPECT_EQ(collect(), "x;y");
+    write(textFrame("setval \"template\" \"TA-2,0,4,0,1,0,0,0,0,0,0,0,0,1,0\""));
+    write(textFrame("getval \"template_offset\""));
+    EXPECT_EQ(collect(150), "");
+    printer.setTemplateOffset("TA-3", "1;2");
+    write(textFrame("setval \"template\" \"TA-3,0,4,0,1,0,0,0,0,0,0,0,0,1,1\""));
+    write(textFrame("getval \"template_offset\""));
+    EXPECT_EQ(collect(), QByteArray("1;2\0", 4));
+}
+
+TEST_F(SimFixture, StreamAfterDoSendsEachChunkOnItsOwnUntilTheListEnds) {
+    const QList<QByteArray> chunks = {"1,2\r\n\r\n", QByteArray("\r\0", 2), "3,4\r\n"};
+    printer.setStreamAfterDo("dump_text_on", chunks, 60);
+    write(textFrame("do \"dump_text_on\""));
+    // One read per chunk: each arrives alone, the lone CR NUL included.
+    QList<QByteArray> reads;
+    QElapsedTimer t;
+    t.start();
+    while (reads.size() < 3 && t.elapsed() < 2000) {
+        const QByteArray got = collect(200, 20);
+        if (!got.isEmpty()) reads << got;
+    }
+    EXPECT_EQ(reads, chunks);
+    EXPECT_EQ(collect(300), ""); // played once
+    // Repeated: it goes on until the connection closes.
+    printer.setStreamAfterDo("graph_sensor", {"5,6\r\n"}, 10, true);
+    write(textFrame("do \"graph_sensor\""));
+    const QByteArray got = collect(300, 300);
+    EXPECT_GE(got.size(), 15);
+    EXPECT_TRUE(got.startsWith("5,6\r\n5,6\r\n"));
+}

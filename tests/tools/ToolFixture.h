@@ -12,12 +12,15 @@
 #include "core/DebugLog.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
 #include "tools/ToolServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,6 +103,24 @@ protected:
         gNumericModePermitted = 0;
         gUnitText = QStringLiteral("mm");
         gPrinterLanguage.clear();
+    }
+
+    // Processes events (timers, queued results) until the condition holds; false after ms.
+    static bool pump(const std::function<bool()>& until, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!until()) {
+            if (t.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    // The device object talks to the simulator through the shared handle.
+    void shareDevicePort() {
+        q->DevPrt->Handle = gPrinterHandle.load();
+        q->DevPrt->LibReady = 1;
+        q->DevPrt->PortString = printer.portString();
     }
 
     void useModel(const QString& model) {

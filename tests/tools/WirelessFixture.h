@@ -10,9 +10,7 @@ protected:
     void SetUp() override {
         ToolFixture::SetUp();
         if (HasFatalFailure()) return;
-        q->DevPrt->Handle = gPrinterHandle.load();
-        q->DevPrt->LibReady = 1;
-        q->DevPrt->PortString = printer.portString();
+        shareDevicePort();
     }
     // The transcript once `count` frames have come (bounded).
     QStringList sent(size_t count) const {

@@ -4,7 +4,10 @@
 #include "app/MainWindowContext.h"
 #include "app/ProtocolGeneration.h"
 #include "core/DialogFactory.h"
+#include "printer/mdlDevPrt.h"
+#include "tools/TemplateOffsetDialog.h"
 #include "tools/TestPage.h"
+#include "tools/frm_LightPrintMode.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -398,4 +401,38 @@ TEST_F(TestPageSim, LabelHomeMaskAndUnmask) {
         EXPECT_EQ(rec.boxes[0].text, ToolText("msgSSC") + "\r\n" + ToolText("msgSRP"));
         rec.boxes.clear();
     }
+}
+
+TEST_F(TestPageSim, StreamAndOffsetWindowsOpenByClassName) {
+    useModel(model([](const QString& m) { return InRole("OffsetTForm22", m) && plain(m); }));
+    shareDevicePort();
+    printer.setTextEndsWithNul(true);
+    // The offset dialog opens after the page closed the port and let go of
+    // the port token: its own read runs.
+    QString opened;
+    bool readRan = false;
+    rec.onDialog([&](QDialog& d) {
+        auto* offsets = dynamic_cast<TemplateOffsetDialog*>(&d);
+        if (!offsets) return int(QDialog::Rejected);
+        opened = offsets->catalogue().className;
+        offsets->btnGetClick();
+        readRan = offsets->reading() && offsets->reader()->waitFinished(10000);
+        return int(QDialog::Accepted);
+    });
+    click("Button20");
+    EXPECT_EQ(opened, "TForm22");
+    EXPECT_TRUE(readRan);
+    EXPECT_FALSE(ToolPortBusy());
+    // The dump window is kept by the page; the wave window opens anew.
+    for (const char* button : {"btnLightprint", "btnLightprint", "btnPrintTestWaveData"}) {
+        QString cls;
+        rec.onDialog([&cls](QDialog& d) {
+            cls = QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        click(button);
+        EXPECT_EQ(cls, QString::fromLatin1(QByteArray(button) == "btnLightprint" ? "TForm23"
+                                                                                 : "TFormPrintTestWaveData"));
+    }
+    EXPECT_EQ(root->findChildren<TForm23*>().size(), 1);
 }

@@ -26,25 +26,13 @@ protected:
     void SetUp() override {
         ToolFixture::SetUp();
         if (HasFatalFailure()) return;
-        q->DevPrt->Handle = gPrinterHandle.load();
-        q->DevPrt->LibReady = 1;
-        q->DevPrt->PortString = printer.portString();
+        shareDevicePort();
     }
     QStringList sent(int count) {
         printer.waitForFrames(size_t(count), 2000);
         return words();
     }
     QByteArray arg(int frame) const { return printer.frames().at(size_t(frame)).args.value(0); }
-    // Runs the dialog's timer steps until the condition holds (bounded).
-    bool pump(const std::function<bool()>& until, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!until()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
 };
 
 } // namespace

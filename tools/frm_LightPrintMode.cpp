@@ -1,0 +1,198 @@
+#include "tools/frm_LightPrintMode.h"
+
+#include "app/mdlGlobalVar.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
+#include "tools/FormPrintTestWaveData.h"
+#include "tools/ToolForms.h"
+#include "tools/ToolServices.h"
+
+#include "ui_frm_LightPrintMode.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+constexpr int kReadSize = 1024;
+constexpr int kDescriptionBreakAt = 83; // before the 84th character
+const QByteArray kCrLf("\r\n");
+
+// Files the program writes live in the per-user folder; the language folder
+// only when there is none.
+QString dumpFolder() {
+    if (gGlobalVar && !gGlobalVar->UserFolder.isEmpty()) return gGlobalVar->UserFolder;
+    return gLangDir;
+}
+} // namespace
+
+TForm23::TForm23(QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui::frm_LightPrintMode>()), timeRead(new QTimer(this)) {
+    ui->setupUi(this);
+    timeRead->setObjectName(QStringLiteral("timeRead"));
+    connect(timeRead, &QTimer::timeout, this, [this] { guarded([this] { timeReadTimer(); }); });
+    connect(ui->btnStart, &QPushButton::clicked, this, [this] { guarded([this] { btnStartClick(); }); });
+    connect(ui->btnEnd, &QPushButton::clicked, this, [this] { guarded([this] { btnEndClick(); }); });
+    FormCreate();
+}
+
+TForm23::~TForm23() {
+    timeRead->stop(); // the port goes with m_port
+}
+
+void TForm23::FormCreate() {
+    DumpPath = dumpFolder() + QStringLiteral("HexDump.txt");
+    ApplyLanguage();
+    ui->gpbSaveType->setEnabled(true);
+    ui->btnStart->setEnabled(true);
+    ui->btnEnd->setEnabled(false);
+    ui->rdoChar->move(150, ui->rdoChar->y());
+    ui->rdoHex->move(300, ui->rdoHex->y());
+    ui->rdoChar->setChecked(true);
+}
+
+void TForm23::ApplyLanguage() {
+    setWindowTitle(ToolText(QStringLiteral("lblLightPrintMode")));
+    ui->btnStart->setText(ToolText(QStringLiteral("FormCommandTest_btnSend1")));
+    ui->btnEnd->setText(ToolText(QStringLiteral("FormCommandTest_btnSend2")));
+    ui->rdoChar->setText(ToolText(QStringLiteral("FormCommandTest_rdoChar")));
+    ui->rdoHex->setText(ToolText(QStringLiteral("FormCommandTest_rdoHex")));
+    for (QLabel* l : {ui->lblLightPrintTitle, ui->lblDescribTitle1, ui->lblDescribTitle2,
+                      ui->lblLightPrintDescrib1, ui->lblLightPrintDescrib2, ui->lblLightPrintDescrib3})
+        l->setText(ToolText(l->objectName()));
+    ui->lblLightPrintDescrib4->setText(BreakDescription(ToolText(QStringLiteral("lblLightPrintDescrib4"))));
+}
+
+QString TForm23::BreakDescription(const QString& text) {
+    QString t = text;
+    t.insert(std::min<qsizetype>(kDescriptionBreakAt, t.size()), QStringLiteral("\n\r"));
+    return t;
+}
+
+TForm23::SaveType TForm23::saveType() const {
+    return ui->rdoHex->isChecked() ? Hex : Text;
+}
+
+void TForm23::guarded(const std::function<void()>& handler) {
+    CaptureGuard(handler, [this] { StopReading(); });
+}
+
+void TForm23::btnStartClick() {
+    if (m_reading || !m_port.open()) return;
+    {
+        // Truncates an earlier dump, or creates the file.
+        QFile file(DumpPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ShowToolError(QStringLiteral("clear file error!"));
+    }
+    if (SendDoOpen(CmdWord("dump_text_on")) != 0) {
+        StopReading();
+        ShowWriteFailed();
+        return;
+    }
+    timeRead->setInterval(10);
+    StartReading();
+}
+
+void TForm23::StartReading() {
+    m_reading = true;
+    timeRead->start();
+    ui->gpbSaveType->setEnabled(false);
+    ui->btnStart->setEnabled(false);
+    ui->btnEnd->setEnabled(true);
+}
+
+void TForm23::StopReading() {
+    timeRead->stop();
+    m_reading = false;
+    ui->btnEnd->setEnabled(false);
+    ui->btnStart->setEnabled(true);
+    ui->gpbSaveType->setEnabled(true);
+    m_port.close();
+}
+
+void TForm23::BytesToHexText(const uint8_t* bytes, int count, QByteArray& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    text.clear();
+    text.reserve(count * 3 + count / 16 * 2);
+    for (int i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+        if ((i + 1) % 16 == 0)
+            text += kCrLf;
+        else
+            text += ' ';
+    }
+}
+
+void TForm23::BytesToText(const uint8_t* bytes, int count, QByteArray& text) {
+    TFormPrintTestWaveData::BytesToText(bytes, count, text);
+}
+
+bool TForm23::ChunkRecord(const QByteArray& chunk, SaveType type, QByteArray& record) {
+    record.clear();
+    if (chunk.isEmpty() || chunk == QByteArray("\r\0", 2)) return false;
+    QByteArray text;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.constData());
+    if (type == Hex)
+        BytesToHexText(bytes, int(chunk.size()), text);
+    else
+        BytesToText(bytes, int(chunk.size()), text);
+    record = kCrLf + TrimLowBytes(text) + kCrLf;
+    return true;
+}
+
+void TForm23::ReadAndAppendChunk() {
+    uint8_t buffer[kReadSize];
+    int got = 0;
+    gLastPortError = PrtReadData(buffer, kReadSize, got);
+    got = std::clamp(got, 0, kReadSize);
+    QByteArray record;
+    if (!ChunkRecord(QByteArray(reinterpret_cast<const char*>(buffer), got), saveType(), record)) return;
+    QFile file(DumpPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(record) != record.size() ||
+        !file.flush())
+        throw LablynError(FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), DumpPath) + "\n" +
+                          file.errorString());
+    file.close();
+}
+
+void TForm23::timeReadTimer() {
+    if (m_reading) ReadAndAppendChunk();
+}
+
+void TForm23::btnEndClick() {
+    if (!m_reading) return;
+    ReadAndAppendChunk();
+    // The printer may still be sending: the timer goes on reading meanwhile.
+    ui->btnEnd->setEnabled(false);
+    QPointer<TForm23> self(this);
+    ToolPause(3000);
+    if (!self || !m_reading) return; // closed, or a failed read ended the dump meanwhile
+    timeRead->stop();
+    StopReading();
+    const bool saved = QFileInfo(DumpPath).size() > 0;
+    const QString text = saved ? FillFirst(ToolText(QStringLiteral("SaveMessagebyExitPrintMode")), DumpPath)
+                               : ToolText(QStringLiteral("saveEmptyFileTip"));
+    DebugWindows::ShowMessageForm(QStringLiteral("\r\n    ") + text, 113, 460);
+}
+
+void TForm23::FormClose() {
+    // Closing ends the dump: the port is not left open behind the window.
+    if (m_reading || m_port.isOpen()) StopReading();
+}
+
+void TForm23::closeEvent(QCloseEvent* event) {
+    guarded([this] { FormClose(); });
+    QDialog::closeEvent(event);
+}
+
+void TForm23::reject() {
+    guarded([this] { FormClose(); });
+    QDialog::reject();
+}
