@@ -32,6 +32,8 @@ struct MainWindowContext {
     QHash<QString, QString>* messageTexts = nullptr; // message-text slots by language key
     bool* paperSensorAutoPick = nullptr;
     QStringList* codePageList = nullptr;
+    QStringList* charSetList = nullptr;        // the file page's character sets
+    QStringList* fileLoadMethodList = nullptr; // the file page's load methods
     bool* codePageRead = nullptr;
     bool* codePageWrite = nullptr;
     std::array<QString, 3>* uiLanguageNames = nullptr;

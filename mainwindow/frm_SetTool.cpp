@@ -432,6 +432,8 @@ void TfrmSetTool::InitMainWindow() {
     fileLoadMethodList = std::make_unique<QStringList>();
     codePageList = std::make_unique<QStringList>();
     pageContext.codePageList = codePageList.get();
+    pageContext.charSetList = charSetList.get();
+    pageContext.fileLoadMethodList = fileLoadMethodList.get();
     if (!dynamicParaRows) dynamicParaRows = std::make_unique<TObj_Ult_DynamicParaManage>();
     if (!dplCodeRows) dplCodeRows = std::make_unique<TObj_Ult_PrtParaManage>();
     if (!spareRows) spareRows = std::make_unique<TObj_Ult_PrtParaManage>();
@@ -683,6 +685,8 @@ void TfrmSetTool::FreeMainWindow() {
     charSetList.reset();
     fileLoadMethodList.reset();
     pageContext.codePageList = nullptr;
+    pageContext.charSetList = nullptr;
+    pageContext.fileLoadMethodList = nullptr;
     codePageList.reset();
     dynamicParaRows.reset();
     dplCodeRows.reset();

@@ -86,7 +86,37 @@ inline constexpr char OffsetO2Vertical[] = "OffsetO2Vertical";
 inline constexpr char OffsetO3[] = "OffsetO3";
 inline constexpr char OffsetO4[] = "OffsetO4";
 inline constexpr char OffsetO5[] = "OffsetO5";
+inline constexpr char Gen1Offset[] = "Gen1Offset";
+inline constexpr char SecondOffsetKey[] = "SecondOffsetKey";
+inline constexpr char OffsetInUnits[] = "OffsetInUnits";
+inline constexpr char PrintHeight[] = "PrintHeight";
+inline constexpr char RfidMileage[] = "RfidMileage";
+inline constexpr char QrCode[] = "QrCode";
+inline constexpr char CutterRetreatKey[] = "CutterRetreatKey";
+inline constexpr char CutterRetreatText[] = "CutterRetreatText";
+inline constexpr char Labeller[] = "Labeller";
+inline constexpr char PageWidthKey[] = "PageWidthKey";
+inline constexpr char PageWidthText1[] = "PageWidthText1";
+inline constexpr char PageWidthText2[] = "PageWidthText2";
+inline constexpr char HeatTime[] = "HeatTime";
+inline constexpr char SensorGear[] = "SensorGear";
+inline constexpr char NoPrintWidth[] = "NoPrintWidth";
+inline constexpr char NumberedControlCodes[] = "NumberedControlCodes";
+inline constexpr char ValueListPrintMode[] = "ValueListPrintMode";
+inline constexpr char ThirdFirmwareType[] = "ThirdFirmwareType";
 } // namespace SpRole
+
+// The range hints of the second page's offsets.
+struct OffsetHints {
+    QString horizontal, vertical;
+};
+OffsetHints OffsetRangeHints(const SettingsContext& c);
+// cmbZPrintMode takes the print-mode caption array (else the print-mode value list).
+bool PrintModeFromCaptionArray(const SettingsContext& c);
+// The DPL control-code value stands for the custom set.
+bool IsCustomControlCodes(const SettingsContext& c, const QString& value);
+// The DPL column and row offset rows are laid out.
+bool DplOffsetRowsShown(const SettingsContext& c);
 
 // Language keys the settings pages show or compare with.
 const QStringList& SettingsTextKeys();

@@ -23,6 +23,8 @@
 #include "settings/PageContract.h"
 #include "settings/ReadAllJob.h"
 #include "settings/SpeedRules.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
+#include "settings/mdlPub_Obj_Ult_PrtPara.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,6 +97,8 @@ void SettingsPages::connectControls() {
             guard("20240701_160113", [this] { btnPPLReadClick(); }));
     connect(c<QPushButton>("btnPPLSet"), &QPushButton::clicked, this,
             guard("20240701_160114", [this] { btnPPLSetClick(); }));
+    connect(c<QComboBox>("cmbDControlCodes"), &QComboBox::activated, this,
+            guard("20240701_160115", [this] { cmbDControlCodesSelect(); }));
     connect(c<QComboBox>("cmbCutterType"), &QComboBox::activated, this,
             guard("20240701_160103", [this] { cmbCutterTypeChange(); }));
     // A click on the unit already chosen changes nothing.
@@ -168,6 +172,12 @@ bool SettingsPages::RunStep(const QString& step) {
         FillCodePageList();
     else if (step == QLatin1String("FillRibbonAndProtocolLists"))
         FillRibbonAndProtocolLists();
+    else if (step == QLatin1String("ApplyModelLayout"))
+        ApplyModelLayout();
+    else if (step == QLatin1String("ShowOtherSettingsTab"))
+        ShowOtherSettingsTab();
+    else if (step == QLatin1String("FillControlCodesCombo"))
+        FillControlCodesCombo();
     else if (step == QLatin1String("DisableSetButton"))
         DisableSetButton();
     else

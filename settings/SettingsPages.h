@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QCheckBox;
 class WriteTally;
@@ -90,6 +91,17 @@ public:
     void ApplyCodePageValues(const struct CodePageValues& values);
     void WriteCodePage();
     void WriteCodePage(WriteTally& tally);
+
+    // Model layout of the pages and the DPL page's rows.
+    void ApplyModelLayout();
+    void ShowOtherSettingsTab();
+    void FillControlCodesCombo();
+    void LayoutDplDynamicRows();
+    void BuildDplControlCodeParams();
+    void cmbDControlCodesSelect() { BuildDplControlCodeParams(); }
+    void cmbDControlCodesChange() {}
+    void OnDplRowsTimer() override;
+    class TObj_Ult_DynamicParaManage& dynamicParaRows();
 
     // Value checks and input.
     bool ValidateParamsBeforeSet();
@@ -175,4 +187,6 @@ private:
     PageRegistry m_pages;
     class ReadAllJob* m_job = nullptr;
     class QTimer* m_progress = nullptr;
+    std::unique_ptr<class TObj_Ult_DynamicParaManage> m_dynamicParaRows;
+    std::unique_ptr<class TObj_Ult_PrtParaManage> m_dplCodeRows;
 };

@@ -665,6 +665,16 @@ for role, names in FILES_LOCAL.items():
     assert role not in local, role
     assert len(set(names)) == len(names), role
     local[role] = names
+# Model lists of the second settings page, the ZPL and DPL pages and the model
+# layout of the settings pages. A stream of their own.
+prng = random.Random(42042)
+for role, size in [("Gen1Offset", 8), ("SecondOffsetKey", 4), ("OffsetInUnits", 5), ("PrintHeight", 4),
+                   ("RfidMileage", 3), ("QrCode", 3), ("CutterRetreatKey", 4), ("CutterRetreatText", 4),
+                   ("Labeller", 3), ("PageWidthKey", 4), ("PageWidthText1", 3), ("PageWidthText2", 3),
+                   ("HeatTime", 4), ("SensorGear", 3), ("NoPrintWidth", 5), ("NumberedControlCodes", 3),
+                   ("ValueListPrintMode", 1), ("ThirdFirmwareType", 4)]:
+    assert role not in local, role
+    local[role] = prng.sample(literal_pool[1:], size)
 # Lists of the factory identity dialog; a stream of their own. The head-model
 # models lack the head maker; the swapped-name list holds those; the
 # printer-word list is the printer-name-word and short-model lists together,

@@ -79,8 +79,6 @@ const QStringList kPendingControls = {
     "Label51",
     "Button5",
     "Label8",
-    "Label35",
-    "Label36",
     "btnDLRFID",
     "btnDLPDF",
     "btnDowmloadCSV",

@@ -1,0 +1,194 @@
+// The model layout of the settings pages: the hints, the print-mode choices,
+// the panel buttons, the other-settings tab and the DPL rows.
+#include "ui_frm_SetTool.h"
+
+#include "SettingsFixture.h"
+#include "app/mdlQarnVar.h"
+#include "core/DebugLog.h"
+#include "mainwindow/WindowFixture.h"
+#include "settings/SettingsPages.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+TEST(ModelLayout, OffsetHintsTakeTheFirstListTheModelIsIn) {
+    struct Case {
+        std::initializer_list<const char*> roles;
+        QString horizontal, vertical;
+    };
+    const Case cases[] = {
+        {{SpRole::SerialNumber, SpRole::Gen1Offset}, "H-TIP", "V-TIP"},
+        {{SpRole::Gen1Offset, SpRole::CutterChoice}, "(-50~50) MM", "(-50~50) MM"},
+        {{SpRole::CutterChoice, SpRole::SecondOffsetKey}, "(-15~15) MM", "(-15~15) MM"},
+        {{SpRole::SecondOffsetKey, SpRole::OffsetInUnits}, "(-832~832) DOT", "(-90~90) DOT"},
+        {{SpRole::OffsetInUnits, SpRole::TextCutterType}, "(-15~15) MM", "(-15~15) MM"},
+        {{SpRole::TextCutterType}, "-80 to 80 dot", "-80 to 80 dot"},
+        {{}, "-30 to 30 dot", "-30 to 30 dot"},
+    };
+    for (const Case& k : cases) {
+        SettingsContext c = FixtureContext();
+        c.texts = {{"rdoMM", "MM"},
+                   {"lblDotUnit", "DOT"},
+                   {"lblHorizontalOffsetTip", "H-TIP"},
+                   {"lblVerticalOffsetTip", "V-TIP"}};
+        Put(c, k.roles);
+        const OffsetHints h = OffsetRangeHints(c);
+        EXPECT_EQ(h.horizontal, k.horizontal);
+        EXPECT_EQ(h.vertical, k.vertical);
+    }
+}
+
+TEST(ModelLayout, PrintModeChoicesComeFromTheCaptionArrayOnlyForOrdinaryTextModels) {
+    struct Case {
+        int generation, numeric;
+        const char* role;
+        bool array;
+    };
+    const Case cases[] = {{2, 0, nullptr, true},
+                          {1, 0, nullptr, false},
+                          {2, 1, nullptr, false},
+                          {2, 0, SpRole::KeyOnly, false},
+                          {2, 0, SpRole::SecondKeyLayout, false},
+                          {2, 0, SpRole::ValueListPrintMode, false}};
+    for (const Case& k : cases) {
+        SettingsContext c = FixtureContext();
+        c.generation = k.generation;
+        c.numericSwitch = k.numeric;
+        if (k.role) Put(c, {k.role});
+        EXPECT_EQ(PrintModeFromCaptionArray(c), k.array) << k.generation << " " << (k.role ? k.role : "-");
+    }
+}
+
+TEST(ModelLayout, CustomControlCodesAndDplOffsetRows) {
+    SettingsContext c = FixtureContext();
+    EXPECT_TRUE(IsCustomControlCodes(c, "custom"));
+    EXPECT_FALSE(IsCustomControlCodes(c, "4")) << "4 is custom only on the numbered list";
+    Put(c, {SpRole::NumberedControlCodes});
+    EXPECT_TRUE(IsCustomControlCodes(c, "4"));
+    EXPECT_FALSE(IsCustomControlCodes(c, "alternate"));
+
+    SettingsContext o = FixtureContext();
+    EXPECT_TRUE(DplOffsetRowsShown(o));
+    Put(o, {SpRole::Gen1Offset});
+    EXPECT_TRUE(DplOffsetRowsShown(o)) << "the generation-1 offset list counts at generation 1 only";
+    o.generation = 1;
+    EXPECT_FALSE(DplOffsetRowsShown(o));
+    for (const char* role : {SpRole::OffsetInUnits, SpRole::CutterChoice}) {
+        SettingsContext r = FixtureContext();
+        Put(r, {role});
+        EXPECT_FALSE(DplOffsetRowsShown(r)) << role;
+    }
+}
+
+namespace {
+
+class LayoutWindow : public WindowTest {
+protected:
+    SettingsPages& pages() { return *window->settingsPages; }
+    template <class T> T* w(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
+    void choose(const QString& model) {
+        ASSERT_FALSE(model.isEmpty());
+        models({model});
+        pick(model);
+        gQarnVar->SetPrtModelName(model);
+    }
+    static QString firstOf(const char* role, const char* notIn = nullptr) {
+        for (const QString& m : ListModels(LocalModelList(role)))
+            if (!notIn || !ModelInList(m, LocalModelList(notIn))) return m;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(LayoutWindow, SerialNumberModelMovesThePanelButtonsDownAndALaterModelMovesThemBack) {
+    choose(firstOf(SpRole::SerialNumber));
+    pages().ApplyModelLayout();
+    for (const char* b : {"btnSet", "btnGet", "btnLoad", "btnSave", "btnScreen"})
+        EXPECT_EQ(w<QWidget>(b)->y(), 430) << b;
+    EXPECT_FALSE(w<QWidget>("Label35")->isHidden());
+    EXPECT_FALSE(w<QWidget>("Label36")->isHidden());
+    EXPECT_TRUE(w<QWidget>("btnMore")->isHidden());
+    EXPECT_TRUE(w<QWidget>("txtNO")->isHidden());
+    EXPECT_EQ(w<QWidget>("btnLoad")->x(), 64);
+    EXPECT_EQ(w<QWidget>("btnGet")->x(), 408);
+    QWidget* bar = w<QWidget>("Panel4");
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->width(), 2);
+    const int gap = 408 - (159 + w<QWidget>("btnSave")->width());
+    EXPECT_EQ(bar->x(), 408 - gap / 2);
+
+    choose(firstOf(SpRole::ReducedSettings, SpRole::SerialNumber));
+    pages().ApplyModelLayout();
+    const std::pair<const char*, int> lefts[] = {
+        {"btnSet", 0}, {"btnGet", 93}, {"btnLoad", 182}, {"btnSave", 271}, {"btnScreen", 360}};
+    for (const auto& [b, left] : lefts) {
+        EXPECT_EQ(w<QWidget>(b)->pos(), QPoint(left, 393)) << b;
+        EXPECT_EQ(w<QWidget>(b)->height(), 31) << b;
+    }
+    for (const char* hidden : {"Label35", "Label36", "Panel4", "Label37"})
+        EXPECT_TRUE(w<QWidget>(hidden)->isHidden()) << hidden;
+    EXPECT_FALSE(w<QWidget>("btnMore")->isHidden());
+}
+
+TEST_F(LayoutWindow, OffsetHintsAndFirmwareChoicesFollowTheModel) {
+    const QString third = firstOf(SpRole::ThirdFirmwareType);
+    choose(third);
+    pages().ApplyModelLayout();
+    EXPECT_EQ(w<QComboBox>("cmbDFUType")->count(), 3);
+    EXPECT_EQ(w<QComboBox>("cmbDFUType")->currentIndex(), 0);
+    const QString cutter = firstOf(SpRole::TextCutterType, SpRole::ThirdFirmwareType);
+    ASSERT_FALSE(ModelInList(cutter, LocalModelList(SpRole::SerialNumber)));
+    choose(cutter);
+    pages().ApplyModelLayout();
+    EXPECT_EQ(w<QComboBox>("cmbDFUType")->count(), 2);
+    EXPECT_EQ(w<QLabel>("Label30")->text(), "-80 to 80 dot");
+}
+
+TEST_F(LayoutWindow, OtherSettingsTabGetsOneRemarkHoweverOftenItIsShown) {
+    ASSERT_TRUE(QDir().mkpath(MarkerFolderPath()));
+    QFile marker(MarkerFolderPath() + "kvorn47316952841756-Real.txt");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    auto* tabs = w<QTabWidget>("stbSS");
+    const int at = tabs->indexOf(w<QWidget>("tabOtherA"));
+    tabs->setTabVisible(at, false);
+    const QString caption = tabs->tabText(at);
+    pages().ShowOtherSettingsTab();
+    pages().ShowOtherSettingsTab();
+    EXPECT_TRUE(tabs->isTabVisible(at));
+    EXPECT_EQ(tabs->tabText(at), caption + GetRealModeRemark());
+    EXPECT_EQ(tabs->currentIndex(), at);
+}
+
+TEST_F(LayoutWindow, CustomControlCodesShowTheFourUserCodeRowsBelowTheControlCodes) {
+    choose(neitherListModel());
+    pages().ApplyModelLayout();
+    auto* codes = w<QComboBox>("cmbDControlCodes");
+    const int custom = codes->count() > 3 ? 3 : -1;
+    if (custom < 0) GTEST_SKIP() << "the model has no custom set";
+    TObj_Ult_DynamicParaManage& user = pages().dynamicParaRows();
+    ASSERT_NE(user.SohValue, nullptr);
+    codes->setCurrentIndex(0);
+    pages().cmbDControlCodesSelect();
+    EXPECT_TRUE(user.SohValue->isHidden());
+    const int offsetTopBefore = w<QWidget>("txtDColumnOffse")->y();
+
+    codes->setCurrentIndex(custom);
+    pages().cmbDControlCodesSelect();
+    QLineEdit* values[] = {user.SohValue, user.StxValue, user.CrValue, user.CntbyValue};
+    int top = codes->y() + codes->height() + 6;
+    for (QLineEdit* v : values) {
+        ASSERT_NE(v, nullptr);
+        EXPECT_FALSE(v->isHidden());
+        EXPECT_EQ(v->y(), top);
+        top += v->height() + 6;
+    }
+    EXPECT_GT(w<QWidget>("txtDColumnOffse")->y(), offsetTopBefore) << "the offsets move below the user codes";
+}
