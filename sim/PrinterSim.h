@@ -329,6 +329,8 @@ private:
     Cut cutFirmwareFrame(Conn& c, Frame& f, int& used);
     bool firmwareAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
     void recordOtaEnd(Conn& c, bool ended);                           // m_mutex held
+    // Pictures and fonts in ZPL, DPL, TSPL and EPL (SimFiles.cpp); m_mutex held.
+    QByteArray languageFilesAnswer(const Frame& f);
     uint64_t usedLocked(const StoredFile* replacing = nullptr) const;
 
     QString m_model;

@@ -69,51 +69,20 @@ const QStringList kPendingControls = {
     "Button18",
     "btnCheckPrtFwVer",
     // file, font, template, PDF and screen pages
-    "lblSelectFont",
     "lblTestTextF",
-    "btnDeleteCurFont",
-    "btnDeleteAllFont",
     "btnTestFont",
-    "lblImageTimes",
-    "lblPPL_File",
     "btnGetPDF",
     "btnDelPDF",
     "btnDelAllPDF",
-    "btnGetAllImage",
-    "btnPrintImage",
-    "btnDelCurImage",
-    "btnDelAllImage",
-    "btnGetAllTmp",
-    "btnPrintTmp",
-    "btnDelCurTmp",
-    "btnDelAllTmp",
-    "btnGetAutoTmp",
-    "btnPrintAutoTmp",
-    "btnDeleteAutoTmp",
-    "btnSwitchAutoform",
-    "lblFontID",
-    "fontID",
-    "lblFT_File",
-    "lblFN_File",
     "Label54",
     "Label47",
     "Label51",
-    "btnGetCSV",
-    "btnDeleteCSV",
-    "btnDeleteAllCSV",
-    "lblImage_File",
-    "lblTemplate_File",
-    "lblAutoTmp_File",
     "Button5",
     "Label8",
-    "btnGetAllFont",
-    "btnDLFont",
     "btnDLRFID",
-    "btnDLFile",
     "btnDLPDF",
     "btnDowmloadCSV",
     "Button4",
-    "lvFonts",
     "gpbDLFiles",
     // firmware check
     "btnChkPrtFwVer",
@@ -309,7 +278,7 @@ TEST_F(Language, ChangeReplacesEveryCaptionKeepsTheModelsAndAppliesTheModelAgain
         << "main toolbar keeps inner blanks";
     EXPECT_EQ(window->ui->btnT2_Fonts->text(), QString::fromUtf8("字体")) << "second toolbar trims";
     EXPECT_EQ(ProgramText("msgDL"), QString::fromUtf8("下载"));
-    EXPECT_EQ(window->fontIdTexts[0], QString::fromUtf8("闪存"));
+    EXPECT_EQ(window->fontIdTexts[0], QString::fromUtf8("内存"));
     EXPECT_EQ(gGlobalVar->ErrorCaption, QString::fromUtf8("错误"));
     EXPECT_TRUE(rec.boxes.empty());
 }
