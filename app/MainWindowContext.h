@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 
+class QComboBox;
+
 struct MainWindowContext {
     QWidget* window = nullptr;
 
@@ -48,4 +50,8 @@ struct MainWindowContext {
     std::function<void()> applySelectedModel;
     std::function<void()> refreshConnectionInfo;
     std::function<void(const QString&)> showDebugError;
+    // The settings pages' printer language: read on the open port, and written
+    // from a combo box (opens and closes the port itself).
+    std::function<void()> readEmulation;
+    std::function<void(QComboBox*)> writeEmulation;
 };

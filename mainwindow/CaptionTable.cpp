@@ -253,8 +253,6 @@ const Plain kPlain[] = {
     {"FormCommandTest_btnSend1", {"btnSend"}},
     {"msgDFU", {"btnDownload"}},
     {"msgDL", {"btnDLFont", "btnDLRFID", "btnDLFile", "Button47", "btnDLPDF", "btnDowmloadCSV", "Button4"}},
-    // Controls of the window's own forms that the list above does not name.
-    {"msgDL", {"btnDownFile", "btnDownFont"}},
     {"btnReadCurrenetPage", {"btnPPLRead"}},
     {"btnSetCurrenetPage", {"btnPPLSet"}},
     {"FormCOM_Caption", {"tabRS232"}},

@@ -56,9 +56,28 @@ TfraIntelligentVar* TShellHooks::NewIntelligentVarFrame() {
     return new TfraIntelligentVar;
 }
 
-// Until the Files page continues on the open port, the port is not held.
+// The page switch opened the port for the tick; the page closes it.
 void TShellHooks::OnFilesPageTimer() {
-    CloseCurrentPort();
+    if (w.filesPage)
+        w.filesPage->OnFilesPageTimer();
+    else
+        CloseCurrentPort();
+}
+
+bool TShellHooks::GetSpace() {
+    return w.filesPage && w.filesPage->GetSpace();
+}
+
+void TShellHooks::GetPPl() {
+    if (w.filesPage) w.filesPage->GetPPl();
+}
+
+void TShellHooks::InitFileTypeDefault(bool refresh) {
+    if (w.filesPage) w.filesPage->InitFileTypeDefault(refresh);
+}
+
+void TShellHooks::SelectCurrentFontId() {
+    if (w.filesPage) w.filesPage->SelectCurrentFontId();
 }
 
 void TShellHooks::mitemDownFontLibClick() {

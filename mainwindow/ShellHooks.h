@@ -43,11 +43,12 @@ public:
     virtual TfraRfidTest* NewRfidTestFrame();
     virtual TfraIntelligentVar* NewIntelligentVarFrame();
     virtual void StopDfuType1Thread() {}
+    // The file pages (transfer/FilesPage).
     virtual void OnFilesPageTimer();
-    virtual bool GetSpace() { return true; }
-    virtual void GetPPl() {}
-    virtual void InitFileTypeDefault(bool) {}
-    virtual void SelectCurrentFontId() {}
+    virtual bool GetSpace();
+    virtual void GetPPl();
+    virtual void InitFileTypeDefault(bool refresh);
+    virtual void SelectCurrentFontId();
     virtual void ComboBox1Change() {}
     virtual void mitemDownFontLibClick();
 

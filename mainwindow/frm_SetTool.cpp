@@ -20,6 +20,7 @@
 #include "core/mdlGlobalFunc.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
+#include "mainwindow/FilesSteps.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
@@ -40,6 +41,7 @@
 #include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
+#include "transfer/TransferState.h"
 
 #include "ui_PageCT.h"
 #include "ui_PageConfig.h"
@@ -69,7 +71,7 @@ TfrmSetTool* frmSetTool = nullptr;
 QString gCbtBmpPath;
 QString gCbtPngPath;
 bool gGlobalsReady = false;
-std::atomic<int64_t> gFreeCapacity{0};
+std::atomic<int64_t>& gFreeCapacity = gPrinterFreeBytes;
 
 namespace {
 
@@ -174,15 +176,26 @@ void TfrmSetTool::createPageControllers() {
     c.applySelectedModel = [this] { ApplySelectedModel(); };
     c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
+    c.readEmulation = [this] { settingsPages->ReadEmulation(); };
+    c.writeEmulation = [this](QComboBox* combo) { settingsPages->WriteEmulation(combo); };
     settingsPages = std::make_unique<SettingsPages>(c, rwFlags, devData);
     auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
     m_settingsSteps = steps.get();
     SetModelApplySteps(std::move(steps));
+    filesPage = new FilesPage(c, this);
+    auto files = std::make_unique<FilesSteps>(*filesPage, TakeModelApplySteps());
+    m_filesSteps = files.get();
+    SetModelApplySteps(std::move(files));
     innerFontPanel = new InnerFontPanel(InnerFontPanel::Controls::Of(c), this);
 }
 
 // The pages' steps leave with the window, unless someone replaced them meanwhile.
 void TfrmSetTool::releasePageSteps() noexcept {
+    if (m_filesSteps && &ModelApplySteps() == m_filesSteps) {
+        std::unique_ptr<TModelApplySteps> mine = TakeModelApplySteps();
+        SetModelApplySteps(m_filesSteps->releasePrevious());
+    }
+    m_filesSteps = nullptr;
     if (!m_settingsSteps || &ModelApplySteps() != m_settingsSteps) return;
     std::unique_ptr<TModelApplySteps> mine = TakeModelApplySteps();
     SetModelApplySteps(m_settingsSteps->releasePrevious());
@@ -468,7 +481,7 @@ void TfrmSetTool::InitMainWindow() {
         f->setFrameShape(QFrame::NoFrame);
     uiTest->sboxTest->setFrameShape(QFrame::NoFrame);
     // 15.
-    uiFiles->lblSpace->clear();
+    uiDFU->lblSpace->clear();
     for (QLineEdit* e :
          {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiCT->edtlbl_FileLoadMethod}) {
         if (gGlobalFunc)
@@ -1059,9 +1072,10 @@ void TfrmSetTool::ShowComponentSize() {
         chooser->move(download->x() - 10 - chooser->width(), chooser->y());
         edit->resize(chooser->x() - 10 - edit->x(), edit->height());
     };
-    alignRow(pnlFiles, uiFiles->txtFileName, uiFiles->btnChooseFile, uiFiles->btnDownFile, 20);
-    alignRow(pnlFont, uiFont->txtFontFile, uiFont->btnChooseFont, uiFont->btnDownFont, 20);
-    uiFiles->lblSpace->resize(pnlFiles->width() - 2 * uiFiles->lblSpace->x(), uiFiles->lblSpace->height());
+    alignRow(pnlFiles, uiFiles->txtFilePath, uiFiles->Button7, uiFiles->btnDLFile, 20);
+    alignRow(pnlFont, uiFont->txtFilePath_F, uiFont->Button2, uiFont->btnDLFont, 20);
+    uiFiles->lblSpace_File->resize(pnlFiles->width() - 2 * uiFiles->lblSpace_File->x(),
+                                   uiFiles->lblSpace_File->height());
     // Console: command pages from left 6 with five eighths of the width; side controls 10 to their right.
     Ui::PageCT& c = *uiCT;
     const int pagesWidth = pnlCT->width() * 5 / 8;

@@ -18,6 +18,7 @@
 #include "settings/SettingsPages.h"
 #include "settings/mdlDevData.h"
 #include "tools/TestPage.h"
+#include "transfer/FilesPage.h"
 #include "transfer/InterfaceLock.h"
 
 namespace Ui {
@@ -172,6 +173,8 @@ public:
     MainWindowContext pageContext;
     std::unique_ptr<SettingsPages> settingsPages;
     TSettingsHooks& settingsHooks() { return *settingsPages; }
+    // The Files, Font and CSV pages' stored files and the storage figures (transfer/).
+    FilesPage* filesPage = nullptr;
 
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;
@@ -263,6 +266,7 @@ private:
 
     std::unique_ptr<TShellHooks> m_hooks;
     class SettingsSteps* m_settingsSteps = nullptr;
+    class FilesSteps* m_filesSteps = nullptr;
     std::vector<PageEntry> m_pages;
     QWidget* m_currentPage = nullptr;
     bool m_destroyed = false;
@@ -305,6 +309,7 @@ extern bool gFirstModelChangeDone;
 extern bool gAltFirmwareFlow;
 // The second printer list of the edition profile (language application).
 extern QString gSecondModelList; // set once a main window's program-wide set-up has run
-extern std::atomic<int64_t> gFreeCapacity;
+// The printer's free storage: the one figure the transfers check (gPrinterFreeBytes).
+extern std::atomic<int64_t>& gFreeCapacity;
 // Point size of the company introduction label for a language and model.
 int CompanyIntroFontSize(const QString& langId, const QString& model);

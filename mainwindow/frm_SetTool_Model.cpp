@@ -122,7 +122,7 @@ void TfrmSetTool::ApplySelectedModel() {
     TQarnVar* q = gQarnVar;
     // 1.
     if (gToolType == QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_RAVELL")) {
-        uiFiles->lblSpace->hide();
+        uiDFU->lblSpace->hide();
         steps.Run("HideCapacityLabels");
     }
     // 2.

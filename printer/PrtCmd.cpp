@@ -164,9 +164,10 @@ int SetValLowerAndRead(const QByteArray& word, const QByteArray& value, uint8_t*
     return setValAndRead(BuildSetVal(word, AsciiLower(value)), buffer, size);
 }
 
-void SendRaw(QString& line) {
-    if (!line.isEmpty()) writeFrame(Codepage::toAnsi(line) + kCrLf);
+int SendRaw(QString& line) {
+    const int r = line.isEmpty() ? 0 : writeFrame(Codepage::toAnsi(line) + kCrLf);
     line.clear();
+    return r;
 }
 
 int SendDoLogged(const QByteArray& word) {
@@ -248,8 +249,11 @@ void GetVal(const QByteArray& word, QString& answer) {
 void GetValAnsi(const QByteArray& word, QString& answer) {
     answer.clear();
     writeQuery(BuildGetVal(word));
-    pollReads(15, 512, 30, 30, 0, AnswerEnd::unknown(), readExist, [&](const uint8_t* d, int n) {
-        answer += Codepage::fromAnsi(QByteArray(reinterpret_cast<const char*>(d), n));
+    // As GetVal: a NUL ends a text answer and is not part of it.
+    pollReads(15, 512, 30, 30, 0, AnswerEnd::nulMark(), readExist, [&](const uint8_t* d, int n) {
+        QByteArray bytes(reinterpret_cast<const char*>(d), n);
+        bytes.replace('\0', QByteArray());
+        answer += Codepage::fromAnsi(bytes);
         return false;
     });
     emptyOnPortError(answer);
@@ -260,6 +264,12 @@ void GetValUntilNul(const QByteArray& word, QString& answer) {
     writeQuery(BuildGetVal(word));
     uint8_t buf[128];
     for (int i = 0; i < 3; ++i) {
+        // A read takes only what is there: the answer gets the pause after a
+        // write first, cut short once its NUL is pending.
+        if (i == 0)
+            WaitAfterWrite({}, AnswerEnd::nulMark());
+        else
+            PrtWaitAnswer(20, AnswerEnd::nulMark());
         int got = 0;
         readData(buf, int(sizeof buf), got);
         for (int k = 0; k < got; ++k) {
@@ -298,14 +308,15 @@ int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffe
     return r != 0 ? -1 : got;
 }
 
-void SendRawAndReadText(const QString& line, QString& answer) {
+int SendRawAndReadText(const QString& line, QString& answer) {
     answer.clear();
-    if (!line.isEmpty()) writeQuery(Codepage::toAnsi(line) + kCrLf);
+    const int written = line.isEmpty() ? 0 : writeQuery(Codepage::toAnsi(line) + kCrLf);
     pollReads(15, 512, 20, 20, 0, AnswerEnd::unknown(), readData, [&](const uint8_t* d, int n) {
         answer += Codepage::fromAnsi(QByteArray(reinterpret_cast<const char*>(d), n));
         return false;
     });
     emptyOnPortError(answer);
+    return written;
 }
 
 void TransactBytes(const QByteArray& bytes, QByteArray& answer, const AnswerEnd& end) {

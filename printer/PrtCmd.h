@@ -37,8 +37,8 @@ int SendSetValLower(const QByteArray& word, const QByteArray& value);
 // failed write.
 int SetValTextAndRead(const QByteArray& word, const QString& value, uint8_t* buffer, int size);
 int SetValLowerAndRead(const QByteArray& word, const QByteArray& value, uint8_t* buffer, int size);
-// Sends the line with CR LF (nothing for an empty line) and empties it.
-void SendRaw(QString& line);
+// Sends the line with CR LF (nothing for an empty line) and empties it; 0, or -1 when the write failed.
+int SendRaw(QString& line);
 
 // Senders that open the current port themselves and leave it open.
 int SendDoLogged(const QByteArray& word);
@@ -56,7 +56,8 @@ int GetValToBuf(const QByteArray& word, uint8_t* buffer, int size);
 int GetValToBuf5(const QByteArray& word, uint8_t* buffer);
 int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size);
 int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffer);
-void SendRawAndReadText(const QString& line, QString& answer);
+// The line with CR LF, then its text answer; 0, or -1 when the write failed.
+int SendRawAndReadText(const QString& line, QString& answer);
 // Writes the bytes, collects what comes back; `end` lets the first pause end
 // once a reply that tells its own length is complete.
 void TransactBytes(const QByteArray& bytes, QByteArray& answer, const AnswerEnd& end = AnswerEnd::unknown());

@@ -473,7 +473,10 @@ QByteArray PrinterSim::answerFor(const Frame& f) {
         if (!f.word.isEmpty()) return certificateAnswer(f);
         auto it = m_rawAnswers.find(f.bytes);
         if (it != m_rawAnswers.end()) return it->second;
-        return m_rawEcho ? f.bytes : m_rawReply;
+        // Stored pictures and fonts follow every raw line, whatever it is answered with.
+        const QByteArray files = languageFilesAnswer(f);
+        if (m_rawEcho) return f.bytes;
+        return m_rawReply.isEmpty() ? files : m_rawReply;
     }
     case Frame::Kind::Packet:
     case Frame::Kind::CrcPacket:

@@ -304,6 +304,8 @@ private:
     int64_t transferDeadline(const Conn& c) const; // -1: none
     void countReceived(Conn& c, QByteArray& chunk, bool& ended);
     bool answerSilenced(const Frame& f); // m_mutex held
+    // Pictures and fonts in ZPL, DPL, TSPL and EPL (SimFiles.cpp); m_mutex held.
+    QByteArray languageFilesAnswer(const Frame& f);
     uint64_t usedLocked(const StoredFile* replacing = nullptr) const;
 
     QString m_model;

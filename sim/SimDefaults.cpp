@@ -1,6 +1,7 @@
 #include "sim/SimDefaults.h"
 
 #include "sim/PrinterSim.h"
+#include "sim/SimFiles.h"
 
 namespace sim {
 
@@ -98,6 +99,7 @@ void loadDefaultState(PrinterSim& p) {
     loadDialogState(p);
     loadWirelessState(p);
     loadIdentityState(p);
+    loadFilesState(p);
 }
 
 } // namespace sim

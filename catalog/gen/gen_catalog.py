@@ -632,6 +632,39 @@ for role, size in [("AboutBrand", 2), ("AboutNoLogo", 1), ("FirmwareFamilyA", 4)
 # words (the others by key); some of the EAP models. A stream of its own.
 assert "WifiEnterpriseText" not in local
 local["WifiEnterpriseText"] = random.Random(37037).sample(local["Eap"], 6)
+# Lists of the Files, Font and CSV pages: file types, printer language, stored
+# pictures, fonts and templates. A stream of their own; the members are drawn
+# so that every branch of the pages' rules has a model.
+prng = random.Random(25025)
+no_auto_tmp = set(contents["pair1"]) | set(local["ThreeModel"])  # automatic templates off anyway
+open_pool = [n for n in literal_pool[1:] if n not in no_auto_tmp]
+FILES_LOCAL = {}
+FILES_LOCAL["TemplateOnly"] = prng.sample(open_pool, 3)
+FILES_LOCAL["PictureOnly"] = prng.sample([n for n in open_pool if n not in FILES_LOCAL["TemplateOnly"]], 3)
+FILES_LOCAL["PictureLanguage"] = prng.sample(literal_pool[1:], 10)
+FILES_LOCAL["TemplateLanguage"] = prng.sample(literal_pool[1:], 8)
+FILES_LOCAL["DplFont"] = prng.sample(literal_pool[1:], 4)
+zpl = prng.sample(literal_pool[1:], 12)
+FILES_LOCAL["ImageZplModels"] = zpl
+FILES_LOCAL["ImageZplAllFilesModels"] = zpl[:3]
+rest = [n for n in literal_pool[1:] if n not in zpl]
+FILES_LOCAL["ImageEplModels"] = zpl[3:5] + prng.sample(rest, 4)  # two also in the ZPL list
+rest = [n for n in rest if n not in FILES_LOCAL["ImageEplModels"]]
+FILES_LOCAL["ImageDplModels"] = prng.sample(rest, 6)
+rest = [n for n in rest if n not in FILES_LOCAL["ImageDplModels"]]
+tspl = prng.sample(rest, 8)
+FILES_LOCAL["ImageTsplModels"] = tspl[:6]
+FILES_LOCAL["ImageTsplGen1Models"] = tspl[4:8]  # two only in the generation-1 list
+FILES_LOCAL["FontDplModels"] = FILES_LOCAL["ImageDplModels"][:3] + prng.sample(rest, 2)
+mapped = [n for n in literal_pool[1:] if n not in contents["pair1"]]  # names are mapped for these
+FILES_LOCAL["TemplateNoZplSuffixGen1Models"] = prng.sample(mapped, 5)
+suffix = prng.sample(mapped, 8)
+FILES_LOCAL["TemplateZplSuffixGen2Models"] = suffix[:5]
+FILES_LOCAL["TemplateUnderscoreZplGen2Models"] = suffix[3:8]  # two carry both parts
+for role, names in FILES_LOCAL.items():
+    assert role not in local, role
+    assert len(set(names)) == len(names), role
+    local[role] = names
 # Model lists of the second settings page, the ZPL and DPL pages and the model
 # layout of the settings pages. A stream of their own.
 prng = random.Random(42042)

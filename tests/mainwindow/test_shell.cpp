@@ -338,10 +338,14 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
             EXPECT_EQ(row.page->pos(), QPoint(u.pnlPrinter->x() + u.pnlPrinter->width(), u.pnlPrinter->y()));
             EXPECT_FALSE(u.pnlWaiting->isVisible()) << "busy panel hidden again";
             EXPECT_EQ(window->ToolbarTwin(row.side), row.toolbar);
+            // The firmware page's own figure; the other pages read the printer's.
+            if (row.page == window->pnlDFU) {
+                EXPECT_EQ(gFreeCapacity.load(), 30000000);
+            }
         }
     }
     EXPECT_EQ(window->testPageButton, u.btnT_Test);
-    EXPECT_EQ(gFreeCapacity.load(), 30000000);
+    EXPECT_EQ(gFreeCapacity.load(), int64_t(printer.freeBytes()));
     EXPECT_TRUE(rec.boxes.empty());
     QTest::qWait(20); // the Files page's one-shot timer releases the port
     EXPECT_FALSE(window->oneShotTimer && window->oneShotTimer->isActive());

@@ -1,0 +1,76 @@
+// The Files page on the real window: the model and language passes set its
+// file types, the page switch reads storage, printer language and resolution
+// on one open port and leaves it closed.
+#include "WindowFixture.h"
+#include "transfer/FilesPage.h"
+#include "transfer/TransferState.h"
+
+#include "ui_PageFiles.h"
+#include "ui_PageFont.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+class FilesWindow : public WindowTest {
+protected:
+    QStringList words() const {
+        QStringList w;
+        for (const sim::Frame& f : printer.frames())
+            if (f.kind == sim::Frame::Kind::Text) w << QString::fromLatin1(f.verb + " " + f.word);
+        return w;
+    }
+    void apply(const QString& model) {
+        ASSERT_FALSE(model.isEmpty());
+        gPortString = printer.portString();
+        models({model});
+        pick(model);
+        window->Combobox5Change();
+    }
+};
+
+QString modelIn(const char* role, const std::function<bool(const QString&)>& fits) {
+    for (const QString& m : ListModels(LocalModelList(QString::fromLatin1(role))))
+        if (fits(m)) return m;
+    return {};
+}
+} // namespace
+
+TEST_F(FilesWindow, ModelApplicationSetsTheFileTypes) {
+    apply(modelIn("TemplateOnly",
+                  [](const QString& m) { return !InBinaryParamList(m) && !InVersionQueryList(m); }));
+    Ui::PageFiles& f = *window->uiFiles;
+    EXPECT_EQ(f.cmbFileType->currentIndex(), window->filesPage->FileTypeTemplateIndex);
+    EXPECT_FALSE(f.cmbFileType->isEnabled());
+    EXPECT_FALSE(f.btnGetAllImage->isEnabled());
+    // The language pass fills the types again in the new language, keeping the model's rule.
+    window->ApplyLanguage();
+    EXPECT_EQ(f.cmbFileType->currentIndex(), window->filesPage->FileTypeTemplateIndex);
+    EXPECT_FALSE(f.cmbFileType->isEnabled());
+}
+
+TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
+    apply(modelIn("PrinterLanguageQuery",
+                  [](const QString& m) { return !InBinaryParamList(m) && !InVersionQueryList(m); }));
+    printer.storeFile("bitmaps", "LOGO.BMP", QByteArray(1000, 'x'));
+    printer.clearFrames();
+    const int before = printer.connectionsAccepted();
+    window->TBClick(window->ui->btnT_Files);
+    QTRY_VERIFY_WITH_TIMEOUT(!(window->oneShotTimer && window->oneShotTimer->isActive()), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(words().contains("getval dpi"), 2000);
+    const QStringList w = words();
+    EXPECT_EQ(w.mid(0, 2), (QStringList{"getval use_capacity", "getval remain_capacity"}));
+    EXPECT_TRUE(w.contains("getval ppl"));
+    EXPECT_EQ(printer.connectionsAccepted(), before + 1) << "one port for the switch and its tick";
+    EXPECT_EQ(gPrinterFreeBytes.load(), int64_t(printer.freeBytes()));
+    EXPECT_EQ(gPrinterLanguage, "zpl");
+    EXPECT_TRUE(
+        window->uiFiles->lblSpace_File->text().contains(QLocale().toString(qlonglong(printer.freeBytes()))));
+    EXPECT_EQ(window->uiFont->lblSpace_Font->text(), window->uiFiles->lblSpace_File->text());
+    EXPECT_EQ(window->uiFiles->cmbDpi->currentText(), "203");
+    // The port is free again: a list on the page opens its own.
+    window->uiFiles->btnGetAllImage->click();
+    QTRY_VERIFY_WITH_TIMEOUT(printer.connectionsAccepted() == before + 2, 2000);
+}

@@ -1,0 +1,973 @@
+#include "transfer/FilesPage.h"
+
+#include "app/DplControlCodes.h"
+#include "app/MainWindowContext.h"
+#include "app/ValueLists.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
+#include "core/Codepage.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/KeyCmd.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
+#include "transfer/TransferState.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace {
+
+// The pages the controls live on. Frames and dialogs of other subsystems
+// reuse some of these control names, so every control is looked up on its page.
+constexpr const char* kFiles = "pnlFiles";
+constexpr const char* kFont = "pnlFont";
+constexpr const char* kCsv = "pnlTemplate";
+
+constexpr const char* kPictureButtons[] = {"btnGetAllImage", "btnPrintImage", "btnDelCurImage",
+                                           "btnDelAllImage"};
+constexpr const char* kTemplateButtons[] = {"btnGetAllTmp", "btnPrintTmp", "btnDelCurTmp", "btnDelAllTmp"};
+constexpr const char* kAutoTmpButtons[] = {"btnGetAutoTmp", "btnPrintAutoTmp", "btnDeleteAutoTmp",
+                                           "btnSwitchAutoform"};
+// Storage labels by page; all show the same text.
+constexpr std::pair<const char*, const char*> kSpaceLabels[] = {
+    {"pnlDFU", "lblSpace"},     {kFont, "lblSpace_Font"}, {kFiles, "lblSpace_File"},
+    {"pnlPDF", "lblSpace_PDF"}, {kCsv, "lblSpace_CSV"},   {"pnlRFID", "lblSpace_RFID"},
+};
+
+bool inRole(const QString& model, const char* role) {
+    return ModelInList(model, LocalModelList(QString::fromLatin1(role)));
+}
+
+// The current port, opened for one handler and closed on every way out.
+class PortScope {
+public:
+    PortScope() : m_open(OpenCurrentPortChecked()) {}
+    ~PortScope() { close(); }
+    PortScope(const PortScope&) = delete;
+    PortScope& operator=(const PortScope&) = delete;
+    bool ok() const { return m_open; }
+    // The callee closes it.
+    void release() { m_open = false; }
+    void close() {
+        if (!m_open) return;
+        m_open = false;
+        ClosePort();
+    }
+
+private:
+    bool m_open;
+};
+
+// Runs `after` when the scope ends, also when an exception passes.
+template <class F> class Finally {
+public:
+    explicit Finally(F f) : m_f(std::move(f)) {}
+    ~Finally() { m_f(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F m_f;
+};
+
+QListWidgetItem* selectedItem(QListWidget* list) {
+    QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+QTreeWidgetItem* selectedRow(QTreeWidget* tree) {
+    QTreeWidgetItem* item = tree->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+QStringList itemTexts(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void showInfoBox(const QString& text) {
+    if (gGlobalVar)
+        gGlobalVar->ShowInfo(text);
+    else
+        ShowBox(MsgIcon::Information, gMsgTitle, text);
+}
+
+bool askOkCancel(const QString& text) {
+    return gGlobalVar ? gGlobalVar->AskOkCancel(text) : AskOkCancelBox(gMsgTitle, text, true, true);
+}
+
+ValueListContext valueContext() {
+    if (gQarnVar) return gQarnVar->ValueContext();
+    ValueListContext c = TValueLists::ProgramContext();
+    c.generation = ProtocolGen.load();
+    return c;
+}
+
+} // namespace
+
+FilesPage::FilesPage(MainWindowContext& context, QObject* owner) : QObject(owner), m_w(context) {
+    for (const char* page : {kFiles, kFont, kCsv, "pnlDFU", "pnlPDF", "pnlRFID"})
+        if (QWidget* p = m_w.find<QWidget>(QString::fromLatin1(page)))
+            m_pages.insert(QString::fromLatin1(page), p);
+    connectControls();
+}
+
+template <class T> T* FilesPage::find(const char* page, const char* name) const {
+    QWidget* p = m_pages.value(QString::fromLatin1(page));
+    return p ? p->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+template <class T> T* FilesPage::c(const char* page, const char* name) const {
+    T* w = find<T>(page, name);
+    if (!w)
+        throw LablynError(QStringLiteral("The window has no control \"%1\".").arg(QString::fromLatin1(name)));
+    return w;
+}
+
+QString FilesPage::text(const char* key) const {
+    const QString k = QString::fromLatin1(key);
+    if (m_w.messageTexts) {
+        const QString t = m_w.messageTexts->value(k);
+        if (!t.isEmpty()) return t;
+    }
+    return GetLangText(gLangFileName, gLangId, k);
+}
+
+QString FilesPage::model() const {
+    return gQarnVar ? gQarnVar->GetPrtModelName() : gFtnModel.get();
+}
+
+bool FilesPage::hasFtn(const char* key) const {
+    QString list;
+    if (gQarnVar) return gQarnVar->HasFtn(QString::fromLatin1(key), list);
+    return FtnIsSupported(QString::fromLatin1(key));
+}
+
+TemplateNaming FilesPage::naming() const {
+    return TemplateNaming::ForModel(model(), ProtocolGen.load(),
+                                    hasFtn(FTNNo_Tmp_Find_FileNameWithPPLStyle__01_IsN));
+}
+
+QString FilesPage::FontMemRamText() const {
+    return text("cmbLakeBoart1");
+}
+QString FilesPage::FontMemFlashText() const {
+    return text("cmbLakeBoart2");
+}
+QString FilesPage::AutoformOffCaption() const {
+    return text("btnSwitchAutoform1");
+}
+QString FilesPage::AutoformOnCaption() const {
+    return text("btnSwitchAutoform2");
+}
+
+void FilesPage::connectControls() {
+    auto click = [this](const char* page, const char* name, const char* tag, auto handler) {
+        QAbstractButton* b = find<QAbstractButton>(page, name);
+        if (!b) return;
+        connect(b, &QAbstractButton::clicked, this,
+                [this, b, tag, handler] { SlotGuard(QString::fromLatin1(tag), [&] { handler(b); }); });
+    };
+    for (const char* b : kPictureButtons)
+        click(kFiles, b, "20240820_250101", [this](QObject* s) { DoActive_Bitmap(s); });
+    for (const char* b : kTemplateButtons)
+        click(kFiles, b, "20240820_250102", [this](QObject* s) { DoActive_Label(s); });
+    for (const char* b : kAutoTmpButtons)
+        click(kFiles, b, "20240820_250103", [this](QObject* s) { DoActive_AutoTmp(s); });
+    click(kFont, "btnGetAllFont", "20240820_250104", [this](QObject*) { btnGetAllFontClick(); });
+    for (const char* b : {"btnDeleteCurFont", "btnDeleteAllFont"})
+        click(kFont, b, "20240820_250105", [this](QObject* s) { DoActive_Fonts(s); });
+    click(kFont, "Button2", "20240820_250106", [this](QObject*) { Button2Click(); });
+    for (const char* b : {"btnGetCSV", "btnDeleteCSV", "btnDeleteAllCSV"})
+        click(kCsv, b, "20240820_250107", [this](QObject* s) { btnGetCSVClick(s); });
+    // Only a choice of the user counts; refills of the lists do not.
+    if (auto* type = find<QComboBox>(kFiles, "cmbFileType"))
+        connect(type, &QComboBox::activated, this,
+                [this] { SlotGuard(QStringLiteral("20240820_250108"), [this] { cmbFileTypeChange(); }); });
+    if (auto* ppl = find<QComboBox>(kFiles, "ComboBox2"))
+        connect(ppl, &QComboBox::activated, this,
+                [this] { SlotGuard(QStringLiteral("20240820_250109"), [this] { ComboBox2Change(); }); });
+    if (auto* fonts = find<QTreeWidget>(kFont, "lvFonts"))
+        connect(fonts, &QTreeWidget::itemSelectionChanged, this,
+                [this] { SlotGuard(QStringLiteral("20240820_250110"), [this] { lvFontsClick(); }); });
+}
+
+bool FilesPage::RunStep(const QString& step) {
+    if (step == QLatin1String("FillFileTypeList") || step == QLatin1String("FillCodePageList"))
+        FillFileTypeList();
+    else if (step == QLatin1String("UpdateFileTypeControls"))
+        UpdateFileTypeControls();
+    else if (step == QLatin1String("InitTemplateEnable"))
+        InitTemplateEnable();
+    else if (step == QLatin1String("HideCapacityLabels"))
+        HideCapacityLabels();
+    else
+        return false;
+    return true;
+}
+
+void FilesPage::setGroupEnabled(std::initializer_list<const char*> names, bool enabled) {
+    for (const char* n : names)
+        if (auto* b = find<QWidget>(kFiles, n)) b->setEnabled(enabled);
+}
+
+void FilesPage::showWarnBox(const char* key) const {
+    ShowBox(MsgIcon::Information, gWarnTitle, text(key));
+}
+
+void FilesPage::showWriteError() const {
+    ShowBox(MsgIcon::Error, gErrTitle,
+            gErrTexts.WriteData.isEmpty() ? text("_Err_WriteData") : gErrTexts.WriteData);
+}
+
+bool FilesPage::namesFit(const QStringList& names, bool raw) const {
+    const DplBytes dpl = CurrentDplBytes();
+    for (const QString& n : names)
+        if (!NameFitsCommand(n, raw, dpl)) {
+            ShowBox(MsgIcon::Error, gErrTitle,
+                    text("Lang_Xfer_BadFileName").replace(QLatin1String("{0}"), n));
+            return false;
+        }
+    return true;
+}
+
+// ---------------------------------------------------------------- set-up and storage
+
+bool FilesPage::GetSpace() {
+    try {
+        const QString m = model();
+        const bool three = inRole(m, "ThreeModel");
+        const bool gen1 = ProtocolGen.load() == 1;
+        QString used;
+        int count = 0;
+        GetValLogged(CmdWord(three || !gen1 ? "use_capacity" : "used_capacity"), used, count);
+        if (used.isEmpty()) return false;
+        QString usedText = used;
+        QString error;
+        const QString usedFormatted = FormatIntText(used, &error);
+        if (!error.isEmpty())
+            showInfoBox(text("Lang_Word_BreakDown") + QStringLiteral(" ") + error +
+                        QStringLiteral(" (ERRNO:20200525_181501)"));
+        else
+            usedText = usedFormatted;
+
+        QString free;
+        GetValLogged(CmdWord(three || !gen1 ? "remain_capacity" : "free_capacity"), free, count);
+        if (free.isEmpty()) return false;
+        bool ok = false;
+        const qint64 freeBytes = free.trimmed().toLongLong(&ok);
+        if (!ok) throw LablynError(QStringLiteral("'%1' is not a valid integer value").arg(free));
+        gPrinterFreeBytes = freeBytes;
+        QString freeText = free;
+        const QString freeFormatted = FormatIntText(free, &error);
+        if (!error.isEmpty())
+            showInfoBox(text("Lang_Word_BreakDown") + QStringLiteral(" ") + error +
+                        QStringLiteral(" (ERRNO:20200525_181502)"));
+        else
+            freeText = freeFormatted;
+
+        const QString info = SpaceInfoText(text("SpaceInfo"), freeText, usedText);
+        for (const auto& [page, name] : kSpaceLabels)
+            if (auto* l = find<QLabel>(page, name)) {
+                l->setText(info);
+                l->show();
+            }
+        if ((gToolType == QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_RAVELL")) ||
+            gOemCo == QLatin1String("Zelto_QUORIN"))
+            HideCapacityLabels();
+        return true;
+    } catch (...) {
+        showInfoBox(text("Lang_Word_BreakDown") + QStringLiteral(" ") +
+                    CurrentExceptionText(std::current_exception()) +
+                    QStringLiteral(" (ERRNO:20200525_175901)") + QStringLiteral("\n") +
+                    text("Lang_Xfer_FreeNotUpdated"));
+        return false;
+    }
+}
+
+void FilesPage::HideCapacityLabels() {
+    for (const auto& [page, name] : {std::pair{kFont, "lblSpace_Font"}, std::pair{kFiles, "lblSpace_File"},
+                                     std::pair{"pnlDFU", "lblSpace"}})
+        if (auto* l = find<QLabel>(page, name)) l->hide();
+}
+
+void FilesPage::GetPPl() {
+    const QString m = model();
+    if (inRole(m, "PrinterLanguageQuery")) {
+        if (m_w.readEmulation) m_w.readEmulation();
+        ::cmbPPLChange();
+        QComboBox* combo = c<QComboBox>(kFiles, "ComboBox2");
+        const QSignalBlocker block(combo);
+        TValueLists::FillComboFromList(combo,
+                                       gQarnVar ? gQarnVar->Values.List(TValueLists::Protocol) : nullptr);
+        combo->setCurrentIndex(
+            combo->findText(gPrinterLanguage.toUpper(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    const bool dplFont = inRole(m, "DplFont") && gPrinterLanguage == QLatin1String("dpl");
+    for (const char* n : {"fontID", "txtId", "Label44"})
+        if (auto* w = find<QWidget>(kFont, n)) w->setVisible(dplFont);
+}
+
+void FilesPage::FillFileTypeList() {
+    QComboBox* type = c<QComboBox>(kFiles, "cmbFileType");
+    const FileTypePlan plan = PlanFileTypes(model(), hasFtn(FTNNo_Tmp_AutoTmp_SupportStyle__02_IsN));
+    {
+        const QSignalBlocker block(type);
+        type->clear();
+        static const char* const kItems[] = {"cmbFileType_1", "cmbFileType_2", "cmbFileType_3"};
+        for (int i : plan.items)
+            type->addItem(text(kItems[i]));
+        type->setCurrentIndex(-1); // nothing chosen yet
+        type->setEnabled(!plan.templateOnly);
+    }
+    for (const char* b : kPictureButtons)
+        setGroupEnabled({b}, plan.pictureButtons);
+    for (const char* b : kTemplateButtons)
+        setGroupEnabled({b}, plan.templateButtons);
+    for (const char* b : kAutoTmpButtons)
+        setGroupEnabled({b}, plan.autoTmpButtons);
+    if (plan.templateOnly) {
+        type->setCurrentIndex(FileTypeTemplateIndex);
+        UpdateFileTypeControls();
+    }
+    InitFileTypeDefault(true);
+}
+
+void FilesPage::InitFileTypeDefault(bool refresh) {
+    QComboBox* type = c<QComboBox>(kFiles, "cmbFileType");
+    if (type->currentIndex() >= 0) return;
+    {
+        const QSignalBlocker block(type);
+        type->setCurrentIndex(type->count() > FileTypeImageIndex ? FileTypeImageIndex : -1);
+    }
+    c<QLineEdit>(kFiles, "txtFilePath")->clear();
+    if (refresh) UpdateFileTypeControls();
+}
+
+void FilesPage::UpdateFileTypeControls() {
+    const int type = c<QComboBox>(kFiles, "cmbFileType")->currentIndex();
+    const bool picture = type == FileTypeImageIndex;
+    QWidget* label = c<QWidget>(kFiles, "lblPPL_File");
+    QWidget* combo = c<QWidget>(kFiles, "ComboBox2");
+    if (picture) {
+        const bool offered = inRole(model(), "PictureLanguage");
+        label->setVisible(offered);
+        combo->setVisible(offered);
+        if (!offered) c<QWidget>(kFiles, "cmbPPL")->hide();
+    } else if (type == FileTypeTemplateIndex || type == FileTypeAutoTemplateIndex) {
+        label->hide();
+        combo->hide();
+    }
+    c<QWidget>(kFiles, "lblImageTimes")->setVisible(picture);
+    c<QWidget>(kFiles, "cmbImageTimes")->setVisible(picture);
+    c<QLineEdit>(kFiles, "txtFilePath")->clear();
+}
+
+void FilesPage::InitTemplateEnable() {
+    const bool zpl = gPrinterLanguage == QLatin1String("zpl");
+    for (const char* b : kTemplateButtons)
+        setGroupEnabled({b}, zpl);
+    for (const char* b : kAutoTmpButtons)
+        setGroupEnabled({b}, zpl);
+}
+
+void FilesPage::ComboBox2Change() {
+    for (const char* list : {"lsbImage", "lsbTemplate", "lsbAutoTmp"})
+        c<QListWidget>(kFiles, list)->clear();
+    if (m_w.writeEmulation) m_w.writeEmulation(c<QComboBox>(kFiles, "ComboBox2"));
+    if (inRole(model(), "TemplateLanguage")) InitTemplateEnable();
+}
+
+void FilesPage::OnFilesPageTimer() {
+    // The page switch opened the port for this tick.
+    Finally close([] { CloseCurrentPort(); });
+    GetPPl();
+    if (inRole(model(), "TemplateLanguage")) InitTemplateEnable();
+    if (m_w.getDpi) m_w.getDpi();
+}
+
+// ---------------------------------------------------------------- pictures
+
+void FilesPage::DoActive_Bitmap(QObject* sender) {
+    PortScope port;
+    if (!port.ok()) return;
+    QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
+    const QString name = sender->objectName();
+    if (name == QLatin1String("btnGetAllImage")) {
+        GetImage(sender);
+        return;
+    }
+    const PictureForm form = PictureLanguageChoice(model(), gPrinterLanguage, ProtocolGen.load());
+    if (name == QLatin1String("btnDelAllImage")) {
+        deleteAllPictures(form);
+        return;
+    }
+    QListWidgetItem* item = selectedItem(list);
+    if (!item) {
+        port.close();
+        showWarnBox("msgSI");
+        return;
+    }
+    if (name == QLatin1String("btnPrintImage"))
+        printPicture(form, item->text());
+    else if (name == QLatin1String("btnDelCurImage"))
+        deletePicture(form, item);
+}
+
+void FilesPage::GetImage(QObject* button) {
+    QAbstractButton* getAll = c<QAbstractButton>(kFiles, "btnGetAllImage");
+    if (button != getAll) return;
+    DrainInput();
+    getAll->setEnabled(false);
+    Finally enable([getAll] { getAll->setEnabled(true); });
+    ImageListRead = false;
+    c<QListWidget>(kFiles, "lsbImage")->clear();
+    switch (PictureLanguageChoice(model(), gPrinterLanguage, ProtocolGen.load())) {
+    case PictureForm::Zpl:
+        GetImageByZPL();
+        break;
+    case PictureForm::Dpl:
+        GetImageByDPL();
+        break;
+    default:
+        GetImageByCustomer();
+        break;
+    }
+}
+
+void FilesPage::GetImageByZPL() {
+    listPictures(PictureForm::Zpl);
+}
+
+void FilesPage::GetImageByDPL() {
+    listPictures(PictureForm::Dpl);
+}
+
+void FilesPage::GetImageByCustomer() {
+    listPictures(PictureLanguageChoice(model(), gPrinterLanguage, ProtocolGen.load()));
+}
+
+void FilesPage::listPictures(PictureForm form) {
+    const bool allFiles = ZplListsAllFiles(model(), ProtocolGen.load());
+    const DplBytes dpl = CurrentDplBytes();
+    QString answer;
+    if (form == PictureForm::Packet)
+        GetValAnsi(CmdWord("bitmaps"), answer);
+    else
+        SendRawAndReadText(PictureListCommand(form, allFiles, dpl), answer);
+    if (form == PictureForm::Zpl && !answer.isEmpty()) c<QTreeWidget>(kFont, "lvFonts")->clear();
+    const PictureListing listing = ParsePictureListing(form, answer, allFiles, dpl);
+    c<QListWidget>(kFiles, "lsbImage")->addItems(listing.entries);
+    ImageListRead = listing.read;
+}
+
+bool FilesPage::printPicture(PictureForm form, const QString& name) {
+    const bool raw = form != PictureForm::Packet;
+    if (!namesFit({name}, raw)) return false;
+    int r = 0;
+    if (raw) {
+        const QByteArray bytes = Codepage::toAnsi(PicturePrintText(form, name, CurrentDplBytes()));
+        r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+        gLastPortError = r;
+    } else {
+        r = SendDoArgText(CmdWord("print"), CmdWord("bitmaps"), name);
+    }
+    if (r != 0) showWriteError();
+    return r == 0;
+}
+
+// Raw lines one by one; the number of lines written before the first failure.
+static int sendRawLines(const QStringList& lines) {
+    int sent = 0;
+    for (QString line : lines) {
+        if (SendRaw(line) != 0) break;
+        ++sent;
+    }
+    return sent;
+}
+
+bool FilesPage::deleteOnPort(const QByteArray& kind, const QString& name, bool readAnswer) {
+    if (SendDoArgText(CmdWord("delete"), kind, name) != 0) return false;
+    if (readAnswer) {
+        QString answer;
+        ReadAllTextExist(answer);
+    }
+    return true;
+}
+
+bool FilesPage::deletePicture(PictureForm form, QListWidgetItem* item) {
+    const QString name = item->text();
+    const bool raw = form != PictureForm::Packet;
+    if (!namesFit({name}, raw)) return false;
+    const bool written = raw ? sendRawLines(PictureDeleteLines(form, name, CurrentDplBytes())) == 1
+                             : deleteOnPort(CmdWord("bitmaps"), name, true);
+    if (!written) {
+        showWriteError();
+        return false;
+    }
+    if (form == PictureForm::Zpl || form == PictureForm::Packet) GetSpace();
+    delete item;
+    return true;
+}
+
+bool FilesPage::deleteAllPictures(PictureForm form) {
+    QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
+    const QStringList names = itemTexts(list);
+    if (names.isEmpty()) return true;
+    const bool raw = form != PictureForm::Packet;
+    if (!namesFit(names, raw)) return false;
+    // Entries whose delete went out leave the list; the others stay.
+    int deleted = 0;
+    bool complete = true;
+    if (form == PictureForm::Zpl || form == PictureForm::Epl) {
+        complete = sendRawLines(PictureDeleteAllLines(form, names, CurrentDplBytes())) == 1;
+        deleted = complete ? int(names.size()) : 0;
+    } else if (raw) {
+        deleted = sendRawLines(PictureDeleteAllLines(form, names, CurrentDplBytes()));
+        complete = deleted == names.size();
+    } else {
+        for (const QString& n : names) {
+            if (!deleteOnPort(CmdWord("bitmaps"), n, true)) {
+                complete = false;
+                break;
+            }
+            ++deleted;
+        }
+    }
+    for (int i = 0; i < deleted; ++i)
+        delete list->takeItem(0);
+    if (!complete) {
+        showWriteError();
+        return false;
+    }
+    GetSpace();
+    list->clear();
+    return true;
+}
+
+// ---------------------------------------------------------------- fonts
+
+void FilesPage::btnGetAllFontClick() {
+    QAbstractButton* button = c<QAbstractButton>(kFont, "btnGetAllFont");
+    Finally enable([button] { button->setEnabled(true); });
+    QString error;
+    if (!OpenCurrentPortEx(error, true)) return;
+    Finally close([] { ClosePort(); });
+    button->setEnabled(false);
+    GetFonts();
+}
+
+void FilesPage::GetFonts() {
+    if (inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl"))
+        GetAllFontsByStandard();
+    else
+        GetAllFonts();
+}
+
+void FilesPage::fillFontRows(const QVector<FontRow>& rows) {
+    QTreeWidget* tree = c<QTreeWidget>(kFont, "lvFonts");
+    for (const FontRow& r : rows)
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{r.memory, r.name}));
+}
+
+void FilesPage::GetAllFonts() {
+    DrainInput();
+    QString answer;
+    GetVal(CmdWord("fonts"), answer);
+    c<QTreeWidget>(kFont, "lvFonts")->clear();
+    if (answer.isEmpty()) return;
+    fillFontRows(ParsePacketFonts(answer, ProtocolGen.load(), FontMemRamText(), FontMemFlashText()));
+    if (gDebugAnswer) fillFontRows({{FontMemFlashText(), QStringLiteral("SIMSUN.TTF")}});
+}
+
+void FilesPage::GetAllFontsByStandard() {
+    DrainInput();
+    c<QTreeWidget>(kFont, "lvFonts")->clear();
+    if (gPrinterLanguage != QLatin1String("dpl")) return;
+    const DplBytes dpl = CurrentDplBytes();
+    QString answer;
+    SendRawAndReadText(DplFontListCommand(dpl), answer);
+    if (answer.isEmpty()) return;
+    if (const auto rows = ParseDplFonts(answer, dpl, FontMemFlashText())) fillFontRows(*rows);
+}
+
+void FilesPage::DoActive_Fonts(QObject* sender) {
+    QTreeWidget* tree = c<QTreeWidget>(kFont, "lvFonts");
+    const bool one = sender->objectName() == QLatin1String("btnDeleteCurFont");
+    if (one && !selectedRow(tree)) {
+        showInfoBox(text("msgSF"));
+        return;
+    }
+    PortScope port;
+    if (!port.ok()) return;
+    const bool dpl = inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl");
+    if (one) {
+        if (dpl) {
+            port.release();
+            DeleteFontByStandard();
+            return;
+        }
+        if (!askOkCancel(text("SLang_msgDeleteCurFontTip"))) return;
+        auto* button = qobject_cast<QWidget*>(sender);
+        if (button) button->setCursor(Qt::WaitCursor);
+        Finally cursor([button] {
+            if (button) button->unsetCursor();
+        });
+        QTreeWidgetItem* row = selectedRow(tree);
+        const QString name =
+            FontDeletePrefix(ProtocolGen.load(), row->text(0), FontMemRamText()) + row->text(1);
+        if (!namesFit({name}, false)) return;
+        if (!deleteOnPort(CmdWord("fonts"), name, true)) {
+            showWriteError();
+            return;
+        }
+        delete row;
+        GetSpace();
+        return;
+    }
+    if (tree->topLevelItemCount() == 0) return;
+    if (dpl) {
+        port.release();
+        DeleteAllFontByStandard();
+        return;
+    }
+    if (!askOkCancel(text("SLang_msgDeleteAllFontTip"))) return;
+    auto* button = qobject_cast<QWidget*>(sender);
+    if (button) button->setCursor(Qt::WaitCursor);
+    Finally cursor([button] {
+        if (button) button->unsetCursor();
+    });
+    QStringList names;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = tree->topLevelItem(i);
+        names << FontDeletePrefix(ProtocolGen.load(), row->text(0), FontMemRamText()) + row->text(1);
+    }
+    if (!namesFit(names, false)) return;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        if (!deleteOnPort(CmdWord("fonts"), names.at(i), true)) {
+            showWriteError();
+            return;
+        }
+        delete tree->takeTopLevelItem(i);
+    }
+    GetSpace();
+}
+
+void FilesPage::DeleteFontByStandard() {
+    Finally close([] { ClosePort(); });
+    QTreeWidget* tree = c<QTreeWidget>(kFont, "lvFonts");
+    QTreeWidgetItem* row = selectedRow(tree);
+    if (!row || !namesFit({row->text(1)}, true)) return;
+    QString answer;
+    if (SendRawAndReadText(DplFontDeleteLine(row->text(1), CurrentDplBytes()), answer) != 0) {
+        showWriteError();
+        return;
+    }
+    delete row;
+    GetSpace();
+}
+
+void FilesPage::DeleteAllFontByStandard() {
+    Finally close([] { ClosePort(); });
+    QTreeWidget* tree = c<QTreeWidget>(kFont, "lvFonts");
+    QStringList names;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        names << tree->topLevelItem(i)->text(1);
+    if (!namesFit(names, true)) return;
+    const DplBytes dpl = CurrentDplBytes();
+    for (const QString& n : names) {
+        QString answer;
+        if (SendRawAndReadText(DplFontDeleteLine(n, dpl), answer) != 0) {
+            showWriteError();
+            return;
+        }
+        delete tree->takeTopLevelItem(0);
+    }
+    tree->clear();
+    GetSpace();
+}
+
+void FilesPage::lvFontsClick() {
+    if (auto* test = find<QWidget>(kFont, "btnTestFont"))
+        test->setEnabled(selectedRow(c<QTreeWidget>(kFont, "lvFonts")) != nullptr);
+}
+
+void FilesPage::SelectCurrentFontId() {
+    QComboBox* memory = c<QComboBox>(kFont, "cmbFontID");
+    const int i = memory->findText(FontMemFlashText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0) memory->setCurrentIndex(i);
+}
+
+void FilesPage::Button2Click() {
+    QFileDialog dialog(m_w.window);
+    dialog.setObjectName(QStringLiteral("dlgOpen"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("*.ttf,*.prtf,*.fnt (*.ttf *.prtf *.fnt)"));
+    if (notifier().execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString name = QFileInfo(path).fileName();
+    if (!FontFileNameFits(name)) {
+        QString message = text("Lang_Word_FileNameLenMax");
+        const int at = message.indexOf(QLatin1String("%s"));
+        if (at >= 0) message.replace(at, 2, QStringLiteral("31"));
+        ShowBox(MsgIcon::Error, gErrTitle, message);
+        return;
+    }
+    const QString refused = CheckAsciiFileName(name);
+    if (!refused.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, refused);
+        return;
+    }
+    c<QLineEdit>(kFont, "txtFilePath_F")->setText(path);
+}
+
+// ---------------------------------------------------------------- templates and CSV
+
+void FilesPage::fillTemplateList(QListWidget* list, const QString& answer) {
+    list->clear();
+    list->addItems(ParseTemplateListing(answer, naming()));
+}
+
+void FilesPage::DoActive_Label(QObject* sender) {
+    PortScope port;
+    if (!port.ok()) return;
+    const QString name = sender->objectName();
+    if (name == QLatin1String("btnGetAllTmp")) {
+        ListTemplates(2);
+        return;
+    }
+    if (name == QLatin1String("btnDelAllTmp")) {
+        DeleteAllTemplates();
+        return;
+    }
+    if (!selectedItem(c<QListWidget>(kFiles, "lsbTemplate"))) {
+        port.close();
+        showWarnBox("msgSM");
+        return;
+    }
+    if (name == QLatin1String("btnPrintTmp"))
+        PrintTemplate();
+    else if (name == QLatin1String("btnDelCurTmp"))
+        DeleteSelectedTemplate();
+}
+
+void FilesPage::DoActive_AutoTmp(QObject* sender) {
+    PortScope port;
+    if (!port.ok()) return;
+    const QString name = sender->objectName();
+    if (name == QLatin1String("btnGetAutoTmp")) {
+        ListAutoTemplates();
+        return;
+    }
+    if (name == QLatin1String("btnSwitchAutoform")) {
+        ToggleAutoformSwitch();
+        return;
+    }
+    if (!selectedItem(c<QListWidget>(kFiles, "lsbAutoTmp"))) {
+        port.close();
+        showWarnBox("msgSM");
+        return;
+    }
+    if (name == QLatin1String("btnPrintAutoTmp"))
+        PrintAutoTemplate();
+    else if (name == QLatin1String("btnDeleteAutoTmp"))
+        DeleteSelectedAutoTemplate();
+}
+
+void FilesPage::ListTemplates(int mode) {
+    std::optional<PortScope> port;
+    if (mode == 1) {
+        port.emplace();
+        if (!port->ok()) return;
+    }
+    DrainInput();
+    QString answer;
+    GetValAnsi(CmdWord("labels"), answer);
+    fillTemplateList(c<QListWidget>(kFiles, "lsbTemplate"), answer);
+}
+
+bool FilesPage::switchIsText() const {
+    return !ValueLists::NumericRule(valueContext());
+}
+
+void FilesPage::readAutoformSwitch() {
+    bool on = false;
+    if (switchIsText()) {
+        QString answer;
+        GetVal(CmdWord("autoform_switch"), answer);
+        on = answer == QLatin1String("on");
+    } else {
+        uint8_t ok = 0, value = 0;
+        GetKeyByte(kvtByte, ok, uint8_t(gNotFactory), ParamIds::AutoTemplateSwitch, value, false);
+        on = QString::number(value) == ValueLists::GetOnValue(valueContext());
+    }
+    c<QAbstractButton>(kFiles, "btnSwitchAutoform")->setText(on ? AutoformOnCaption() : AutoformOffCaption());
+}
+
+void FilesPage::ListAutoTemplates() {
+    DrainInput();
+    QString answer;
+    GetValAnsi(CmdWord("autoform"), answer);
+    QListWidget* list = c<QListWidget>(kFiles, "lsbAutoTmp");
+    if (answer.isEmpty()) {
+        list->clear();
+        return;
+    }
+    fillTemplateList(list, answer);
+    readAutoformSwitch();
+}
+
+void FilesPage::ToggleAutoformSwitch() {
+    const bool gen1 = ProtocolGen.load() == 1;
+    bool failed = false;
+    uint8_t ok = 0;
+    if (gNotFactory == 0 && (gen1 || hasFtn(FTNNo_DO_unlock_para__01_IsY)))
+        failed |= SendDoCmd(2, ok, KeyCmdParts().UnlockPara, false) != 0;
+    QAbstractButton* button = c<QAbstractButton>(kFiles, "btnSwitchAutoform");
+    const bool turnOn = button->text() != AutoformOnCaption();
+    const ValueListContext vc = valueContext();
+    const QString value = turnOn ? ValueLists::GetOnValue(vc) : ValueLists::GetOffValue(vc);
+    const int written = switchIsText() ? SendSetValLower(CmdWord("autoform_switch"), value.toLatin1())
+                                       : SetKeyByte(kvtByte, ok, uint8_t(gNotFactory),
+                                                    ParamIds::AutoTemplateSwitch, value.toInt());
+    if (written == 0) button->setText(turnOn ? AutoformOnCaption() : AutoformOffCaption());
+    failed |= written != 0;
+    if (gen1 || hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY))
+        failed |= SendDoCmd(2, ok, KeyCmdParts().SaveParamZone, false) != 0;
+    if (hasFtn(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY)) DrainInput();
+    if (failed) showWriteError();
+}
+
+void FilesPage::PrintTemplate() {
+    QListWidgetItem* item = selectedItem(c<QListWidget>(kFiles, "lsbTemplate"));
+    if (!item) return;
+    const QString name = TemplateNameToPrinter(item->text(), naming());
+    if (!namesFit({name}, false)) return;
+    if (SendDoArgText(CmdWord("print"), CmdWord("labels"), name) != 0) showWriteError();
+}
+
+void FilesPage::DeleteSelectedTemplate() {
+    QListWidget* list = c<QListWidget>(kFiles, "lsbTemplate");
+    QListWidgetItem* item = selectedItem(list);
+    if (!item) return;
+    QWidget* button = c<QWidget>(kFiles, "btnDelCurTmp");
+    button->setEnabled(false);
+    Finally enable([button] { button->setEnabled(true); });
+    const QString name = TemplateNameToPrinter(item->text(), naming());
+    if (!namesFit({name}, false)) return;
+    if (!OpenCurrentPort()) return;
+    if (!deleteOnPort(CmdWord("labels"), name, true)) {
+        showWriteError();
+        return;
+    }
+    GetSpace();
+    delete item;
+}
+
+void FilesPage::DeleteAllTemplates() {
+    QListWidget* list = c<QListWidget>(kFiles, "lsbTemplate");
+    QStringList names;
+    for (const QString& n : itemTexts(list))
+        names << TemplateNameToPrinter(n, naming());
+    if (!namesFit(names, false)) return;
+    for (const QString& n : names) {
+        if (!deleteOnPort(CmdWord("labels"), n, true)) {
+            showWriteError();
+            return;
+        }
+        delete list->takeItem(0);
+    }
+    GetSpace();
+    list->clear();
+}
+
+void FilesPage::PrintAutoTemplate() {
+    QListWidgetItem* item = selectedItem(c<QListWidget>(kFiles, "lsbAutoTmp"));
+    if (!item) return;
+    const QString name = TemplateNameToPrinter(item->text(), naming());
+    if (!namesFit({name}, false)) return;
+    if (!OpenCurrentPort()) return;
+    if (SendDoArgText(CmdWord("print"), CmdWord("autoform"), name) != 0) showWriteError();
+}
+
+void FilesPage::DeleteSelectedAutoTemplate() {
+    QListWidget* list = c<QListWidget>(kFiles, "lsbAutoTmp");
+    QListWidgetItem* item = selectedItem(list);
+    if (!item) return;
+    const QString name = TemplateNameToPrinter(item->text(), naming());
+    if (!namesFit({name}, false)) return;
+    if (!OpenCurrentPort()) return;
+    if (!deleteOnPort(CmdWord("autoform"), name, true)) {
+        showWriteError();
+        return;
+    }
+    GetSpace();
+    delete item;
+}
+
+void FilesPage::LoadCsvFileList() {
+    QListWidget* list = c<QListWidget>(kCsv, "lvCSV");
+    list->clear();
+    QString answer;
+    GetValUntilNul(CmdWord("csv_file"), answer);
+    if (answer.isEmpty()) return;
+    list->addItems(answer.split(QLatin1Char(',')));
+}
+
+void FilesPage::btnGetCSVClick(QObject* sender) {
+    try {
+        if (!OpenCurrentPort()) return;
+        Finally close([] { ClosePortDelayed(); });
+        QListWidget* list = c<QListWidget>(kCsv, "lvCSV");
+        const QString name = sender->objectName();
+        // The printer's answer is read before the rest is dropped: left pending
+        // it would become the answer of the storage query that follows.
+        auto deleteCsv = [this](const QString& entry) {
+            if (!deleteOnPort(CmdWord("csv_file"), entry, true)) return false;
+            if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->DrainInput(0);
+            return true;
+        };
+        if (name == QLatin1String("btnGetCSV")) {
+            LoadCsvFileList();
+        } else if (name == QLatin1String("btnDeleteAllCSV")) {
+            const QStringList entries = itemTexts(list);
+            if (entries.isEmpty() || !namesFit(entries, false)) return;
+            for (const QString& e : entries) {
+                if (!deleteCsv(e)) {
+                    showWriteError();
+                    return;
+                }
+                delete list->takeItem(0);
+            }
+            list->clear();
+            GetSpace();
+        } else if (name == QLatin1String("btnDeleteCSV")) {
+            QListWidgetItem* item = selectedItem(list);
+            if (!item || !namesFit({item->text()}, false)) return;
+            if (!deleteCsv(item->text())) {
+                showWriteError();
+                return;
+            }
+            delete item;
+            GetSpace();
+        }
+    } catch (...) {
+        ShowBox(MsgIcon::None, gMsgTitle, CurrentExceptionText(std::current_exception()));
+    }
+}
