@@ -103,6 +103,12 @@ public:
     void OnDplRowsTimer() override;
     class TObj_Ult_DynamicParaManage& dynamicParaRows();
 
+    // ZPL and DPL pages: readers on the port the caller holds open, writers on the window's thread.
+    int ReadZplPage();
+    int ReadDplPage(QString& description);
+    void WriteZplPage(WriteTally& tally);
+    void WriteDplPage(WriteTally& tally);
+
     // Value checks and input.
     bool ValidateParamsBeforeSet();
     bool CheckWifiApPassword(QString& text);
@@ -174,6 +180,9 @@ private:
     PreSetForm preSetForm() const;
     void connectControls();
     void installPages();
+    // The page readers as the read pass runs them (no control touched until apply).
+    PageRead readZpl(const SettingsContext& c, ReadTally& tally);
+    PageRead readDpl(const SettingsContext& c, ReadTally& tally);
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
     // Steps 7 to 11 of the write pass: save, drain, defaults, reset, close, report.

@@ -61,6 +61,10 @@ void SettingsPages::installPages() {
         return r;
     });
     m_pages.installWriter("serialno", [this](WriteTally& t) { WriteSerialNo(t); });
+    m_pages.installReader("zpl", [this](const SettingsContext& c, ReadTally& t) { return readZpl(c, t); });
+    m_pages.installWriter("zpl", [this](WriteTally& t) { WriteZplPage(t); });
+    m_pages.installReader("dpl", [this](const SettingsContext& c, ReadTally& t) { return readDpl(c, t); });
+    m_pages.installWriter("dpl", [this](WriteTally& t) { WriteDplPage(t); });
 
     m_progress = new QTimer(this);
     m_progress->setInterval(100);

@@ -30,6 +30,19 @@ void PlanSetKey(WirePlan& plan, const QString& caption, uint16_t id, const WireF
     plan.push_back(op);
 }
 
+void PlanSetKeyText(WirePlan& plan, const QString& caption, uint16_t id, const QString& text, int length,
+                    uint8_t access) {
+    WireOp op;
+    op.kind = WireOp::Kind::SetKeyText;
+    op.caption = caption;
+    op.id = id;
+    op.width = length;
+    op.text = text;
+    op.lower = false;
+    op.access = access;
+    plan.push_back(op);
+}
+
 void PlanRefused(WirePlan& plan, const QString& caption) {
     WireOp op;
     op.kind = WireOp::Kind::Refused;
@@ -78,6 +91,13 @@ void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
         case WireOp::Kind::SetKey:
             if (!sendKey(op)) tally.sendFailed(op.caption);
             break;
+        case WireOp::Kind::SetKeyText: {
+            uint8_t ok = 0;
+            const int r = SetKeyText(kvtText, ok, op.access, op.id, Codepage::toAnsi(op.text),
+                                     uint8_t(op.width), op.lower);
+            if (r < 0 || ok != 1) tally.sendFailed(op.caption);
+            break;
+        }
         case WireOp::Kind::Do:
             if (SendDo(op.word) != 0) tally.sendFailed(op.caption);
             break;

@@ -12,7 +12,7 @@
 class WriteTally;
 
 struct WireOp {
-    enum class Kind { SetVal, SetKey, Do, Refused };
+    enum class Kind { SetVal, SetKey, SetKeyText, Do, Refused };
     Kind kind = Kind::SetVal;
     QString caption; // label caption of the field, for the report
     QByteArray word; // SetVal: the bare word; Do: the quoted word
@@ -31,6 +31,9 @@ void PlanSetVal(WirePlan& plan, const QString& caption, const char* word, const 
 // Appends a "setkey" of the value as the field takes it, or the field as refused.
 void PlanSetKey(WirePlan& plan, const QString& caption, uint16_t id, const WireField& field,
                 const QString& value, uint8_t access);
+// Appends a text "setkey" of `length` bytes, the text as it is (case kept).
+void PlanSetKeyText(WirePlan& plan, const QString& caption, uint16_t id, const QString& text, int length,
+                    uint8_t access);
 // Appends a field whose value cannot be sent.
 void PlanRefused(WirePlan& plan, const QString& caption);
 // Appends "do" of a word as the printer takes it, quotes included.

@@ -23,6 +23,26 @@ QByteArray nfcRibbonInfo(uint32_t remaining) {
     return b;
 }
 
+// The ZPL and DPL pages: words for text printers, ids for key printers.
+static void loadZplDplPages(PrinterSim& p) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"print_width", "812"},  {"control_prefix", "~"}, {"format_prefix", "^"},
+        {"delimiter_char", ","}, {"label_width", "812"},  {"soh_code", "01"},
+        {"stx_code", "02"},      {"cr_code", "0D"},       {"cntby_code", "5E"},
+    };
+    for (auto [w, v] : texts)
+        p.setText(w, v);
+    const std::pair<uint16_t, const char*> prefixes[] = {{0x13D, "~"}, {0x13E, "^"}, {0x13F, ","}};
+    for (auto [id, v] : prefixes) {
+        QByteArray t(v);
+        t.resize(32, '\0');
+        p.setKey(id, t);
+    }
+    const std::pair<uint16_t, uint32_t> codes[] = {{0x1CD, 1}, {0x1CE, 2}, {0x1CF, 13}, {0x1D0, 94}};
+    for (auto [id, v] : codes)
+        p.setKey(id, le(v, 1));
+}
+
 void loadSettingsPrinter(PrinterSim& p, SettingsProfile profile) {
     const bool keys = profile == SettingsProfile::Gen1 || profile == SettingsProfile::UnlockReduced;
     // Main page, printer language and code page by word.
@@ -90,6 +110,7 @@ void loadSettingsPrinter(PrinterSim& p, SettingsProfile profile) {
     if (!keys)
         for (uint16_t id : kKeysOfTextPrinters)
             p.setAnswerKey(id);
+    loadZplDplPages(p);
     QByteArray customer("AB12");
     customer.resize(32, '\0');
     p.setKey(0x1B5, customer);

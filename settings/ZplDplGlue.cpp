@@ -1,0 +1,115 @@
+// The ZPL and DPL pages on the window: forms, values put back, writers.
+#include "app/MainWindowContext.h"
+#include "app/mdlQarnVar.h"
+#include "core/mdlGlobal.h"
+#include "settings/PageContract.h"
+#include "settings/SettingsPages.h"
+#include "settings/ZplDplPage.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+QHash<QString, bool> flagsOf(const MainWindowContext& w, std::initializer_list<const char*> names) {
+    QHash<QString, bool> flags;
+    for (const char* n : names)
+        if (auto* box = w.find<QCheckBox>(QString::fromLatin1(n)))
+            flags[QString::fromLatin1(n)] = box->isChecked();
+    return flags;
+}
+
+} // namespace
+
+static TDplReadContext DplReadContextOf(const SettingsContext& c) {
+    TDplReadContext context;
+    for (const TDplUserCode& code : DplUserCodes())
+        if (c.has(QString::fromLatin1(code.featureKey)))
+            context.rows.push_back({QString::fromLatin1(code.rowName), &code});
+    return context;
+}
+
+PageRead SettingsPages::readZpl(const SettingsContext& ctx, ReadTally& tally) {
+    const ZplValues v = ReadZplValues(ctx, tally);
+    return PageRead{v.result, {}, [this, v] {
+                        const std::pair<const std::optional<QString>*, const char*> fields[] = {
+                            {&v.printWidth, "txtZPrintWidth"},
+                            {&v.controlPrefix, "txtZControlPrefix"},
+                            {&v.formatPrefix, "txtZFormatPrefix"},
+                            {&v.delimiter, "txtZDelimiterChar"}};
+                        for (const auto& [value, name] : fields)
+                            if (*value) c<QLineEdit>(name)->setText(**value);
+                    }};
+}
+
+PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
+    DplValues v = ReadDplValues(ctx, tally);
+    // 3. User codes, between the control-code set and the offsets as the printer is asked.
+    const TDplReadContext rows = DplReadContextOf(ctx);
+    if (!rows.rows.empty()) {
+        int counter = 0;
+        bool ok = false;
+        dynamicParaRows().ReadValues(rows, true, counter, ctx.access, ctx.generation, ok);
+        tally.attempt(counter);
+        if (!ok) v.result = 0;
+        v.rowsFollow = ok || ctx.debug;
+    }
+    return PageRead{v.result, v.description, [this, v] {
+                        if (v.labelWidth) c<QLineEdit>("txtDLabelWidth")->setText(*v.labelWidth);
+                        if (v.controlCodesCaption) {
+                            auto* codes = c<QComboBox>("cmbDControlCodes");
+                            codes->setCurrentIndex(codes->findText(*v.controlCodesCaption));
+                        }
+                        // The rows follow the new set once the values queued before have arrived.
+                        if (v.rowsFollow) QTimer::singleShot(0, this, [this] { OnDplRowsTimer(); });
+                    }};
+}
+
+int SettingsPages::ReadZplPage() {
+    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
+    const PageRead r = readZpl(Context(), tally);
+    if (r.apply) r.apply();
+    return r.result;
+}
+
+int SettingsPages::ReadDplPage(QString& description) {
+    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
+    const PageRead r = readDpl(Context(), tally);
+    description = r.description;
+    if (r.apply) r.apply();
+    return r.result;
+}
+
+void SettingsPages::WriteZplPage(WriteTally& tally) {
+    ZplForm f;
+    f.printWidth = c<QLineEdit>("txtZPrintWidth")->text();
+    f.controlPrefix = c<QLineEdit>("txtZControlPrefix")->text();
+    f.formatPrefix = c<QLineEdit>("txtZFormatPrefix")->text();
+    f.delimiter = c<QLineEdit>("txtZDelimiterChar")->text();
+    f.flags = flagsOf(m_w, {"chkRwFlag_ZplZPrintWidth", "chkRwFlag_ZplZControlPrefix",
+                            "chkRwFlag_ZplZFormatPrefix", "chkRwFlag_ZplZDelimiterChar"});
+    SendWirePlan(ZplWritePlan(f, Context()), tally);
+}
+
+void SettingsPages::WriteDplPage(WriteTally& tally) {
+    const SettingsContext sc = Context();
+    if (DplPageSkipped(sc)) return;
+    DplForm f;
+    f.labelWidth = c<QLineEdit>("txtDLabelWidth")->text();
+    f.controlCodes = c<QComboBox>("cmbDControlCodes")->currentText();
+    f.flags = flagsOf(m_w, {"chkRwFlag_DplDControlCodes", "chkRwFlag_DplDLabelWidth"});
+    SendWirePlan(DplControlCodesPlan(f, sc), tally);
+    if (tally.linkLost()) return;
+    // User codes, whatever the flags.
+    std::vector<std::pair<const TDplUserCode*, QString>> codes;
+    const TDplReadContext rows = DplReadContextOf(sc);
+    for (const auto& row : rows.rows)
+        for (const auto& r : dynamicParaRows().Rows)
+            if (r->Name == row.name) codes.emplace_back(row.code, GetDynamicParaText(r->ValueHolder()));
+    SendWirePlan(DplUserCodesPlan(codes, sc), tally);
+    if (tally.linkLost()) return;
+    SendWirePlan(DplLabelWidthPlan(f, sc), tally);
+}

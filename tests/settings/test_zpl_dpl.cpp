@@ -1,0 +1,205 @@
+// The ZPL and DPL pages' readers and writers against the simulator's frame log.
+#include "SettingsFixture.h"
+#include "catalog/mdlFtnTable.h"
+#include "printer/mdlPrtPort.h"
+#include "settings/PageContract.h"
+#include "settings/ZplDplPage.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
+#include "sim/PrinterSim.h"
+#include "sim/SimDefaults.h"
+#include "sim/SimSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ZplDpl : public ::testing::Test {
+protected:
+    void start(int generation, sim::SettingsProfile profile) {
+        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation);
+        sim::loadDefaultState(*printer);
+        sim::loadSettingsPrinter(*printer, profile);
+        ASSERT_TRUE(printer->start(0));
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        gPortString = printer->portString();
+        ASSERT_TRUE(OpenCurrentPort());
+        gParamReadCount = 0;
+        gParamReadFailText.set({});
+    }
+    void TearDown() override {
+        if (printer) {
+            ClosePort();
+            PrtLibDestroy();
+            gPortString = "USB";
+            printer->stop();
+        }
+    }
+    // Frames as "getval word", "setval word value", "getkey 0xID", "setkey 0xID=value", "setkeytext
+    // 0xID=text/len".
+    QStringList log(size_t atLeast = 0) {
+        if (atLeast) printer->waitForFrames(atLeast, 2000);
+        QStringList out;
+        for (const sim::Frame& f : printer->frames()) {
+            if (f.kind == sim::Frame::Kind::Key) {
+                QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
+                if (f.verb == "setkey") {
+                    if (f.value.size() == 32) {
+                        s += "=" + QString::fromLatin1(QByteArray(f.value).replace('\0', "")) + "/32";
+                    } else {
+                        long long v = 0;
+                        for (int i = int(f.value.size()) - 1; i >= 0; --i)
+                            v = (v << 8) | uint8_t(f.value[i]);
+                        s += "=" + QString::number(v);
+                    }
+                }
+                out << s;
+            } else if (f.kind == sim::Frame::Kind::Text) {
+                QString s = QString::fromLatin1(f.verb) + " " + QString::fromLatin1(f.word);
+                for (const QByteArray& a : f.args)
+                    s += " " + QString::fromLatin1(a);
+                out << s;
+            }
+        }
+        return out;
+    }
+    static SettingsContext context(int generation) {
+        SettingsContext c = FixtureContext();
+        c.generation = generation;
+        for (const char* l : {"lblZPrintWidth", "lblZControlPrefix", "lblZFormatPrefix", "lblZDelimiterChar",
+                              "lblDLabelWidth", "lblDControlCodes"})
+            c.captions[l] = QStringLiteral("cap:%1").arg(QLatin1String(l));
+        const ValueListContext v = FixtureValueContext(c);
+        ValueLists::FillDControlCodesList(v, &c.values[size_t(TValueLists::DControlCodes)]);
+        return c;
+    }
+    static ZplForm zplForm() {
+        ZplForm f{"100", " ~ ", "^", ",", {}};
+        for (const char* n : {"chkRwFlag_ZplZPrintWidth", "chkRwFlag_ZplZControlPrefix",
+                              "chkRwFlag_ZplZFormatPrefix", "chkRwFlag_ZplZDelimiterChar"})
+            f.flags[n] = true;
+        return f;
+    }
+    std::unique_ptr<sim::PrinterSim> printer;
+};
+
+} // namespace
+
+TEST_F(ZplDpl, SecondListModelCountsFourAsksNothingAndSendsNothing) {
+    start(2, sim::SettingsProfile::Gen2Ordinary);
+    SettingsContext c = context(2);
+    c.secondListModel = true;
+    ReadTally tally(" read error");
+    const ZplValues v = ReadZplValues(c, tally);
+    EXPECT_EQ(v.result, -1);
+    EXPECT_EQ(gParamReadCount.load(), 4);
+    WriteTally w;
+    SendWirePlan(ZplWritePlan(zplForm(), c), w);
+    EXPECT_TRUE(log().isEmpty()) << log().join(" | ").toStdString();
+}
+
+TEST_F(ZplDpl, TextPrinterReadsTheFourWordsAndWritesPrefixesUntrimmedAndLowerCased) {
+    start(2, sim::SettingsProfile::Gen2Ordinary);
+    const SettingsContext c = context(2);
+    ReadTally tally(" read error");
+    const ZplValues v = ReadZplValues(c, tally);
+    EXPECT_EQ(v.result, -1);
+    EXPECT_EQ(v.printWidth.value_or("-").toStdString(), "101") << "812 dots in the page unit";
+    EXPECT_EQ(v.controlPrefix.value_or("-"), "~");
+    EXPECT_EQ(v.delimiter.value_or("-"), ",");
+    EXPECT_EQ(log(), QStringList({"getval print_width", "getval control_prefix", "getval format_prefix",
+                                  "getval delimiter_char"}));
+    printer->clearFrames();
+    WriteTally w;
+    SendWirePlan(ZplWritePlan(zplForm(), c), w);
+    EXPECT_TRUE(w.clean());
+    const QStringList frames = log(4);
+    ASSERT_EQ(frames.size(), 4) << frames.join(" | ").toStdString();
+    EXPECT_EQ(frames[0], "setval print_width 800");
+    EXPECT_TRUE(frames[1].startsWith("setval control_prefix")) << frames[1].toStdString();
+}
+
+TEST_F(ZplDpl, KeyPrinterSendsPrefixesAs32ByteTextKeysAndThePrintWidthAsAWord) {
+    start(1, sim::SettingsProfile::Gen1);
+    const SettingsContext c = context(1);
+    ReadTally tally(" read error");
+    const ZplValues v = ReadZplValues(c, tally);
+    EXPECT_EQ(v.result, -1);
+    EXPECT_FALSE(v.printWidth) << "the print width has no key read";
+    EXPECT_EQ(v.formatPrefix.value_or("-"), "^");
+    EXPECT_EQ(gParamReadCount.load(), 4);
+    EXPECT_EQ(log(), QStringList({"getkey 0x13D", "getkey 0x13E", "getkey 0x13F"}));
+    printer->clearFrames();
+    ZplForm f = zplForm();
+    f.controlPrefix = "A";
+    WriteTally w;
+    SendWirePlan(ZplWritePlan(f, c), w);
+    EXPECT_EQ(log(4),
+              QStringList({"setkey 0xCC=800", "setkey 0x13D=A/32", "setkey 0x13E=^/32", "setkey 0x13F=,/32"}))
+        << "case kept, trimmed";
+}
+
+TEST_F(ZplDpl, APrefixOfMoreThanOneCharacterIsRefusedAndNamed) {
+    const SettingsContext c = context(2);
+    const std::pair<QString, bool> cases[] = {
+        {"~", true}, {"ab", false}, {"é", false}, {" ", true}, {"\t", true}};
+    for (const auto& [text, sent] : cases) {
+        ZplForm f = zplForm();
+        f.controlPrefix = text;
+        const WirePlan plan = ZplWritePlan(f, c);
+        bool refused = false, found = false;
+        for (const WireOp& op : plan)
+            if (op.caption == "cap:lblZControlPrefix") {
+                found = true;
+                refused = op.kind == WireOp::Kind::Refused;
+            }
+        // Blank texts are not written at all.
+        if (text.trimmed().isEmpty())
+            EXPECT_FALSE(found);
+        else
+            EXPECT_EQ(!refused, sent) << text.toStdString();
+    }
+}
+
+TEST_F(ZplDpl, DplReadCountsEveryFieldAndASilentKeyReadIsNoFailure) {
+    start(1, sim::SettingsProfile::Gen1);
+    SettingsContext c = context(1);
+    printer->setKeyFault(0x145, sim::Fault::silence());
+    ReadTally tally(" read error");
+    const DplValues v = ReadDplValues(c, tally);
+    EXPECT_EQ(v.result, -1);
+    EXPECT_TRUE(tally.failures().isEmpty());
+    EXPECT_EQ(gParamReadCount.load(), 4) << "label width, control codes, two offsets";
+    EXPECT_FALSE(v.labelWidth) << "no label width at generation 1";
+    for (const QString& f : log())
+        EXPECT_FALSE(f.contains("label_width")) << f.toStdString();
+}
+
+TEST_F(ZplDpl, DplWriterNeverSendsOffsetsAndSkipsTheNoDplModels) {
+    SettingsContext c = context(2);
+    DplForm f{"100",
+              CaptionIn(c, TValueLists::DControlCodes, "alternate"),
+              {{"chkRwFlag_DplDControlCodes", true},
+               {"chkRwFlag_DplDLabelWidth", true},
+               {"chkRwFlag_DplDColumnOffset", true},
+               {"chkRwFlag_DplDRowOffset", true}}};
+    ASSERT_FALSE(f.controlCodes.isEmpty());
+    WirePlan plan = DplControlCodesPlan(f, c);
+    const WirePlan width = DplLabelWidthPlan(f, c);
+    plan.insert(plan.end(), width.begin(), width.end());
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_EQ(plan[0].word, "control_codes");
+    EXPECT_EQ(plan[0].text, "alternate");
+    EXPECT_EQ(plan[1].word, "label_width");
+    Give(c, {FTNNo_GetParaDpl_SupportStyle__02_IsN});
+    EXPECT_TRUE(DplControlCodesPlan(f, c).empty());
+    EXPECT_TRUE(DplLabelWidthPlan(f, c).empty());
+}
+
+TEST(DplUserCodes, GenerationOneTakesDecimalBytesTextTakesOneOrTwoHexDigits) {
+    const std::tuple<const char*, int, bool> cases[] = {
+        {"31", 1, true},  {"255", 1, true}, {"256", 1, false}, {"-1", 1, false},
+        {"1F", 1, false}, {"1F", 2, true},  {"0d", 2, true},   {"100", 2, false},
+        {"", 2, false},   {"G1", 2, false}, {"+1", 2, false},  {"", 1, false}};
+    for (const auto& [text, gen, ok] : cases)
+        EXPECT_EQ(IsDplUserCode(text, gen), ok) << text << " gen " << gen;
+}
