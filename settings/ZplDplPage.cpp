@@ -235,6 +235,7 @@ WirePlan DplUserCodesPlan(const std::vector<std::pair<const TDplUserCode*, QStri
     for (const auto& [code, text] : codes) {
         const QString caption = c.text(QString::fromLatin1(code->nameKey));
         const QString value = text.trimmed().toUpper();
+        if (value.isEmpty()) continue; // never read nor typed: nothing to write
         if (!IsDplUserCode(value, c.generation))
             PlanRefused(plan, caption);
         else if (c.generation == 1)

@@ -195,6 +195,28 @@ TEST_F(ZplDpl, DplWriterNeverSendsOffsetsAndSkipsTheNoDplModels) {
     EXPECT_TRUE(DplLabelWidthPlan(f, c).empty());
 }
 
+TEST(DplUserCodes, EmptyCodesAreSkippedBadOnesNamedGoodOnesSentByGeneration) {
+    const TDplUserCode& soh = DplUserCodes()[0];
+    const TDplUserCode& stx = DplUserCodes()[1];
+    SettingsContext c = FixtureContext();
+    c.texts[soh.nameKey] = "SOH";
+    c.texts[stx.nameKey] = "STX";
+    WirePlan plan = DplUserCodesPlan({{&soh, ""}, {&stx, "zz"}}, c);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].kind, WireOp::Kind::Refused);
+    EXPECT_EQ(plan[0].caption, "STX");
+    plan = DplUserCodesPlan({{&soh, "0d"}}, c);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].word, soh.word);
+    EXPECT_EQ(plan[0].text, "0D");
+    c.generation = 1;
+    plan = DplUserCodesPlan({{&soh, "31"}}, c);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].kind, WireOp::Kind::SetKey);
+    EXPECT_EQ(plan[0].id, soh.paramId);
+    EXPECT_EQ(plan[0].number, 31);
+}
+
 TEST(DplUserCodes, GenerationOneTakesDecimalBytesTextTakesOneOrTwoHexDigits) {
     const std::tuple<const char*, int, bool> cases[] = {
         {"31", 1, true},  {"255", 1, true}, {"256", 1, false}, {"-1", 1, false},
