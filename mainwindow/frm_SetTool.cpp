@@ -37,6 +37,7 @@
 #include "tools/TfraRfidTest.h"
 #include "tools/ToolDialogs.h"
 #include "tools/WirelessDialogs.h"
+#include "transfer/DownloadPages.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/FirmwarePage.h"
@@ -189,6 +190,7 @@ void TfrmSetTool::createPageControllers() {
     auto files = std::make_unique<FilesSteps>(*filesPage, TakeModelApplySteps());
     m_filesSteps = files.get();
     SetModelApplySteps(std::move(files));
+    downloadPages = new DownloadPages(c, *filesPage, this);
     innerFontPanel = new InnerFontPanel(InnerFontPanel::Controls::Of(c), this);
 }
 
@@ -675,6 +677,7 @@ void TfrmSetTool::FreeMainWindow() {
         }
         // The inner-font download ends before the port library goes.
         if (innerFontPanel) innerFontPanel->Stop();
+        if (downloadPages) downloadPages->Stop();
         data = std::move(devData);
     });
     data.reset();
