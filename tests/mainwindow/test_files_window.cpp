@@ -25,10 +25,10 @@ protected:
     }
     void apply(const QString& model) {
         ASSERT_FALSE(model.isEmpty());
-        gPortString = printer.portString();
         models({model});
         pick(model);
         window->Combobox5Change();
+        gPortString = printer.portString(); // after the model change, which picks its own port
     }
 };
 
@@ -60,7 +60,8 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     const int before = printer.connectionsAccepted();
     window->TBClick(window->ui->btnT_Files);
     ASSERT_TRUE(SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 2000));
-    ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 2000));
+    ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 2000))
+        << words().join(" | ").toStdString();
     const QStringList w = words();
     EXPECT_EQ(w.mid(0, 2), (QStringList{"getval use_capacity", "getval remain_capacity"}));
     EXPECT_TRUE(w.contains("getval ppl"));
