@@ -224,7 +224,8 @@ bool DownloadPages::badName(const QString& name) const {
 
 void DownloadPages::cancel() {
     const QString kind = m_runningKind;
-    m_worker.Cancel(); // the worker leaves the port closed; finished(Cancelled) follows
+    m_worker.Cancel(); // the worker leaves the port closed; its report follows and is dropped
+    ++m_cancelled;
     m_runningKind.clear();
     m_fontStream = false;
     setRunning(kind, false);
@@ -404,11 +405,15 @@ bool DownloadPages::convertPicture(const QString& bmpPath) {
 // ---------------------------------------------------------------- finishing
 
 void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
+    if (m_cancelled > 0) {
+        --m_cancelled; // the report of a transfer the user cancelled
+        return;
+    }
     const QString kind = m_runningKind;
     const bool fontStream = m_fontStream;
     m_runningKind.clear();
     m_fontStream = false;
-    if (kind.isEmpty()) return; // cancelled: the press that cancelled did the rest
+    if (kind.isEmpty()) return;
     setRunning(kind, false);
     if (outcome == TransferOutcome::Cancelled) {
         hideProgress(kind);

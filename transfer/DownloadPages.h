@@ -95,5 +95,6 @@ private:
     QString m_runningKind;     // the kind of the running transfer; empty when idle
     bool m_fontStream = false; // the running transfer is the DPL font stream
     int32_t m_kbPerBlock = 1;
+    int m_cancelled = 0; // reports still to come from cancelled transfers
     QPointer<QFileDialog> m_dlgOpen, m_dlgOpenCSVset;
 };
