@@ -266,8 +266,7 @@ void DownloadPages::btnDLRFIDClick() {
 }
 
 void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
-    QAbstractButton* filesButton = c<QAbstractButton>(kFiles, "btnDLFile");
-    const bool filesPage = sender == filesButton;
+    const bool filesPage = sender && sender == controlsOf(QStringLiteral("bitmaps")).button;
     // The running page's button alone cancels; every other start waits for it.
     if (!m_runningKind.isEmpty() && controlsOf(m_runningKind).button == sender) {
         cancel();

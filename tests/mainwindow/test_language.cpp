@@ -71,17 +71,11 @@ const QStringList kPendingControls = {
     // file, font, template, PDF and screen pages
     "lblTestTextF",
     "btnTestFont",
-    "btnGetPDF",
-    "btnDelPDF",
-    "btnDelAllPDF",
     "Label54",
     "Label47",
     "Label51",
     "Button5",
     "Label8",
-    "btnDLRFID",
-    "btnDLPDF",
-    "btnDowmloadCSV",
     "Button4",
     "gpbDLFiles",
     // firmware check
