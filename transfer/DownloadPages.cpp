@@ -278,6 +278,9 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
     if (!k.path || k.path->text().isEmpty()) return;
     if (refuseWhenBusy()) return;
     const QString path = k.path->text();
+    if (QWidget* filesPanel = m_w.find<QWidget>(QString::fromLatin1(kFiles)))
+        if (auto* ppl = filesPanel->findChild<QComboBox*>(QStringLiteral("cmbPPL")); ppl && ppl->count() > 0)
+            ppl->setCurrentIndex(0);
     if (filesPage) gXferFileName = FileNamePart(path).toUpper();
 
     const QString m = model();
