@@ -229,6 +229,7 @@ const std::vector<QByteArray>& PrinterCmdWords() {
         "\"pack_length\"",
         "\"file_info\"",
         "\"rsa_key_download\"",
+        "\"wlan_key_require\"",
     };
     return words;
 }
