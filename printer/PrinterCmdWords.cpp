@@ -229,7 +229,6 @@ const std::vector<QByteArray>& PrinterCmdWords() {
         "\"pack_length\"",
         "\"file_info\"",
         "\"rsa_key_download\"",
-        "\"wlan_key_require\"",
     };
     return words;
 }

@@ -425,7 +425,7 @@ WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
             if (deviceByKey(c))
                 PlanSetKey(plan, caption, ParamIds::WifiKeyRequired, WireField{}, *value, access);
             else
-                PlanSetVal(plan, caption, "wlan_key_require", *value, false);
+                PlanSetVal(plan, caption, "\"wlan_key_require\"", *value, false); // the device object's word
         }
     }
     // 7. Key: an empty one only when the user cleared it.
