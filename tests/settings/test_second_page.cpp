@@ -4,6 +4,7 @@
 
 #include "SettingsFixture.h"
 #include "SimPageFixture.h"
+#include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
@@ -13,8 +14,10 @@
 #include "sim/SimDefaults.h"
 #include "sim/SimSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -393,4 +396,38 @@ TEST_F(SecondPageWindow, ReadValuesCountAsKnownAndAModelChangeForgetsThem) {
     pages().WritePage2(after);
     ClosePort();
     EXPECT_TRUE(printer.frames().empty()) << "the same edit text is not written after a new layout";
+}
+
+TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOut) {
+    const QString model = onlyIn(SpRole::PrintHeight);
+    ASSERT_FALSE(model.isEmpty());
+    SetCurrentPortString(printer.portString());
+    choose(model, 1);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("page2BtnHeight"));
+    EXPECT_TRUE(button->isEnabled());
+    window->findChild<QLineEdit*>(QStringLiteral("txt2PrintHeight"))->setText("10");
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBox11"))->setChecked(true);
+    rec.boxes.clear();
+    printer.clearFrames();
+    button->click();
+    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    EXPECT_EQ(printer.frames().back().word, "print_height");
+    ASSERT_EQ(printer.frames().back().args.size(), 1);
+    EXPECT_EQ(printer.frames().back().args[0], "80") << "10 mm at 203 dpi";
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(button->isEnabled());
+
+    // Nothing can go out without the flag: no success.
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBox11"))->setChecked(false);
+    rec.boxes.clear();
+    printer.clearFrames();
+    button->click();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(printer.frames().empty());
+
+    // At generation 2 the button cannot send anything and is not offered.
+    choose(model, 2);
+    EXPECT_FALSE(button->isEnabled());
 }
