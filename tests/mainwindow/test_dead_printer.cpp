@@ -1,0 +1,181 @@
+// The window driven as a user drives it while the printer answers nothing or
+// refuses the connection: every page button and the main reads and writes of
+// the pages return within a bound, never report success, and leave the
+// window's buttons usable.
+#include "EventWait.h"
+#include "WindowFixture.h"
+#include "tools/ToolServices.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+enum class Dead { Silent, Refusing };
+
+struct Click {
+    const char* page;   // toolbar button of the page
+    const char* button; // button on that page; null: the page switch alone
+};
+
+const Click kClicks[] = {
+    {"btnT_Config", nullptr},
+    {"btnT_Config", "btnGet"},
+    {"btnT_Config", "btnSet"},
+    {"btnT_Config", "btnPPLRead"},
+    {"btnT_Config", "btnGetPrinterInfo"},
+    {"btnT_Config", "btnGetState"},
+    {"btnT_Fonts", nullptr},
+    {"btnT_Fonts", "btnGetAllFont"},
+    {"btnT_Files", nullptr},
+    {"btnT_Files", "btnGetAllImage"},
+    {"btnT_Files", "btnGetAllTmp"},
+    {"btnT_Files", "btnGetAutoTmp"},
+    {"btnT_Test", nullptr},
+    {"btnT_Test", "btnPrintTestPage"},
+    {"btnT_Test", "btnConfigPage"},
+    {"btnT_Test", "btnCalibrateSensor"},
+    {"btnT_Test", "btnDispConfiguration"},
+    {"btnT_CT", nullptr},
+    {"btnT_CT", "btnReadData"},
+    {"btnT_DFU", nullptr},
+    {"btnT_DownFontLib", nullptr},
+    {"btnT_DownPDF", nullptr},
+    {"btnT_DownPDF", "btnGetPDF"},
+    {"btnT_DownloadCSV", nullptr},
+    {"btnT_DownloadCSV", "btnGetCSV"},
+    {"btnT_DownloadRFID", nullptr},
+    {"btnT_System", nullptr},
+};
+
+// A click that never returns cannot be caught by the test's own thread: this
+// one names it and ends the run before the test runner's timeout hides why.
+class Watchdog {
+public:
+    Watchdog(std::string what, int ms) : m_what(std::move(what)) {
+        m_thread = std::thread([this, ms] {
+            std::unique_lock lk(m_mutex);
+            if (!m_cv.wait_for(lk, std::chrono::milliseconds(ms), [this] { return m_done; })) {
+                std::fprintf(stderr, "HANG: %s did not return within %d ms\n", m_what.c_str(), ms);
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lk(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::string m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// A click returns within this; the window's own reads run on it.
+constexpr int kClickBoundMs = 15000;
+// A pass a click starts in the background (the settings read of every field,
+// about 0.6 s per unanswered field) ends within this, with its box.
+constexpr int kPassBoundMs = 45000;
+
+class DeadPrinter : public WindowTest, public ::testing::WithParamInterface<std::tuple<Click, Dead>> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        const QString model = neitherListModel();
+        ASSERT_FALSE(model.isEmpty());
+        models({model});
+        pick(model);
+        window->Combobox5Change();
+        // The model keeps the simulator as its port through later applications.
+        remember(model, "4", printer.portString());
+        SetCurrentPortString(printer.portString());
+        window->show();
+    }
+    QAbstractButton* button(const char* name) {
+        auto* b = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+    // Clicks and checks: back within the bound, no success box.
+    void click(QAbstractButton* b, const char* name) {
+        const size_t boxesBefore = rec.boxes.size();
+        QElapsedTimer t;
+        t.start();
+        {
+            Watchdog dog(name, 100000);
+            b->click();
+        }
+        const qint64 ms = t.elapsed();
+        EXPECT_LT(ms, kClickBoundMs) << name << " kept the window " << ms << " ms";
+        // Work the click started in the background ends within the bound too.
+        EXPECT_TRUE(SpinUntil([&] { return b->isEnabled(); }, kPassBoundMs)) << name << " stays disabled";
+        for (size_t i = boxesBefore; i < rec.boxes.size(); ++i)
+            EXPECT_NE(rec.boxes[i].text, SuccessText()) << name << " reported success";
+    }
+};
+
+TEST_P(DeadPrinter, ClickReturnsReportsNoSuccessAndLeavesTheWindowUsable) {
+    const auto [c, dead] = GetParam();
+    if (dead == Dead::Silent)
+        printer.setDiscard(true);
+    else
+        printer.setRefuseConnections(true);
+
+    QAbstractButton* page = button(c.page);
+    ASSERT_NE(page, nullptr);
+    if (c.button) {
+        // The page opens with the printer answering; its button meets the dead one.
+        printer.setDiscard(false);
+        printer.setRefuseConnections(false);
+        page->click();
+        // The Files page reads the rest on a timer tick after the switch.
+        ASSERT_TRUE(SpinUntil([&] { return !window->oneShotTimer || !window->oneShotTimer->isActive(); },
+                              kClickBoundMs));
+        if (dead == Dead::Silent)
+            printer.setDiscard(true);
+        else
+            printer.setRefuseConnections(true);
+        QAbstractButton* b = button(c.button);
+        ASSERT_NE(b, nullptr);
+        if (!b->isEnabled()) GTEST_SKIP() << c.button << " is not offered for this model";
+        click(b, c.button);
+    } else {
+        click(page, c.page);
+    }
+    // Every page stays reachable, and the port is not left held open.
+    EXPECT_TRUE(SpinUntil([] { return gPortOpen.load() == 0; }, kClickBoundMs)) << "port left open";
+    for (QToolButton* tb : window->findChildren<QToolButton*>()) {
+        if (!tb->objectName().startsWith("btnT_")) continue;
+        EXPECT_TRUE(tb->isEnabled()) << tb->objectName().toStdString() << " left disabled";
+    }
+}
+
+std::string ClickName(const ::testing::TestParamInfo<std::tuple<Click, Dead>>& info) {
+    const auto [c, dead] = info.param;
+    std::string n = c.page;
+    if (c.button) n += std::string("_") + c.button;
+    n += dead == Dead::Silent ? "_Silent" : "_Refusing";
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, DeadPrinter,
+                         ::testing::Combine(::testing::ValuesIn(kClicks),
+                                            ::testing::Values(Dead::Silent, Dead::Refusing)),
+                         ClickName);
+
+} // namespace
