@@ -7,7 +7,10 @@
 #include "tools/ToolServices.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +26,10 @@ enum class Dead { Silent, Refusing };
 struct Click {
     const char* page;   // toolbar button of the page
     const char* button; // button on that page; null: the page switch alone
+    // Writes that the printer never answers: one that takes the bytes and says
+    // nothing cannot be told from a good one, so only a refused connection
+    // must keep them from reporting success.
+    bool unanswered = false;
 };
 
 const Click kClicks[] = {
@@ -30,27 +37,56 @@ const Click kClicks[] = {
     {"btnT_Config", "btnGet"},
     {"btnT_Config", "btnSet"},
     {"btnT_Config", "btnPPLRead"},
+    // The settings groups' own Get and Set, read on the window's thread.
+    {"btnT_Config", "Button22"},
+    {"btnT_Config", "Button23", true},
+    {"btnT_Config", "Button24"},
+    {"btnT_Config", "Button25", true},
+    {"btnT_Config", "Button26"},
+    {"btnT_Config", "Button27", true},
+    {"btnT_Config", "Button28"},
+    {"btnT_Config", "Button29", true},
+    {"btnT_Config", "Button30"},
+    {"btnT_Config", "Button31", true},
+    {"btnT_Config", "Button32"},
+    {"btnT_Config", "Button33", true},
+    {"btnT_Config", "Button34"},
+    {"btnT_Config", "Button35", true},
+    {"btnT_Config", "Button36"},
+    {"btnT_Config", "Button37", true},
+    {"btnT_Config", "Button38"},
+    {"btnT_Config", "Button39", true},
+    {"btnT_Config", "Button40"},
+    {"btnT_Config", "Button41", true},
     {"btnT_Config", "btnGetPrinterInfo"},
     {"btnT_Config", "btnGetState"},
     {"btnT_Fonts", nullptr},
     {"btnT_Fonts", "btnGetAllFont"},
+    {"btnT_Fonts", "btnDeleteAllFont"},
     {"btnT_Files", nullptr},
     {"btnT_Files", "btnGetAllImage"},
     {"btnT_Files", "btnGetAllTmp"},
     {"btnT_Files", "btnGetAutoTmp"},
+    {"btnT_Files", "btnDelAllImage"},
+    {"btnT_Files", "btnDelAllTmp"},
+    {"btnT_Files", "btnSwitchAutoform"},
     {"btnT_Test", nullptr},
     {"btnT_Test", "btnPrintTestPage"},
     {"btnT_Test", "btnConfigPage"},
     {"btnT_Test", "btnCalibrateSensor"},
+    {"btnT_Test", "btnFactoryDefault"},
     {"btnT_Test", "btnDispConfiguration"},
     {"btnT_CT", nullptr},
     {"btnT_CT", "btnReadData"},
+    {"btnT_CT", "btnSend"},
     {"btnT_DFU", nullptr},
     {"btnT_DownFontLib", nullptr},
     {"btnT_DownPDF", nullptr},
     {"btnT_DownPDF", "btnGetPDF"},
+    {"btnT_DownPDF", "btnDelAllPDF"},
     {"btnT_DownloadCSV", nullptr},
     {"btnT_DownloadCSV", "btnGetCSV"},
+    {"btnT_DownloadCSV", "btnDeleteAllCSV"},
     {"btnT_DownloadRFID", nullptr},
     {"btnT_System", nullptr},
 };
@@ -111,9 +147,19 @@ protected:
         EXPECT_NE(b, nullptr) << name;
         return b;
     }
-    // Clicks and checks: back within the bound, no success box.
-    void click(QAbstractButton* b, const char* name) {
+    // Clicks and checks: back within the bound, no success box or message form.
+    void click(QAbstractButton* b, const char* name, bool successAllowed = false) {
         const size_t boxesBefore = rec.boxes.size();
+        QStringList& shown = dialogTexts;
+        shown.clear();
+        for (int i = 0; i < 8; ++i)
+            rec.onDialog([&shown](QDialog& d) {
+                for (QLabel* l : d.findChildren<QLabel*>())
+                    shown << l->text();
+                for (QPlainTextEdit* e : d.findChildren<QPlainTextEdit*>())
+                    shown << e->toPlainText();
+                return int(QDialog::Rejected);
+            });
         QElapsedTimer t;
         t.start();
         {
@@ -125,8 +171,15 @@ protected:
         // Work the click started in the background ends within the bound too.
         EXPECT_TRUE(SpinUntil([&] { return b->isEnabled(); }, kPassBoundMs)) << name << " stays disabled";
         for (size_t i = boxesBefore; i < rec.boxes.size(); ++i)
-            EXPECT_NE(rec.boxes[i].text, SuccessText()) << name << " reported success";
+            shown << rec.boxes[i].text;
+        if (successAllowed) return;
+        for (const QString& success : {SuccessText(), ToolText("msgSSC"), ToolText("_DownloadSuccess")}) {
+            ASSERT_FALSE(success.isEmpty());
+            for (const QString& text : shown)
+                EXPECT_FALSE(text.contains(success)) << name << " reported success: " << text.toStdString();
+        }
     }
+    QStringList dialogTexts; // texts of the dialogs and boxes a click brought
 };
 
 TEST_P(DeadPrinter, ClickReturnsReportsNoSuccessAndLeavesTheWindowUsable) {
@@ -153,7 +206,7 @@ TEST_P(DeadPrinter, ClickReturnsReportsNoSuccessAndLeavesTheWindowUsable) {
         QAbstractButton* b = button(c.button);
         ASSERT_NE(b, nullptr);
         if (!b->isEnabled()) GTEST_SKIP() << c.button << " is not offered for this model";
-        click(b, c.button);
+        click(b, c.button, c.unanswered && dead == Dead::Silent);
     } else {
         click(page, c.page);
     }
