@@ -8,7 +8,9 @@
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/DialogFactory.h"
@@ -1249,6 +1251,17 @@ void TfrmSetTool::mitemChangeCurPrtNameClick() {
 }
 
 void TfrmSetTool::mitemShowFrmSetTool2Click() {
+    // The alternative window picks its own model; this window's model is the
+    // current one again once it closes.
+    const QString model = gQarnVar ? gQarnVar->GetPrtModelName() : QString();
+    const QString ftnModel = gFtnModel.get();
+    struct Restore {
+        QString model, ftnModel;
+        ~Restore() {
+            if (gQarnVar) gQarnVar->SetPrtModelName(model);
+            gFtnModel.set(ftnModel);
+        }
+    } restore{model, ftnModel};
     // The alternative window, hosted by a dialog so that it runs modally.
     QDialog host(this);
     host.setWindowTitle(QStringLiteral("SetTool2"));
