@@ -385,6 +385,10 @@ void TfrmSetTool::connectButtons() {
     guarded(uiSystem->btnSysPara, "20200718_211705", &TfrmSetTool::btnSysParaClick);
     guarded(uiSystem->btnHelp, "20200718_211706", &TfrmSetTool::btnHelpClick);
     guarded(uiConfig->btnMore, "20200718_211707", &TfrmSetTool::btnMoreClick);
+    // The menu is the button's own popup menu as well.
+    uiConfig->btnMore->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(uiConfig->btnMore, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PMenuMore->popup(uiConfig->btnMore->mapToGlobal(at)); });
     guarded(uiDFU->btnUnlockIFace, "20200718_211708", &TfrmSetTool::btnUnlockIFaceClick);
 }
 

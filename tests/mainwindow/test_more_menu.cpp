@@ -1,6 +1,7 @@
 // The window's firmware version check and its More menu, on the real window
 // against the simulator.
 #include "WindowFixture.h"
+#include "app/mdlConstLangV.h"
 #include "core/DialogFactory.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/frm_SetTool2.h"
@@ -180,6 +181,9 @@ TEST_F(MoreMenuTest, ItemsOfferedByDebugFactoryAndFeature) {
     }
     gNotFactory = 1;
     gQarnVar->FactoryMode = false;
+    // The restart item's form caption gives way to the language's.
+    window->ApplyLanguage();
+    EXPECT_EQ(action("mitemResetPrinter")->text(), gConstLangV->ReadCurrentText("btnResetPrinter"));
     // Items without an action are not live.
     for (const char* name :
          {"mitemCmd_StrKey", "mitem_MY_GetVal_PARA_use_capacity", "mitemWSwitchSet", "mitemWKeyRequireSet"})
