@@ -1,8 +1,10 @@
 #include "SettingsFixture.h"
 #include "SimPageFixture.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/mdlFunction.h"
 #include "mainwindow/TIPInputHelper.h"
 #include "mainwindow/WindowFixture.h"
+#include "printer/mdlDevPrt.h"
 #include "settings/InterfacePages.h"
 #include "settings/NetAddress.h"
 #include "settings/SettingsPages.h"
@@ -456,6 +458,7 @@ QString modelWith(std::initializer_list<const char*> keys, bool (*extra)(const Q
 class NetPass : public NetWindow {
 protected:
     SettingsPages& pages() { return *window->settingsPages; }
+    QString lang(const char* key) const { return GetLangText(gLangFileName, gLangId, key); }
     void use(const QString& model) {
         ASSERT_FALSE(model.isEmpty());
         models({model});
@@ -548,4 +551,60 @@ TEST_F(NetPass, DebugLogHoldsNeitherThePinNorItsBytesAfterGetAndSet) {
     // Nor the bytes of a hex trace: "34", "37", "31", "31" in a row.
     EXPECT_FALSE(QString::fromUtf8(log).contains(QRegularExpression(":34,\\d+:37,\\d+:31,\\d+:31")));
     EXPECT_FALSE(QString::fromUtf8(log).contains(QRegularExpression(":38,\\d+:61,\\d+:32,\\d+:7A")));
+}
+
+TEST_F(IfPages, SwitchesGoThroughTheDeviceObjectInFactoryMode) {
+    start(2, sim::SettingsProfile::Gen2Ordinary);
+    TDevPrt dev;
+    dev.Handle = gPrinterHandle.load();
+    SettingsContext c = context(2);
+    c.factory = true;
+    Give(c, {FTNNo_Bluetooth_0_Switch_1, FTNNo_eth_Switch_1});
+    printer->setText("bt_switch", "off");
+    printer->setText("ethernet_switch", "off");
+    printer->setText("eth_switch", "off"); // the device object picks the word by model
+    ReadTally tally(" read error");
+    EXPECT_EQ(ReadBluetoothValues(c, tally, &dev).switchCaption.value_or("-"), "<Lang_Word_Close2>");
+    EXPECT_EQ(ReadEthernetValues(c, tally, &dev).switchCaption.value_or("-"), "<Lang_Word_Close3>");
+    // Written back while shown and flagged; hidden combos send nothing.
+    BluetoothForm bt;
+    bt.switchCaption = "<Lang_Word_Open2>";
+    bt.flags = all({"chkRwFlag_BtSwitch"});
+    EthernetForm eth;
+    eth.switchCaption = "<Lang_Word_Open3>";
+    eth.flags = all({"chkRwFlag_EthSwitch"});
+    printer->clearFrames();
+    EXPECT_TRUE(send(BluetoothWritePlan(bt, c, &dev)).isEmpty());
+    EXPECT_TRUE(send(EthernetWritePlan(eth, c, &dev)).isEmpty());
+    bt.switchVisible = eth.switchVisible = true;
+    EXPECT_EQ(send(BluetoothWritePlan(bt, c, &dev)), QStringList({"setval bt_switch on"}));
+    printer->clearFrames();
+    const QStringList sent = send(EthernetWritePlan(eth, c, &dev));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0] == "setval eth_switch on" || sent[0] == "setval ethernet_switch on")
+        << sent[0].toStdString();
+    // Outside factory mode the network switch is neither read nor counted.
+    c.factory = false;
+    gParamReadCount = 0;
+    ReadTally t2(" read error");
+    EXPECT_FALSE(ReadEthernetValues(c, t2, &dev).switchCaption);
+    EXPECT_EQ(gParamReadCount.load(), 7);
+}
+
+TEST_F(NetPass, SerialCombosFollowTheGeneration) {
+    use(neitherListModel());
+    auto items = [this](const char* name) {
+        QStringList out;
+        QComboBox* combo = w<QComboBox>(name);
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items("cbbStopBits"), QStringList({"1", "2"}));
+    EXPECT_EQ(items("cmbFlowControl").mid(0, 2), QStringList({"RTS/CTS", "XON/XOFF"}));
+    // Parity captions come from the list in generation 1: none, even, odd.
+    ProtocolGen = 1;
+    pages().FillParityCombo();
+    EXPECT_EQ(items("cbbParity"),
+              QStringList({lang("cbbParityItem1"), lang("cbbParityItem2"), lang("cbbParityItem3")}));
 }
