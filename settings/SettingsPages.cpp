@@ -116,17 +116,13 @@ void SettingsPages::connectControls() {
     connect(c<QPushButton>("btnLoad"), &QPushButton::clicked, this,
             guard("20240705_090102", [this] { btnLoadClick(); }));
 
-    // The two debug items close the test menu.
-    if (auto* test = m_w.find<QMenu>(QStringLiteral("mitemTest_Menu"))) {
-        QAction* all = test->addAction(QString::fromUtf8("测试-全选"));
-        all->setObjectName(QStringLiteral("mitemRwFlagSelAllToY"));
+    // The two debug items that close the window's test menu.
+    if (auto* all = m_w.find<QAction>(QStringLiteral("mitemRwFlagSelAllToY")))
         connect(all, &QAction::triggered, this,
                 guard("20240701_160106", [this] { mitemRwFlagSelAllToYClick(); }));
-        QAction* none = test->addAction(QString::fromUtf8("测试-全不选"));
-        none->setObjectName(QStringLiteral("mitemRwFlagSelAllToN"));
+    if (auto* none = m_w.find<QAction>(QStringLiteral("mitemRwFlagSelAllToN")))
         connect(none, &QAction::triggered, this,
                 guard("20240701_160107", [this] { mitemRwFlagSelAllToNClick(); }));
-    }
 
     // Flags start unchecked; a handler runs on every change of state.
     for (const QString& name : RwFlagNames()) {
