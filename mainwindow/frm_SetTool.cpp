@@ -40,6 +40,7 @@
 #include "tools/ToolDialogs.h"
 #include "tools/ToolForms.h"
 #include "tools/WirelessDialogs.h"
+#include "transfer/DownloadPages.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
@@ -195,6 +196,7 @@ void TfrmSetTool::createPageControllers() {
     auto files = std::make_unique<FilesSteps>(*filesPage, TakeModelApplySteps());
     m_filesSteps = files.get();
     SetModelApplySteps(std::move(files));
+    downloadPages = new DownloadPages(c, *filesPage, this);
     innerFontPanel = new InnerFontPanel(InnerFontPanel::Controls::Of(c), this);
 }
 
@@ -748,6 +750,7 @@ void TfrmSetTool::FreeMainWindow() {
         }
         // The inner-font download ends before the port library goes.
         if (innerFontPanel) innerFontPanel->Stop();
+        if (downloadPages) downloadPages->Stop();
         data = std::move(devData);
     });
     data.reset();

@@ -61,6 +61,7 @@ SettingsPages::SettingsPages(MainWindowContext& context, RwFlagList& rwFlags,
                              std::unique_ptr<TDevData>& devData)
     : m_w(context), m_rwFlags(rwFlags), m_files(context), m_devData(devData) {
     connectControls();
+    connectWifiControls();
     installPages();
 }
 
@@ -695,6 +696,8 @@ PreSetForm SettingsPages::preSetForm() const {
     f.wifiKey = c<QLineEdit>("txtWPWD")->text();
     f.wifiMode = c<QComboBox>("cmbWifiMode")->currentText();
     f.apPwdNeeded = c<QComboBox>("cmbWifiAP_PwdNeeded")->currentIndex();
+    f.wifiName = c<QLineEdit>("txtWName")->text();
+    f.wifiNameFlag = c<QCheckBox>("chkRwFlag_WifiName")->isChecked();
     f.maxLenFlag = c<QCheckBox>("chkRwFlag_MaxiMumLen")->isChecked();
     f.tearOffFlag = c<QCheckBox>("chkRwFlag_TearOff")->isChecked();
     f.densityFlag = c<QCheckBox>("chkRwFlag_Density")->isChecked();

@@ -126,6 +126,15 @@ public:
     void FillParityCombo();
     void SerialFieldsAndValueLists();
     void FillDhcpCombo();
+    // Wi-Fi page: reader on the port the caller holds open, writer on the window's thread.
+    int ReadWifiPage();
+    void WriteWifiPage(WriteTally& tally);
+    void cmbWifiModeChange();
+    void cmbWifiDhcpChange();
+    void cmbSecretTypeClick();
+    void btnDownloadSecretClick();
+    // The page was filled (read, loaded, model changed): an empty key counts as untouched again.
+    void WifiPageFilled();
 
     // Value checks and input.
     bool ValidateParamsBeforeSet();
@@ -207,6 +216,9 @@ private:
     PageRead readIpv6(const SettingsContext& c, ReadTally& tally);
     void installInterfacePages();
     void connectInterfaceControls();
+    PageRead readWifi(const SettingsContext& c, ReadTally& tally);
+    void connectWifiControls();
+    struct WifiForm wifiFormNow() const;
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
     // On the open port: generation and resolution afresh, then the unlock the

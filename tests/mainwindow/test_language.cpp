@@ -70,17 +70,11 @@ const QStringList kPendingControls = {
     // file, font, template, PDF and screen pages
     "lblTestTextF",
     "btnTestFont",
-    "btnGetPDF",
-    "btnDelPDF",
-    "btnDelAllPDF",
     "Label54",
     "Label47",
     "Label51",
     "Button5",
     "Label8",
-    "btnDLRFID",
-    "btnDLPDF",
-    "btnDowmloadCSV",
     "Button4",
     "gpbDLFiles",
     // menu items of the tools
