@@ -364,7 +364,10 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
     EXPECT_TRUE(pages->Running());
-    EXPECT_EQ(rfid.btnDLRFID->text(), rfid.btnDLRFID->text());
+    files.btnGetAllImage->click(); // the port is the transfer's until it ends
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
+    EXPECT_EQ(files.lsbImage->count(), 0);
 
     QElapsedTimer clock;
     clock.start();
@@ -374,7 +377,7 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownload"));
     EXPECT_TRUE(pdf.proDLPDF->isHidden());
     QCoreApplication::processEvents();
-    EXPECT_EQ(rec.boxes.size(), 1u); // no success box after a cancel
+    EXPECT_EQ(rec.boxes.size(), 2u); // no success box after a cancel
 
     pages->Timing.finishWaitMs = 10;
     press(rfid.btnDLRFID);
