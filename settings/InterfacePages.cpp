@@ -272,6 +272,12 @@ QStringList btSwitchList(const SettingsContext& c) {
 }
 } // namespace
 
+bool IsFrameText(const QString& text) {
+    for (QChar ch : text)
+        if (ch == QLatin1Char('"') || ch.unicode() < 0x20 || ch.unicode() == 0x7F) return false;
+    return true;
+}
+
 bool IsBluetoothPin(const QString& pin) {
     static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z]{0,4}$"));
     return re.match(pin).hasMatch();
@@ -371,7 +377,9 @@ WirePlan BluetoothWritePlan(const BluetoothForm& f, const SettingsContext& c, TD
     const QString name = f.name.trimmed();
     if (flag(f.flags, "chkRwFlag_BtName") && (has(c, FTNNo_Bluetooth_0_Name) || unlock) && !name.isEmpty()) {
         const QString caption = label(c, "lblBTName");
-        if (key)
+        if (!IsFrameText(name))
+            PlanRefused(plan, caption); // a quote or control character would end the frame early
+        else if (key)
             PlanSetKeyText(plan, caption, 0x68, name, 32, c.access);
         else
             PlanSetVal(plan, caption, "bt_name", name, false);

@@ -65,6 +65,8 @@ struct BluetoothForm {
     QHash<QString, bool> flags;
 };
 WirePlan BluetoothWritePlan(const BluetoothForm& f, const SettingsContext& c, TDevPrt* dev);
+// A text a quoted frame can carry: no double quote, no control character.
+bool IsFrameText(const QString& text);
 // The PIN as the printer takes it: up to four digits or ASCII letters.
 bool IsBluetoothPin(const QString& pin);
 

@@ -290,6 +290,19 @@ TEST_F(IfPages, PinReadAndWrite) {
         SendWirePlan(BluetoothWritePlan(f, c, nullptr), w);
         EXPECT_EQ(w.notWritten(), QStringList({"cap:lblBTPWD"})) << bad;
     }
+    // A name that would break the frame is named, the rest goes out trimmed.
+    Give(c, {FTNNo_Bluetooth_0_Name});
+    BluetoothForm named;
+    named.flags = all({"chkRwFlag_BtName"});
+    for (const char* bad : {"my \"bt\"", "a\tb"}) {
+        named.name = bad;
+        WriteTally w;
+        SendWirePlan(BluetoothWritePlan(named, c, nullptr), w);
+        EXPECT_EQ(w.notWritten(), QStringList({"cap:lblBTName"})) << bad;
+    }
+    named.name = "  Label Desk 2 ";
+    printer->clearFrames();
+    EXPECT_EQ(send(BluetoothWritePlan(named, c, nullptr)), QStringList({"setval bt_name Label Desk 2"}));
     // A text printer's empty answer is a failure line.
     printer->setText("bt_pwd", "");
     ReadTally t2(" read error");
