@@ -148,6 +148,7 @@ void SettingsPages::connectControls() {
     for (int v = -50; v <= 50; v += 5)
         heat->addItem(QString::number(v));
     c<QLabel>("tipPositioningMode")->installEventFilter(this);
+    connectPage2();
 }
 
 bool SettingsPages::RunStep(const QString& step) {
@@ -183,6 +184,10 @@ bool SettingsPages::RunStep(const QString& step) {
         SerialFieldsAndValueLists();
     else if (step == QLatin1String("FillDhcpCombo"))
         FillDhcpCombo();
+    else if (step == QLatin1String("BuildBasicSettings2Page"))
+        BuildBasicSettings2Page();
+    else if (step == QLatin1String("FillCustomerCodeCombo"))
+        FillCustomerCodeCombo();
     else if (step == QLatin1String("DisableSetButton"))
         DisableSetButton();
     else

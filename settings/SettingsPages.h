@@ -11,7 +11,9 @@
 #include "settings/ValueChecks.h"
 #include "settings/mdlDevData.h"
 
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -103,6 +105,17 @@ public:
     void cmbDControlCodesChange() {}
     void OnDplRowsTimer() override;
     class TObj_Ult_DynamicParaManage& dynamicParaRows();
+
+    // Second page: rows laid out for the model; reader on the open port, writer on the window's thread.
+    void BuildBasicSettings2Page();
+    void LayoutParamRow(const QList<QWidget*>& row);
+    void FillCustomerCodeCombo();
+    int ReadPage2();
+    void ApplyPage2Values(const struct Page2Values& values);
+    void WritePage2();
+    void WritePage2(WriteTally& tally);
+    // Opens and closes the port itself.
+    void page2HeightSet();
 
     // ZPL and DPL pages: readers on the port the caller holds open, writers on the window's thread.
     int ReadZplPage();
@@ -216,6 +229,9 @@ private:
     PageRead readIpv6(const SettingsContext& c, ReadTally& tally);
     void installInterfacePages();
     void connectInterfaceControls();
+    PageRead readPage2(const SettingsContext& c, ReadTally& tally);
+    struct Page2Form page2Form() const;
+    void connectPage2();
     PageRead readWifi(const SettingsContext& c, ReadTally& tally);
     void connectWifiControls();
     struct WifiForm wifiFormNow() const;
@@ -239,4 +255,6 @@ private:
     std::unique_ptr<class TObj_Ult_PrtParaManage> m_dplCodeRows;
     // The DNS server and TCP port have no flag: they are written only once read or typed.
     bool m_dnsKnown = false, m_portKnown = false;
+    int m_page2Row = 0;         // rows of the second page laid out so far
+    QSet<QString> m_page2Known; // its controls read well or changed since it was laid out
 };
