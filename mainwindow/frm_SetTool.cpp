@@ -39,6 +39,7 @@
 #include "tools/WirelessDialogs.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
+#include "transfer/ScreenFilePage.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -431,6 +432,10 @@ void TfrmSetTool::InitMainWindow() {
     lockedControls = std::make_unique<TLockedControls>();
     lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
     new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
+    screenFilePage = new ScreenFilePage(pageContext, *lockedControls, this);
+    firmwarePage->screenFileDownload = [this] {
+        if (screenFilePage && !screenFilePage->Running()) screenFilePage->Button4Click();
+    };
     rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
     settingsHooks().BuildRwFlagList();
     charSetList = std::make_unique<QStringList>();
@@ -682,6 +687,9 @@ void TfrmSetTool::FreeMainWindow() {
     modelNameList.reset();
     // 6.
     FreeIntelligentVarFrames();
+    if (firmwarePage) firmwarePage->screenFileDownload = nullptr;
+    delete screenFilePage; // gives the locked controls back before their list goes
+    screenFilePage = nullptr;
     ClearLockedControls();
     lockedControls.reset();
     settingsHooks().FreeRwFlagList();

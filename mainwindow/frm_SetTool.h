@@ -48,6 +48,7 @@ class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
 class FirmwarePage;
+class ScreenFilePage;
 class InnerFontPanel;
 class ConsolePage;
 
@@ -182,6 +183,7 @@ public:
     DplConsoleButtons* dplConsole = nullptr;
     // The firmware and environment groups of the firmware page (transfer/).
     FirmwarePage* firmwarePage = nullptr;
+    ScreenFilePage* screenFilePage = nullptr; // the firmware page's screen-file group
     ConsolePage* consolePage = nullptr; // the command console page
     // The stand-alone raw command dialog; no control of the window opens it.
     void btnCCClick();

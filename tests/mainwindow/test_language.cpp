@@ -77,12 +77,10 @@ const QStringList kPendingControls = {
     "Label54",
     "Label47",
     "Label51",
-    "Button5",
     "Label8",
     "btnDLRFID",
     "btnDLPDF",
     "btnDowmloadCSV",
-    "Button4",
     "gpbDLFiles",
     // firmware check
     "btnChkPrtFwVer",
