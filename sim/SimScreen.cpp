@@ -10,7 +10,8 @@ namespace {
 
 constexpr int kMaxHead = 512; // "NAME,SIZE," longer than this is no head
 const char* const kHeadKinds[] = {"lcd_firmware", "lcd_resources", "labeller_firmware", "lcd_logo_download"};
-const char* const kSecondGenEnds[] = {"lcd_firmware", "lcd_resources", "labeller_firmware", "update_lcd_logo"};
+const char* const kSecondGenEnds[] = {"lcd_firmware", "lcd_resources", "labeller_firmware",
+                                      "update_lcd_logo"};
 
 QByteArray le32(uint32_t v) {
     QByteArray b;
@@ -89,8 +90,9 @@ bool PrinterSim::screenAnswer(Conn& c, const Frame& f, QByteArray& answer) {
     if (f.verb == "do" && f.word == "lcd_logo_eraser") {
         const QByteArray id = f.args.value(0);
         for (auto it = m_store.begin(); it != m_store.end();)
-            it = it->second.kind == "lcd_logo" && (it->second.id == id || it->second.name == id) ? m_store.erase(it)
-                                                                                                   : std::next(it);
+            it = it->second.kind == "lcd_logo" && (it->second.id == id || it->second.name == id)
+                     ? m_store.erase(it)
+                     : std::next(it);
         return true;
     }
     const bool gen1End = f.verb == "do" && oneOf(f.word, {"lcd_update", "rfid_update"}) && !f.args.isEmpty();

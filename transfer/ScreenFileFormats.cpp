@@ -39,7 +39,8 @@ ScreenKind ScreenKindOf(int entry, int type) {
 const ScreenKindWords& WordsOf(ScreenKind kind) {
     static const ScreenKindWords words[] = {
         {"lcd_firmfile", "lcd_firmware", "lcd_update\" \"lcd_firmfile", "lcd_firmware", "cmbDFUType_Item2"},
-        {"lcd_resources", "lcd_resources", "lcd_update\" \"lcd_resources", "lcd_resources", "cmbDFUType_Item3"},
+        {"lcd_resources", "lcd_resources", "lcd_update\" \"lcd_resources", "lcd_resources",
+         "cmbDFUType_Item3"},
         {"lcd_logo", "lcd_logo_download", "lcd_update\" \"lcd_logo", "update_lcd_logo", "cmbDFUType_Item4"},
         // The labeller firmware ends as the display resources do in generation 1.
         {"", "labeller_firmware", "lcd_update\" \"lcd_resources", "labeller_firmware", "cmbDFUType_Item5"},
@@ -55,7 +56,8 @@ QString ScreenTextRefusal(const QString& text, int codePage) {
     }
     if (Codepage::decode(Codepage::encode(text, codePage), codePage) == text) return {};
     for (const QChar c : text)
-        if (Codepage::decode(Codepage::encode(QString(c), codePage), codePage) != QString(c)) return QString(c);
+        if (Codepage::decode(Codepage::encode(QString(c), codePage), codePage) != QString(c))
+            return QString(c);
     return text.left(1);
 }
 
@@ -70,10 +72,12 @@ QByteArray BuildScreenStart(ScreenKind kind, const QByteArray& name, qint64 size
     if (kind == ScreenKind::RfidFirmware) return {};
     if (kind == ScreenKind::Logo) {
         if (logoDownloadList)
-            return BuildDo3(CmdWord("download"), CmdWord("lcd_logo_download"), id) + id + "," + sizeText + ",";
+            return BuildDo3(CmdWord("download"), CmdWord("lcd_logo_download"), id) + id + "," + sizeText +
+                   ",";
         return BuildDo3(CmdWord("lcd_logo_download"), quoted(id), sizeText);
     }
-    return BuildDo3(CmdWord("download"), CmdWord(WordsOf(kind).startKind), name) + name + "," + sizeText + ",";
+    return BuildDo3(CmdWord("download"), CmdWord(WordsOf(kind).startKind), name) + name + "," + sizeText +
+           ",";
 }
 
 QByteArray BuildScreenEnd(ScreenKind kind, bool generation1) {

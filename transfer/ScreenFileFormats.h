@@ -8,7 +8,13 @@
 #include <QString>
 #include <cstdint>
 
-enum class ScreenKind { DisplayFirmware = 0, DisplayResources = 1, Logo = 2, LabellerFirmware = 3, RfidFirmware = 4 };
+enum class ScreenKind {
+    DisplayFirmware = 0,
+    DisplayResources = 1,
+    Logo = 2,
+    LabellerFirmware = 3,
+    RfidFirmware = 4
+};
 
 // The kind chosen by the group's two lists: entry 0 with the type (0 display
 // firmware, 1 display resources, 2 labeller firmware), entry 1 the logo,

@@ -37,8 +37,8 @@ ScreenTexts ScreenTexts::Load(ScreenKind kind) {
     t.nameRefused = lang("Lang_Xfer_BadFileName");
     t.noStatus = lang("Lang_Xfer_NoStatus");
     t.statusError = lang("FormDownloadFont_ErrIO") + "\r\n" + lang("Lang_Xfer_StatusError");
-    t.finishedNow = "[" + lang(WordsOf(kind).finishKey) + "]" + lang("_DownloadSuccess") +
-                    lang("Lang_All_00210081_14");
+    t.finishedNow =
+        "[" + lang(WordsOf(kind).finishKey) + "]" + lang("_DownloadSuccess") + lang("Lang_All_00210081_14");
     t.installed = lang("_DownloadSuccess") + "\r\n";
     return t;
 }
@@ -55,13 +55,15 @@ bool ReadScreenStartAnswer(XferExchange& x, int bytes, int reads, int intervalMs
             if (uint8_t(c) < 32) return true;
         return answer.size() >= bytes;
     };
-    if (!answer.isEmpty() && !ended() && x.Wait(intervalMs, AnswerEnd::textUpTo(bytes - int(answer.size()), 32)))
+    if (!answer.isEmpty() && !ended() &&
+        x.Wait(intervalMs, AnswerEnd::textUpTo(bytes - int(answer.size()), 32)))
         answer += x.Read(bytes - int(answer.size()), 1, 0);
     return CheckFirmwareStartAnswer(answer) == StartAnswer::Ok;
 }
 
-bool PollScreenStatus(XferExchange& x, ScreenStatus& status, const TransferTiming& t, const ScreenTexts& texts,
-                      QString& message, const std::function<void(qint64, qint64, bool)>& report) {
+bool PollScreenStatus(XferExchange& x, ScreenStatus& status, const TransferTiming& t,
+                      const ScreenTexts& texts, QString& message,
+                      const std::function<void(qint64, qint64, bool)>& report) {
     QByteArray pending;
     QElapsedTimer quiet;
     quiet.start();
@@ -82,14 +84,16 @@ bool PollScreenStatus(XferExchange& x, ScreenStatus& status, const TransferTimin
             record.swap(pending);
         if (record.isEmpty()) {
             if (quiet.elapsed() >= t.screenStatusSilenceMs) {
-                message = QString(texts.noStatus).replace("{0}", QString::number((t.screenStatusSilenceMs + 999) / 1000));
+                message = QString(texts.noStatus)
+                              .replace("{0}", QString::number((t.screenStatusSilenceMs + 999) / 1000));
                 return false;
             }
             continue;
         }
         const ScreenStatus::Step step = status.Take(record);
         if (step == ScreenStatus::Step::Error) {
-            message = QString(texts.statusError).replace("{0}", QString::fromLatin1(record.toHex(' ').toUpper()));
+            message =
+                QString(texts.statusError).replace("{0}", QString::fromLatin1(record.toHex(' ').toUpper()));
             return false;
         }
         report(status.Value(), status.Total(), status.First());
@@ -131,7 +135,8 @@ bool BuildScreenJob(const ScreenPlan& plan, const TransferTiming& t, TransferJob
     const QByteArray name = Codepage::toAnsi(plan.name);
     const QByteArray id = Codepage::toAnsi(plan.id);
     const QString announcement = ScreenAnnouncement(plan.kind, size, plan.name, plan.id);
-    const QByteArray start = BuildScreenStart(plan.kind, name, size, id, plan.logoDownloadList && !plan.dialog);
+    const QByteArray start =
+        BuildScreenStart(plan.kind, name, size, id, plan.logoDownloadList && !plan.dialog);
     job.prepare = [=](XferExchange& x, TransferState& s, QString& message) {
         int32_t b = 1024;
         if (plan.dialog) {
@@ -184,7 +189,7 @@ bool BuildScreenJob(const ScreenPlan& plan, const TransferTiming& t, TransferJob
     const QByteArray end = BuildScreenEnd(plan.kind, packets);
     job.finishStep = [=](XferExchange& x, TransferState&, QString& message,
                          const std::function<void(qint64, qint64, bool)>& report) {
-        const int pause = plan.dialog      ? t.dialogEndPauseMs
+        const int pause = plan.dialog                     ? t.dialogEndPauseMs
                           : plan.longEndPause && !packets ? t.screenLongEndPauseMs
                                                           : t.screenEndPauseMs;
         if (!x.Pause(pause)) return false;

@@ -8,32 +8,32 @@
 
 struct ScreenPlan {
     ScreenKind kind = ScreenKind::DisplayFirmware;
-    QString path;     // the file sent (unless `image` is given)
-    QByteArray image; // the logo image of the dialog, sent instead of a file
-    QString name;     // the file name part, as chosen
-    QString id;       // the logo id, trimmed
-    QString model;    // the current model (block size by version in generation 2)
+    QString path;             // the file sent (unless `image` is given)
+    QByteArray image;         // the logo image of the dialog, sent instead of a file
+    QString name;             // the file name part, as chosen
+    QString id;               // the logo id, trimmed
+    QString model;            // the current model (block size by version in generation 2)
     bool generation1 = false; // CRC "file" packets after an announcement
     bool dialog = false;      // the dialog: blocks of 1024, its start reads, its end pause
     bool logoDownloadList = false;
-    bool ownStartWait = false;    // the model waits for the start on its own (no second 500 ms)
-    bool fixedBlockPause = false; // 50 ms after each block instead of the port's pause
-    bool longEndPause = false;    // 2000 ms before the end command
-    bool finishAtOnce = false;    // no end command and no reports: done after the blocks
-    int startReadBytes = 2;       // the dialog's screen files read 5
+    bool ownStartWait = false;      // the model waits for the start on its own (no second 500 ms)
+    bool fixedBlockPause = false;   // 50 ms after each block instead of the port's pause
+    bool longEndPause = false;      // 2000 ms before the end command
+    bool finishAtOnce = false;      // no end command and no reports: done after the blocks
+    int startReadBytes = 2;         // the dialog's screen files read 5
     int64_t logoCapacityLimit = -1; // the dialog's logo: asked from the printer first when >= 0
 };
 
 // The texts of a screen-file job, read on the window's thread.
 struct ScreenTexts {
-    QString notReady;     // "msgPNR"
-    QString noSpace;      // "mNoSP"
-    QString badSize;      // "Lang_Xfer_BadBlockSize"
-    QString nameRefused;  // "Lang_Xfer_BadFileName"
-    QString noStatus;     // "Lang_Xfer_NoStatus"
-    QString statusError;  // "Lang_Xfer_StatusError"
-    QString finishedNow;  // the box of the finish at once (generation 2)
-    QString installed;    // the box after the printer's last report
+    QString notReady;    // "msgPNR"
+    QString noSpace;     // "mNoSP"
+    QString badSize;     // "Lang_Xfer_BadBlockSize"
+    QString nameRefused; // "Lang_Xfer_BadFileName"
+    QString noStatus;    // "Lang_Xfer_NoStatus"
+    QString statusError; // "Lang_Xfer_StatusError"
+    QString finishedNow; // the box of the finish at once (generation 2)
+    QString installed;   // the box after the printer's last report
     static ScreenTexts Load(ScreenKind kind);
 };
 

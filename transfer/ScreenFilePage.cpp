@@ -180,10 +180,10 @@ void ScreenFilePage::Button4Click() {
     }
     // 1. Everything else that talks to the printer waits while this runs.
     m_locks.ClearLockedControls();
-    for (QWidget* w : {c.tlbUtility, c.pnlUtility, c.pnlPrinter, c.grpCheckPrtFwVer, c.grpDownloadEnvVar,
-                       c.grpDownDFU, c.btnSwtToTstPgm, static_cast<QWidget*>(c.ComboBox1),
-                       static_cast<QWidget*>(c.cmbDFUType), static_cast<QWidget*>(c.Edit1),
-                       static_cast<QWidget*>(c.Button1)})
+    for (QWidget* w :
+         {c.tlbUtility, c.pnlUtility, c.pnlPrinter, c.grpCheckPrtFwVer, c.grpDownloadEnvVar, c.grpDownDFU,
+          c.btnSwtToTstPgm, static_cast<QWidget*>(c.ComboBox1), static_cast<QWidget*>(c.cmbDFUType),
+          static_cast<QWidget*>(c.Edit1), static_cast<QWidget*>(c.Button1)})
         m_locks.AddLockedControl(w, w->isEnabled());
     m_lock.emplace(m_locks);
     if (!start()) {
@@ -227,10 +227,12 @@ bool ScreenFilePage::start() {
     plan.longEndPause = inList("ScreenLongPause", model);
     switch (kind) {
     case ScreenKind::DisplayFirmware:
-        plan.finishAtOnce = FtnIsSupportedByModel(FTNNo_Down_LcdFirmware__AfterStage01FinishCmd__Type01, model);
+        plan.finishAtOnce =
+            FtnIsSupportedByModel(FTNNo_Down_LcdFirmware__AfterStage01FinishCmd__Type01, model);
         break;
     case ScreenKind::DisplayResources:
-        plan.finishAtOnce = FtnIsSupportedByModel(FTNNo_Down_LcdResources__AfterStage01FinishCmd__Type01, model);
+        plan.finishAtOnce =
+            FtnIsSupportedByModel(FTNNo_Down_LcdResources__AfterStage01FinishCmd__Type01, model);
         break;
     case ScreenKind::LabellerFirmware:
         plan.finishAtOnce = true;

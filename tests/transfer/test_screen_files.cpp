@@ -79,7 +79,8 @@ TEST(ScreenFormats, PngHeadGivesSizeAndTransparency) {
     struct Case {
         QImage::Format format;
         bool transparency;
-    } cases[] = {{QImage::Format_RGB888, false}, {QImage::Format_ARGB32, true}, {QImage::Format_Grayscale8, false}};
+    } cases[] = {
+        {QImage::Format_RGB888, false}, {QImage::Format_ARGB32, true}, {QImage::Format_Grayscale8, false}};
     for (const Case& c : cases) {
         QImage img(7, 3, c.format);
         img.fill(Qt::red);
@@ -90,7 +91,8 @@ TEST(ScreenFormats, PngHeadGivesSizeAndTransparency) {
         EXPECT_EQ(h.transparency, c.transparency) << int(c.format);
     }
     EXPECT_FALSE(ParsePngHead(QByteArray(32, 'x')).ok);
-    EXPECT_FALSE(ParsePngHead(QByteArray("\x89PNG\r\n\x1a\nIHDR", 12)).ok); // IHDR before byte 12 is not looked at
+    EXPECT_FALSE(
+        ParsePngHead(QByteArray("\x89PNG\r\n\x1a\nIHDR", 12)).ok); // IHDR before byte 12 is not looked at
 }
 
 TEST(ScreenFormats, LargestLogoLength) {
@@ -108,8 +110,10 @@ TEST(ScreenFormats, StartsOfEveryKind) {
         bool list;
         QByteArray want;
     } cases[] = {
-        {ScreenKind::DisplayFirmware, false, p + "do \"download\" \"lcd_firmware\" \"fw.img\"\r\nfw.img,1200,"},
-        {ScreenKind::DisplayResources, false, p + "do \"download\" \"lcd_resources\" \"fw.img\"\r\nfw.img,1200,"},
+        {ScreenKind::DisplayFirmware, false,
+         p + "do \"download\" \"lcd_firmware\" \"fw.img\"\r\nfw.img,1200,"},
+        {ScreenKind::DisplayResources, false,
+         p + "do \"download\" \"lcd_resources\" \"fw.img\"\r\nfw.img,1200,"},
         {ScreenKind::LabellerFirmware, false,
          p + "do \"download\" \"labeller_firmware\" \"fw.img\"\r\nfw.img,1200,"},
         {ScreenKind::Logo, true, p + "do \"download\" \"lcd_logo_download\" \"5\"\r\n5,1200,"},
@@ -131,7 +135,8 @@ TEST(ScreenFormats, EndCommandsAndAnnouncements) {
          "len:1200;type:lcd_firmfile;name:F.img;"},
         {ScreenKind::DisplayResources, "\"lcd_update\" \"lcd_resources\"", "\"lcd_resources\"",
          "len:1200;type:lcd_resources;name:F.img;"},
-        {ScreenKind::LabellerFirmware, "\"lcd_update\" \"lcd_resources\"", "\"labeller_firmware\"", "len:1200;"},
+        {ScreenKind::LabellerFirmware, "\"lcd_update\" \"lcd_resources\"", "\"labeller_firmware\"",
+         "len:1200;"},
         {ScreenKind::Logo, "\"lcd_update\" \"lcd_logo\"", "\"update_lcd_logo\"",
          "len:1200;type:lcd_logo;name:F.img;id:5;"},
         {ScreenKind::RfidFirmware, "\"rfid_update\" \"rfid_firmware\"", "\"update_lcd_logo\"",
@@ -153,14 +158,20 @@ TEST(ScreenFormats, NamesThatWouldChangeTheFrameAreRefused) {
     struct Case {
         QString text;
         QString refused;
-    } cases[] = {{"logo.png", ""},  {"a,b.img", ","},         {"a\"b.img", "\""},
-                 {"a\tb", "\t"},    {QString::fromUtf8("é.img"), ""}, {QString::fromUtf8("图.img"), QString::fromUtf8("图")}};
+    } cases[] = {{"logo.png", ""},
+                 {"a,b.img", ","},
+                 {"a\"b.img", "\""},
+                 {"a\tb", "\t"},
+                 {QString::fromUtf8("é.img"), ""},
+                 {QString::fromUtf8("图.img"), QString::fromUtf8("图")}};
     for (const Case& c : cases)
         EXPECT_EQ(ScreenTextRefusal(c.text, 1252), c.refused) << c.text.toStdString();
 }
 
 TEST(ScreenFormats, StatusRecords) {
-    auto gen1 = [](uint32_t value, uint8_t state) { return QByteArray(4, '\0') + Le32(value) + char(state) + QByteArray(3, '\0'); };
+    auto gen1 = [](uint32_t value, uint8_t state) {
+        return QByteArray(4, '\0') + Le32(value) + char(state) + QByteArray(3, '\0');
+    };
     using Step = ScreenStatus::Step;
     // Generation 1: the total is the file's KB; done at the total with byte 8 = 0.
     ScreenStatus one(true, 3000);
@@ -221,15 +232,17 @@ protected:
         p.name = name;
         return p;
     }
-    Outcome run(const ScreenPlan& p, const std::function<void(TransferWorker&, Outcome&)>& whileRunning = {}) {
+    Outcome run(const ScreenPlan& p,
+                const std::function<void(TransferWorker&, Outcome&)>& whileRunning = {}) {
         Outcome r;
         TransferJob job;
         if (!BuildScreenJob(p, timing, job)) return r;
         TransferWorker w;
         QObject::connect(&w, &TransferWorker::progress, &w,
                          [&](qint64, qint64, int, double, int blocks) { r.blocks = blocks; });
-        QObject::connect(&w, &TransferWorker::status, &w,
-                         [&](qint64 v, qint64 t, bool first) { r.status.append({v, t, first}); });
+        QObject::connect(&w, &TransferWorker::status, &w, [&](qint64 v, qint64 t, bool first) {
+            r.status.append({v, t, first});
+        });
         QSignalSpy done(&w, &TransferWorker::finished);
         EXPECT_TRUE(w.Start(std::move(job)));
         if (whileRunning) whileRunning(w, r);
@@ -292,7 +305,8 @@ TEST_F(ScreenDownloads, GenerationOneAnnouncesInLowerCaseSendsPacketsAndReadsIts
     const Outcome r = run(p);
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
     const auto text = textFrames();
-    const auto announce = std::find_if(text.begin(), text.end(), [](const Frame& f) { return f.word == "file_info"; });
+    const auto announce =
+        std::find_if(text.begin(), text.end(), [](const Frame& f) { return f.word == "file_info"; });
     ASSERT_NE(announce, text.end());
     EXPECT_EQ(announce->args.value(0), "len:3000;type:lcd_resources;name:res.bin;");
     EXPECT_EQ(text.back().word, "lcd_update");
@@ -312,10 +326,13 @@ TEST_F(ScreenDownloads, GenerationOneStateByte) {
         // Still working at the total, then done.
         {{PrinterSim::screenRecord(true, 0, false), PrinterSim::screenRecord(true, 3, false),
           PrinterSim::screenRecord(true, 3, true)},
-         TransferOutcome::Succeeded, 3},
+         TransferOutcome::Succeeded,
+         3},
         // An error state stops it.
-        {{PrinterSim::screenRecord(true, 1, false), QByteArray(4, '\0') + Le32(2) + char(2) + QByteArray(3, '\0')},
-         TransferOutcome::Failed, 1},
+        {{PrinterSim::screenRecord(true, 1, false),
+          QByteArray(4, '\0') + Le32(2) + char(2) + QByteArray(3, '\0')},
+         TransferOutcome::Failed,
+         1},
     };
     for (const Case& c : cases) {
         printer.setScreenStatus(c.records);
@@ -361,14 +378,15 @@ TEST_F(ScreenDownloads, CancelWhileTheReportsAreReadEndsAtOnce) {
     printer.setScreenStatus(std::vector<QByteArray>{PrinterSim::screenRecord(false, 50, false)});
     timing.screenStatusSilenceMs = 60000;
     QElapsedTimer clock;
-    const Outcome r = run(plan(ScreenKind::DisplayFirmware, "fw.img", TestPattern(100)), [&](TransferWorker& w, Outcome& r) {
-        QElapsedTimer wait;
-        wait.start();
-        while (r.status.isEmpty() && wait.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        clock.start();
-        w.Cancel();
-    });
+    const Outcome r = run(plan(ScreenKind::DisplayFirmware, "fw.img", TestPattern(100)),
+                          [&](TransferWorker& w, Outcome& r) {
+                              QElapsedTimer wait;
+                              wait.start();
+                              while (r.status.isEmpty() && wait.elapsed() < 5000)
+                                  QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                              clock.start();
+                              w.Cancel();
+                          });
     EXPECT_EQ(r.outcome, TransferOutcome::Cancelled);
     EXPECT_LT(clock.elapsed(), 1500);
 }
@@ -393,7 +411,8 @@ TEST_F(ScreenDownloads, FinishAtOnceSendsNoEndCommand) {
     p.finishAtOnce = true;
     const Outcome r = run(p);
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded);
-    EXPECT_EQ(r.message, "[" + lang("cmbDFUType_Item5") + "]" + lang("_DownloadSuccess") + lang("Lang_All_00210081_14"));
+    EXPECT_EQ(r.message,
+              "[" + lang("cmbDFUType_Item5") + "]" + lang("_DownloadSuccess") + lang("Lang_All_00210081_14"));
     EXPECT_EQ(textFrames().back().word, "download");
     EXPECT_TRUE(r.status.isEmpty());
     EXPECT_TRUE(printer.screenEnds().empty());
