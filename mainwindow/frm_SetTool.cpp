@@ -40,6 +40,7 @@
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/ScreenFilePage.h"
+#include "transfer/FormScreen.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -329,6 +330,7 @@ void TfrmSetTool::createTools() {
     consolePage = new ConsolePage(pageContext, this);
     RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
     RegisterDialog(QStringLiteral("TfrmSysPara"), [] { return new TfrmSysPara; });
+    RegisterDialog(QStringLiteral("Tfrm_Screen"), [] { return new Tfrm_Screen; });
 }
 
 void TfrmSetTool::btnCCClick() {

@@ -4,6 +4,7 @@
 // installs, and the logo deletion.
 #include "TransferFixtures.h"
 #include "WindowFixture.h"
+#include "core/DialogFactory.h"
 #include "core/mdlFunction.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/ScreenFilePage.h"
@@ -221,4 +222,8 @@ TEST_F(ScreenPageTest, AutoTestButtonStartsTheScreenDownload) {
     EXPECT_TRUE(page().Running());
     ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
     EXPECT_TRUE(printer.file("lcd_firmware", "fw.img"));
+}
+
+TEST_F(ScreenPageTest, ScreenFileDialogIsRegistered) {
+    EXPECT_TRUE(DialogRegistered("Tfrm_Screen"));
 }
