@@ -78,7 +78,7 @@ bool CheckFrameValue(const QString& value) {
 
 namespace {
 bool isKeyWord(const QString& word) {
-    return bareWord(word).compare(QLatin1String("wlan_key"), Qt::CaseInsensitive) == 0;
+    return IsSecretWord(bareWord(word));
 }
 } // namespace
 
