@@ -51,6 +51,8 @@ class FirmwarePage;
 class ScreenFilePage;
 class InnerFontPanel;
 class ConsolePage;
+class FirmwareCheckGroup;
+class MoreMenu;
 
 class TfrmSetTool : public QMainWindow {
     Q_OBJECT
@@ -75,6 +77,7 @@ public:
            *pnlFiles = nullptr, *pnlFont = nullptr, *pnlPDF = nullptr, *pnlRFID = nullptr,
            *pnlInnerFont = nullptr, *pnlTemplate = nullptr, *pnlDFU = nullptr;
     QMenu* PMenuMore = nullptr;
+    QMenu* PMenuToolBtns = nullptr; // the toolbar's popup menu; nothing pops it up
     QList<QIcon> imlTB, imlTB_Blue;
 
     // Design-time timers.
@@ -169,6 +172,10 @@ public:
     void btnSysParaClick();
     void btnHelpClick();
     void btnMoreClick();
+    // More menu items that act on the window itself (the rest: moreMenu).
+    void mitemChangeCurPrtNameClick();
+    void mitemShowFrmSetTool2Click();
+    void mitemTSystemClick();
 
     TShellHooks& hooks() { return *m_hooks; }
     // What the page controllers get of the window, and the settings pages.
@@ -185,6 +192,9 @@ public:
     FirmwarePage* firmwarePage = nullptr;
     ScreenFilePage* screenFilePage = nullptr; // the firmware page's screen-file group
     ConsolePage* consolePage = nullptr; // the command console page
+    // The firmware version check of the system and firmware pages, and the More menu (tools/).
+    FirmwareCheckGroup* firmwareCheck = nullptr;
+    MoreMenu* moreMenu = nullptr;
     // The stand-alone raw command dialog; no control of the window opens it.
     void btnCCClick();
     TestPage* testPage = nullptr;

@@ -230,8 +230,7 @@ bool Tfrm_Screen::logoImage(QByteArray& image) {
 
 void Tfrm_Screen::btnDownloadClick() {
     if (m_running) {
-        m_xfer.Cancel(); // the port is closed on the way out
-        toIdle();
+        stop(); // the port is closed on the way out
         return;
     }
     if (!start()) toIdle();
@@ -278,6 +277,12 @@ bool Tfrm_Screen::start() {
     return m_running;
 }
 
+void Tfrm_Screen::stop() {
+    if (!m_running) return;
+    m_xfer.CancelAndSettle();
+    if (m_running) toIdle();
+}
+
 void Tfrm_Screen::toIdle() {
     m_running = false;
     ui->btnDownload->setText(lang("msgDL"));
@@ -300,7 +305,7 @@ void Tfrm_Screen::onStatus(qint64 value, qint64 total, bool first) {
 }
 
 void Tfrm_Screen::onFinished(TransferOutcome outcome, const QString& message) {
-    if (!m_running) return; // a cancel already made it idle
+    if (!m_running) return;
     toIdle();
     if (outcome == TransferOutcome::Succeeded) {
         ui->btnDownload->setText(lang("FormDownloadFont_btnDownload"));
@@ -342,17 +347,11 @@ void Tfrm_Screen::btnCloseClick() {
 
 // Closing the dialog ends a running download first: nothing outlives it.
 void Tfrm_Screen::closeEvent(QCloseEvent* event) {
-    if (m_running) {
-        m_xfer.Cancel();
-        toIdle();
-    }
+    stop();
     QDialog::closeEvent(event);
 }
 
 void Tfrm_Screen::reject() {
-    if (m_running) {
-        m_xfer.Cancel();
-        toIdle();
-    }
+    stop();
     QDialog::reject();
 }

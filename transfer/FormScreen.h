@@ -56,6 +56,7 @@ private:
     bool logoImage(QByteArray& image);
     bool logoFits(const QString& png);
     void toIdle();
+    void stop(); // ends a running download and waits for it
     void onStatus(qint64 value, qint64 total, bool first);
     void onFinished(TransferOutcome outcome, const QString& message);
 

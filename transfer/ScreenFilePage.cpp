@@ -114,8 +114,8 @@ ScreenFilePage::~ScreenFilePage() {
 
 void ScreenFilePage::Stop() {
     if (!m_running) return;
-    m_xfer.Cancel();
-    endRun();
+    m_xfer.CancelAndSettle();
+    if (m_running) endRun();
 }
 
 QString ScreenFilePage::LogoFolder() const {
@@ -174,8 +174,7 @@ void ScreenFilePage::Button1Click() {
 
 void ScreenFilePage::Button4Click() {
     if (m_running) {
-        m_xfer.Cancel(); // waits until the sender is out of its write; the port is closed then
-        endRun();
+        Stop(); // waits until the sender is out of its write; the port is closed then
         return;
     }
     // 1. Everything else that talks to the printer waits while this runs.
@@ -349,7 +348,7 @@ void ScreenFilePage::endRun() {
 }
 
 void ScreenFilePage::onFinished(TransferOutcome outcome, const QString& message) {
-    if (!m_running) return; // a cancel already gave the window back
+    if (!m_running) return;
     if (outcome == TransferOutcome::Succeeded) {
         m_running = false;
         ScreenDownloadFinished();

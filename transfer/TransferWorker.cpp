@@ -6,6 +6,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 #include <chrono>
@@ -115,6 +116,11 @@ bool TransferWorker::Start(TransferJob job) {
 
 void TransferWorker::Cancel() {
     m_worker.stop(); // the job closes the port on its way out
+}
+
+void TransferWorker::CancelAndSettle() {
+    Cancel();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TransferWorker::done() {
@@ -238,9 +244,8 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     }
     if (job.finishStep) {
         QString said;
-        const bool ok = job.finishStep(x, s, said, [this](qint64 value, qint64 total, bool first) {
-            emit status(value, total, first);
-        });
+        const bool ok = job.finishStep(
+            x, s, said, [this](qint64 value, qint64 total, bool first) { emit status(value, total, first); });
         if (!ok) {
             if (!stop) message = said;
             return finish();

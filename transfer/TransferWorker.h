@@ -96,6 +96,10 @@ public:
     // Stops the transfer between two steps or inside a wait, waits for it and
     // leaves the port closed. finished(Cancelled) follows.
     void Cancel();
+    // Cancel(), then delivers the end it caused at once: finished() has reached
+    // its receivers on this thread when it returns, so a transfer started right
+    // after cannot take the old one's end for its own.
+    void CancelAndSettle();
     bool IsRunning() const { return m_worker.isRunning(); }
 
 signals:
