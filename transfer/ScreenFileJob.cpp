@@ -201,6 +201,10 @@ bool BuildScreenJob(const ScreenPlan& plan, const TransferTiming& t, TransferJob
             message = texts.notReady;
             return false;
         }
+        if (plan.endThenFinish && !packets) {
+            message = texts.finishedNow;
+            return true;
+        }
         ScreenStatus status(packets, size);
         if (!PollScreenStatus(x, status, t, texts, message, report)) return false;
         message = texts.installed;

@@ -20,6 +20,7 @@ struct ScreenPlan {
     bool fixedBlockPause = false;   // 50 ms after each block instead of the port's pause
     bool longEndPause = false;      // 2000 ms before the end command
     bool finishAtOnce = false;      // no end command and no reports: done after the blocks
+    bool endThenFinish = false;     // the end command, then done without reports (labeller firmware)
     int startReadBytes = 2;         // the dialog's screen files read 5
     int64_t logoCapacityLimit = -1; // the dialog's logo: asked from the printer first when >= 0
 };

@@ -234,7 +234,7 @@ bool ScreenFilePage::start() {
             FtnIsSupportedByModel(FTNNo_Down_LcdResources__AfterStage01FinishCmd__Type01, model);
         break;
     case ScreenKind::LabellerFirmware:
-        plan.finishAtOnce = true;
+        plan.endThenFinish = true;
         break;
     case ScreenKind::Logo:
     case ScreenKind::RfidFirmware:

@@ -406,16 +406,29 @@ TEST_F(ScreenDownloads, RefusedOrSilentStartSendsNoBlock) {
     }
 }
 
-TEST_F(ScreenDownloads, FinishAtOnceSendsNoEndCommand) {
-    ScreenPlan p = plan(ScreenKind::LabellerFirmware, "lab.bin", TestPattern(1500));
-    p.finishAtOnce = true;
-    const Outcome r = run(p);
-    EXPECT_EQ(r.outcome, TransferOutcome::Succeeded);
-    EXPECT_EQ(r.message,
-              "[" + lang("cmbDFUType_Item5") + "]" + lang("_DownloadSuccess") + lang("Lang_All_00210081_14"));
-    EXPECT_EQ(textFrames().back().word, "download");
-    EXPECT_TRUE(r.status.isEmpty());
-    EXPECT_TRUE(printer.screenEnds().empty());
+TEST_F(ScreenDownloads, FinishWithoutReports) {
+    struct Case {
+        ScreenKind kind;
+        bool atOnce, endThenFinish;
+        const char* key;
+        QByteArray lastWord; // the last frame: the start, or the end command
+    } cases[] = {
+        {ScreenKind::DisplayResources, true, false, "cmbDFUType_Item3", "download"},
+        {ScreenKind::DisplayFirmware, true, false, "cmbDFUType_Item2", "download"},
+        {ScreenKind::LabellerFirmware, false, true, "cmbDFUType_Item5", "labeller_firmware"},
+    };
+    for (const Case& c : cases) {
+        printer.clearFrames();
+        ScreenPlan p = plan(c.kind, "f.bin", TestPattern(1500));
+        p.finishAtOnce = c.atOnce;
+        p.endThenFinish = c.endThenFinish;
+        const Outcome r = run(p);
+        EXPECT_EQ(r.outcome, TransferOutcome::Succeeded);
+        EXPECT_EQ(r.message,
+                  "[" + lang(c.key) + "]" + lang("_DownloadSuccess") + lang("Lang_All_00210081_14"));
+        EXPECT_EQ(textFrames().back().word, c.lastWord);
+        EXPECT_TRUE(r.status.isEmpty());
+    }
 }
 
 TEST_F(ScreenDownloads, DialogLogoNeedsRoomInTheLogoStore) {
