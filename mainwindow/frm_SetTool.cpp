@@ -40,6 +40,7 @@
 #include "tools/ToolDialogs.h"
 #include "tools/ToolForms.h"
 #include "tools/WirelessDialogs.h"
+#include "transfer/DownloadPages.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
@@ -197,6 +198,7 @@ void TfrmSetTool::createPageControllers() {
     auto files = std::make_unique<FilesSteps>(*filesPage, TakeModelApplySteps());
     m_filesSteps = files.get();
     SetModelApplySteps(std::move(files));
+    downloadPages = new DownloadPages(c, *filesPage, this);
     innerFontPanel = new InnerFontPanel(InnerFontPanel::Controls::Of(c), this);
 }
 
@@ -755,6 +757,7 @@ void TfrmSetTool::FreeMainWindow() {
         }
         // The inner-font download ends before the port library goes.
         if (innerFontPanel) innerFontPanel->Stop();
+        if (downloadPages) downloadPages->Stop();
         data = std::move(devData);
     });
     data.reset();
@@ -1142,7 +1145,7 @@ void TfrmSetTool::LayoutMainWindow() {
 }
 
 void TfrmSetTool::ShowComponentSize() {
-    // Files and Fonts: download button 20 from the edge, chooser 10 left of it, path up to the chooser.
+    // Download rows: download button 20 from the edge, chooser 10 left of it, path up to the chooser.
     auto alignRow = [](QWidget* page, QWidget* edit, QWidget* chooser, QWidget* download, int edge) {
         download->resize(std::max(download->width(), CaptionNeed(download)), download->height());
         download->move(page->width() - edge - download->width(), download->y());
@@ -1151,6 +1154,9 @@ void TfrmSetTool::ShowComponentSize() {
     };
     alignRow(pnlFiles, uiFiles->txtFilePath, uiFiles->Button7, uiFiles->btnDLFile, 20);
     alignRow(pnlFont, uiFont->txtFilePath_F, uiFont->Button2, uiFont->btnDLFont, 20);
+    alignRow(pnlPDF, uiPDF->txtFilePath_PDF, uiPDF->Button46, uiPDF->btnDLPDF, 20);
+    alignRow(pnlTemplate, uiTemplate->txtFilePath_CSV, uiTemplate->Button48, uiTemplate->btnDowmloadCSV, 20);
+    alignRow(pnlRFID, uiRFID->txtFilePath_RFID, uiRFID->Button51, uiRFID->btnDLRFID, 20);
     uiFiles->lblSpace_File->resize(pnlFiles->width() - 2 * uiFiles->lblSpace_File->x(),
                                    uiFiles->lblSpace_File->height());
     // Console: command pages from left 6 with five eighths of the width; side controls 10 to their right.

@@ -50,6 +50,7 @@ class DplConsoleButtons;
 class FirmwarePage;
 class ScreenFilePage;
 class InnerFontPanel;
+class DownloadPages;
 class ConsolePage;
 class FirmwareCheckGroup;
 class MoreMenu;
@@ -184,6 +185,7 @@ public:
     TSettingsHooks& settingsHooks() { return *settingsPages; }
     // The Files, Font and CSV pages' stored files and the storage figures (transfer/).
     FilesPage* filesPage = nullptr;
+    DownloadPages* downloadPages = nullptr;
 
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;

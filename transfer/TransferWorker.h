@@ -68,6 +68,8 @@ struct TransferJob {
     std::function<bool(XferExchange& x, TransferState& state, QString& message,
                        const std::function<void(qint64 value, qint64 total, bool first)>& status)>
         finishStep;
+    // Raw: the pause after each piece (the printer answers none of them).
+    int rawPauseMs = 0;
     TransferTiming timing;
     XferTexts texts;
     QString port; // the current port string, copied at the start

@@ -70,16 +70,10 @@ const QStringList kPendingControls = {
     // file, font, template, PDF and screen pages
     "lblTestTextF",
     "btnTestFont",
-    "btnGetPDF",
-    "btnDelPDF",
-    "btnDelAllPDF",
     "Label54",
     "Label47",
     "Label51",
     "Label8",
-    "btnDLRFID",
-    "btnDLPDF",
-    "btnDowmloadCSV",
     "gpbDLFiles",
     // menu items of the tools
     "mitemDownFontLib",
