@@ -118,6 +118,10 @@ void ScreenFilePage::Stop() {
     if (m_running) endRun();
 }
 
+void ScreenFilePage::ApplyLanguage() {
+    c.Button4->setText(lang(m_running ? "msgCC" : "msgDL"));
+}
+
 QString ScreenFilePage::LogoFolder() const {
     if (!m_logoDir) {
         auto* self = const_cast<ScreenFilePage*>(this);

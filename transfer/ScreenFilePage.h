@@ -42,6 +42,8 @@ public:
     // Ends a running download and waits for it (the window is going).
     void Stop();
     bool Running() const { return m_running; }
+    // Captions after a change of language (a running download keeps its cancel caption).
+    void ApplyLanguage();
 
     TransferTiming Timing;
     TransferWorker& worker() { return m_xfer; }

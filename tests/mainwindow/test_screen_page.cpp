@@ -137,6 +137,8 @@ TEST_F(ScreenPageTest, DownloadLocksTheWindowUntilThePrinterReportsTheEnd) {
     EXPECT_FALSE(dfu().ComboBox1->isEnabled());
     EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
     EXPECT_TRUE(dfu().Button4->isEnabled()); // the cancel
+    window->ApplyLanguage();
+    EXPECT_EQ(dfu().Button4->text(), lang("msgCC")); // a language pass keeps the cancel caption
     ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
     EXPECT_FALSE(locked());
     EXPECT_TRUE(dfu().ComboBox1->isEnabled());

@@ -446,6 +446,28 @@ TEST_F(DownloadPagesTest, PicturesInThePrinterLanguageAreStoredAndListed) {
     EXPECT_TRUE(printer.frames().empty());
 }
 
+TEST_F(DownloadPagesTest, PrinterLanguagePictureNeedsAListingAndASendableName) {
+    gMaxImageWidthDots = 864;
+    files.cmbFileType->setCurrentIndex(0);
+    useModel(FirstModel(
+        [](const QString& m) { return InRole("ImageZplModels", m) && !InRole("ImageGrfExemptModels", m); }));
+    gPrinterLanguage = QStringLiteral("zpl");
+    // A name that would end the command early: refused, nothing sent.
+    files.txtFilePath->setText(picture("a,b.png", 8, 8));
+    files.btnDLFile->click();
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_BadFileName").replace("{0}", "A,B.GRF"));
+    EXPECT_TRUE(printer.frames().empty());
+    EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
+    // The printer does not answer the listing that follows: no success.
+    printer.setRawAnswer("^HWE:*.GRF", "");
+    printer.setRawAnswer("^HWE:*.*", "");
+    files.txtFilePath->setText(picture("logo.png", 8, 8));
+    files.btnDLFile->click();
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_NotListed"));
+    EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
+    EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
+}
+
 TEST_F(DownloadPagesTest, DplFontGoesAsOneStreamInPieces) {
     useModel(FirstModel([](const QString& m) { return InRole("FontDplModels", m); }));
     gPrinterLanguage = QStringLiteral("dpl");
