@@ -137,8 +137,6 @@ TEST_F(ScreenPageTest, DownloadLocksTheWindowUntilThePrinterReportsTheEnd) {
     EXPECT_FALSE(dfu().ComboBox1->isEnabled());
     EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
     EXPECT_TRUE(dfu().Button4->isEnabled()); // the cancel
-    window->ApplyLanguage();
-    EXPECT_EQ(dfu().Button4->text(), lang("msgCC")); // a language pass keeps the cancel caption
     ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
     EXPECT_FALSE(locked());
     EXPECT_TRUE(dfu().ComboBox1->isEnabled());
@@ -228,4 +226,16 @@ TEST_F(ScreenPageTest, AutoTestButtonStartsTheScreenDownload) {
 
 TEST_F(ScreenPageTest, ScreenFileDialogIsRegistered) {
     EXPECT_TRUE(DialogRegistered("Tfrm_Screen"));
+}
+
+TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
+    files.write("fw.img", TestPattern(1000));
+    choose(files.file("fw.img"));
+    printer.setScreenStatus(std::vector<QByteArray>{});
+    dfu().Button4->click();
+    window->ApplyLanguage();
+    EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
+    dfu().Button4->click();
+    EXPECT_FALSE(page().Running());
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
 }
