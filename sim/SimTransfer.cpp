@@ -385,6 +385,10 @@ bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
             answer = m_store.erase({f.args[0], f.args[1]}) ? "OK\r\n" : "NO\r\n";
             return true;
         }
+        if (f.verb == "do" && f.word == "fs_fatfs_format_disk") {
+            m_store.clear(); // the file system is formatted: every stored file is gone
+            return true;
+        }
         if (f.verb == "do" && f.word == "print" && f.args.size() >= 2) {
             m_prints.emplace_back(f.args[0], f.args[1]);
             return true;
