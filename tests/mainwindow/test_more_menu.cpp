@@ -1,6 +1,7 @@
 // The window's firmware version check and its More menu, on the real window
 // against the simulator.
 #include "WindowFixture.h"
+#include "app/FormByte2Str.h"
 #include "app/mdlConstLangV.h"
 #include "core/DialogFactory.h"
 #include "mainwindow/PortStrings.h"
@@ -9,7 +10,9 @@
 #include "tools/FirmwareCheckGroup.h"
 #include "tools/FormCheckPrtFwVer.h"
 #include "tools/FormCheckVer.h"
+#include "tools/FormTestMain.h"
 #include "tools/MoreMenu.h"
+#include "tools/ToolForms.h"
 #include "tools/ToolServices.h"
 
 #include "ui_PageConfig.h"
@@ -22,6 +25,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -276,6 +280,39 @@ TEST_F(MoreMenuTest, BluetoothItemsAndTheRestartGoThroughTheDeviceObject) {
     EXPECT_EQ(boxTexts(), QStringList({"BT:V5.0.B2", t("Lang_EnterOTAUpdate"), t("Lang_bt_ParaReseted")}));
     EXPECT_EQ(gQarnVar->DevPrt->PortOpenFlag.load(), 0);
     ProtocolGen = 0;
+}
+
+TEST_F(MoreMenuTest, DeveloperWindowsAndNames) {
+    // The model names only in debug mode.
+    trigger("mitemGetPrtBasName");
+    EXPECT_TRUE(rec.boxes.empty());
+    gGlobalVar->DebugMode = true;
+    QString display, base;
+    window->GetCurModelNames(display, base);
+    trigger("mitemGetPrtBasName");
+    EXPECT_EQ(boxTexts(), QStringList{"Test - PrtDefName:" + display + ",PrtBasName:" + base});
+    // One hexadecimal-text window, kept and shown again.
+    trigger("mitemFrmByte2Str");
+    QWidget* first = static_cast<QWidget*>(gQarnVar->DebugDialog);
+    ASSERT_NE(first, nullptr);
+    first->hide();
+    trigger("mitemFrmByte2Str");
+    EXPECT_EQ(static_cast<QWidget*>(gQarnVar->DebugDialog), first);
+    EXPECT_TRUE(first->isVisible());
+    // The Test window, shown without waiting.
+    trigger("mitemFrmTestMain");
+    ASSERT_NE(gTestMainForm, nullptr);
+    EXPECT_TRUE(static_cast<QWidget*>(gTestMainForm)->isVisible());
+    FreeTestMainForm();
+    // The window's width in the message form.
+    QStringList shown;
+    rec.onDialog([&shown](QDialog& d) {
+        auto* text = d.findChild<QPlainTextEdit*>("mmoInfo");
+        shown << (text ? text->toPlainText() : QStringLiteral("<no text>"));
+        return int(QDialog::Accepted);
+    });
+    trigger("mitemMFWidth");
+    EXPECT_EQ(shown, QStringList{QString::number(window->width())});
 }
 
 TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
