@@ -73,9 +73,7 @@ const QStringList kPendingControls = {
     "Label54",
     "Label47",
     "Label51",
-    "Button5",
     "Label8",
-    "Button4",
     "gpbDLFiles",
     // menu items of the tools
     "mitemDownFontLib",
