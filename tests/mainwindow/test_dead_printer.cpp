@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -30,12 +31,22 @@ struct Click {
     // nothing cannot be told from a good one, so only a refused connection
     // must keep them from reporting success.
     bool unanswered = false;
+    // Offered only once the settings were read: a Get with the printer answering comes first.
+    bool afterGet = false;
 };
+
+// Names in the test list in place of raw bytes.
+void PrintTo(const Click& c, std::ostream* os) {
+    *os << c.page << (c.button ? std::string(" ") + c.button : std::string());
+}
+void PrintTo(Dead d, std::ostream* os) {
+    *os << (d == Dead::Silent ? "silent" : "refusing");
+}
 
 const Click kClicks[] = {
     {"btnT_Config", nullptr},
     {"btnT_Config", "btnGet"},
-    {"btnT_Config", "btnSet"},
+    {"btnT_Config", "btnSet", true, true},
     {"btnT_Config", "btnPPLRead"},
     // The settings groups' own Get and Set, read on the window's thread.
     {"btnT_Config", "Button22"},
@@ -196,6 +207,13 @@ TEST_P(DeadPrinter, ClickReturnsReportsNoSuccessAndLeavesTheWindowUsable) {
         printer.setDiscard(false);
         printer.setRefuseConnections(false);
         page->click();
+        if (c.afterGet) {
+            QAbstractButton* get = button("btnGet");
+            ASSERT_NE(get, nullptr);
+            get->click();
+            ASSERT_TRUE(SpinUntil(
+                [&] { return !window->settingsPages->ReadPassRunning() && get->isEnabled(); }, kPassBoundMs));
+        }
         // The Files page reads the rest on a timer tick after the switch.
         ASSERT_TRUE(SpinUntil([&] { return !window->oneShotTimer || !window->oneShotTimer->isActive(); },
                               kClickBoundMs));
