@@ -70,7 +70,6 @@ const QStringList kPendingControls = {
     "btnCheckPrtFwVer",
     // file, font, template, PDF and screen pages
     "lblTestTextF",
-    "btnTestFont",
     "btnGetPDF",
     "btnDelPDF",
     "btnDelAllPDF",
