@@ -722,6 +722,17 @@ FIRMWARE_LOCAL = {
 for role, names in FIRMWARE_LOCAL.items():
     assert role not in local, role
     local[role] = names
+# Pictures in the printer's own language: ZPL models that keep the picture's
+# own extension in generation 2 (no ".GRF"), and TSPL models that take the
+# rows top first. A stream of their own.
+drng = random.Random(26026)
+DOWNLOAD_LOCAL = {
+    "ImageGrfExemptModels": drng.sample(local["ImageZplModels"], 3),
+    "ImageTsplTopDownModels": drng.sample(local["ImageTsplModels"] + local["ImageTsplGen1Models"][2:], 3),
+}
+for role, names in DOWNLOAD_LOCAL.items():
+    assert role not in local, role
+    local[role] = names
 # Models of the font sample print: the TSPL single-line and multi-line forms
 # (a model in both takes the single line). A stream of their own.
 srng = random.Random(29029)
