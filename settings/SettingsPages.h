@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class WriteTally;
@@ -185,6 +186,9 @@ private:
     PageRead readDpl(const SettingsContext& c, ReadTally& tally);
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
+    // On the open port: generation and resolution afresh, then the unlock the
+    // writes need. Nothing when the generation is unknown (its box is shown).
+    std::optional<SettingsContext> beginWrite(WriteTally& tally);
     // Steps 7 to 11 of the write pass: save, drain, defaults, reset, close, report.
     void finishWrite(const SettingsContext& c, const WriteTally& tally, const QStringList& pagesNotWritten);
     QString tabCaption(const QString& tab) const;

@@ -181,26 +181,32 @@ bool needsSave(const SettingsContext& c) {
 
 } // namespace
 
+std::optional<SettingsContext> SettingsPages::beginWrite(WriteTally& tally) {
+    if (m_w.refreshProtocolGenAndDpi) m_w.refreshProtocolGenAndDpi();
+    if (ProtocolGen == 0) {
+        ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("FormDownloadFont_ErrIO")));
+        return std::nullopt;
+    }
+    SettingsContext ctx = Context();
+    if (needsUnlock(ctx)) {
+        WirePlan unlock;
+        PlanDo(unlock, KeyCmdParts().UnlockPara);
+        SendWirePlan(unlock, tally);
+    }
+    return ctx;
+}
+
 void SettingsPages::WriteAllPages() {
     if (ReadPassRunning()) return;
     // 1., 2.
     if (!ValidateParamsBeforeSet()) return;
     if (!OpenCurrentPortChecked()) return;
     PortSession port;
-    // 3., 4.
-    if (m_w.refreshProtocolGenAndDpi) m_w.refreshProtocolGenAndDpi();
-    if (ProtocolGen == 0) {
-        ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("FormDownloadFont_ErrIO")));
-        return;
-    }
-    const SettingsContext ctx = Context();
+    // 3. to 5.
     WriteTally tally;
-    // 5.
-    if (needsUnlock(ctx)) {
-        WirePlan unlock;
-        PlanDo(unlock, KeyCmdParts().UnlockPara);
-        SendWirePlan(unlock, tally);
-    }
+    const std::optional<SettingsContext> opened = beginWrite(tally);
+    if (!opened) return;
+    const SettingsContext& ctx = *opened;
     // 6. The writers in their order; after a lost link the pages left are named.
     QStringList notWritten;
     for (const SettingsPage* page : m_pages.writeOrder()) {
@@ -276,19 +282,11 @@ void SettingsPages::SetParam(int group) {
     // 1., 2.
     if (!OpenCurrentPort()) return;
     PortSession port;
-    if (m_w.refreshProtocolGenAndDpi) m_w.refreshProtocolGenAndDpi();
-    if (ProtocolGen == 0) {
-        ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("FormDownloadFont_ErrIO")));
-        return;
-    }
-    const SettingsContext ctx = Context();
-    WriteTally tally;
     // 3., 4.
-    if (needsUnlock(ctx)) {
-        WirePlan unlock;
-        PlanDo(unlock, KeyCmdParts().UnlockPara);
-        SendWirePlan(unlock, tally);
-    }
+    WriteTally tally;
+    const std::optional<SettingsContext> opened = beginWrite(tally);
+    if (!opened) return;
+    const SettingsContext& ctx = *opened;
     QStringList notWritten;
     if (page->write && page->groupWrites(ctx)) {
         if (tally.linkLost())

@@ -236,6 +236,17 @@ bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
     return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                                  [&] { return m_frames.size() >= count; });
 }
+bool PrinterSim::waitFramesSettled(int quietMs, int timeoutMs) const {
+    const int64_t end = nowMs() + timeoutMs;
+    std::unique_lock lk(m_mutex);
+    for (;;) {
+        const size_t seen = m_frames.size();
+        if (!m_frameAdded.wait_for(lk, std::chrono::milliseconds(quietMs),
+                                   [&] { return m_frames.size() != seen; }))
+            return true;
+        if (nowMs() > end) return false;
+    }
+}
 int PrinterSim::connectionsAccepted() const {
     std::lock_guard lk(m_mutex);
     return m_accepted;

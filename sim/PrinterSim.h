@@ -247,6 +247,9 @@ public:
     std::vector<Frame> frames() const;
     void clearFrames();
     bool waitForFrames(size_t count, int timeoutMs) const;
+    // Waits until no frame has been added for quietMs: the last frames a client
+    // sent without waiting for an answer are in the log. False after timeoutMs.
+    bool waitFramesSettled(int quietMs, int timeoutMs) const;
     int connectionsAccepted() const;
     // Waits until every answer piece due so far has been sent (a late piece
     // of a fault included). False after timeoutMs.

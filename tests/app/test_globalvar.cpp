@@ -1,5 +1,6 @@
 // The global state object's services: the busy panel and the responsive delay
 // under queued user input, the small setters, and the edition-override dialog.
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/FormTestCfg.h"
@@ -67,7 +68,7 @@ TEST_F(GlobalVarTest, ClicksQueuedDuringAStepWaitForItsEnd) {
 
     // The window-system path must deliver such a click at all.
     queueClick(window, *button);
-    QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, 5000);
+    ASSERT_TRUE(SpinUntil([&] { return clicks == 1; }, 5000)) << clicks;
 
     // During a step the panel is drawn and the delay waits, but the click stays queued.
     queueClick(window, *button);
@@ -79,7 +80,7 @@ TEST_F(GlobalVarTest, ClicksQueuedDuringAStepWaitForItsEnd) {
     EXPECT_FALSE(panel->isHidden());
     gGlobalVar->HideBusyPanel();
     // Once the step is over the event loop delivers both.
-    QTRY_COMPARE_WITH_TIMEOUT(clicks, 3, 5000);
+    ASSERT_TRUE(SpinUntil([&] { return clicks == 3; }, 5000)) << clicks;
 }
 
 TEST(GlobalVarServices, SettersStoreIntoTheCallersVariables) {

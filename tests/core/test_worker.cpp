@@ -1,5 +1,6 @@
 // The owner's worker thread: reports on the owner's thread, stops on request
 // and on the owner's destruction, and turns an escaping exception into a report.
+#include "EventWait.h"
 #include "core/Worker.h"
 
 #include <QCoreApplication>
@@ -7,19 +8,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
-
-namespace {
-
-// Processes events until done() or the bound; true when done() came true.
-template <class Done> bool pumpUntil(Done done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-} // namespace
 
 TEST(Worker, ReportsOnTheOwnersThreadAndRunsOneJobAtATime) {
     QObject owner;
@@ -39,7 +27,7 @@ TEST(Worker, ReportsOnTheOwnersThreadAndRunsOneJobAtATime) {
     EXPECT_TRUE(w.isRunning());
     EXPECT_FALSE(w.start("20240101_000012", [](const std::atomic<bool>&) {})) << "one job at a time";
     release = true;
-    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen, QStringList{"finished"});
     EXPECT_EQ(reportedOn, QCoreApplication::instance()->thread());
     EXPECT_FALSE(w.isRunning());
@@ -48,7 +36,7 @@ TEST(Worker, ReportsOnTheOwnersThreadAndRunsOneJobAtATime) {
     seen.clear();
     ASSERT_TRUE(
         w.start("20240101_000013", [](const std::atomic<bool>&) { throw std::runtime_error("port gone"); }));
-    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (QStringList{"failed port gone (ERRNO:20240101_000013)", "finished"}));
 }
 

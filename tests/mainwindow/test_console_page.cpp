@@ -1,6 +1,7 @@
 // The command console page on the real window against the simulator: what
 // goes out for each view and load method, the edits' numbers, a repeated run
 // to its stop count, read-back and read on demand, and a lost printer.
+#include "EventWait.h"
 #include "WindowFixture.h"
 #include "app/mdlConstLangV.h"
 #include "core/DialogFactory.h"
@@ -24,16 +25,6 @@ namespace {
 
 QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
-}
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 class ConsolePageTest : public WindowTest {
@@ -162,7 +153,7 @@ TEST_F(ConsolePageTest, ViewsConvertAndSendByLoadMethod) {
     EXPECT_FALSE(portOpen());
     EXPECT_TRUE(rec.boxes.empty());
     window->timHintTip->setInterval(10);
-    ASSERT_TRUE(spinUntil([&] { return ct->lblSendTip->isHidden(); }));
+    ASSERT_TRUE(SpinUntil([&] { return ct->lblSendTip->isHidden(); }));
     EXPECT_FALSE(window->timHintTip->isActive());
 }
 
@@ -209,7 +200,9 @@ TEST_F(ConsolePageTest, RepeatStopsAtItsCountAndShowsIt) {
     ct->btnSend->click();
     EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend2"));
     EXPECT_TRUE(page->running());
-    ASSERT_TRUE(spinUntil([&] { return !page->running(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !page->running(); }));
+    // The last frame is only closed after the simulator's quiet gap.
+    ASSERT_TRUE(printer.waitForFrames(3, 3000));
     EXPECT_EQ(rawFrames(), (QList<QByteArray>{"PING", "PING", "PING"}));
     EXPECT_EQ(ct->chkRecycle->text(),
               text("FormCommandTest_chkRecycle") + "  3" + text("FormCommandTest_lblRecycleTimes"));
@@ -265,9 +258,9 @@ TEST_F(ConsolePageTest, LostPrinterMidRunIsReconnectedOrStopsTheRun) {
     printer.pushFault(sim::Fault::none());
     printer.pushFault(sim::Fault::reset());
     ct->btnSend->click();
-    ASSERT_TRUE(spinUntil([&] { return page->ConsoleSendCount() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return page->ConsoleSendCount() >= 2; }));
     printer.setRefuseConnections(true);
-    ASSERT_TRUE(spinUntil([&] { return page->ConsoleReconnectFailures() >= 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return page->ConsoleReconnectFailures() >= 1; }));
     EXPECT_EQ(ct->lblRecycleTimes->text(), "1" + text("FormCommandTest_lblRecycleTimes"));
     EXPECT_TRUE(page->running());
     ct->btnSend->click();
@@ -280,7 +273,7 @@ TEST_F(ConsolePageTest, LostPrinterMidRunIsReconnectedOrStopsTheRun) {
     printer.pushFault(sim::Fault::reset());
     ct->btnSend->click();
     rec.expect();
-    ASSERT_TRUE(spinUntil([&] { return !page->running(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !page->running(); }));
     EXPECT_EQ(boxTexts(), QStringList{text("_Err_WriteData")});
     EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend1"));
 }

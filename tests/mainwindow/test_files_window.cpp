@@ -1,6 +1,7 @@
 // The Files page on the real window: the model and language passes set its
 // file types, the page switch reads storage, printer language and resolution
 // on one open port and leaves it closed.
+#include "EventWait.h"
 #include "WindowFixture.h"
 #include "transfer/FilesPage.h"
 #include "transfer/TransferState.h"
@@ -24,10 +25,10 @@ protected:
     }
     void apply(const QString& model) {
         ASSERT_FALSE(model.isEmpty());
-        gPortString = printer.portString();
         models({model});
         pick(model);
         window->Combobox5Change();
+        gPortString = printer.portString(); // after the model change, which picks its own port
     }
 };
 
@@ -58,8 +59,9 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     printer.clearFrames();
     const int before = printer.connectionsAccepted();
     window->TBClick(window->ui->btnT_Files);
-    QTRY_VERIFY_WITH_TIMEOUT(!(window->oneShotTimer && window->oneShotTimer->isActive()), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(words().contains("getval dpi"), 2000);
+    ASSERT_TRUE(SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 2000));
+    ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 2000))
+        << words().join(" | ").toStdString();
     const QStringList w = words();
     EXPECT_EQ(w.mid(0, 2), (QStringList{"getval use_capacity", "getval remain_capacity"}));
     EXPECT_TRUE(w.contains("getval ppl"));
@@ -72,5 +74,5 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     EXPECT_EQ(window->uiFiles->cmbDpi->currentText(), "203");
     // The port is free again: a list on the page opens its own.
     window->uiFiles->btnGetAllImage->click();
-    QTRY_VERIFY_WITH_TIMEOUT(printer.connectionsAccepted() == before + 2, 2000);
+    ASSERT_TRUE(SpinUntil([&] { return printer.connectionsAccepted() == before + 2; }, 2000));
 }

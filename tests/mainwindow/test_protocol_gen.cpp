@@ -229,6 +229,10 @@ TEST_F(GenerationSimKeys, SplitAndLateAnswersOfTheDetection) {
     EXPECT_EQ(DetectProtocolGen(), 1);
     EXPECT_EQ(ProtocolGen, 2); // no answer: unchanged
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Under load the late answer can leave later than due; it must be sent
+    // before the next read for the case to be a late answer at all.
+    ASSERT_TRUE(printer.waitOutputSent(3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     printer.setText("dpi", "300");
     int len = -1;
     QString text;

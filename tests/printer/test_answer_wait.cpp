@@ -234,6 +234,10 @@ TEST_F(AnswerWait, LateAnswerIsNotTheNextAnswer) {
         t.start();
         EXPECT_EQ(c.first(), c.lateResult);
         sleepMs(int(std::max<qint64>(0, c.delayMs + 100 - t.elapsed())));
+        // Under load the late answer can leave the simulator later than due:
+        // it must be on the wire before the next query, or it is not "late".
+        ASSERT_TRUE(printer.waitOutputSent(3000));
+        sleepMs(20);
         EXPECT_EQ(c.second(), c.ownAnswer);
     }
 }

@@ -2,6 +2,7 @@
 // and writer against the simulator.
 #include "RecordingNotifier.h"
 #include "SettingsFixture.h"
+#include "SimPageFixture.h"
 #include "app/ProtocolGeneration.h"
 #include "app/ValueLists.h"
 #include "printer/mdlPrtPort.h"
@@ -192,28 +193,8 @@ TEST(CodePage, WritePlanByModel) {
 
 namespace {
 
-class CodePageSim : public ::testing::Test {
+class CodePageSim : public SimPageTest {
 protected:
-    void start(int generation, sim::SettingsProfile profile) {
-        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation);
-        sim::loadDefaultState(*printer);
-        sim::loadSettingsPrinter(*printer, profile);
-        ASSERT_TRUE(printer->start(0));
-        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
-        gPortString = printer->portString();
-        ASSERT_TRUE(OpenCurrentPort());
-        gParamReadCount = 0;
-        gParamReadFailText.set({});
-    }
-    void TearDown() override {
-        if (!printer) return;
-        ClosePort();
-        PrtLibDestroy();
-        gPortString = "USB";
-        printer->stop();
-    }
-    std::unique_ptr<sim::PrinterSim> printer;
-    RecordingNotifier rec;
 };
 
 } // namespace

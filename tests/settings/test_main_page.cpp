@@ -1,6 +1,7 @@
 // The main settings page's reader and writer against the simulator's frame log.
 #include "RecordingNotifier.h"
 #include "SettingsFixture.h"
+#include "SimPageFixture.h"
 #include "catalog/mdlFtnTable.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/MainPage.h"
@@ -14,51 +15,8 @@
 
 namespace {
 
-class MainPage : public ::testing::Test {
+class MainPage : public SimPageTest {
 protected:
-    void start(int generation, sim::SettingsProfile profile) {
-        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation);
-        sim::loadDefaultState(*printer);
-        sim::loadSettingsPrinter(*printer, profile);
-        ASSERT_TRUE(printer->start(0));
-        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
-        gPortString = printer->portString();
-        ASSERT_TRUE(OpenCurrentPort());
-        gParamReadCount = 0;
-        gParamReadFailText.set({});
-    }
-    void TearDown() override {
-        if (printer) {
-            ClosePort();
-            PrtLibDestroy();
-            gPortString = "USB";
-            printer->stop();
-        }
-    }
-    // Every frame as "getval word", "setval word value", "getkey 0xID", "setkey 0xID=value".
-    QStringList log(size_t atLeast = 0) {
-        if (atLeast) printer->waitForFrames(atLeast, 2000);
-        QStringList out;
-        for (const sim::Frame& f : printer->frames()) {
-            if (f.kind == sim::Frame::Kind::Key) {
-                QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
-                if (f.verb == "setkey") {
-                    long long v = 0;
-                    for (int i = f.value.size() - 1; i >= 0; --i)
-                        v = (v << 8) | uint8_t(f.value[i]);
-                    s += "=" + QString::number(v);
-                }
-                if (f.access != 1) s += QStringLiteral(" a%1").arg(f.access); // factory access
-                out << s;
-            } else if (f.kind == sim::Frame::Kind::Text) {
-                QString s = QString::fromLatin1(f.verb) + " " + QString::fromLatin1(f.word);
-                for (const QByteArray& a : f.args)
-                    s += " " + QString::fromLatin1(a);
-                out << s;
-            }
-        }
-        return out;
-    }
     // A model of no list with the keys that show buzzer and reprint, started with "-Agent".
     SettingsContext ordinary(int generation) {
         SettingsContext c = FixtureContext();
@@ -75,8 +33,6 @@ protected:
             f.flags.insert(n, true);
         return f;
     }
-    std::unique_ptr<sim::PrinterSim> printer;
-    RecordingNotifier rec;
 };
 
 } // namespace

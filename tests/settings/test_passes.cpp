@@ -1,5 +1,6 @@
 // The read-all pass, the write-all pass and the group buttons on the window,
 // offscreen, against the simulator's frame log.
+#include "EventWait.h"
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
@@ -63,8 +64,8 @@ protected:
     void get(int timeoutMs = 20000) {
         pages().btnGetClick();
         ASSERT_TRUE(pages().ReadPassRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), timeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("btnGet")->isEnabled(), 3000);
+        ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, timeoutMs));
+        ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
     }
     void set() {
         rec.onDialog([this](QDialog& d) {
@@ -76,6 +77,8 @@ protected:
     }
     // The frames as short texts: "getval w", "setval w v", "getkey 0xID", "setkey 0xID=v aN", "do w".
     static QStringList log(const sim::PrinterSim& p) {
+        // A pass's last frames (save, reset) get no answer the pass waits for.
+        p.waitFramesSettled(150, 3000);
         QStringList out;
         for (const sim::Frame& f : p.frames()) {
             if (f.kind == sim::Frame::Kind::Key) {
@@ -279,14 +282,14 @@ TEST_F(Passes, CancelDuringASilentPageEndsWithinAFieldAndTheWindowStaysLive) {
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(20);
     pages().btnGetClick();
-    QTRY_VERIFY_WITH_TIMEOUT(gParamReadCount.load() >= 2, 5000);
+    ASSERT_TRUE(SpinUntil([&] { return gParamReadCount.load() >= 2; }, 5000));
     EXPECT_GT(ticks, 5) << "the window's timers run while the pass reads";
     QElapsedTimer clock;
     clock.start();
     w<QPushButton>("btnReadCancel")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), 3000);
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 3000));
     EXPECT_LT(clock.elapsed(), 1500) << "one silent field's poll at most";
-    QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("btnGet")->isEnabled(), 3000);
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
     EXPECT_TRUE(rec.boxes.empty()) << "a cancelled pass shows no failure box";
 }
 
@@ -296,7 +299,7 @@ TEST_F(Passes, ClosingTheWindowStopsThePass) {
     for (const char* word : {"sw_ribbon", "print_mode", "max_length", "tear_off"})
         printer.setWordFault(word, sim::Fault::silence());
     pages().btnGetClick();
-    QTRY_VERIFY_WITH_TIMEOUT(gParamReadCount.load() >= 1, 5000);
+    ASSERT_TRUE(SpinUntil([&] { return gParamReadCount.load() >= 1; }, 5000));
     QElapsedTimer clock;
     clock.start();
     delete window;
@@ -427,8 +430,8 @@ TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
     for (const char* b : {"btnGet", "btnSet", "Button22", "Button41"})
         EXPECT_FALSE(w<QPushButton>(b)->isEnabled()) << b;
     EXPECT_FALSE(w<QWidget>("pnlReading")->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("Button22")->isEnabled(), 3000);
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("Button22")->isEnabled(); }, 3000));
     EXPECT_TRUE(w<QWidget>("pnlReading")->isHidden());
     rec.boxes.clear();
 }

@@ -1,6 +1,7 @@
 // The settings pages on the main window, offscreen: read/write flags in each
 // start mode, the page's choices and handlers, input validators, the unit
 // switch, the clamps and the checks before a write.
+#include "EventWait.h"
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
@@ -181,7 +182,7 @@ TEST_F(Pages, SpeedListFromAReadingThreadIsRefilledOnTheWindowThread) {
     std::thread reader([&] { pages().FillPrintSpeedList(c); });
     reader.join();
     EXPECT_EQ(speed->count(), 0) << "nothing touched from the reading thread";
-    QTRY_COMPARE_WITH_TIMEOUT(speed->count(), 13, 2000);
+    ASSERT_TRUE(SpinUntil([&] { return speed->count() == 13; }, 2000)) << speed->count();
     EXPECT_EQ(speed->itemText(12), "14");
     EXPECT_EQ(speed->currentIndex(), -1);
 }

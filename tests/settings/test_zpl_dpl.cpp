@@ -1,5 +1,6 @@
 // The ZPL and DPL pages' readers and writers against the simulator's frame log.
 #include "SettingsFixture.h"
+#include "SimPageFixture.h"
 #include "catalog/mdlFtnTable.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
@@ -13,55 +14,8 @@
 
 namespace {
 
-class ZplDpl : public ::testing::Test {
+class ZplDpl : public SimPageTest {
 protected:
-    void start(int generation, sim::SettingsProfile profile) {
-        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation);
-        sim::loadDefaultState(*printer);
-        sim::loadSettingsPrinter(*printer, profile);
-        ASSERT_TRUE(printer->start(0));
-        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
-        gPortString = printer->portString();
-        ASSERT_TRUE(OpenCurrentPort());
-        gParamReadCount = 0;
-        gParamReadFailText.set({});
-    }
-    void TearDown() override {
-        if (printer) {
-            ClosePort();
-            PrtLibDestroy();
-            gPortString = "USB";
-            printer->stop();
-        }
-    }
-    // Frames as "getval word", "setval word value", "getkey 0xID", "setkey 0xID=value", "setkeytext
-    // 0xID=text/len".
-    QStringList log(size_t atLeast = 0) {
-        if (atLeast) printer->waitForFrames(atLeast, 2000);
-        QStringList out;
-        for (const sim::Frame& f : printer->frames()) {
-            if (f.kind == sim::Frame::Kind::Key) {
-                QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
-                if (f.verb == "setkey") {
-                    if (f.value.size() == 32) {
-                        s += "=" + QString::fromLatin1(QByteArray(f.value).replace('\0', "")) + "/32";
-                    } else {
-                        long long v = 0;
-                        for (int i = int(f.value.size()) - 1; i >= 0; --i)
-                            v = (v << 8) | uint8_t(f.value[i]);
-                        s += "=" + QString::number(v);
-                    }
-                }
-                out << s;
-            } else if (f.kind == sim::Frame::Kind::Text) {
-                QString s = QString::fromLatin1(f.verb) + " " + QString::fromLatin1(f.word);
-                for (const QByteArray& a : f.args)
-                    s += " " + QString::fromLatin1(a);
-                out << s;
-            }
-        }
-        return out;
-    }
     static SettingsContext context(int generation) {
         SettingsContext c = FixtureContext();
         c.generation = generation;
@@ -79,7 +33,6 @@ protected:
             f.flags[n] = true;
         return f;
     }
-    std::unique_ptr<sim::PrinterSim> printer;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The raw-command consoles: page text to bytes and back, the numbers of their
 // edits, and the engine's exchanges (single, repeated, on demand) and the
 // stand-alone dialog against the simulator.
+#include "EventWait.h"
 #include "ToolFixture.h"
 #include "tools/ConsoleEngine.h"
 #include "tools/FormCommandTest.h"
@@ -21,17 +22,6 @@ QByteArray hex(const char* text) {
 bool portOpen() {
     const uint8_t none = 0;
     return PrtWriteData(&none, 0) == 0;
-}
-
-// Runs the event loop until `done` or the bound; false when the bound came first.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 class ConsoleTest : public ToolFixture {
@@ -202,7 +192,7 @@ TEST_F(ConsoleTest, RepeatStopsAtTheCountWithThePortClosed) {
     ASSERT_TRUE(e->StartRepeat("PING", 100, 4));
     EXPECT_TRUE(portOpen());
     EXPECT_TRUE(ToolPortBusy()) << "no other tool action in between";
-    ASSERT_TRUE(spinUntil([&] { return !e->running(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !e->running(); }));
     EXPECT_EQ(counted, (QList<int>{1, 2, 3}));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(rawFrames(), (QList<QByteArray>{"PING", "PING", "PING"}));
@@ -215,12 +205,12 @@ TEST_F(ConsoleTest, RepeatStopsAtTheCountWithThePortClosed) {
 TEST_F(ConsoleTest, SecondSendStopsARunAndClosesThePort) {
     auto e = engine();
     ASSERT_TRUE(e->StartRepeat("X", 100, 4));
-    ASSERT_TRUE(spinUntil([&] { return counted.size() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return counted.size() >= 2; }));
     e->Stop();
     const int sent = e->sendCount();
     EXPECT_FALSE(e->running());
     EXPECT_FALSE(portOpen());
-    spinUntil([] { return false; }, 300);
+    SpinUntil([] { return false; }, 300);
     EXPECT_EQ(e->sendCount(), sent) << "no tick after the stop";
 }
 
@@ -230,9 +220,9 @@ TEST_F(ConsoleTest, LostPortReconnectsAndCountsFailedReconnections) {
     printer.pushFault(sim::Fault::none());
     printer.pushFault(sim::Fault::reset());
     ASSERT_TRUE(e->StartRepeat("X", 100, 4));
-    ASSERT_TRUE(spinUntil([&] { return counted.size() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return counted.size() >= 2; }));
     printer.setRefuseConnections(true);
-    ASSERT_TRUE(spinUntil([&] { return failures.size() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return failures.size() >= 2; }));
     EXPECT_EQ(failures.mid(0, 2), (QList<int>{1, 2}));
     EXPECT_EQ(counted, (QList<int>{1, 2})) << "a failed write is no send";
     EXPECT_TRUE(e->running());
@@ -240,7 +230,7 @@ TEST_F(ConsoleTest, LostPortReconnectsAndCountsFailedReconnections) {
 
     // The printer is back: the run goes on on a new connection.
     printer.setRefuseConnections(false);
-    ASSERT_TRUE(spinUntil([&] { return counted.size() >= 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return counted.size() >= 3; }));
     EXPECT_GE(printer.connectionsAccepted(), 2);
     e->Stop();
 }
@@ -250,7 +240,7 @@ TEST_F(ConsoleTest, LostPortWithoutReconnectionStopsWithAMessage) {
     printer.pushFault(sim::Fault::reset());
     ASSERT_TRUE(e->StartRepeat("X", 100, 4));
     rec.expect();
-    ASSERT_TRUE(spinUntil([&] { return !e->running(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !e->running(); }));
     EXPECT_EQ(boxTexts(), QStringList{gErrTexts.WriteData});
     EXPECT_EQ(counted, QList<int>{1});
     EXPECT_EQ(ended, 1);
@@ -342,7 +332,7 @@ TEST_F(DialogTest, ReadBackRepeatAndStopDriveTheSameEngine) {
     dlg->btnSendClick();
     EXPECT_TRUE(dlg->running());
     EXPECT_EQ(ui->btnSend->text(), ToolText("FormCommandTest_btnSend2"));
-    ASSERT_TRUE(spinUntil([&] { return dlg->sendCount() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return dlg->sendCount() >= 2; }));
     dlg->btnSendClick(); // the second click stops
     EXPECT_FALSE(dlg->running());
     EXPECT_FALSE(portOpen());

@@ -188,6 +188,11 @@ TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
         const Result again = run(blocksJob(data, "Y.BMP"));
         EXPECT_EQ(again.outcome, TransferOutcome::Succeeded) << again.message.toStdString();
         accepted += 2;
+        // The simulator counts an accept on its own thread, maybe after the run ended.
+        QElapsedTimer t;
+        t.start();
+        while (printer.connectionsAccepted() < accepted && t.elapsed() < 3000)
+            QThread::msleep(5);
         EXPECT_EQ(printer.connectionsAccepted(), accepted); // each closed its port
     }
     EXPECT_TRUE(rec.boxes.empty()); // the worker shows nothing itself
