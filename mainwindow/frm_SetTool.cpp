@@ -18,9 +18,9 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
+#include "mainwindow/FilesSteps.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
-#include "mainwindow/FilesSteps.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PrinterCmdWords.h"
@@ -37,9 +37,10 @@
 #include "tools/TfraRfidTest.h"
 #include "tools/ToolDialogs.h"
 #include "tools/WirelessDialogs.h"
+#include "transfer/DownloadDialogs.h"
+#include "transfer/FirmwarePage.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
-#include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 #include "transfer/TransferState.h"
@@ -319,6 +320,7 @@ void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
     testPage = new TestPage(pageContext, testGrid, this);
     new ToolDialogs(this);
+    new DownloadDialogs(this);
     new WirelessDialogs(this);
     new FactoryIdentity(pageContext, this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);
