@@ -195,33 +195,15 @@ bool TGlobalVar::AskOkCancel(const QString& text) {
 }
 
 void TGlobalVar::ShowMessageFormOk(const QString& text) {
-    TfrmFormMsgBox f(QApplication::activeWindow());
-    f.Mode = 1;
-    f.SetMinSize(113, 396);
-    f.SetInfoText(text);
-    f.ShowButtons();
-    notifier().execDialog(f);
+    RunMessageForm(1, text);
 }
 
 void TGlobalVar::ShowMessageForm(const QString& text, int height, int width) {
-    TfrmFormMsgBox f(QApplication::activeWindow());
-    f.Mode = 0;
-    f.SetMinSize(height, width);
-    f.resize(width, height);
-    f.SetInfoText(text);
-    f.ShowButtons();
-    notifier().execDialog(f);
+    RunMessageForm(0, text, height, width);
 }
 
 int TGlobalVar::AskMessageFormOkCancel(const QString& text, int height, int width) {
-    TfrmFormMsgBox f(QApplication::activeWindow());
-    f.Mode = 3;
-    f.SetMinSize(height, width);
-    f.resize(width, height);
-    f.SetInfoText(text);
-    f.ShowButtons();
-    notifier().execDialog(f);
-    return f.Result == 1 ? 1 : 0;
+    return RunMessageForm(3, text, height, width) ? 1 : 0;
 }
 
 void TGlobalVar::ShowBusyPanel(QWidget* window, QLabel* panel, int width, const QString& text) {

@@ -187,19 +187,45 @@ void WriteDebugLog(const QString& text) {
     }
 }
 
+bool IsSecretWord(const QString& word) {
+    QString w = word.trimmed();
+    if (w.size() >= 2 && w.startsWith('"') && w.endsWith('"')) w = w.mid(1, w.size() - 2);
+    static const char* const words[] = {"bt_pwd", "wlan_key", "wifi_client_key", "WifiApKey", "WifiStaKey"};
+    for (const char* s : words)
+        if (w.compare(QLatin1String(s), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool IsSecretKeyId(unsigned id) {
+    return id == 0x69 || id == 0x7B || id == 0x7D;
+}
+
 QString MaskSecrets(const QString& text) {
     QString out = text;
     {
         std::lock_guard g(gSecretsMutex);
         for (const QString& s : gSecrets)
-            if (!s.isEmpty()) out.replace(s, "****");
+            if (!s.isEmpty()) out.replace(s, kSecretMask);
     }
-    // The value after a pin/password/key word: "bt_pin" 1234, password=abc, "wifi_key","abc"
+    // The value after a pin/password/key word: "bt_pwd" "12 4;", password=abc, "wlan_key","abc".
+    // A quoted value is masked up to its closing quote (blanks and ";" included);
+    // a quote that never closes masks the rest of the line.
     static const QRegularExpression re(
-        R"re(((?:[A-Za-z_]*(?:pin|password|passwd|pwd|psk|passphrase)|wifi_?key|wlan_?key|wpa_?key|wep_?key)"?\s*[=:, ]\s*"?)([^"\s,;]+))re",
+        R"re(((?:[A-Za-z_]*(?:pin|password|passwd|pwd|psk|passphrase)|wifi_?key|wlan_?key|wpa_?key|wep_?key|wifi_client_key|wifi_?(?:ap|sta)_?key)"?\s*[=:, ]\s*)(?:"([^"]*)("?)|([^"\s,;]+)))re",
         QRegularExpression::CaseInsensitiveOption);
-    out.replace(re, "\\1****");
-    return out;
+    QString masked;
+    qsizetype from = 0;
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        masked += out.mid(from, m.capturedStart() - from) + m.captured(1);
+        if (m.capturedStart(2) >= 0)
+            masked += QLatin1Char('"') + QLatin1String(kSecretMask) + m.captured(3);
+        else
+            masked += QLatin1String(kSecretMask);
+        from = m.capturedEnd();
+    }
+    masked += out.mid(from);
+    return masked;
 }
 
 void RegisterSecret(const QString& value) {

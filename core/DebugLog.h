@@ -40,8 +40,15 @@ QDateTime LogNow();
 NamedLock& LogMutex();
 
 // Secrets never reach the log: registered values and the values of
-// pin/password/key-like words are masked.
+// pin/password/key-like words are replaced by kSecretMask (a quoted value up
+// to its closing quote, blanks and ";" included).
+inline constexpr char kSecretMask[] = "***";
 QString MaskSecrets(const QString& text);
+// The printer's secret words ("bt_pwd", "wlan_key", "wifi_client_key",
+// "WifiApKey", "WifiStaKey"; quotes and case do not count) and key ids
+// (Bluetooth PIN 0x69, Wi-Fi keys 0x7B and 0x7D): their values are never logged.
+bool IsSecretWord(const QString& word);
+bool IsSecretKeyId(unsigned id);
 void RegisterSecret(const QString& value);
 void ClearSecrets();
 

@@ -1,9 +1,11 @@
 #include "core/mdlFormMsgBox.h"
 
+#include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "ui_mdlFormMsgBox.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 
 TfrmFormMsgBox::TfrmFormMsgBox(QWidget* parent)
@@ -73,4 +75,19 @@ void TfrmFormMsgBox::btnOkClick() {
 
 void TfrmFormMsgBox::btnCancelClick() {
     reject();
+}
+
+bool RunMessageForm(int mode, const QString& text, int height, int width) {
+    TfrmFormMsgBox f(QApplication::activeWindow());
+    f.Mode = mode;
+    if (height > 0 && width > 0) {
+        f.SetMinSize(height, width);
+        f.resize(width, height);
+    } else {
+        f.SetMinSize(113, 396);
+    }
+    f.SetInfoText(text);
+    f.ShowButtons();
+    notifier().execDialog(f);
+    return f.Result == 1;
 }

@@ -34,3 +34,8 @@ private:
     void btnCancelClick();
     std::unique_ptr<Ui::TfrmFormMsgBox> m_ui;
 };
+
+// Shows the window modally over the active window, through the notifier (so
+// tests can answer it). Mode as above; true when OK was pressed. A size of 0
+// keeps the window's own start size.
+bool RunMessageForm(int mode, const QString& text, int height = 0, int width = 0);

@@ -240,6 +240,9 @@ public:
     // Model-dependent control rules first..last on this window (frm_SetTool_Rules.cpp);
     // names of controls the forms do not have yet are returned.
     QStringList ApplyModelControls(int first, int last);
+    // Ties each address group of the Ethernet and Wi-Fi pages to one IP-input
+    // helper (the one-shot step after a model change); a group keeps its helper.
+    void CreateIpInputHelpers();
     // The selected model is applied again (after a change of language).
     void ModelChanged();
 

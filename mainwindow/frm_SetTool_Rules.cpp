@@ -4,6 +4,7 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ShellHooks.h"
+#include "mainwindow/TIPInputHelper.h"
 #include "mainwindow/frm_SetTool.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -11,6 +12,8 @@
 #include "ui_frm_SetTool.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +25,7 @@ public:
     void Run(const QString& step) override {
         // The serial fields of the model application's step 15.
         if (step == QLatin1String("SerialFieldsAndValueLists")) ControlRules(22, 22);
+        if (step == QLatin1String("CreateIpInputHelpers") && frmSetTool) frmSetTool->CreateIpInputHelpers();
     }
 };
 
@@ -68,6 +72,20 @@ QStringList TfrmSetTool::ApplyModelControls(int first, int last) {
         }
     };
     return applier.apply(ModelControlRules(facts, first, last));
+}
+
+void TfrmSetTool::CreateIpInputHelpers() {
+    if (oneShotTimer) oneShotTimer->stop();
+    for (const char* group : {"txtIP", "txtSN", "txtGate", "txtWIP", "txtWSN", "txtWGate"}) {
+        QLineEdit* e[4] = {};
+        for (int i = 0; i < 4; ++i)
+            e[i] = findChild<QLineEdit*>(QStringLiteral("%1%2").arg(QLatin1String(group)).arg(i + 1));
+        if (!e[0]) continue;
+        // Every model change arms the step again; a second helper would move the focus twice.
+        if (e[0]->findChild<TIPInputHelper*>(QString(), Qt::FindDirectChildrenOnly)) continue;
+        auto* helper = new TIPInputHelper(e[0], e[1], e[2], e[3]);
+        helper->HookEdits();
+    }
 }
 
 void TfrmSetTool::ModelChanged() {

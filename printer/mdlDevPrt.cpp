@@ -12,6 +12,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrtCmd.h"
+#include "printer/SecretFrames.h"
 
 #include <QElapsedTimer>
 #include <functional>
@@ -130,8 +131,7 @@ int TDevPrt::WriteData(const uint8_t* bytes, int count, bool trace) {
     if (trace) {
         QString line =
             QStringLiteral("  Action:下发请求指令 ([...]请求指令):,Res:") + QString::number(r) + ",Data:";
-        for (int i = 0; bytes && i < count; ++i)
-            line += "," + QString::number(i) + ":" + QString("%1").arg(bytes[i], 2, 16, QChar('0')).toUpper();
+        line += TraceFrameHex(bytes, count); // secret values never reach the log
         WriteDebugLog(line);
     }
     return r;

@@ -43,6 +43,18 @@ void PlanSetKeyText(WirePlan& plan, const QString& caption, uint16_t id, const Q
     plan.push_back(op);
 }
 
+void PlanSetKeyBytes(WirePlan& plan, const QString& caption, uint16_t id, const QByteArray& bytes,
+                     uint8_t access) {
+    WireOp op;
+    op.kind = WireOp::Kind::SetKeyBytes;
+    op.caption = caption;
+    op.id = id;
+    op.width = int(bytes.size());
+    op.bytes = bytes;
+    op.access = access;
+    plan.push_back(op);
+}
+
 void PlanRefused(WirePlan& plan, const QString& caption) {
     WireOp op;
     op.kind = WireOp::Kind::Refused;
@@ -95,6 +107,12 @@ void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
             uint8_t ok = 0;
             const int r = SetKeyText(kvtText, ok, op.access, op.id, Codepage::toAnsi(op.text),
                                      uint8_t(op.width), op.lower);
+            if (r < 0 || ok != 1) tally.sendFailed(op.caption);
+            break;
+        }
+        case WireOp::Kind::SetKeyBytes: {
+            uint8_t ok = 0;
+            const int r = SetKeyBlock(kvtBlock, ok, op.access, op.id, op.bytes);
             if (r < 0 || ok != 1) tally.sendFailed(op.caption);
             break;
         }

@@ -12,11 +12,12 @@
 class WriteTally;
 
 struct WireOp {
-    enum class Kind { SetVal, SetKey, SetKeyText, Do, Refused };
+    enum class Kind { SetVal, SetKey, SetKeyText, SetKeyBytes, Do, Refused };
     Kind kind = Kind::SetVal;
-    QString caption; // label caption of the field, for the report
-    QByteArray word; // SetVal: the bare word; Do: the quoted word
-    QString text;    // SetVal: the value
+    QString caption;  // label caption of the field, for the report
+    QByteArray word;  // SetVal: the bare word; Do: the quoted word
+    QString text;     // SetVal: the value
+    QByteArray bytes; // SetKeyBytes: the value bytes in wire order
     bool lower = true;
     uint16_t id = 0; // SetKey
     int width = 1;
@@ -34,6 +35,9 @@ void PlanSetKey(WirePlan& plan, const QString& caption, uint16_t id, const WireF
 // Appends a text "setkey" of `length` bytes, the text as it is (case kept).
 void PlanSetKeyText(WirePlan& plan, const QString& caption, uint16_t id, const QString& text, int length,
                     uint8_t access);
+// Appends a "setkey" of raw bytes (addresses), sent as they are.
+void PlanSetKeyBytes(WirePlan& plan, const QString& caption, uint16_t id, const QByteArray& bytes,
+                     uint8_t access);
 // Appends a field whose value cannot be sent.
 void PlanRefused(WirePlan& plan, const QString& caption);
 // Appends "do" of a word as the printer takes it, quotes included.

@@ -78,7 +78,7 @@ bool CheckFrameValue(const QString& value) {
 
 namespace {
 bool isKeyWord(const QString& word) {
-    return bareWord(word).compare(QLatin1String("wlan_key"), Qt::CaseInsensitive) == 0;
+    return IsSecretWord(bareWord(word));
 }
 } // namespace
 
@@ -99,13 +99,7 @@ ActionPort::~ActionPort() {
 }
 
 void ShowMessageForm(const QString& text, int height, int width) {
-    TfrmFormMsgBox f(QApplication::activeWindow());
-    f.Mode = 0;
-    f.SetMinSize(height, width);
-    f.resize(width, height);
-    f.SetInfoText(text);
-    f.ShowButtons();
-    notifier().execDialog(f);
+    RunMessageForm(0, text, height, width);
 }
 
 bool AskText(const QString& caption, const QString& prompt, const QString& def, QString& text) {

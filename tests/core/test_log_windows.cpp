@@ -244,3 +244,31 @@ TEST_F(MessageFormsTest, BoxesAndBusyPanel) {
     EXPECT_EQ(gGlobalVar->WaitingForm->y(), -6000);
     EXPECT_FALSE(gGlobalVar->WaitingForm->isVisible());
 }
+
+TEST(MaskSecrets, ValuesOfSecretWordsAreReplaced) {
+    struct Case {
+        const char* line;
+        const char* masked;
+    } cases[] = {
+        {"setval \"bt_pwd\" \"12 4;x\" tail", "setval \"bt_pwd\" \"***\" tail"},
+        {"setval \"wlan_key\" \"my key; 2\"", "setval \"wlan_key\" \"***\""},
+        {"wifi_client_key=abc;next", "wifi_client_key=***;next"},
+        {"WifiApKey: secret", "WifiApKey: ***"},
+        {"WifiStaKey \"a b\"", "WifiStaKey \"***\""},
+        {"bt_pwd \"never closed; at all", "bt_pwd \"***"},
+        {"getval \"bt_name\" \"Printer 1\"", "getval \"bt_name\" \"Printer 1\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskSecrets(QString::fromUtf8(c.line)), QString::fromUtf8(c.masked)) << c.line;
+}
+
+TEST(MaskSecrets, SecretWordsAndIds) {
+    for (const char* w : {"bt_pwd", "\"wlan_key\"", "WIFI_CLIENT_KEY", "WifiApKey", "wifistakey"})
+        EXPECT_TRUE(IsSecretWord(QString::fromLatin1(w))) << w;
+    for (const char* w : {"bt_name", "wlan_ssid", "key"})
+        EXPECT_FALSE(IsSecretWord(QString::fromLatin1(w))) << w;
+    for (unsigned id : {0x69u, 0x7Bu, 0x7Du})
+        EXPECT_TRUE(IsSecretKeyId(id));
+    for (unsigned id : {0x68u, 0x7Cu, 0x6Bu})
+        EXPECT_FALSE(IsSecretKeyId(id));
+}

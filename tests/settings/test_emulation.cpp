@@ -130,6 +130,10 @@ QStringList describe(const WirePlan& plan) {
         case WireOp::Kind::SetKey:
             out << QStringLiteral("setkey 0x%1=%2").arg(op.id, 0, 16).arg(op.number);
             break;
+        case WireOp::Kind::SetKeyText:
+        case WireOp::Kind::SetKeyBytes:
+            out << QStringLiteral("setkey 0x%1 (%2 bytes)").arg(op.id, 0, 16).arg(op.width);
+            break;
         case WireOp::Kind::Refused:
             out << "refused " + op.caption;
             break;
