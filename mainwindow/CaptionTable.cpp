@@ -257,6 +257,7 @@ const Plain kPlain[] = {
     {"btnSetCurrenetPage", {"btnPPLSet"}},
     {"FormCOM_Caption", {"tabRS232"}},
     {"btnMore"},
+    {"btnResetPrinter", {"mitemResetPrinter"}},
     {"tabZPL"},
     {"tabDPL"},
     {"tabV6"},

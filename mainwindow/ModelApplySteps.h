@@ -20,7 +20,7 @@ public:
     }
     // Default settings of the display model (factory mode).
     virtual void LoadDefaultSettings(const QString& displayName) { (void)displayName; }
-    // The firmware hint field (edtPFwLastOutVer) of the system page.
+    // The latest-version box (edtPFwLastOutVer) of the firmware page.
     virtual void SetFirmwareHint(const QString& text) { (void)text; }
     virtual void AppendFirmwareHint(const QString& text) { (void)text; }
     // One of the model application's own steps has been done.

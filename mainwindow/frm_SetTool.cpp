@@ -31,11 +31,14 @@
 #include "tools/ConsolePage.h"
 #include "tools/DplConsoleButtons.h"
 #include "tools/FactoryIdentity.h"
+#include "tools/FirmwareCheckGroup.h"
 #include "tools/FormCommandTest.h"
+#include "tools/MoreMenu.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "tools/ToolDialogs.h"
+#include "tools/ToolForms.h"
 #include "tools/WirelessDialogs.h"
 #include "transfer/DownloadDialogs.h"
 #include "transfer/FirmwarePage.h"
@@ -60,13 +63,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 TfrmSetTool* frmSetTool = nullptr;
 
@@ -244,24 +250,89 @@ void TfrmSetTool::buildPages() {
 void TfrmSetTool::buildMenu() {
     PMenuMore = new QMenu(this);
     PMenuMore->setObjectName("PMenuMore");
-    auto item = [](QMenu* menu, const char* name, const char* text) {
-        QAction* a = menu->addAction(QString::fromLatin1(text));
+    auto item = [](QMenu* menu, const char* name, const QString& text) {
+        QAction* a = menu->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    auto sub = [](QMenu* menu, const char* name, const char* text) {
-        QMenu* m = menu->addMenu(QString::fromLatin1(text));
+    auto sub = [](QMenu* menu, const char* name, const QString& text) {
+        QMenu* m = menu->addMenu(text);
         m->setObjectName(QString(name) + "_Menu");
         m->menuAction()->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    item(PMenuMore, "mitemResetPrinter", "Reset Printer");
-    sub(PMenuMore, "mitembtParameters", "Bluetooth Parameters");
+    auto separator = [](QMenu* menu, const char* name = nullptr) {
+        QAction* a = menu->addSeparator();
+        if (name) a->setObjectName(QString::fromLatin1(name));
+    };
+    // Items the developers keep without an action stay visible but not live.
+    auto idle = [&](QMenu* menu, const char* name, const QString& text) {
+        item(menu, name, text)->setEnabled(false);
+    };
+
+    item(PMenuMore, "mitemResetPrinter", QString::fromUtf8("x重启打印机"));
+    separator(PMenuMore);
+    QMenu* bt = sub(PMenuMore, "mitembtParameters", "Bluetooth Parameters");
+    item(bt, "mitemBt_enter_ota", "Enter OTA");
+    item(bt, "mitemBt_get_version", "Get Version");
+    item(bt, "mitemBt_para_reset", "Reset Parameters");
+    item(bt, "mitembt_svcmask", "Service Mask");
+    item(bt, "mitemSet_bt_svcmask", "Set Service Mask");
     QMenu* factory = sub(PMenuMore, "mitemFactory", "Factory");
     item(factory, "mitemDownPaperRollKey", "Download Paper-Roll Key");
     item(factory, "mitemDownCarbonBeltKey", "Download Ribbon Key");
-    sub(PMenuMore, "mitemTest", "Test");
-    item(PMenuMore, "mitemSpTest", "Special Test");
+    separator(PMenuMore, "mitemSpTest");
+    QMenu* test = sub(PMenuMore, "mitemTest", "Test");
+    item(test, "mitemFrmTestMain", "Test Window");
+    separator(test);
+    item(test, "mitemGetPrtBasName", "Get PrtBasName");
+    item(test, "mitemChangeCurPrtName", "Change Current Model");
+    item(test, "mitemSetDefPrt", "Set Default Model");
+    separator(test);
+    QMenu* my = sub(test, "mitemMyA", "MY");
+    QMenu* cmds = sub(my, "mitemCmds", "Cmds");
+    idle(cmds, "mitemCmd_StrKey", "StrKey");
+    item(test, "mitemFrmByte2Str", "Byte2Str");
+    item(test, "mitemFs_fatfs_format_disk", "fs_fatfs_format_disk");
+    item(test, "mitemMFWidth", "Main Window Width");
+    item(test, "mitemTestInputData", "Test Input Data");
+    item(test, "mitemShowFrmSetTool2", "SetTool2");
+    separator(test);
+    item(test, "mitemPortClose", "PortClose");
+    item(test, "mitemPortOpen", "PortOpen");
+    item(test, "mitemClearReadBuffer_1", "Clear Read Buffer");
+    idle(test, "mitem_MY_GetVal_PARA_use_capacity", "GetVal use_capacity");
+    separator(test);
+    item(test, "mitemPaperWidth", "Paper Width");
+    QMenu* eth = sub(test, "mitemEthernet", "Ethernet");
+    item(eth, "mitemNetSwitchGet", "Switch Get");
+    item(eth, "mitemNetSwitchSetOn", "Switch Set On");
+    item(eth, "mitemNetSwitchSetOff", "Switch Set Off");
+    QMenu* wifi = sub(test, "mitemWifi", "Wifi");
+    item(wifi, "mitemWSwitchGet", "Switch Get");
+    idle(wifi, "mitemWSwitchSet", "Switch Set");
+    item(wifi, "mitemWKeyRequireGet", "Key Require Get");
+    idle(wifi, "mitemWKeyRequireSet", "Key Require Set");
+    separator(test);
+    item(test, "mitemDownFonts", "Download Fonts");
+    separator(test);
+    item(test, "mitemDownPaperRollKey_2", "Download Paper-Roll Key");
+    item(test, "mitemDownCarbonBeltKey_2", "Download Ribbon Key");
+    item(test, "mitemDownFonts_2", "Download Fonts");
+    separator(test);
+    item(test, "mitemRwFlagSelAllToY", QString::fromUtf8("测试-全选"));
+    item(test, "mitemRwFlagSelAllToN", QString::fromUtf8("测试-全不选"));
+
+    // The toolbar's popup menu: nothing pops it up, its item still works.
+    PMenuToolBtns = new QMenu(this);
+    PMenuToolBtns->setObjectName("PMenuToolBtns");
+    QAction* system = item(PMenuToolBtns, "mitemTSystem", "System");
+    connect(system, &QAction::triggered, this,
+            [this] { SlotGuard("20201104_120201", [this] { mitemTSystemClick(); }); });
+    connect(findChild<QAction*>("mitemChangeCurPrtName"), &QAction::triggered, this,
+            [this] { SlotGuard("20201104_120202", [this] { mitemChangeCurPrtNameClick(); }); });
+    connect(findChild<QAction*>("mitemShowFrmSetTool2"), &QAction::triggered, this,
+            [this] { SlotGuard("20201104_120203", [this] { mitemShowFrmSetTool2Click(); }); });
 }
 
 void TfrmSetTool::buildTimers() {
@@ -328,6 +399,8 @@ void TfrmSetTool::createTools() {
     dplConsole->UpdateDplConsoleButtons();
     firmwarePage = new FirmwarePage(pageContext, this);
     consolePage = new ConsolePage(pageContext, this);
+    firmwareCheck = new FirmwareCheckGroup(pageContext, this);
+    moreMenu = new MoreMenu(pageContext, this);
     RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
     RegisterDialog(QStringLiteral("TfrmSysPara"), [] { return new TfrmSysPara; });
 }
@@ -1152,6 +1225,46 @@ void TfrmSetTool::btnHelpClick() {
 
 void TfrmSetTool::btnMoreClick() {
     PMenuMore->popup(QCursor::pos() + QPoint(0, 10));
+}
+
+// ---- More and toolbar menu items of the window itself ----------------------------
+
+void TfrmSetTool::mitemChangeCurPrtNameClick() {
+    QString typed;
+    if (!DebugWindows::AskText(QStringLiteral("Please Input ModelName"), QStringLiteral("ModelName:"),
+                               ListModels(LocalModelList(QStringLiteral("TestMenuDefaultModel"))).value(0),
+                               typed))
+        return;
+    QComboBox* models = ui->Combobox5;
+    for (int i = 0; i < models->count(); ++i) {
+        QString display, base;
+        GetModelItemNames(i, display, base);
+        if (display != typed) continue;
+        models->setCurrentIndex(i);
+        Combobox5Change();
+        return;
+    }
+    if (gGlobalVar)
+        gGlobalVar->ShowInfo(QString::fromUtf8("无此机型"));
+    else
+        ShowBox(MsgIcon::Information, gMsgTitle, QString::fromUtf8("无此机型"));
+}
+
+void TfrmSetTool::mitemShowFrmSetTool2Click() {
+    // The alternative window, hosted by a dialog so that it runs modally.
+    QDialog host(this);
+    host.setWindowTitle(QStringLiteral("SetTool2"));
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* alt = new TfrmSetTool2(&host, false);
+    layout->addWidget(alt);
+    host.resize(alt->size());
+    notifier().execDialog(host);
+}
+
+void TfrmSetTool::mitemTSystemClick() {
+    placePage(pnlSystem);
+    SetTBBS(ui->btnT_System);
 }
 
 // ---- creation -----------------------------------------------------------------

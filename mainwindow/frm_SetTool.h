@@ -50,6 +50,8 @@ class DplConsoleButtons;
 class FirmwarePage;
 class InnerFontPanel;
 class ConsolePage;
+class FirmwareCheckGroup;
+class MoreMenu;
 
 class TfrmSetTool : public QMainWindow {
     Q_OBJECT
@@ -74,6 +76,7 @@ public:
            *pnlFiles = nullptr, *pnlFont = nullptr, *pnlPDF = nullptr, *pnlRFID = nullptr,
            *pnlInnerFont = nullptr, *pnlTemplate = nullptr, *pnlDFU = nullptr;
     QMenu* PMenuMore = nullptr;
+    QMenu* PMenuToolBtns = nullptr; // the toolbar's popup menu; nothing pops it up
     QList<QIcon> imlTB, imlTB_Blue;
 
     // Design-time timers.
@@ -168,6 +171,10 @@ public:
     void btnSysParaClick();
     void btnHelpClick();
     void btnMoreClick();
+    // More menu items that act on the window itself (the rest: moreMenu).
+    void mitemChangeCurPrtNameClick();
+    void mitemShowFrmSetTool2Click();
+    void mitemTSystemClick();
 
     TShellHooks& hooks() { return *m_hooks; }
     // What the page controllers get of the window, and the settings pages.
@@ -183,6 +190,9 @@ public:
     // The firmware and environment groups of the firmware page (transfer/).
     FirmwarePage* firmwarePage = nullptr;
     ConsolePage* consolePage = nullptr; // the command console page
+    // The firmware version check of the system and firmware pages, and the More menu (tools/).
+    FirmwareCheckGroup* firmwareCheck = nullptr;
+    MoreMenu* moreMenu = nullptr;
     // The stand-alone raw command dialog; no control of the window opens it.
     void btnCCClick();
     TestPage* testPage = nullptr;

@@ -143,16 +143,12 @@ void TfrmSetTool::ConnectPortControls() {
             [this] { SlotGuard("20240611_100102", [this] { btnPortSetClick(); }); });
     connect(ui->Combobox5, &QComboBox::activated, this,
             [this] { SlotGuard("20240611_100103", [this] { Combobox5Change(); }); });
-    if (auto* test = findChild<QMenu*>("mitemTest_Menu")) {
-        QAction* open = test->addAction(QStringLiteral("PortOpen"));
-        open->setObjectName("mitemPortOpen");
+    if (auto* open = findChild<QAction*>("mitemPortOpen"))
         connect(open, &QAction::triggered, this,
                 [this] { SlotGuard("20240611_100104", [this] { mitemPortOpenClick(); }); });
-        QAction* close = test->addAction(QStringLiteral("PortClose"));
-        close->setObjectName("mitemPortClose");
+    if (auto* close = findChild<QAction*>("mitemPortClose"))
         connect(close, &QAction::triggered, this,
                 [this] { SlotGuard("20240611_100105", [this] { mitemPortCloseClick(); }); });
-    }
 }
 
 // ---------------------------------------------------------------- generation

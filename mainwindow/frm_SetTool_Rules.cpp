@@ -6,6 +6,7 @@
 #include "mainwindow/ShellHooks.h"
 #include "mainwindow/TIPInputHelper.h"
 #include "mainwindow/frm_SetTool.h"
+#include "tools/FirmwareCheckGroup.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -26,6 +27,21 @@ public:
         // The serial fields of the model application's step 15.
         if (step == QLatin1String("SerialFieldsAndValueLists")) ControlRules(22, 22);
         if (step == QLatin1String("CreateIpInputHelpers") && frmSetTool) frmSetTool->CreateIpInputHelpers();
+        // The firmware page's version check, by the command library's grant.
+        FirmwareCheckGroup* check = frmSetTool ? frmSetTool->firmwareCheck : nullptr;
+        if (!check) return;
+        if (step == QLatin1String("FirmwareCheckPermitted"))
+            check->OfferLookup(true);
+        else if (step == QLatin1String("FirmwareCheckRefused"))
+            check->OfferLookup(false);
+        else if (step == QLatin1String("HideFirmwareCheck"))
+            check->HideLookup();
+    }
+    void SetFirmwareHint(const QString& text) override {
+        if (frmSetTool && frmSetTool->firmwareCheck) frmSetTool->firmwareCheck->SetLatestText(text);
+    }
+    void AppendFirmwareHint(const QString& text) override {
+        if (frmSetTool && frmSetTool->firmwareCheck) frmSetTool->firmwareCheck->AppendLatestText(text);
     }
 };
 

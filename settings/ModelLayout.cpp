@@ -195,6 +195,7 @@ void SettingsPages::ApplyModelLayout() {
                 TValueLists::FillComboFromList(combo, list);
         }
     }
+    WifiPageFilled();
     // 9. File page.
     if (auto* l = m_w.find<QWidget>(QStringLiteral("edtlbl_CharSet")))
         l->setProperty("text", text(QStringLiteral("lblCodepage")));

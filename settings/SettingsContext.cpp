@@ -50,6 +50,11 @@ const QStringList& SettingsTextKeys() {
         "FormDownloadFont_ErrIO",
         "Lang_Word_WaitReadPrtBasicInfo",
         "readDataErrorTip",
+        "Lang_Word_Open3",
+        "Lang_Word_Close3",
+        "Lang_Word_NeededY",
+        "Lang_Word_NeededN",
+        "Lang_Wifi_TextTooLong",
     };
     return keys;
 }

@@ -61,6 +61,7 @@ SettingsPages::SettingsPages(MainWindowContext& context, RwFlagList& rwFlags,
                              std::unique_ptr<TDevData>& devData)
     : m_w(context), m_rwFlags(rwFlags), m_files(context), m_devData(devData) {
     connectControls();
+    connectWifiControls();
     installPages();
 }
 
@@ -114,17 +115,13 @@ void SettingsPages::connectControls() {
     connect(c<QPushButton>("btnLoad"), &QPushButton::clicked, this,
             guard("20240705_090102", [this] { btnLoadClick(); }));
 
-    // The two debug items close the test menu.
-    if (auto* test = m_w.find<QMenu>(QStringLiteral("mitemTest_Menu"))) {
-        QAction* all = test->addAction(QString::fromUtf8("测试-全选"));
-        all->setObjectName(QStringLiteral("mitemRwFlagSelAllToY"));
+    // The two debug items that close the window's test menu.
+    if (auto* all = m_w.find<QAction>(QStringLiteral("mitemRwFlagSelAllToY")))
         connect(all, &QAction::triggered, this,
                 guard("20240701_160106", [this] { mitemRwFlagSelAllToYClick(); }));
-        QAction* none = test->addAction(QString::fromUtf8("测试-全不选"));
-        none->setObjectName(QStringLiteral("mitemRwFlagSelAllToN"));
+    if (auto* none = m_w.find<QAction>(QStringLiteral("mitemRwFlagSelAllToN")))
         connect(none, &QAction::triggered, this,
                 guard("20240701_160107", [this] { mitemRwFlagSelAllToNClick(); }));
-    }
 
     // Flags start unchecked; a handler runs on every change of state.
     for (const QString& name : RwFlagNames()) {
@@ -691,6 +688,8 @@ PreSetForm SettingsPages::preSetForm() const {
     f.wifiKey = c<QLineEdit>("txtWPWD")->text();
     f.wifiMode = c<QComboBox>("cmbWifiMode")->currentText();
     f.apPwdNeeded = c<QComboBox>("cmbWifiAP_PwdNeeded")->currentIndex();
+    f.wifiName = c<QLineEdit>("txtWName")->text();
+    f.wifiNameFlag = c<QCheckBox>("chkRwFlag_WifiName")->isChecked();
     f.maxLenFlag = c<QCheckBox>("chkRwFlag_MaxiMumLen")->isChecked();
     f.tearOffFlag = c<QCheckBox>("chkRwFlag_TearOff")->isChecked();
     f.densityFlag = c<QCheckBox>("chkRwFlag_Density")->isChecked();

@@ -110,6 +110,16 @@ public:
     void WriteZplPage(WriteTally& tally);
     void WriteDplPage(WriteTally& tally);
 
+    // Wi-Fi page: reader on the port the caller holds open, writer on the window's thread.
+    int ReadWifiPage();
+    void WriteWifiPage(WriteTally& tally);
+    void cmbWifiModeChange();
+    void cmbWifiDhcpChange();
+    void cmbSecretTypeClick();
+    void btnDownloadSecretClick();
+    // The page was filled (read, loaded, model changed): an empty key counts as untouched again.
+    void WifiPageFilled();
+
     // Value checks and input.
     bool ValidateParamsBeforeSet();
     bool CheckWifiApPassword(QString& text);
@@ -184,6 +194,9 @@ private:
     // The page readers as the read pass runs them (no control touched until apply).
     PageRead readZpl(const SettingsContext& c, ReadTally& tally);
     PageRead readDpl(const SettingsContext& c, ReadTally& tally);
+    PageRead readWifi(const SettingsContext& c, ReadTally& tally);
+    void connectWifiControls();
+    struct WifiForm wifiFormNow() const;
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
     // On the open port: generation and resolution afresh, then the unlock the

@@ -65,6 +65,8 @@ void SettingsPages::installPages() {
     m_pages.installWriter("zpl", [this](WriteTally& t) { WriteZplPage(t); });
     m_pages.installReader("dpl", [this](const SettingsContext& c, ReadTally& t) { return readDpl(c, t); });
     m_pages.installWriter("dpl", [this](WriteTally& t) { WriteDplPage(t); });
+    m_pages.installReader("wifi", [this](const SettingsContext& c, ReadTally& t) { return readWifi(c, t); });
+    m_pages.installWriter("wifi", [this](WriteTally& t) { WriteWifiPage(t); });
 
     m_progress = new QTimer(this);
     m_progress->setInterval(100);

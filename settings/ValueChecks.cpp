@@ -2,6 +2,7 @@
 
 #include "catalog/mdlFtnTable.h"
 #include "settings/SettingsContext.h"
+#include "settings/WifiPage.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -243,6 +244,8 @@ QValidator::State FieldValidator::validate(QString& input, int&) const {
     case InputKind::Alnum:
         return matches("^[0-9A-Za-z]*$");
     case InputKind::Printable:
+        // The Wi-Fi key: what the printer takes, and no longer than the check before Set allows.
+        if (input.size() > kWifiKeyMaxChars) return Invalid;
         for (QChar ch : input)
             if (ch.unicode() < 32 || ch.unicode() > 126) return Invalid;
         return Acceptable;
@@ -347,10 +350,14 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
         // 6.
         r.wifiKey = f.wifiKey.trimmed();
         if (!r.wifiKey.isEmpty() && r.wifiKey.size() < 8) return fail(fmt("Lang_Word_WifiPwdLenMin", {"8"}));
-        if (r.wifiKey.size() > 20) return fail(fmt("Lang_Word_WifiPwdLenMax", {"20"}));
+        if (r.wifiKey.size() > kWifiKeyMaxChars)
+            return fail(fmt("Lang_Word_WifiPwdLenMax", {QString::number(kWifiKeyMaxChars)}));
         // 7.
         QString apText;
         if (!CheckWifiApPassword(f, c, apText)) return fail(apText);
+        // The name by key must fit its 32 bytes once coded.
+        if (const QString t = WifiNameTooLong(c, f.wifiName, f.wifiMode, f.wifiNameFlag); !t.isEmpty())
+            return fail(t);
     }
 
     // Values the main page's writer turns into numbers.

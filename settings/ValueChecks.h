@@ -44,6 +44,8 @@ std::optional<ClampRange> ClampRangeFor(const QString& edit, const SettingsConte
 // Empty becomes "0"; a larger value becomes the maximum, then a smaller one the minimum.
 QString ClampText(const QString& text, const ClampRange& r);
 
+// The Wi-Fi key's length limit (its edit and the check before Set).
+inline constexpr int kWifiKeyMaxChars = 20;
 // Input kinds of the edits; the validator refuses typed and pasted text alike.
 enum class InputKind { Unsigned, Signed, Decimal, SignedDecimal, HexByte, Pin, Printable, Octet, Alnum };
 class FieldValidator : public QValidator {
@@ -74,6 +76,8 @@ struct PreSetForm {
     QString wifiKey;
     QString wifiMode, apModeCaption; // caption shown, and the access-point caption
     int apPwdNeeded = -1;            // item of cmbWifiAP_PwdNeeded
+    QString wifiName;                // network name, and whether its flag is checked
+    bool wifiNameFlag = false;
     // Read/write flags and captions of the fields the writer turns into numbers.
     bool maxLenFlag = true, tearOffFlag = true, densityFlag = true;
     QString maxLenCaption, tearOffCaption, densityCaption;

@@ -95,8 +95,9 @@ void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
             break;
         case WireOp::Kind::SetVal: {
             const QByteArray value = Codepage::toAnsi(op.text);
-            const int r = op.lower ? SendSetValLower(CmdWord(op.word.constData()), value)
-                                   : SendSetVal(CmdWord(op.word.constData()), value);
+            // A quoted word is one the device object keeps outside the text layer's table.
+            const QByteArray& word = op.word.startsWith('"') ? op.word : CmdWord(op.word.constData());
+            const int r = op.lower ? SendSetValLower(word, value) : SendSetVal(word, value);
             if (r != 0) tally.sendFailed(op.caption);
             break;
         }

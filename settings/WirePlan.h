@@ -15,7 +15,7 @@ struct WireOp {
     enum class Kind { SetVal, SetKey, SetKeyText, SetKeyBytes, Do, Refused };
     Kind kind = Kind::SetVal;
     QString caption;  // label caption of the field, for the report
-    QByteArray word;  // SetVal: the bare word; Do: the quoted word
+    QByteArray word;  // SetVal: the bare word (or a device-object word, quoted); Do: the quoted word
     QString text;     // SetVal: the value
     QByteArray bytes; // SetKeyBytes: the value bytes in wire order
     bool lower = true;

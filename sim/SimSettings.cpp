@@ -43,6 +43,52 @@ static void loadZplDplPages(PrinterSim& p) {
         p.setKey(id, le(v, 1));
 }
 
+// The Wi-Fi page: a station with DHCP off, its own values under each mode's id.
+static void loadWifiPage(PrinterSim& p) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"wlan_switch", "on"},          {"wlan_mod", "STA"},           {"wlan_ssid", "sim-net"},
+        {"wlan_key", "sim-key-0001"},   {"wlan_dhcp", "OFF"},          {"wlan_ip", "192.0.2.20"},
+        {"wlan_mask", "255.255.255.0"}, {"wlan_gateway", "192.0.2.1"}, {"wlan_mac", "02:00:00:00:00:02"},
+        {"wlan_key_require", "YES"},    {"wlan_eap_mode", "tls"},      {"wifi_check_switch", "1"},
+    };
+    for (auto [w, v] : texts)
+        p.setText(w, v);
+    auto text32 = [](const QByteArray& t) {
+        QByteArray b = t.left(32);
+        b.resize(32, '\0');
+        return b;
+    };
+    const std::pair<uint16_t, const char*> names[] = {
+        {0x7C, "sim-net-sta"}, {0x7D, "sta-key-0001"}, {0x7A, "sim-net-ap"}, {0x7B, "ap-key-0001"}};
+    for (auto [id, v] : names)
+        p.setKey(id, text32(v));
+    const std::pair<uint16_t, uint32_t> bytes[] = {
+        {0x84, 1}, // switch
+        {0x78, 2}, // mode: station
+        {0x82, 0}, // DHCP off
+        {0x79, 1}, // the access point needs a password
+        {0x9F, 1}, // security type
+    };
+    for (auto [id, v] : bytes)
+        p.setKey(id, le(v, 1));
+    // Addresses as the bytes arrive: station 192.0.2.20/255.255.255.0/192.0.2.1 in shown order,
+    // the access point's 10.0.0.1/255.0.0.0/10.0.0.254.
+    const std::pair<uint16_t, QByteArray> addresses[] = {
+        {0x81, QByteArray("\xC0\x00\x02\x14", 4)}, {0x86, QByteArray("\xFF\xFF\xFF\x00", 4)},
+        {0x85, QByteArray("\xC0\x00\x02\x01", 4)}, {0x80, QByteArray("\x0A\x00\x00\x01", 4)},
+        {0x9B, QByteArray("\xFF\x00\x00\x00", 4)}, {0x9A, QByteArray("\x0A\x00\x00\xFE", 4)},
+    };
+    for (const auto& [id, v] : addresses)
+        p.setKey(id, v);
+    p.setKey(0x93, QByteArray("\x02\x00\x00\x00\x00\x02", 6));
+}
+
+void hideWifiKeys(PrinterSim& p) {
+    p.setText("wlan_key", QByteArray());
+    for (uint16_t id : {0x7D, 0x7B})
+        p.setKey(id, QByteArray(32, '\0'));
+}
+
 void loadSettingsPrinter(PrinterSim& p, SettingsProfile profile) {
     const bool keys = profile == SettingsProfile::Gen1 || profile == SettingsProfile::UnlockReduced;
     // Main page, printer language and code page by word.
@@ -111,6 +157,7 @@ void loadSettingsPrinter(PrinterSim& p, SettingsProfile profile) {
         for (uint16_t id : kKeysOfTextPrinters)
             p.setAnswerKey(id);
     loadZplDplPages(p);
+    loadWifiPage(p);
     QByteArray customer("AB12");
     customer.resize(32, '\0');
     p.setKey(0x1B5, customer);

@@ -18,6 +18,10 @@ enum class SettingsProfile {
 // Loads the profile's values on top of the defaults (call loadDefaultState first).
 void loadSettingsPrinter(PrinterSim& printer, SettingsProfile profile);
 
+// A printer that keeps its Wi-Fi key to itself: the key ids answer 32 zero
+// bytes, "wlan_key" an empty text.
+void hideWifiKeys(PrinterSim& printer);
+
 // The 56-byte answer to "nfc_ribbon_info" with the remaining ribbon length at bytes 52 to 55.
 QByteArray nfcRibbonInfo(uint32_t remaining);
 

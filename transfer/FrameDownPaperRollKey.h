@@ -35,7 +35,7 @@ public:
     void FormDestroy();
     void ApplyLanguage();
     // 1 fonts, 2 paper-roll key, 3 ribbon key: caption, file label, filter and start.
-    void SetDownloadType(int mode);
+    Q_INVOKABLE void SetDownloadType(int mode);
 
     TfraDownPaperRollKey* frame = nullptr;
 

@@ -67,7 +67,6 @@ const QStringList kPendingControls = {
     "Button14",
     "Button17",
     "Button18",
-    "btnCheckPrtFwVer",
     // file, font, template, PDF and screen pages
     "lblTestTextF",
     "btnGetPDF",
@@ -83,20 +82,8 @@ const QStringList kPendingControls = {
     "btnDowmloadCSV",
     "Button4",
     "gpbDLFiles",
-    // firmware check
-    "btnChkPrtFwVer",
     // menu items of the tools
-    "mitemDownPaperRollKey_2",
-    "mitemDownCarbonBeltKey_2",
-    "mitemDownFonts",
-    "mitemDownFonts_2",
-    "mitembt_svcmask",
-    "mitemSet_bt_svcmask",
-    "mitemBt_get_version",
-    "mitemBt_enter_ota",
-    "mitemBt_para_reset",
     "mitemDownFontLib",
-    "mitemTSystem",
 };
 
 // Every control name the rules can emit: facts where everything holds and

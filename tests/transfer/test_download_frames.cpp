@@ -272,5 +272,10 @@ TEST_F(DownloadFrames, RibbonKeyOfOneKilobyteEndsWithAnEmptyBlock) {
     EXPECT_LE(fd->frame->ui->cmbFontID->geometry().right(), fd->frame->width());
     std::unique_ptr<QDialog> plain(CreateRegisteredDialog(QStringLiteral("TfrmDownFonts")));
     ASSERT_NE(plain, nullptr);
+    // The menu sets the mode by name.
+    std::unique_ptr<QDialog> byName(CreateRegisteredDialog(QStringLiteral("TfrmDownPaperRollKey")));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(byName.get(), "SetDownloadType", Qt::DirectConnection, Q_ARG(int, 3)));
+    EXPECT_EQ(static_cast<TfrmDownPaperRollKey*>(byName.get())->frame->Mode(), 3);
     EXPECT_EQ(plain->size(), QSize(771, 509));
 }

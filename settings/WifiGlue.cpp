@@ -1,0 +1,182 @@
+// The Wi-Fi page on the window: values put back, the writer's form, the
+// handlers that keep the controls consistent, the certificate dialog.
+#include "app/MainWindowContext.h"
+#include "app/mdlQarnVar.h"
+#include "core/DialogFactory.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "settings/PageContract.h"
+#include "settings/SettingsPages.h"
+#include "settings/WifiPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+namespace {
+
+const char* const kAddressEdits[] = {"txtWIP", "txtWSN", "txtWGate"};
+
+QStringList editTexts(const MainWindowContext& w, const char* prefix, int count) {
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << w.control<QLineEdit>(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i))->text();
+    return out;
+}
+
+void setEditTexts(const MainWindowContext& w, const char* prefix, const QStringList& texts) {
+    for (int i = 0; i < texts.size(); ++i)
+        w.control<QLineEdit>(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1))->setText(texts[i]);
+}
+
+// The twelve address edits enabled or locked, with the window or the button-face colour.
+void setAddressEdits(const MainWindowContext& w, bool enabled, bool paint) {
+    const QColor colour = gQarnVar ? (enabled ? gQarnVar->EditableColor : gQarnVar->ReadOnlyColor) : QColor();
+    for (const char* prefix : kAddressEdits)
+        for (int i = 1; i <= 4; ++i) {
+            auto* e = w.control<QLineEdit>(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i));
+            e->setEnabled(enabled);
+            if (paint && colour.isValid()) {
+                QPalette p = e->palette();
+                p.setColor(QPalette::Base, colour);
+                e->setPalette(p);
+            }
+        }
+}
+
+const QStringList* valueList(TValueLists::Id id) {
+    return gQarnVar ? gQarnVar->Values.List(id) : nullptr;
+}
+
+} // namespace
+
+void SettingsPages::connectWifiControls() {
+    auto guard = [](const char* tag, std::function<void()> f) {
+        return [tag, f = std::move(f)] { SlotGuard(QString::fromLatin1(tag), f); };
+    };
+    connect(c<QComboBox>("cmbWifiMode"), &QComboBox::activated, this,
+            guard("20240710_100101", [this] { cmbWifiModeChange(); }));
+    connect(c<QComboBox>("cmbWifiDhcp"), &QComboBox::activated, this,
+            guard("20240710_100102", [this] { cmbWifiDhcpChange(); }));
+    connect(c<QComboBox>("cmbSecretType"), &QComboBox::activated, this,
+            guard("20240710_100103", [this] { cmbSecretTypeClick(); }));
+    connect(c<QPushButton>("btnDownloadSecret"), &QPushButton::clicked, this,
+            guard("20240710_100104", [this] { btnDownloadSecretClick(); }));
+    // The name's characters follow the model's name coding, asked at every check.
+    QLineEdit* name = c<QLineEdit>("txtWName");
+    name->setValidator(new WifiNameValidator([this] { return WifiNameCharsOf(Context()); }, name));
+    // A key read from the printer is not shown in the clear.
+    c<QLineEdit>("txtWPWD")->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+}
+
+PageRead SettingsPages::readWifi(const SettingsContext& ctx, ReadTally& tally) {
+    const WifiValues v = ReadWifiValues(ctx, tally, gQarnVar ? gQarnVar->DevPrt : nullptr);
+    return PageRead{v.result, {}, [this, v] {
+                        auto select = [this](const char* combo, const std::optional<QString>& caption) {
+                            if (caption) TValueLists::SelectComboText(c<QComboBox>(combo), *caption);
+                        };
+                        select("cmbWSwitch", v.switchCaption);
+                        select("cmbWifiMode", v.modeCaption);
+                        if (v.modeRead) cmbWifiModeChange();
+                        if (v.name) c<QLineEdit>("txtWName")->setText(*v.name);
+                        if (v.key) c<QLineEdit>("txtWPWD")->setText(*v.key);
+                        select("cmbAcrossNet", v.roamingCaption);
+                        select("cmbWifiDhcp", v.dhcpCaption);
+                        if (v.dhcpRead) cmbWifiDhcpChange();
+                        const std::optional<QStringList>* addresses[] = {&v.ip, &v.mask, &v.gateway};
+                        for (int i = 0; i < 3; ++i)
+                            if (*addresses[i]) setEditTexts(m_w, kAddressEdits[i], **addresses[i]);
+                        if (v.mac) setEditTexts(m_w, "txtWMAC", *v.mac);
+                        select("cmbWifiAP_PwdNeeded", v.pwdNeededCaption);
+                        select("cmbSecretType", v.secretTypeCaption);
+                        cmbSecretTypeClick();
+                        WifiPageFilled();
+                    }};
+}
+
+int SettingsPages::ReadWifiPage() {
+    const SettingsContext ctx = Context();
+    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
+    const PageRead r = readWifi(ctx, tally);
+    if (r.apply) r.apply();
+    return r.result;
+}
+
+void SettingsPages::WifiPageFilled() {
+    // What the page shows now came from the printer or a file, not from the user.
+    c<QLineEdit>("txtWPWD")->setModified(false);
+}
+
+WifiForm SettingsPages::wifiFormNow() const {
+    WifiForm f;
+    f.switchCaption = c<QComboBox>("cmbWSwitch")->currentText();
+    f.mode = c<QComboBox>("cmbWifiMode")->currentText();
+    f.name = c<QLineEdit>("txtWName")->text();
+    QLineEdit* key = c<QLineEdit>("txtWPWD");
+    f.key = key->text();
+    f.keyCleared = f.key.isEmpty() && key->isModified();
+    f.dhcp = c<QComboBox>("cmbWifiDhcp")->currentText();
+    QComboBox* pwdNeeded = c<QComboBox>("cmbWifiAP_PwdNeeded");
+    f.pwdNeeded = pwdNeeded->currentText();
+    f.pwdNeededVisible = !pwdNeeded->isHidden();
+    QComboBox* secret = c<QComboBox>("cmbSecretType");
+    f.secretType = secret->currentText();
+    f.secretTypeIndex = secret->currentIndex();
+    f.roaming = c<QComboBox>("cmbAcrossNet")->currentText();
+    f.ip = editTexts(m_w, "txtWIP", 4);
+    f.mask = editTexts(m_w, "txtWSN", 4);
+    f.gateway = editTexts(m_w, "txtWGate", 4);
+    for (const char* name :
+         {"chkRwFlag_WifiSwitch", "chkRwFlag_WifiMode", "chkRwFlag_WifiName", "chkRwFlag_WifiPwd",
+          "chkRwFlag_WifiPwdNeeded", "chkRwFlag_WifiDhcp", "chkRwFlag_WifiIp", "chkRwFlag_WifiSubNetmask",
+          "chkRwFlag_WifiGateway", "chkRwFlag_WifiMacAddr"})
+        f.flags.insert(QString::fromLatin1(name), c<QCheckBox>(name)->isChecked());
+    return f;
+}
+
+void SettingsPages::WriteWifiPage(WriteTally& tally) {
+    SendWirePlan(WifiWritePlan(wifiFormNow(), Context()), tally);
+}
+
+void SettingsPages::cmbWifiModeChange() {
+    const WifiMode mode =
+        WifiModeOfCaption(c<QComboBox>("cmbWifiMode")->currentText(), valueList(TValueLists::WifiMode));
+    QComboBox* dhcp = c<QComboBox>("cmbWifiDhcp");
+    if (mode == WifiMode::Station) {
+        dhcp->setEnabled(true);
+        setAddressEdits(m_w, true, false);
+        // With DHCP on a station's addresses are not written: they must not look editable.
+        cmbWifiDhcpChange();
+    } else {
+        dhcp->setEnabled(false);
+        setAddressEdits(m_w, true, true);
+    }
+}
+
+void SettingsPages::cmbWifiDhcpChange() {
+    if (WifiModeOfCaption(c<QComboBox>("cmbWifiMode")->currentText(), valueList(TValueLists::WifiMode)) !=
+        WifiMode::Station)
+        return;
+    QString value, on;
+    int found = 0;
+    TValueLists::ValueOfCaption(c<QComboBox>("cmbWifiDhcp")->currentText(), valueList(TValueLists::WifiDhcp),
+                                value, found);
+    if (gQarnVar) gQarnVar->Values.GetOnToken2(on);
+    setAddressEdits(m_w, !(found && value == on), true);
+}
+
+void SettingsPages::cmbSecretTypeClick() {
+    c<QPushButton>("btnDownloadSecret")->setVisible(c<QComboBox>("cmbSecretType")->currentIndex() > 0);
+}
+
+void SettingsPages::btnDownloadSecretClick() {
+    const int index = c<QComboBox>("cmbSecretType")->currentIndex();
+    if (index < 1) return;
+    std::unique_ptr<QDialog> dlg(CreateRegisteredDialog(QStringLiteral("TForm28")));
+    if (!dlg) return;
+    QMetaObject::invokeMethod(dlg.get(), "SetServerMode", Q_ARG(int, index));
+    notifier().execDialog(*dlg);
+}

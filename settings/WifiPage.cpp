@@ -1,0 +1,483 @@
+#include "settings/WifiPage.h"
+
+#include "app/ValueLists.h"
+#include "catalog/mdlFtnTable.h"
+#include "core/Codepage.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobalFunc.h"
+#include "printer/KeyCmd.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlDevPrt.h"
+#include "settings/FieldProtocol.h"
+#include "settings/NetAddress.h"
+#include "settings/PageContract.h"
+#include "settings/SettingsContext.h"
+
+#include <QThread>
+
+namespace {
+
+namespace Role {
+inline constexpr char KeyAddress[] = "WifiKeyAddress";
+inline constexpr char DirectIp[] = "WifiDirectByteOrderIp";
+inline constexpr char DirectMaskGateway[] = "WifiDirectByteOrderMask";
+inline constexpr char EthernetDirect[] = "DirectByteOrderAddress";
+inline constexpr char MacText[] = "WifiMacText";
+inline constexpr char SecurityKey[] = "SecurityKey";
+inline constexpr char Eap[] = "Eap";
+inline constexpr char Roaming[] = "Roaming";
+} // namespace Role
+
+// The two ids of a field, by mode.
+struct ModeIds {
+    uint16_t station, accessPoint;
+    uint16_t of(WifiMode m) const {
+        return m == WifiMode::Station ? station : m == WifiMode::AccessPoint ? accessPoint : 0;
+    }
+};
+constexpr ModeIds kNameIds{ParamIds::WifiStaSsid, ParamIds::WifiApSsid};
+constexpr ModeIds kKeyIds{ParamIds::WifiStaKey, ParamIds::WifiApKey};
+
+struct AddressField {
+    const char* word;
+    ModeIds ids;
+    const char* edits; // prefix of the four edits
+    const char* flag;
+    bool ip;
+};
+const AddressField kAddresses[] = {
+    {"wlan_ip", {ParamIds::WifiStaIp, ParamIds::WifiApIp}, "txtWIP", "chkRwFlag_WifiIp", true},
+    {"wlan_mask", {ParamIds::WifiStaMask, ParamIds::WifiApMask}, "txtWSN", "chkRwFlag_WifiSubNetmask", false},
+    {"wlan_gateway",
+     {ParamIds::WifiStaGateway, ParamIds::WifiApGateway},
+     "txtWGate",
+     "chkRwFlag_WifiGateway",
+     false},
+};
+
+QString readText(const char* word) {
+    QString answer;
+    int count = 0;
+    GetValLogged(CmdWord(word), answer, count);
+    return answer;
+}
+
+QString label(const SettingsContext& c, const char* name) {
+    return c.caption(QString::fromLatin1(name));
+}
+
+bool feature(const SettingsContext& c, const char* key) {
+    return c.has(QString::fromLatin1(key));
+}
+
+// Mode, name, key and DHCP by key: generation 1 or the parameter-unlock models.
+bool byKey(const SettingsContext& c) {
+    return FieldProtocol(c, WifiRule()) == Wire::Key;
+}
+// The addresses by key: generation 1 and the Wi-Fi key-address models only.
+bool addressesByKey(const SettingsContext& c) {
+    return c.generation == 1 && c.in(QString::fromLatin1(Role::KeyAddress));
+}
+// The device object's choice of protocol for the switch and the password choice.
+bool deviceByKey(const SettingsContext& c) {
+    return FieldProtocol(c, MainPageRule()) == Wire::Key;
+}
+
+bool nameIsUrlCoded(const SettingsContext& c) {
+    return feature(c, FTNNo_wlan_WifiNameCode_1) && !feature(c, FTNNo_wlan_WifiNameCode_2);
+}
+
+bool switchShown(const SettingsContext& c) {
+    return ValueLists::ShowWifiSwitch(ValueContextOf(c)) || c.in(SpRole::ParameterUnlock);
+}
+
+// The Wi-Fi list of the address's field, else the Ethernet page's rule.
+OctetOrder orderOf(const SettingsContext& c, bool ip) {
+    if (c.in(QString::fromLatin1(ip ? Role::DirectIp : Role::DirectMaskGateway))) return OctetOrder::Direct;
+    if (c.in(QString::fromLatin1(Role::EthernetDirect)) || (!ip && c.in(SpRole::ParameterUnlock)))
+        return OctetOrder::Direct;
+    return OctetOrder::Reversed;
+}
+
+QString captionOf(const QString& value, const QStringList& list) {
+    QString caption;
+    int found = 0;
+    ValueLists::CaptionOfValue(value, &list, caption, 0, found);
+    return found ? caption : QString();
+}
+
+std::optional<QString> captionIn(const QString& value, const QStringList* list) {
+    QString caption;
+    int found = 0;
+    ValueLists::CaptionOfValue(value, list, caption, 0, found);
+    if (!found) return std::nullopt;
+    return caption;
+}
+
+std::optional<QString> valueOf(const QString& caption, const QStringList* list) {
+    QString value;
+    int found = 0;
+    ValueLists::ValueOfCaption(caption, list, value, found);
+    if (!found) return std::nullopt;
+    return value;
+}
+
+QStringList fourEdits(const QStringList& texts) {
+    QStringList out = texts.mid(0, 4);
+    while (out.size() < 4)
+        out << QString();
+    return out;
+}
+
+bool allFilled(const QStringList& texts) {
+    for (const QString& t : texts)
+        if (t.trimmed().isEmpty()) return false;
+    return texts.size() == 4;
+}
+
+} // namespace
+
+WifiMode WifiModeOfValue(const QString& value) {
+    const QString v = value.trimmed().toUpper();
+    if (v == QLatin1String("2") || v == QLatin1String("STA")) return WifiMode::Station;
+    if (v == QLatin1String("1") || v == QLatin1String("AP")) return WifiMode::AccessPoint;
+    return WifiMode::None;
+}
+
+WifiMode WifiModeOfCaption(const QString& caption, const QStringList* modeList) {
+    const auto value = valueOf(caption, modeList);
+    return value ? WifiModeOfValue(*value) : WifiMode::None;
+}
+
+WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* device) {
+    WifiValues v;
+    if (feature(c, FTNNo_Port_WifiType1__N)) return v;
+    const bool key = byKey(c);
+    const uint8_t access = c.access;
+
+    // 1. Switch.
+    tally.attempt();
+    if (tally.aborted()) return v;
+    if (switchShown(c) && device) {
+        QString value;
+        device->GetWlanSwitch(false, value);
+        if (value.isEmpty()) {
+            tally.failed(label(c, "lblWSwitch"));
+        } else {
+            QStringList list;
+            ValueLists::FillWifiSwitchList(ValueContextOf(c), &list);
+            const QString caption = captionOf(value, list);
+            if (!caption.isEmpty()) v.switchCaption = caption;
+        }
+        QThread::msleep(10);
+    }
+
+    // 2. Mode: the ids of the fields that follow depend on it.
+    tally.attempt();
+    if (tally.aborted()) return v;
+    QString modeValue;
+    if (key) {
+        uint8_t ok = 0, b = 0;
+        GetKeyByte(kvtByte, ok, access, ParamIds::WifiMode, b, false);
+        if (ok == 1) modeValue = QString::number(b);
+    } else {
+        modeValue = readText("wlan_mod");
+    }
+    if (modeValue.isEmpty()) tally.failed(label(c, "lblWDHCP"));
+    v.modeCaption = captionIn(modeValue, c.valueList(TValueLists::WifiMode));
+    v.modeRead = true;
+    const WifiMode mode = WifiModeOfValue(modeValue);
+
+    // 3., 4. Name and key: text by word, by key the id of the mode read.
+    auto readTextField = [&](const char* word, const ModeIds& ids, const char* lbl, bool keyNeedsAnswer,
+                             bool urlCoded) {
+        QString text;
+        if (key) {
+            const uint16_t id = ids.of(mode);
+            if (id == 0) return text; // neither mode: nothing to ask
+            uint8_t ok = 0;
+            GetKeyText(kvtText, ok, access, id, 32, text, false);
+            if (keyNeedsAnswer && ok != 1) tally.failed(label(c, lbl));
+        } else {
+            text = readText(word);
+            if (text.isEmpty()) tally.failed(label(c, lbl));
+        }
+        if (urlCoded && !text.isEmpty() && gGlobalFunc) {
+            QString error;
+            text = gGlobalFunc->UrlDecodeUtf8(text, &error);
+        }
+        return text;
+    };
+    tally.attempt();
+    if (tally.aborted()) return v;
+    v.name = readTextField("wlan_ssid", kNameIds, "lblWName", false, nameIsUrlCoded(c));
+    tally.attempt();
+    if (tally.aborted()) return v;
+    v.key = readTextField("wlan_key", kKeyIds, "lblWPWD", true, false);
+
+    // 5. Roaming switch (not counted).
+    if (c.generation == 1 && c.in(QString::fromLatin1(Role::Roaming))) {
+        if (tally.aborted()) return v;
+        const QString value = readText("wifi_check_switch");
+        v.roamingCaption = captionIn(value, c.valueList(TValueLists::AcrossNet));
+    }
+
+    // 6. DHCP.
+    tally.attempt();
+    if (tally.aborted()) return v;
+    QString dhcp;
+    if (key) {
+        uint8_t ok = 0, b = 0;
+        GetKeyByte(kvtByte, ok, access, ParamIds::WifiDhcp, b, false);
+        if (ok == 1) dhcp = QString::number(b);
+    } else {
+        dhcp = readText("wlan_dhcp").toLower();
+    }
+    if (dhcp.isEmpty()) tally.failed(label(c, "Label10"));
+    v.dhcpCaption = captionIn(dhcp, c.valueList(TValueLists::WifiDhcp));
+    v.dhcpRead = true;
+
+    // 7.-9. Addresses: no failure lines.
+    const bool addressKey = addressesByKey(c);
+    std::optional<QStringList>* out[] = {&v.ip, &v.mask, &v.gateway};
+    for (int i = 0; i < 3; ++i) {
+        tally.attempt();
+        if (tally.aborted()) return v;
+        const AddressField& a = kAddresses[i];
+        QString dotted;
+        if (!addressKey) {
+            dotted = readText(a.word);
+        } else if (const uint16_t id = a.ids.of(mode)) {
+            uint8_t ok = 0;
+            uint8_t b[4] = {0, 0, 0, 0};
+            GetKeyBlock(kvtBlock, ok, access, id, 4, b, false);
+            if (ok == 1)
+                dotted = KeyBytesToDotted(QByteArray(reinterpret_cast<const char*>(b), 4), orderOf(c, a.ip));
+        }
+        *out[i] = OctetsOfDotted(dotted);
+    }
+
+    // 10. MAC address: only a text of 17 characters fills the edits.
+    tally.attempt();
+    if (tally.aborted()) return v;
+    if (!feature(c, FTNNo_WifiMacAddr_SupportStyle__02_IsN)) {
+        QString mac;
+        if (c.generation == 1 && !c.in(QString::fromLatin1(Role::MacText))) {
+            uint8_t ok = 0;
+            uint8_t b[6] = {};
+            GetKeyBlock(kvtBlock, ok, access, ParamIds::WifiMac, 6, b, false);
+            if (ok == 1) mac = MacTextOfBytes(QByteArray(reinterpret_cast<const char*>(b), 6));
+        } else {
+            mac = readText("wlan_mac");
+        }
+        v.mac = MacGroupsOfText(mac);
+    }
+
+    // 11. The access point needs a password.
+    tally.attempt();
+    if (tally.aborted()) return v;
+    if ((feature(c, FTNNo_wlan_key_require_1) || c.in(SpRole::ParameterUnlock)) && device) {
+        QString value;
+        device->GetWlanKeyRequire(false, value);
+        if (value.isEmpty()) {
+            tally.failed(label(c, "lblWifiAP_PwdNeeded"));
+        } else {
+            QStringList list;
+            ValueLists::FillWifiApPwdNeededList(ValueContextOf(c), &list);
+            const QString caption = captionOf(value, list);
+            if (!caption.isEmpty()) v.pwdNeededCaption = caption;
+        }
+    }
+
+    // 12. Security type.
+    tally.attempt();
+    if (tally.aborted()) return v;
+    if (c.generation == 1 && c.in(QString::fromLatin1(Role::SecurityKey))) {
+        uint8_t ok = 0, b = 0;
+        GetKeyByte(kvtByte, ok, access, ParamIds::WifiSecurityType, b, false);
+        if (ok == 1)
+            v.secretTypeCaption = captionIn(QString::number(b), c.valueList(TValueLists::SecretType));
+        else
+            tally.failed(label(c, "lblSecretType"));
+    } else if (c.in(QString::fromLatin1(Role::Eap))) {
+        v.secretTypeCaption = captionIn(readText("wlan_eap_mode"), c.valueList(TValueLists::SecretType));
+    }
+    return v;
+}
+
+QString WifiNameOnWire(const SettingsContext& c, const QString& name) {
+    if (!nameIsUrlCoded(c) || !gGlobalFunc) return name;
+    QString error;
+    return gGlobalFunc->UrlEncodeUtf8(name, &error);
+}
+
+namespace {
+
+WifiMode modeShown(const SettingsContext& c, const QString& caption) {
+    return WifiModeOfCaption(caption, c.valueList(TValueLists::WifiMode));
+}
+
+// The name goes out in the language's code page: a character it lacks would arrive as "?".
+bool nameEncodable(const QString& name) {
+    return Codepage::fromAnsi(Codepage::toAnsi(name)) == name;
+}
+
+} // namespace
+
+QString WifiNameTooLong(const SettingsContext& c, const QString& name, const QString& modeCaption,
+                        bool nameFlag) {
+    if (!nameFlag || !byKey(c) || modeShown(c, modeCaption) == WifiMode::None) return {};
+    if (Codepage::toAnsi(WifiNameOnWire(c, name)).size() <= 32) return {};
+    return FormatLangText(c.text(QStringLiteral("Lang_Wifi_TextTooLong")), {label(c, "lblWName")});
+}
+
+WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
+    WirePlan plan;
+    if (feature(c, FTNNo_Port_WifiType1__N)) return plan;
+    const bool key = byKey(c);
+    const uint8_t access = c.access;
+    auto flag = [&](const char* name) { return f.flags.value(QString::fromLatin1(name)); };
+    const WifiMode mode = modeShown(c, f.mode);
+
+    // 1. Switch, as the device object sends it.
+    if (flag("chkRwFlag_WifiSwitch") && switchShown(c)) {
+        QStringList list;
+        ValueLists::FillWifiSwitchList(ValueContextOf(c), &list);
+        if (const auto value = valueOf(f.switchCaption, &list)) {
+            const QString caption = label(c, "lblWSwitch");
+            if (deviceByKey(c))
+                PlanSetKey(plan, caption, ParamIds::WifiSwitch, WireField{}, *value, access);
+            else
+                PlanSetVal(plan, caption, "wlan_switch", *value, false);
+        }
+    }
+    // 2. Mode, its value unchanged.
+    if (flag("chkRwFlag_WifiMode")) {
+        if (const auto value = valueOf(f.mode, c.valueList(TValueLists::WifiMode))) {
+            const QString caption = label(c, "lblWDHCP");
+            if (key)
+                PlanSetKey(plan, caption, ParamIds::WifiMode, WireField{}, *value, access);
+            else
+                PlanSetVal(plan, caption, "wlan_mod", *value, false);
+        }
+    }
+    // 3., 4. DHCP and the addresses: a station always writes DHCP; an access
+    // point only with DHCP off. The addresses only with DHCP off.
+    const auto dhcpValue = valueOf(f.dhcp, c.valueList(TValueLists::WifiDhcp));
+    const bool dhcpOff = dhcpValue && *dhcpValue == ValueLists::GetOffToken2(ValueContextOf(c));
+    if (mode == WifiMode::Station || (mode == WifiMode::AccessPoint && dhcpOff)) {
+        if (flag("chkRwFlag_WifiDhcp")) {
+            if (dhcpValue) {
+                const QString caption = label(c, "Label10");
+                if (key)
+                    PlanSetKey(plan, caption, ParamIds::WifiDhcp, WireField{}, *dhcpValue, access);
+                else
+                    PlanSetVal(plan, caption, "wlan_dhcp", dhcpValue->toLower(), false);
+            }
+        }
+        if (dhcpOff) {
+            const bool addressKey = addressesByKey(c);
+            const QStringList* texts[] = {&f.ip, &f.mask, &f.gateway};
+            const char* labels[] = {"lblWIP", "lblWSN", "lblWGate"};
+            for (int i = 0; i < 3; ++i) {
+                const AddressField& a = kAddresses[i];
+                const QStringList edits = fourEdits(*texts[i]);
+                if (!flag(a.flag) || !allFilled(edits)) continue;
+                const QString caption = label(c, labels[i]);
+                QStringList trimmed;
+                for (const QString& e : edits)
+                    trimmed << e.trimmed();
+                if (!addressKey) {
+                    PlanSetVal(plan, caption, a.word, DottedOfOctets(trimmed));
+                    continue;
+                }
+                QByteArray bytes;
+                if (OctetsToKeyBytes(trimmed, orderOf(c, a.ip), bytes))
+                    PlanSetKeyBytes(plan, caption, a.ids.of(mode), bytes, access);
+                else
+                    PlanRefused(plan, caption);
+            }
+        }
+    }
+    // 5. Network name.
+    if (flag("chkRwFlag_WifiName")) {
+        const QString caption = label(c, "lblWName");
+        const QString name = WifiNameOnWire(c, f.name);
+        if (!nameEncodable(name))
+            PlanRefused(plan, caption);
+        else if (!key)
+            PlanSetVal(plan, caption, "wlan_ssid", name, false);
+        else if (const uint16_t id = kNameIds.of(mode)) {
+            if (Codepage::toAnsi(name).size() > 32)
+                PlanRefused(plan, caption); // the key would cut it
+            else
+                PlanSetKeyText(plan, caption, id, name, 32, access);
+        }
+    }
+    // 6. The access point needs a password, as the device object sends it.
+    if (flag("chkRwFlag_WifiPwdNeeded") && mode == WifiMode::AccessPoint &&
+        feature(c, FTNNo_wlan_key_require_1) && f.pwdNeededVisible) {
+        QStringList list;
+        ValueLists::FillWifiApPwdNeededList(ValueContextOf(c), &list);
+        if (const auto value = valueOf(f.pwdNeeded, &list)) {
+            const QString caption = label(c, "lblWifiAP_PwdNeeded");
+            if (deviceByKey(c))
+                PlanSetKey(plan, caption, ParamIds::WifiKeyRequired, WireField{}, *value, access);
+            else
+                PlanSetVal(plan, caption, "\"wlan_key_require\"", *value, false); // the device object's word
+        }
+    }
+    // 7. Key: an empty one only when the user cleared it.
+    if (flag("chkRwFlag_WifiPwd") && mode != WifiMode::None) {
+        const QString caption = label(c, "lblWPWD");
+        if (f.key.isEmpty() && !f.keyCleared) {
+            WriteDebugLog(QStringLiteral("  Wi-Fi key: empty and not cleared by the user, not written"));
+        } else if (key) {
+            PlanSetKeyText(plan, caption, kKeyIds.of(mode), f.key, 32, access);
+        } else {
+            PlanSetVal(plan, caption, "wlan_key", f.key, false);
+        }
+    }
+    // 8. Security type.
+    const QStringList* secretTypes = c.valueList(TValueLists::SecretType);
+    if (c.generation == 1 && c.in(QString::fromLatin1(Role::SecurityKey)) && f.secretTypeIndex >= 0) {
+        if (const auto value = valueOf(f.secretType, secretTypes))
+            PlanSetKey(plan, label(c, "lblSecretType"), ParamIds::WifiSecurityType, WireField{}, *value,
+                       access);
+    } else if (c.in(QString::fromLatin1(Role::Eap))) {
+        if (const auto value = valueOf(f.secretType, secretTypes))
+            PlanSetVal(plan, label(c, "lblSecretType"), "wlan_eap_mode", *value, false);
+    }
+    // 9. Roaming switch.
+    if (c.generation == 1 && c.in(QString::fromLatin1(Role::Roaming))) {
+        if (const auto value = valueOf(f.roaming, c.valueList(TValueLists::AcrossNet)))
+            PlanSetVal(plan, label(c, "lblAcrossNet"), "wifi_check_switch", *value, false);
+    }
+    return plan;
+}
+
+WifiNameChars WifiNameCharsOf(const SettingsContext& c) {
+    if (feature(c, FTNNo_wlan_WifiNameCode_2)) return WifiNameChars::Any;
+    if (feature(c, FTNNo_wlan_WifiNameCode_1)) return WifiNameChars::Ascii;
+    return WifiNameChars::Alnum;
+}
+
+bool WifiNameAccepts(const QString& text, WifiNameChars chars) {
+    if (chars == WifiNameChars::Any) return true;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        const bool ok = chars == WifiNameChars::Ascii
+                            ? u >= 32 && u <= 127
+                            : (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+WifiNameValidator::WifiNameValidator(std::function<WifiNameChars()> chars, QObject* parent)
+    : QValidator(parent), m_chars(std::move(chars)) {}
+
+QValidator::State WifiNameValidator::validate(QString& input, int&) const {
+    return WifiNameAccepts(input, m_chars ? m_chars() : WifiNameChars::Any) ? Acceptable : Invalid;
+}

@@ -1,0 +1,306 @@
+// The window's firmware version check and its More menu, on the real window
+// against the simulator.
+#include "WindowFixture.h"
+#include "core/DialogFactory.h"
+#include "mainwindow/PortStrings.h"
+#include "tools/FirmwareCheck.h"
+#include "tools/FirmwareCheckGroup.h"
+#include "tools/FormCheckPrtFwVer.h"
+#include "tools/FormCheckVer.h"
+#include "tools/MoreMenu.h"
+#include "tools/ToolServices.h"
+
+#include "ui_PageConfig.h"
+#include "ui_PageDFU.h"
+#include "ui_PageSystem.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+class FakeLookup : public FirmwareLookup {
+public:
+    bool Granted() override { return true; }
+    bool Find(const QString&, const QString& name, QString& v, QString& a) override {
+        asked << name;
+        v = version;
+        a = "https://lablyn.example/fw.bin";
+        return !v.isEmpty();
+    }
+    QString version;
+    QStringList asked;
+};
+
+// The key download window as another build brings it: it takes its mode by name.
+class FakeKeyDialog : public QDialog {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void SetDownloadType(int mode) { modes().push_back(mode); }
+    static std::vector<int>& modes() {
+        static std::vector<int> m;
+        return m;
+    }
+};
+
+class MoreMenuTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetCurrentPortString(printer.portString());
+        previousPause = SetToolPauseHook([](int) {});
+    }
+    void TearDown() override {
+        SetToolPauseHook(previousPause);
+        SetFirmwareLookup(nullptr);
+        RegisterDialog(kKeyDownloadDialog, nullptr);
+        RegisterDialog(kFontDownloadDialog, nullptr);
+        if (gGlobalVar) gGlobalVar->DebugMode = false;
+        WindowTest::TearDown();
+    }
+    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+    void trigger(const char* name) {
+        QAction* a = action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+    QStringList boxTexts() const {
+        QStringList t;
+        for (const MsgRequest& r : rec.boxes)
+            t << r.text;
+        return t;
+    }
+    QStringList frameWords() const {
+        QStringList w;
+        for (const sim::Frame& f : printer.frames()) {
+            if (f.kind == sim::Frame::Kind::Key)
+                w << QStringLiteral("%1 %2=%3")
+                         .arg(QString::fromLatin1(f.verb))
+                         .arg(f.id)
+                         .arg(QString::fromLatin1(f.value.toHex()));
+            else
+                w << QString::fromLatin1(f.verb + " " + f.word +
+                                         (f.args.isEmpty() ? "" : " " + f.args.join(' ')));
+        }
+        return w;
+    }
+    void answerInput(const QString& text) {
+        rec.onDialog([text](QDialog& d) {
+            auto* in = qobject_cast<QInputDialog*>(&d);
+            if (!in) return int(QDialog::Rejected);
+            in->setTextValue(text);
+            return int(QDialog::Accepted);
+        });
+    }
+    static QString t(const char* key) { return ToolText(QString::fromLatin1(key)); }
+    ToolPauseHook previousPause;
+};
+
+} // namespace
+
+TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
+    Ui::PageDFU& dfu = *window->uiDFU;
+    TModelApplySteps& steps = DefaultModelApplySteps();
+    steps.Run("FirmwareCheckRefused");
+    EXPECT_TRUE(dfu.btnChkPrtFwVer->isHidden());
+    EXPECT_FALSE(dfu.edtPFwLastOutVer->isEnabled());
+    EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(), t("Lang_All_00010023_11"));
+    steps.Run("FirmwareCheckPermitted");
+    EXPECT_FALSE(dfu.btnChkPrtFwVer->isHidden());
+    EXPECT_TRUE(dfu.btnChkPrtFwVer->isEnabled());
+    EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(), t("Lang_All_00010024_11"));
+    steps.SetFirmwareHint("A");
+    steps.AppendFirmwareHint(" B");
+    EXPECT_EQ(dfu.edtPFwLastOutVer->text(), "A B");
+
+    // A member of a firmware family is looked up by the family's first name.
+    const QStringList family = ListModels(LocalModelList("FirmwareFamilyA"));
+    ASSERT_GE(family.size(), 2);
+    gQarnVar->SetPrtModelName(neitherListModel());
+    gQarnVar->SetPrtDisplayName(family.last());
+    printer.setText("version", "1.00.48");
+    FakeLookup lookup;
+    lookup.version = "1.00.50";
+    SetFirmwareLookup(&lookup);
+    QStringList offered;
+    rec.onDialog([&offered](QDialog& d) {
+        auto* f = qobject_cast<TfrmCheckPrtFwVer*>(&d);
+        offered << (f ? f->VersionLine() : QStringLiteral("<other dialog>"));
+        return int(QDialog::Rejected);
+    });
+    dfu.btnChkPrtFwVer->click();
+    EXPECT_EQ(lookup.asked, QStringList{family.first()});
+    EXPECT_EQ(offered, QStringList{FillFirst(t("Lang_All_00210068_11"), "1.00.50")});
+    EXPECT_EQ(dfu.edtPFwCurrVer->text(), "1.00.48");
+    EXPECT_EQ(window->ui->txtVersion->text(), "1.00.48");
+    EXPECT_EQ(dfu.edtPFwLastOutVer->text(), FillFirst(t("Lang_All_00210068_11"), "1.00.50"));
+    EXPECT_EQ(gPortOpen.load(), 0);
+
+    // A silent printer: nothing looked up, the boxes empty.
+    lookup.asked.clear();
+    printer.setWordFault("version", sim::Fault::silence());
+    dfu.btnChkPrtFwVer->click();
+    EXPECT_TRUE(lookup.asked.isEmpty());
+    EXPECT_TRUE(dfu.edtPFwCurrVer->text().isEmpty());
+    EXPECT_TRUE(dfu.edtPFwLastOutVer->text().isEmpty());
+
+    // The system page's button opens the version-check dialog.
+    QStringList dialogs;
+    rec.onDialog([&dialogs](QDialog& d) {
+        dialogs << (qobject_cast<TfrmCheckVer*>(&d) ? "TfrmCheckVer" : "other");
+        return int(QDialog::Rejected);
+    });
+    window->uiSystem->btnCheckPrtFwVer->click();
+    EXPECT_EQ(dialogs, QStringList{"TfrmCheckVer"});
+}
+
+TEST_F(MoreMenuTest, ItemsOfferedByDebugFactoryAndFeature) {
+    struct Case {
+        bool debug;
+        int notFactory;
+    } cases[] = {{false, 1}, {true, 1}, {false, 0}, {true, 0}};
+    for (const Case& c : cases) {
+        gGlobalVar->DebugMode = c.debug;
+        gNotFactory = c.notFactory;
+        gQarnVar->FactoryMode = c.notFactory == 0;
+        window->ApplyModelControls(32, 35);
+        window->InitFormFields();
+        EXPECT_EQ(action("mitemResetPrinter")->isVisible(), c.debug);
+        EXPECT_EQ(action("mitemTest")->isVisible(), c.debug);
+        EXPECT_EQ(action("mitemSpTest")->isVisible(), c.debug);
+        EXPECT_EQ(action("mitemFactory")->isVisible(), c.notFactory == 0);
+        EXPECT_FALSE(action("mitembtParameters")->isVisible());
+    }
+    gNotFactory = 1;
+    gQarnVar->FactoryMode = false;
+    // Items without an action are not live.
+    for (const char* name :
+         {"mitemCmd_StrKey", "mitem_MY_GetVal_PARA_use_capacity", "mitemWSwitchSet", "mitemWKeyRequireSet"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+}
+
+TEST_F(MoreMenuTest, DownloadItemsLightUpOnceTheirWindowIsRegistered) {
+    const char* keyItems[] = {"mitemDownPaperRollKey", "mitemDownPaperRollKey_2", "mitemDownCarbonBeltKey",
+                              "mitemDownCarbonBeltKey_2", "mitemDownFonts_2"};
+    window->moreMenu->UpdateDialogItems();
+    for (const char* name : keyItems)
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    EXPECT_FALSE(action("mitemDownFonts")->isEnabled());
+
+    RegisterDialog(kKeyDownloadDialog, [] { return new FakeKeyDialog; });
+    emit window->PMenuMore->aboutToShow();
+    for (const char* name : keyItems)
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    FakeKeyDialog::modes().clear();
+    for (const char* name : keyItems) {
+        rec.onDialog([](QDialog&) { return int(QDialog::Rejected); });
+        trigger(name);
+    }
+    EXPECT_EQ(FakeKeyDialog::modes(), (std::vector<int>{2, 2, 3, 3, 1}));
+    EXPECT_EQ(rec.dialogsRun, 5);
+}
+
+TEST_F(MoreMenuTest, EthernetSwitchWritesRestartsAndConfirms) {
+    const QString model = neitherListModel();
+    gQarnVar->SetPrtModelName(model);
+    gFtnModel.set(model);
+    const QByteArray word =
+        FtnIsSupportedByModel(FTNNo_eth_Switch_CmdType2, model) ? "eth_switch" : "ethernet_switch";
+    // Text protocol.
+    ProtocolGen = 2;
+    trigger("mitemNetSwitchSetOn");
+    printer.waitForFrames(2, 5000);
+    EXPECT_EQ(frameWords(), QStringList({"setval " + word + " on", "do reset_printer"}));
+    EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
+    EXPECT_EQ(gPortOpen.load(), 0);
+
+    // Key protocol: the number, then the restart.
+    printer.clearFrames();
+    rec.boxes.clear();
+    printer.setAnswerKeys(true);
+    ProtocolGen = 1;
+    trigger("mitemNetSwitchSetOff");
+    printer.waitForFrames(2, 5000);
+    EXPECT_EQ(frameWords().value(0), "setkey 131=00");
+    EXPECT_EQ(frameWords().value(1), "do reset_printer");
+    EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
+
+    // A printer that went away: its box, no restart, never success.
+    printer.stop();
+    rec.boxes.clear();
+    trigger("mitemNetSwitchSetOn");
+    EXPECT_FALSE(rec.boxes.empty());
+    EXPECT_FALSE(boxTexts().contains(SuccessText()));
+    ProtocolGen = 0;
+}
+
+TEST_F(MoreMenuTest, ReadsShowTheValueAndAFailedReadShowsNothing) {
+    gQarnVar->SetPrtModelName(neitherListModel());
+    ProtocolGen = 2;
+    printer.setText("paper_width", "104");
+    printer.setText("wlan_switch", "on");
+    trigger("mitemPaperWidth");
+    trigger("mitemWSwitchGet");
+    trigger("mitemWKeyRequireGet");
+    EXPECT_EQ(boxTexts(), QStringList({"104", "on", "on"}));
+    rec.boxes.clear();
+    printer.setWordFault("paper_width", sim::Fault::silence());
+    trigger("mitemPaperWidth");
+    EXPECT_TRUE(rec.boxes.empty());
+    EXPECT_EQ(gPortOpen.load(), 0);
+    ProtocolGen = 0;
+}
+
+TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
+    gGlobalVar->DebugMode = true;
+    // The read buffer is cleared on the port as it is: nothing opened.
+    trigger("mitemClearReadBuffer_1");
+    EXPECT_TRUE(printer.frames().empty());
+    EXPECT_EQ(gPortOpen.load(), 0);
+    EXPECT_TRUE(rec.boxes.empty());
+
+    trigger("mitemFs_fatfs_format_disk");
+    window->moreMenu->btnDumpClick();
+    printer.waitForFrames(2, 5000);
+    EXPECT_EQ(frameWords(), QStringList({"do fs_fatfs_format_disk", "do dump_text"}));
+
+    // A name no model carries keeps the model; a known one is applied.
+    models({"M-A", "M-B"});
+    pick("M-A");
+    answerInput("no such model");
+    trigger("mitemChangeCurPrtName");
+    EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8("无此机型")});
+    EXPECT_EQ(window->ui->Combobox5->currentText(), "M-A");
+
+    trigger("mitemTestInputData");
+    Ui::PageConfig& c = *window->uiConfig;
+    EXPECT_EQ(QStringList({c.txtWIP1->text(), c.txtWIP2->text(), c.txtWIP3->text(), c.txtWIP4->text()}),
+              QStringList({"192", "168", "1", "144"}));
+    EXPECT_EQ(c.txtWSN4->text(), "0");
+    EXPECT_EQ(c.txtWGate4->text(), "1");
+
+    answerInput("SIM-9");
+    trigger("mitemSetDefPrt");
+    EXPECT_EQ(diary("T1", "DefPrt"), "SIM-9");
+
+    // The unbound clear empties the two settings pages' own edits and combos, nothing else.
+    c.txtDensity->setText("10");
+    c.cbbBaudRate->addItem("9600");
+    c.cbbBaudRate->setCurrentIndex(0);
+    c.txtIP1->setText("10");
+    window->moreMenu->btnClearClick();
+    EXPECT_TRUE(c.txtDensity->text().isEmpty());
+    EXPECT_EQ(c.cbbBaudRate->currentIndex(), -1);
+    EXPECT_EQ(c.txtIP1->text(), "10");
+
+    trigger("mitemTSystem");
+    EXPECT_EQ(window->CurrentPage(), window->pnlSystem);
+    EXPECT_TRUE(window->ui->btnT_System->isChecked());
+}
+
+#include "test_more_menu.moc"

@@ -1,0 +1,228 @@
+// The Wi-Fi page on the window, offscreen, against the simulator: the key
+// that is kept unless the user cleared it, the certificate button, the checks
+// before Set and the debug log.
+#include "EventWait.h"
+#include "ui_frm_SetTool.h"
+
+#include "catalog/mdlFtnTable.h"
+#include "core/SecretProtector.h"
+#include "mainwindow/WindowFixture.h"
+#include "settings/SettingsPages.h"
+#include "sim/SimSettings.h"
+#include "tools/FrameWiFiSecret.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A catalogue model the window applies without a port rule of its own.
+QString modelWhere(const std::function<bool(const QString&)>& pred) {
+    QStringList all;
+    for (const ModelCatalog::List& l : ModelCatalog::instance().lists())
+        all << ListModels(l.text);
+    all.removeDuplicates();
+    all.sort();
+    for (const QString& m : all)
+        if (!FtnIsSupportedByModel(FTNNo_PortType1, m) && !ModelOccursIn(m, LocalModelList("ThreePort")) &&
+            NormalizeModelName(m, 1) == m && !InBinaryParamList(m) && !InVersionQueryList(m) && pred(m))
+            return m;
+    return {};
+}
+
+class WifiWindow : public WindowTest {
+protected:
+    SettingsPages& pages() { return *window->settingsPages; }
+    template <class T> T* w(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
+    void use(const QString& model) {
+        ASSERT_FALSE(model.isEmpty());
+        sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+        models({model});
+        pick(model);
+        remember(model, "4", printer.portString());
+        window->ApplySelectedModel();
+        ASSERT_EQ(gPortString.get(), printer.portString());
+        w<QCheckBox>("chkRwFlag_WifiPwd")->setChecked(true);
+        printer.clearFrames();
+    }
+    void get() {
+        pages().btnGetClick();
+        ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 20000));
+        ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+    }
+    // The group's Set; the key frames it sent ("wlan_key=<value>").
+    QStringList setWifi() {
+        printer.clearFrames();
+        pages().SetParam(9);
+        printer.waitFramesSettled(150, 3000);
+        QStringList keys;
+        for (const sim::Frame& f : printer.frames())
+            if (f.kind == sim::Frame::Kind::Text && f.verb == "setval" && f.word == "wlan_key")
+                keys << "wlan_key=" + QString::fromLatin1(f.args.value(0));
+        return keys;
+    }
+    // The user empties the key edit by hand.
+    void clearKeyByHand() {
+        QLineEdit* key = w<QLineEdit>("txtWPWD");
+        key->setFocus();
+        QTest::keyClick(key, Qt::Key_End);
+        QTest::keyClicks(key, "x");
+        while (!key->text().isEmpty())
+            QTest::keyClick(key, Qt::Key_Backspace);
+    }
+};
+
+} // namespace
+
+// A key the printer kept to itself loads empty and is not written back; the
+// user's own clearing is, until the page is filled again.
+TEST_F(WifiWindow, EmptyKeyIsWrittenOnlyAfterTheUserClearedIt) {
+    use(neitherListModel());
+    sim::hideWifiKeys(printer);
+    get();
+    ASSERT_EQ(w<QComboBox>("cmbWifiMode")->currentText(), gQarnVar->Values.Context().tr("cmbWorkMode2"));
+    EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "");
+    EXPECT_EQ(setWifi(), QStringList()) << "untouched";
+
+    clearKeyByHand();
+    EXPECT_EQ(setWifi(), QStringList({"wlan_key="})) << "cleared by the user";
+    EXPECT_EQ(setWifi(), QStringList({"wlan_key="})) << "still the user's choice";
+
+    get();
+    EXPECT_EQ(setWifi(), QStringList()) << "filled again by a Get";
+
+    // A key typed goes out as typed; the flag still rules.
+    QTest::keyClicks(w<QLineEdit>("txtWPWD"), "newkey-42");
+    EXPECT_EQ(setWifi(), QStringList({"wlan_key=newkey-42"}));
+    w<QCheckBox>("chkRwFlag_WifiPwd")->setChecked(false);
+    clearKeyByHand();
+    EXPECT_EQ(setWifi(), QStringList());
+}
+
+// A file sealed under another user's key loads the key empty: that is a fill, not a clearing.
+TEST_F(WifiWindow, KeyLoadedEmptyFromAnotherUsersFileIsNotWritten) {
+    setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("keys/secret.key")));
+    use(neitherListModel());
+    get();
+    const QString path = local.file("wifi.prt");
+    ASSERT_TRUE(pages().paramFiles().SaveParamFile(path));
+    setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("other/secret.key")));
+    clearKeyByHand();
+    ASSERT_TRUE(pages().paramFiles().LoadParamFile(path));
+    EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "");
+    EXPECT_EQ(setWifi(), QStringList());
+    setSecretProtector(nullptr);
+}
+
+TEST_F(WifiWindow, SecurityTypeShowsTheCertificateButtonWhichOpensTheDialogForIt) {
+    use(neitherListModel());
+    QComboBox* type = w<QComboBox>("cmbSecretType");
+    QPushButton* button = w<QPushButton>("btnDownloadSecret");
+    ASSERT_EQ(type->count(), 3);
+    for (int i : {1, 0, 2}) {
+        type->setCurrentIndex(i);
+        emit type->activated(i);
+        EXPECT_EQ(!button->isHidden(), i > 0) << i;
+    }
+    int mode = 0;
+    rec.onDialog([&](QDialog& d) {
+        if (auto* form = qobject_cast<TForm28*>(&d)) mode = form->ServerMode;
+        return int(QDialog::Rejected);
+    });
+    const int before = rec.dialogsRun;
+    button->click();
+    EXPECT_EQ(rec.dialogsRun, before + 1);
+    EXPECT_EQ(mode, 2);
+    // The first type opens nothing, even when the button is reached.
+    type->setCurrentIndex(0);
+    pages().btnDownloadSecretClick();
+    EXPECT_EQ(rec.dialogsRun, before + 1);
+}
+
+// A station with DHCP on locks the addresses; off, or an access point, frees them.
+TEST_F(WifiWindow, ModeAndDhcpHandlersLockAndFreeTheTwelveAddressEdits) {
+    use(neitherListModel());
+    QComboBox* mode = w<QComboBox>("cmbWifiMode");
+    QComboBox* dhcp = w<QComboBox>("cmbWifiDhcp");
+    const auto ctx = gQarnVar->Values.Context();
+    auto choose = [](QComboBox* combo, const QString& caption) {
+        const int i = combo->findText(caption);
+        ASSERT_GE(i, 0) << caption.toStdString();
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    };
+    auto editsEnabled = [&] {
+        int n = 0;
+        for (const char* p : {"txtWIP", "txtWSN", "txtWGate"})
+            for (int i = 1; i <= 4; ++i)
+                n += window->findChild<QLineEdit*>(QStringLiteral("%1%2").arg(QLatin1String(p)).arg(i))
+                         ->isEnabled();
+        return n;
+    };
+    choose(mode, ctx.tr("cmbWorkMode2"));
+    choose(dhcp, ctx.tr("Lang_Word_Open3"));
+    EXPECT_EQ(editsEnabled(), 0);
+    EXPECT_TRUE(dhcp->isEnabled());
+    choose(dhcp, ctx.tr("Lang_Word_Close3"));
+    EXPECT_EQ(editsEnabled(), 12);
+    choose(mode, ctx.tr("cmbWorkMode1"));
+    EXPECT_FALSE(dhcp->isEnabled());
+    EXPECT_EQ(editsEnabled(), 12);
+}
+
+// By key the coded name must fit its 32 bytes: Set refuses it before any connection.
+TEST_F(WifiWindow, CodedNameTooLongForItsKeyIsRefusedBeforeAnyConnection) {
+    const QString model = modelWhere([](const QString& m) {
+        return FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_1, m) &&
+               !FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_2, m) &&
+               !FtnIsSupportedByModel(FTNNo_Port_WifiType1__N, m);
+    });
+    use(model);
+    ProtocolGen = 1; // a key printer
+    w<QCheckBox>("chkRwFlag_WifiName")->setChecked(true);
+    QComboBox* mode = w<QComboBox>("cmbWifiMode");
+    mode->setCurrentIndex(mode->findText(gQarnVar->Values.Context().tr("cmbWorkMode2")));
+    w<QLineEdit>("txtWName")->setText(QString(30, 'a') + "&"); // "%26": 33 bytes
+    const int connections = printer.connectionsAccepted();
+    const size_t boxes = rec.boxes.size();
+    pages().SetParam(9);
+    EXPECT_EQ(printer.connectionsAccepted(), connections);
+    ASSERT_EQ(rec.boxes.size(), boxes + 1);
+    EXPECT_TRUE(rec.boxes.back().text.contains(w<QLabel>("lblWName")->text()))
+        << rec.boxes.back().text.toStdString();
+    EXPECT_TRUE(printer.frames().empty());
+}
+
+class WifiDebugWindow : public WifiWindow {
+protected:
+    void prepare() override { gDebugAsked = gDebugAnswer = true; }
+    QByteArray logs() {
+        QByteArray all;
+        QDirIterator it(markers.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) all += f.readAll();
+        }
+        return all;
+    }
+};
+
+TEST_F(WifiDebugWindow, DebugModeLogHoldsNoKey) {
+    use(neitherListModel());
+    get();
+    EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "sim-key-0001");
+    QLineEdit* key = w<QLineEdit>("txtWPWD");
+    key->setText("typed-key-77");
+    EXPECT_EQ(setWifi(), QStringList({"wlan_key=typed-key-77"}));
+    key->setText("");
+    setWifi(); // the skipped key is logged without a value
+    const QByteArray log = logs();
+    EXPECT_FALSE(log.isEmpty()) << "debug mode keeps a log";
+    EXPECT_FALSE(log.contains("sim-key-0001"));
+    EXPECT_FALSE(log.contains("typed-key-77"));
+    EXPECT_TRUE(log.contains("Wi-Fi key")) << log.toStdString();
+}
