@@ -213,6 +213,7 @@ const Plain kPlain[] = {
     {"FormCommandTest_btnClearAllTab", {"btnClearAllTab"}},
     {"lblCarPosi", {"lblFontID"}},
     {"lblFontId", {"fontID"}},
+    {"Label44"},
     {"lblDFUType", {"lblFT_File"}},
     {"lblSelectFile", {"lblFN_File", "Label54", "Label47", "Label51", "Label3"}},
     {"lblSelectFont", {"Label45"}},

@@ -41,6 +41,7 @@
 #include "tools/ToolForms.h"
 #include "tools/WirelessDialogs.h"
 #include "transfer/DownloadDialogs.h"
+#include "transfer/DownloadPages.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
@@ -196,6 +197,7 @@ void TfrmSetTool::createPageControllers() {
     auto files = std::make_unique<FilesSteps>(*filesPage, TakeModelApplySteps());
     m_filesSteps = files.get();
     SetModelApplySteps(std::move(files));
+    downloadPages = new DownloadPages(c, *filesPage, this);
     innerFontPanel = new InnerFontPanel(InnerFontPanel::Controls::Of(c), this);
 }
 
@@ -750,6 +752,7 @@ void TfrmSetTool::FreeMainWindow() {
         }
         // The inner-font download ends before the port library goes.
         if (innerFontPanel) innerFontPanel->Stop();
+        if (downloadPages) downloadPages->Stop();
         data = std::move(devData);
     });
     data.reset();

@@ -49,6 +49,7 @@ class PrinterInfoPanel;
 class DplConsoleButtons;
 class FirmwarePage;
 class InnerFontPanel;
+class DownloadPages;
 class ConsolePage;
 class FirmwareCheckGroup;
 class MoreMenu;
@@ -183,6 +184,7 @@ public:
     TSettingsHooks& settingsHooks() { return *settingsPages; }
     // The Files, Font and CSV pages' stored files and the storage figures (transfer/).
     FilesPage* filesPage = nullptr;
+    DownloadPages* downloadPages = nullptr;
 
     // Tools of the printer panel and the console (tools/).
     PrinterInfoPanel* printerInfo = nullptr;

@@ -422,6 +422,13 @@ void PrinterSim::parseInput(Conn& c) {
             handleFrame(c, std::move(f));
             continue;
         }
+        const Cut language = cutLanguageDownload(c, f, used);
+        if (language == Cut::NeedMore) break;
+        if (language == Cut::Frame) {
+            c.in.remove(0, used);
+            handleFrame(c, std::move(f));
+            continue;
+        }
         if (c.in.startsWith(kTextPrefix) || kTextPrefix.startsWith(c.in)) {
             if (c.in.size() < kTextPrefix.size()) break;
             const QByteArray rest = c.in.mid(kTextPrefix.size(), kGetKey.size());

@@ -338,6 +338,8 @@ private:
     void recordOtaEnd(Conn& c, bool ended);                           // m_mutex held
     // Pictures and fonts in ZPL, DPL, TSPL and EPL (SimFiles.cpp); m_mutex held.
     QByteArray languageFilesAnswer(const Frame& f);
+    // Pictures and fonts sent in a printer language, cut by their declared sizes.
+    Cut cutLanguageDownload(Conn& c, Frame& f, int& used) const;
     uint64_t usedLocked(const StoredFile* replacing = nullptr) const;
 
     QString m_model;

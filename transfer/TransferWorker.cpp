@@ -205,7 +205,10 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         case TransferJob::Format::Raw:
             break;
         }
-        return x.SendRaw(s);
+        const XferOutcome o = x.SendRaw(s);
+        if (o.ok() && job.rawPauseMs > 0 && !x.Pause(job.rawPauseMs))
+            return {XferResult::Cancelled, o.index, {}};
+        return o;
     };
     bool first = true;
     while (!s.Done() || (first && job.atLeastOneBlock && s.gXferBlockCount == 0)) {

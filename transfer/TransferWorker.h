@@ -62,6 +62,8 @@ struct TransferJob {
     // closingPauseMs; a failed write fails the transfer.
     QByteArray closingDoWord;
     int closingPauseMs = 0;
+    // Raw: the pause after each piece (the printer answers none of them).
+    int rawPauseMs = 0;
     TransferTiming timing;
     XferTexts texts;
     QString port; // the current port string, copied at the start

@@ -154,7 +154,8 @@ XferOutcome XferExchange::SendRaw(TransferState& s) {
     const int n = s.NextLength();
     const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
     if (data.size() != n) return fail(XferResult::FileFailed, index);
-    if (!Stream(data)) return fail(XferResult::WriteFailed, index);
+    // A stream whose length is a multiple of the piece ends with a tick that writes nothing.
+    if (n > 0 && !Stream(data)) return fail(XferResult::WriteFailed, index);
     s.Advance(n);
     return {XferResult::Accepted, index, {}};
 }

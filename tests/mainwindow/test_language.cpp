@@ -69,17 +69,11 @@ const QStringList kPendingControls = {
     "Button18",
     // file, font, template, PDF and screen pages
     "lblTestTextF",
-    "btnGetPDF",
-    "btnDelPDF",
-    "btnDelAllPDF",
     "Label54",
     "Label47",
     "Label51",
     "Button5",
     "Label8",
-    "btnDLRFID",
-    "btnDLPDF",
-    "btnDowmloadCSV",
     "Button4",
     "gpbDLFiles",
     // menu items of the tools

@@ -1,9 +1,14 @@
 // Figures, not a test: 1 MiB to the simulator over loopback, per transfer
 // form, against the printer's fixed-pause schedule and a raw copy.
+#include "app/MainWindowContext.h"
+#include "core/Notifier.h"
+#include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "transfer/DfuThreads.h"
+#include "transfer/DownloadPages.h"
+#include "transfer/FilesPage.h"
 #include "transfer/FirmwareFormats.h"
 #include "transfer/FirmwareOtaThread.h"
 #include "transfer/FirmwarePage.h"
@@ -13,6 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ui_PageRFID.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -193,10 +201,72 @@ void quickRow(const QByteArray& data) {
     std::printf("%-18s %7d %10.1f %14.0f %9.0f\n", "quick font library", packets, ms, fixedMs, fixedMs / ms);
 }
 
+// Boxes are counted, never shown.
+class QuietNotifier : public Notifier {
+public:
+    MsgAnswer show(const MsgRequest& r) override {
+        last = r.text;
+        icon = r.icon;
+        return MsgAnswer::Ok;
+    }
+    int execDialog(QDialog&) override { return 0; }
+    QString last;
+    MsgIcon icon = MsgIcon::None;
+};
+
+// Milliseconds of one download of the file through the RFID page (generation 2,
+// numbered blocks of 1024 after a "download" start, the storage read before
+// and after); -1 when it failed.
+double timedPage(const QString& path) {
+    QuietNotifier quiet;
+    Notifier* previous = setNotifier(&quiet);
+    QWidget root;
+    Ui::PageRFID rfid;
+    rfid.setupUi(new QFrame(&root));
+    MainWindowContext ctx;
+    ctx.window = &root;
+    FilesPage files(ctx, &root);
+    DownloadPages pages(ctx, files, &root);
+    pages.Timing.finishWaitMs = 0; // the same for both schedules
+    rfid.txtFilePath_RFID->setText(path);
+    QElapsedTimer t;
+    t.start();
+    pages.btnDLRFIDClick();
+    while (pages.Running() && t.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = t.nsecsElapsed() / 1e6;
+    const bool ok = quiet.icon == MsgIcon::Information; // the success box
+    if (!ok) std::fprintf(stderr, "download page: %s\n", qPrintable(quiet.last));
+    setNotifier(previous);
+    return ok ? ms : -1;
+}
+
+void pageRow(sim::PrinterSim& printer, const QByteArray& data) {
+    printer.setBlockSize(1024);
+    QTemporaryDir folder;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = folder.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        return path;
+    };
+    ProtocolGen = 2;
+    const int blocks = kSize / 1024;
+    const double ms = timedPage(write("bench.bin", data));
+    // The fixed schedule: the cost of a block from runs of 32 and 64 blocks.
+    SetFixedAnswerPauses(true);
+    const double ms32 = timedPage(write("b32.bin", data.left(32 * 1024)));
+    const double ms64 = timedPage(write("b64.bin", data.left(64 * 1024)));
+    SetFixedAnswerPauses(false);
+    const double fixedMs = ms32 + (ms64 - ms32) / 32 * (blocks - 32);
+    std::printf("%-18s %7d %10.1f %14.0f %9.0f\n", "download page", blocks, ms, fixedMs, fixedMs / ms);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     sim::PrinterSim printer("SIM-200", 2);
     if (!printer.start(0) || PrtLibCreate("RQ516") != 0) return 1;
     gPortString = printer.portString();
@@ -226,6 +296,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     quickRow(data);
+    pageRow(printer, data);
     std::printf("goals: x fixed >= 1000; x raw >= 0.3 for blocks 64512\n");
 
     // Firmware: answered rows against the fixed schedule, unanswered ones against a raw copy.

@@ -1,0 +1,527 @@
+// The five download pages against the printer simulator: names in the start
+// and the announcement, what the printer stores, the printer-language
+// pictures and the DPL font stream, the failures, one transfer at a time,
+// the choosers and the PDF store.
+#include "tools/ToolFixture.h"
+
+#include "app/DplControlCodes.h"
+#include "app/MainWindowContext.h"
+#include "app/PictureConvert.h"
+#include "app/ProtocolGeneration.h"
+#include "core/mdlGlobal.h"
+#include "transfer/DownloadPages.h"
+#include "transfer/FilesPage.h"
+#include "transfer/LanguageDownload.h"
+#include "transfer/TransferState.h"
+
+#include "ui_PageDFU.h"
+#include "ui_PageFiles.h"
+#include "ui_PageFont.h"
+#include "ui_PagePDF.h"
+#include "ui_PageRFID.h"
+#include "ui_PageTemplate.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+TransferTiming shortTiming() {
+    TransferTiming t;
+    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
+    t.blockReadIntervalMs = t.packetReadIntervalMs = t.startReadIntervalMs = 20;
+    t.finishWaitMs = 10;
+    t.sliceMs = 10;
+    return t;
+}
+
+QByteArray pattern(int size) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 7 + 1) & 0xFF);
+    return b;
+}
+
+// A model that takes every file through the block transfer.
+QString plainModel() {
+    return FirstModel([](const QString& m) {
+        for (const char* r :
+             {"PictureLanguage", "ImageZplModels", "ImageDplModels", "ImageEplModels", "ImageTsplModels",
+              "ImageTsplGen1Models", "FontDplModels", "TemplateNoZplSuffixGen1Models", "ThreeModel",
+              "PacketSizeA", "PacketSizeB", "PacketSizeC", "PacketSizeD", "PacketSizeE", "PacketSizeF"})
+            if (InRole(r, m)) return false;
+        return true;
+    });
+}
+
+} // namespace
+
+class DownloadPagesTest : public ToolFixture {
+protected:
+    explicit DownloadPagesTest(int generation = 2) : ToolFixture(generation) {}
+
+    void SetUp() override {
+        ToolFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ProtocolGen = printer.generation();
+        root = std::make_unique<QWidget>();
+        auto page = [this](auto& form) {
+            auto* frame = new QFrame(root.get());
+            form.setupUi(frame);
+        };
+        page(files);
+        page(font);
+        page(csv);
+        page(dfu);
+        page(pdf);
+        page(rfid);
+        ctx.window = root.get();
+        filesPage = new FilesPage(ctx, root.get());
+        pages = new DownloadPages(ctx, *filesPage, root.get());
+        pages->Timing = shortTiming();
+        pages->FontPieceMs = 5;
+        files.cmbFileType->addItems({"Picture", "Template", "Automatic template"});
+        files.cmbFileType->setCurrentIndex(1);
+        font.cmbFontID->addItems({filesPage->FontMemRamText(), filesPage->FontMemFlashText()});
+        font.cmbFontID->setCurrentIndex(1);
+        savedCodes = DplControlCodes();
+        DplControlCodes() = {};
+        useModel(plainModel());
+        gPrinterFreeBytes = 0;
+        rec.allowAll();
+    }
+    void TearDown() override {
+        pages->Stop();
+        DplControlCodes() = savedCodes;
+        root.reset();
+        gPrinterFreeBytes = 0;
+        ToolFixture::TearDown();
+    }
+
+    QString file(const QString& name, const QByteArray& bytes) const {
+        const QString path = dir.file(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString picture(const QString& name, int w, int h) const {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        for (int y = 0; y < h; ++y)
+            img.setPixel(y % w, y, qRgb(0, 0, 0));
+        const QString path = dir.file(name);
+        EXPECT_TRUE(img.save(path));
+        return path;
+    }
+    // Presses the button and waits until the transfer ended with its box.
+    void press(QAbstractButton* b) {
+        const size_t before = rec.boxes.size();
+        b->click();
+        EXPECT_TRUE(pump([&] { return !pages->Running() && rec.boxes.size() > before; }, 15000));
+    }
+    QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
+    QString t(const char* key) const { return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key)); }
+    // The "do download" frames: kind and name.
+    QStringList starts() const {
+        QStringList s;
+        for (const sim::Frame& f : printer.frames())
+            if (f.kind == sim::Frame::Kind::Text && f.verb == "do" && f.word == "download" &&
+                f.args.size() == 2)
+                s << QString::fromLatin1(f.args[0] + " " + f.args[1]);
+        return s;
+    }
+    QStringList announcements() const {
+        QStringList s;
+        for (const sim::Frame& f : printer.frames())
+            if (f.kind == sim::Frame::Kind::Text && f.verb == "setval" && f.word == "file_info" &&
+                !f.args.isEmpty())
+                s << QString::fromLatin1(f.args[0]);
+        return s;
+    }
+
+    TempDir dir;
+    std::unique_ptr<QWidget> root;
+    MainWindowContext ctx;
+    Ui::PageFiles files;
+    Ui::PageFont font;
+    Ui::PageTemplate csv;
+    Ui::PageDFU dfu;
+    Ui::PagePDF pdf;
+    Ui::PageRFID rfid;
+    FilesPage* filesPage = nullptr;
+    DownloadPages* pages = nullptr;
+    TDplControlCodes savedCodes;
+};
+
+class DownloadPagesGen1Test : public DownloadPagesTest {
+protected:
+    DownloadPagesGen1Test() : DownloadPagesTest(1) {}
+};
+
+TEST_F(DownloadPagesTest, EveryPageStartsWithItsKindAndNameAndTheFileIsStored) {
+    const QByteArray bytes = pattern(2500);
+    struct Case {
+        const char* what;
+        std::function<QAbstractButton*(const QString& path)> set;
+        const char* file;
+        const char* kind;
+        const char* name;
+        QProgressBar* bar;
+    };
+    const Case cases[] = {
+        {"template",
+         [&](const QString& p) {
+             files.cmbFileType->setCurrentIndex(1);
+             files.txtFilePath->setText(p);
+             return files.btnDLFile;
+         },
+         "Label1.prn", "labels", "LABEL1.ZPL.PRN", files.ProgressBar2},
+        {"automatic template",
+         [&](const QString& p) {
+             files.cmbFileType->setCurrentIndex(2);
+             files.txtFilePath->setText(p);
+             return files.btnDLFile;
+         },
+         "auto.zpl.prn", "autoform", "AUTO.ZPL.PRN", files.ProgressBar2},
+        {"font in flash",
+         [&](const QString& p) {
+             font.cmbFontID->setCurrentIndex(1);
+             font.txtFilePath_F->setText(p);
+             return font.btnDLFont;
+         },
+         "arial.ttf", "fonts", "E_ARIAL.TTF", font.proDLFont},
+        {"font in RAM",
+         [&](const QString& p) {
+             font.cmbFontID->setCurrentIndex(0);
+             font.txtFilePath_F->setText(p);
+             return font.btnDLFont;
+         },
+         "arial.ttf", "fonts", "R_ARIAL.TTF", font.proDLFont},
+        {"font, no memory chosen",
+         [&](const QString& p) {
+             font.cmbFontID->setCurrentIndex(-1);
+             font.txtFilePath_F->setText(p);
+             return font.btnDLFont;
+         },
+         "arial.ttf", "fonts", "E_ARIAL.TTF", font.proDLFont},
+        {"PDF",
+         [&](const QString& p) {
+             pdf.txtFilePath_PDF->setText(p);
+             return pdf.btnDLPDF;
+         },
+         "Doc.pdf", "application", "DOC.PDF", pdf.proDLPDF},
+        {"CSV",
+         [&](const QString& p) {
+             csv.txtFilePath_CSV->setText(p);
+             return csv.btnDowmloadCSV;
+         },
+         "t.csv", "csv_file", "T.CSV", csv.proDLCSV},
+        {"RFID",
+         [&](const QString& p) {
+             rfid.txtFilePath_RFID->setText(p);
+             return rfid.btnDLRFID;
+         },
+         "r.bin", "rfid_firmware", "R.BIN", rfid.proDLRFID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFrames();
+        QAbstractButton* button = c.set(file(QString::fromLatin1(c.file), bytes));
+        press(button);
+        EXPECT_EQ(starts(), QStringList{QStringLiteral("%1 %2").arg(c.kind, c.name)});
+        const auto stored = printer.file(c.kind, c.name);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->bytes, bytes);
+        EXPECT_TRUE(stored->complete);
+        EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+        EXPECT_EQ(button->text(), t("FormDownloadFont_btnDownload"));
+        EXPECT_TRUE(c.bar->isHidden());
+    }
+    // The lists followed: templates, fonts, PDF and CSV files as the printer has them.
+    EXPECT_GT(files.lsbTemplate->count(), 0);
+    EXPECT_EQ(font.lvFonts->topLevelItemCount(), 2);
+}
+
+TEST_F(DownloadPagesGen1Test, AnnouncementsCarryTypeAndName) {
+    const QByteArray bytes = pattern(3000);
+    const QString label = file("Label1.prn", bytes);
+    files.txtFilePath->setText(label);
+    press(files.btnDLFile);
+    font.txtFilePath_F->setText(file("arial.ttf", bytes));
+    font.cmbFontID->setCurrentIndex(0); // no prefix in generation 1
+    press(font.btnDLFont);
+    pdf.txtFilePath_PDF->setText(file("doc.pdf", bytes));
+    press(pdf.btnDLPDF);
+    useModel(FirstModel([](const QString& m) {
+        return InRole("TemplateNoZplSuffixGen1Models", m) && !InRole("ThreeModel", m);
+    }));
+    press(files.btnDLFile);
+    EXPECT_EQ(announcements(),
+              (QStringList{"len:3000;type:labels;name:LABEL1.ZPL.PRN;", "len:3000;type:fonts;name:ARIAL.TTF;",
+                           "len:3000;", "len:3000;type:labels;name:LABEL1.PRN;"}));
+    for (const auto& [kind, name] : {std::pair{"labels", "LABEL1.ZPL.PRN"}, std::pair{"fonts", "ARIAL.TTF"},
+                                     std::pair{"labels", "LABEL1.PRN"}}) {
+        const auto stored = printer.file(kind, name);
+        ASSERT_TRUE(stored.has_value()) << name;
+        EXPECT_EQ(stored->bytes, bytes) << name;
+    }
+    EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+}
+
+TEST_F(DownloadPagesTest, PictureGoesAsItsConvertedBmpAndAnEmptyFileAsOneEmptyBlock) {
+    gMaxImageWidthDots = 864;
+    files.cmbFileType->setCurrentIndex(0);
+    files.cmbImageTimes->setCurrentIndex(2); // "2.0"
+    const QString png = picture("photo.png", 40, 30);
+    files.txtFilePath->setText(png);
+    press(files.btnDLFile);
+    EXPECT_EQ(starts(), QStringList{"bitmaps PHOTO.BMP"});
+    const QString bmp = dir.file("expected.bmp");
+    ASSERT_TRUE(ConvertImageToBmp(png, bmp, 2.0f));
+    QFile expected(bmp);
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const auto stored = printer.file("bitmaps", "PHOTO.BMP");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes, expected.readAll());
+    EXPECT_EQ(QImage::fromData(stored->bytes).width(), 80);
+
+    printer.clearFrames();
+    files.cmbFileType->setCurrentIndex(1);
+    files.txtFilePath->setText(file("empty.prn", {}));
+    press(files.btnDLFile);
+    EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+    const auto empty = printer.file("labels", "EMPTY.ZPL.PRN");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->bytes.isEmpty());
+    int blocks = 0;
+    for (const sim::DataRecord& r : printer.dataRecords())
+        if (r.kind == sim::DataRecord::Kind::Block && r.length == 0) ++blocks;
+    EXPECT_EQ(blocks, 1);
+}
+
+TEST_F(DownloadPagesTest, FailuresEndWithTheirMessageAClosedPortAndAnIdleButton) {
+    const QString path = file("r.bin", pattern(3000));
+    rfid.txtFilePath_RFID->setText(path);
+    struct Case {
+        const char* what;
+        std::optional<sim::XferFault> fault;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"start refused", sim::XferFault::sayNo(), "FormDownloadFont_ErrIO"},
+        {"bad echo", sim::XferFault::badAckEcho(1), "FormDownloadFont_ErrIO"},
+        {"bad checksum", sim::XferFault::badAckSum(1), "_Err_CheckSum"},
+        {"silence", sim::XferFault::silentAck(2), "FormDownloadFont_ErrIO"},
+        {"refused block", sim::XferFault::refuse(0), "FormDownloadFont_ErrIO"},
+    };
+    int accepted = printer.connectionsAccepted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFaults();
+        printer.pushTransferFault(*c.fault);
+        press(rfid.btnDLRFID);
+        EXPECT_TRUE(lastBox().startsWith(t(c.key))) << lastBox().toStdString();
+        EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
+        EXPECT_EQ(rfid.btnDLRFID->text(), t("FormDownloadFont_btnDownload"));
+        EXPECT_FALSE(pages->Running());
+        // The port was closed: the next press opens a new connection and works.
+        printer.clearFaults();
+        press(rfid.btnDLRFID);
+        EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+        accepted += 3; // the failed transfer, the next one and its refresh
+        EXPECT_EQ(printer.connectionsAccepted(), accepted);
+    }
+
+    // Larger than the free storage: refused before anything goes out.
+    printer.setCapacity(1000);
+    printer.clearFrames();
+    const size_t before = rec.boxes.size();
+    rfid.btnDLRFID->click();
+    ASSERT_EQ(rec.boxes.size(), before + 1);
+    EXPECT_EQ(lastBox(), t("_E_MRS"));
+    EXPECT_TRUE(starts().isEmpty());
+    EXPECT_FALSE(pages->Running());
+    EXPECT_EQ(rfid.btnDLRFID->text(), t("FormDownloadFont_btnDownload"));
+}
+
+TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
+    pages->Timing.finishWaitMs = 4000; // the transfer stays running after its last block
+    pdf.txtFilePath_PDF->setText(file("doc.pdf", pattern(1500)));
+    rfid.txtFilePath_RFID->setText(file("r.bin", pattern(1500)));
+    pdf.btnDLPDF->click();
+    ASSERT_TRUE(pages->Running());
+    EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownloadCancel"));
+    ASSERT_TRUE(pump([&] { return pdf.proDLPDF->value() == 2; }));
+
+    rfid.btnDLRFID->click(); // another page: refused, the running one goes on
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
+    EXPECT_TRUE(pages->Running());
+    EXPECT_EQ(rfid.btnDLRFID->text(), rfid.btnDLRFID->text());
+
+    QElapsedTimer clock;
+    clock.start();
+    pdf.btnDLPDF->click(); // its own button cancels
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_FALSE(pages->Running());
+    EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownload"));
+    EXPECT_TRUE(pdf.proDLPDF->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.boxes.size(), 1u); // no success box after a cancel
+
+    pages->Timing.finishWaitMs = 10;
+    press(rfid.btnDLRFID);
+    EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+}
+
+TEST_F(DownloadPagesTest, PicturesInThePrinterLanguageAreStoredAndListed) {
+    gMaxImageWidthDots = 864;
+    files.cmbFileType->setCurrentIndex(0);
+    const QString png = picture("photo.png", 100, 50);
+    const QString bmp = dir.file("cbt.bmp");
+    ASSERT_TRUE(ConvertImageToBmp(png, bmp, 1.0f));
+    QFile bmpFile(bmp);
+    ASSERT_TRUE(bmpFile.open(QIODevice::ReadOnly));
+    const QByteArray bmpBytes = bmpFile.readAll();
+    const PictureRaster raster = RasterOf(QImage(bmp));
+    struct Case {
+        const char* role;
+        const char* language;
+        const char* name;
+        std::function<QByteArray()> bytes;
+    };
+    auto zplDots = [&] {
+        QByteArray d = raster.bytes;
+        for (char& c : d)
+            c = char(~uchar(c));
+        return d;
+    };
+    const Case cases[] = {
+        {"ImageZplModels", "zpl", "PHOTO.GRF", zplDots},
+        {"ImageDplModels", "dpl", "PHOTO.PNG", [&] { return bmpBytes; }},
+        {"ImageTsplModels", "tspl", "PHOTO.PNG",
+         [&] {
+             return TsplPictureCommand("X", raster, false).mid(QByteArray("DOWNLOAD E,\"X\",712,").size());
+         }},
+        {"ImageEplModels", "epl", "PHOTO.PCX", [] { return QByteArray(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        useModel(FirstModel([&](const QString& m) {
+            return InRole(c.role, m) && !InRole("ImageGrfExemptModels", m) &&
+                   !InRole("ImageTsplTopDownModels", m) &&
+                   !(QByteArray(c.language) != "zpl" && InRole("ImageZplModels", m));
+        }));
+        gPrinterLanguage = QString::fromLatin1(c.language);
+        files.txtFilePath->setText(png);
+        press(files.btnDLFile);
+        EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+        EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
+        const auto stored = printer.file("bitmaps", c.name);
+        ASSERT_TRUE(stored.has_value());
+        if (!c.bytes().isEmpty()) {
+            EXPECT_EQ(stored->bytes, c.bytes());
+        } else {
+            EXPECT_EQ(stored->bytes.at(0), char(0x0A)); // a PCX file
+        }
+        EXPECT_GT(files.lsbImage->count(), 0);
+    }
+    // A PCX picture in another language is refused before anything goes out.
+    printer.clearFrames();
+    useModel(FirstModel([](const QString& m) { return InRole("ImageTsplModels", m); }));
+    gPrinterLanguage = QStringLiteral("tspl");
+    files.txtFilePath->setText(file("logo.pcx", pattern(100)));
+    files.btnDLFile->click();
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_PcxNeedsEpl"));
+    EXPECT_TRUE(printer.frames().empty());
+}
+
+TEST_F(DownloadPagesTest, DplFontGoesAsOneStreamInPieces) {
+    useModel(FirstModel([](const QString& m) { return InRole("FontDplModels", m); }));
+    gPrinterLanguage = QStringLiteral("dpl");
+    const QByteArray bytes = pattern(4096);
+    font.txtFilePath_F->setText(file("arial.ttf", bytes));
+    QList<int> positions;
+    QObject::connect(font.proDLFont, &QProgressBar::valueChanged, [&](int v) { positions << v; });
+    press(font.btnDLFont);
+    EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+    EXPECT_EQ(font.proDLFont->maximum(), 6);
+    ASSERT_FALSE(positions.isEmpty());
+    EXPECT_EQ(positions.last(), 6);
+    const auto stored = printer.file("fonts", "ARIAL");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes, bytes);
+    EXPECT_EQ(font.btnDLFont->text(), t("FormDownloadFont_btnDownload"));
+    EXPECT_TRUE(font.proDLFont->isHidden());
+    bool sawCommand = false;
+    for (const sim::Frame& f : printer.frames())
+        sawCommand |= f.bytes.startsWith(QByteArray("\x01"
+                                                    "D\x02iET51ARIAL\r00001000"));
+    EXPECT_TRUE(sawCommand);
+}
+
+TEST_F(DownloadPagesTest, ChoosersCheckTheNameAndLeaveThePathOnARefusal) {
+    struct Case {
+        const char* name;
+        const char* key; // nullptr: taken
+    };
+    const QString n31 = QString(27, 'a') + ".png";
+    const QString n32 = QString(28, 'a') + ".png";
+    const Case cases[] = {
+        {"photo.png", nullptr},
+        {"my photo.png", "msgASCIIFileName"},
+        {"a.b.png", "msgExcessSymbols"},
+    };
+    files.cmbFileType->setCurrentIndex(0);
+    auto choose = [&](const QString& name) {
+        const QString path = file(name, "x");
+        files.txtFilePath->setText("before");
+        rec.onDialog([path](QDialog& d) {
+            auto& fd = dynamic_cast<QFileDialog&>(d);
+            fd.selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        const size_t boxes = rec.boxes.size();
+        files.Button7->click();
+        return std::pair{files.txtFilePath->text() == path, rec.boxes.size() > boxes ? lastBox() : QString()};
+    };
+    for (const Case& c : cases) {
+        const auto [taken, box] = choose(QString::fromLatin1(c.name));
+        EXPECT_EQ(taken, c.key == nullptr) << c.name;
+        if (c.key) {
+            EXPECT_EQ(box, t(c.key)) << c.name;
+            EXPECT_EQ(files.txtFilePath->text(), "before");
+        }
+    }
+    EXPECT_TRUE(choose(n31).first);
+    const auto [taken, box] = choose(n32);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(box, t("Lang_Word_FileNameLenMax").replace("%s", "31"));
+}
+
+TEST_F(DownloadPagesTest, PdfStoreListsAndDeletes) {
+    printer.storeFile("application", "A.PDF", "1");
+    printer.storeFile("application", "B.PDF", "22");
+    pdf.btnGetPDF->click();
+    ASSERT_EQ(pdf.lvPDF->count(), 2);
+    pdf.lvPDF->setCurrentRow(0);
+    printer.clearFrames();
+    pdf.btnDelPDF->click();
+    ASSERT_EQ(pdf.lvPDF->count(), 1);
+    EXPECT_EQ(pdf.lvPDF->item(0)->text(), "B.PDF");
+    pdf.btnDelAllPDF->click();
+    EXPECT_EQ(pdf.lvPDF->count(), 0);
+    QStringList deletes;
+    for (const sim::Frame& f : printer.frames())
+        if (f.kind == sim::Frame::Kind::Text && f.word == "delete")
+            deletes << QString::fromLatin1(f.args.join(' '));
+    EXPECT_EQ(deletes, (QStringList{"application A.PDF", "application B.PDF"}));
+    EXPECT_TRUE(rec.boxes.empty()) << boxTexts().join("|").toStdString();
+}
