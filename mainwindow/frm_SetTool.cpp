@@ -1137,7 +1137,7 @@ void TfrmSetTool::LayoutMainWindow() {
 }
 
 void TfrmSetTool::ShowComponentSize() {
-    // Files and Fonts: download button 20 from the edge, chooser 10 left of it, path up to the chooser.
+    // Download rows: download button 20 from the edge, chooser 10 left of it, path up to the chooser.
     auto alignRow = [](QWidget* page, QWidget* edit, QWidget* chooser, QWidget* download, int edge) {
         download->resize(std::max(download->width(), CaptionNeed(download)), download->height());
         download->move(page->width() - edge - download->width(), download->y());
@@ -1146,6 +1146,9 @@ void TfrmSetTool::ShowComponentSize() {
     };
     alignRow(pnlFiles, uiFiles->txtFilePath, uiFiles->Button7, uiFiles->btnDLFile, 20);
     alignRow(pnlFont, uiFont->txtFilePath_F, uiFont->Button2, uiFont->btnDLFont, 20);
+    alignRow(pnlPDF, uiPDF->txtFilePath_PDF, uiPDF->Button46, uiPDF->btnDLPDF, 20);
+    alignRow(pnlTemplate, uiTemplate->txtFilePath_CSV, uiTemplate->Button48, uiTemplate->btnDowmloadCSV, 20);
+    alignRow(pnlRFID, uiRFID->txtFilePath_RFID, uiRFID->Button51, uiRFID->btnDLRFID, 20);
     uiFiles->lblSpace_File->resize(pnlFiles->width() - 2 * uiFiles->lblSpace_File->x(),
                                    uiFiles->lblSpace_File->height());
     // Console: command pages from left 6 with five eighths of the width; side controls 10 to their right.

@@ -19,6 +19,7 @@
 #include "tools/ConsolePage.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
+#include "transfer/DownloadPages.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -242,6 +243,7 @@ void TfrmSetTool::ApplyLanguage() {
     }
     if (firmwareFrame) firmwareFrame->ApplyLanguage();
     if (firmwarePage) firmwarePage->ApplyLanguage();
+    if (downloadPages) downloadPages->ApplyLanguage();
 
     // 17. Printer firmware check.
     if (auto* b = named<QWidget>(this, "btnCheckPrtFwVer")) b->setVisible(debug);

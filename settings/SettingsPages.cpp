@@ -146,6 +146,7 @@ void SettingsPages::connectControls() {
     for (int v = -50; v <= 50; v += 5)
         heat->addItem(QString::number(v));
     c<QLabel>("tipPositioningMode")->installEventFilter(this);
+    connectPage2();
 }
 
 bool SettingsPages::RunStep(const QString& step) {
@@ -175,6 +176,10 @@ bool SettingsPages::RunStep(const QString& step) {
         ShowOtherSettingsTab();
     else if (step == QLatin1String("FillControlCodesCombo"))
         FillControlCodesCombo();
+    else if (step == QLatin1String("BuildBasicSettings2Page"))
+        BuildBasicSettings2Page();
+    else if (step == QLatin1String("FillCustomerCodeCombo"))
+        FillCustomerCodeCombo();
     else if (step == QLatin1String("DisableSetButton"))
         DisableSetButton();
     else

@@ -11,7 +11,9 @@
 #include "settings/ValueChecks.h"
 #include "settings/mdlDevData.h"
 
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -104,6 +106,17 @@ public:
     void OnDplRowsTimer() override;
     class TObj_Ult_DynamicParaManage& dynamicParaRows();
 
+    // Second page: rows laid out for the model; reader on the open port, writer on the window's thread.
+    void BuildBasicSettings2Page();
+    void LayoutParamRow(const QList<QWidget*>& row);
+    void FillCustomerCodeCombo();
+    int ReadPage2();
+    void ApplyPage2Values(const struct Page2Values& values);
+    void WritePage2();
+    void WritePage2(WriteTally& tally);
+    // Opens and closes the port itself.
+    void page2HeightSet();
+
     // ZPL and DPL pages: readers on the port the caller holds open, writers on the window's thread.
     int ReadZplPage();
     int ReadDplPage(QString& description);
@@ -194,6 +207,9 @@ private:
     // The page readers as the read pass runs them (no control touched until apply).
     PageRead readZpl(const SettingsContext& c, ReadTally& tally);
     PageRead readDpl(const SettingsContext& c, ReadTally& tally);
+    PageRead readPage2(const SettingsContext& c, ReadTally& tally);
+    struct Page2Form page2Form() const;
+    void connectPage2();
     PageRead readWifi(const SettingsContext& c, ReadTally& tally);
     void connectWifiControls();
     struct WifiForm wifiFormNow() const;
@@ -215,4 +231,6 @@ private:
     class QTimer* m_progress = nullptr;
     std::unique_ptr<class TObj_Ult_DynamicParaManage> m_dynamicParaRows;
     std::unique_ptr<class TObj_Ult_PrtParaManage> m_dplCodeRows;
+    int m_page2Row = 0;         // rows of the second page laid out so far
+    QSet<QString> m_page2Known; // its controls read well or changed since it was laid out
 };

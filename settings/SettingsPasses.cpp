@@ -61,6 +61,8 @@ void SettingsPages::installPages() {
         return r;
     });
     m_pages.installWriter("serialno", [this](WriteTally& t) { WriteSerialNo(t); });
+    m_pages.installReader("page2", [this](const SettingsContext& c, ReadTally& t) { return readPage2(c, t); });
+    m_pages.installWriter("page2", [this](WriteTally& t) { WritePage2(t); });
     m_pages.installReader("zpl", [this](const SettingsContext& c, ReadTally& t) { return readZpl(c, t); });
     m_pages.installWriter("zpl", [this](WriteTally& t) { WriteZplPage(t); });
     m_pages.installReader("dpl", [this](const SettingsContext& c, ReadTally& t) { return readDpl(c, t); });

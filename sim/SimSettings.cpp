@@ -43,6 +43,38 @@ static void loadZplDplPages(PrinterSim& p) {
         p.setKey(id, le(v, 1));
 }
 
+// The second page: offsets, widths and the switches some families have.
+static void loadSecondPage(PrinterSim& p) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"column_offset", "16"},        {"row_offset", "-8"},       {"demo_star_x", "65531"},
+        {"demo_star_y", "12"},          {"paper_height", "400"},    {"print_height", "800"},
+        {"mileage_surplus", "1234"},    {"print_last_label", "on"}, {"direction", "1"},
+        {"cut_no_rewind", "1"},         {"labeller_enable", "on"},  {"sensor_gear", "1"},
+        {"learn_threshold_level", "2"},
+    };
+    for (auto [w, v] : texts)
+        p.setText(w, v);
+    const std::pair<uint16_t, uint32_t> bytes[] = {
+        {0x1BC, 1}, // ribbon of the reduced-settings printers
+        {0x13A, 2}, // rotation
+        {0x72, 1},  // connection type
+        {0x103, 0}, // cutter retreat
+        {0x1BA, 7}, // QR-code version
+        {0xF0, 90}, // heat time
+    };
+    for (auto [id, v] : bytes)
+        p.setKey(id, le(v, 1));
+    const std::pair<uint16_t, uint32_t> words[] = {
+        {0x13C, 0xFFFB}, // horizontal offset -5
+        {0x13B, 7},      // vertical offset of the reduced-settings printers
+        {0xCF, 0xFFF8},  // vertical offset -8
+        {0xCC, 640},     // page width, dots
+        {0x151, 0xFFFE}, // QR-code vertical offset -2
+    };
+    for (auto [id, v] : words)
+        p.setKey(id, le(v, 2));
+}
+
 // The Wi-Fi page: a station with DHCP off, its own values under each mode's id.
 static void loadWifiPage(PrinterSim& p) {
     const std::pair<const char*, const char*> texts[] = {
@@ -157,6 +189,7 @@ void loadSettingsPrinter(PrinterSim& p, SettingsProfile profile) {
         for (uint16_t id : kKeysOfTextPrinters)
             p.setAnswerKey(id);
     loadZplDplPages(p);
+    loadSecondPage(p);
     loadWifiPage(p);
     QByteArray customer("AB12");
     customer.resize(32, '\0');

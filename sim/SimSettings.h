@@ -26,5 +26,5 @@ void hideWifiKeys(PrinterSim& printer);
 QByteArray nfcRibbonInfo(uint32_t remaining);
 
 // Key ids the text-command printers still answer by key.
-inline constexpr uint16_t kKeysOfTextPrinters[] = {0xCD, 0x10B, 0x10C, 0x120, 0x1B5};
+inline constexpr uint16_t kKeysOfTextPrinters[] = {0xCD, 0x10B, 0x10C, 0x120, 0x1B5, 0x13A, 0x13C, 0xCF};
 } // namespace sim

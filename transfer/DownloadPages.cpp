@@ -163,6 +163,10 @@ void DownloadPages::Stop() {
     m_worker.Cancel();
 }
 
+void DownloadPages::ApplyLanguage() {
+    if (!m_runningKind.isEmpty()) setRunning(m_runningKind, true);
+}
+
 QString DownloadPages::text(const char* key) const {
     const QString k = QString::fromLatin1(key);
     if (m_w.messageTexts) {

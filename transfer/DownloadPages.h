@@ -56,6 +56,8 @@ public:
     // On the open port.
     void LoadPdfFileList();
 
+    // After the language application: the running page's button keeps its cancel caption.
+    void ApplyLanguage();
     // Cancels a running transfer and waits for it (the window's shut-down).
     void Stop();
     bool Running() const { return !m_runningKind.isEmpty(); }

@@ -18,6 +18,7 @@
 #include "printer/mdlPrtPort.h"
 #include "transfer/FontSample.h"
 #include "transfer/TransferState.h"
+#include "transfer/TransferWorker.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -183,8 +184,11 @@ void FilesPage::connectControls() {
     auto click = [this](const char* page, const char* name, const char* tag, auto handler) {
         QAbstractButton* b = find<QAbstractButton>(page, name);
         if (!b) return;
-        connect(b, &QAbstractButton::clicked, this,
-                [this, b, tag, handler] { SlotGuard(QString::fromLatin1(tag), [&] { handler(b); }); });
+        connect(b, &QAbstractButton::clicked, this, [this, b, tag, handler] {
+            // A download owns the port until it ends: nothing else may talk to the printer meanwhile.
+            if (TransferController::instance().Busy()) return showWarnBox("Lang_Xfer_Busy");
+            SlotGuard(QString::fromLatin1(tag), [&] { handler(b); });
+        });
     };
     for (const char* b : kPictureButtons)
         click(kFiles, b, "20240820_250101", [this](QObject* s) { DoActive_Bitmap(s); });

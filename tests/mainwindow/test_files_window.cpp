@@ -3,8 +3,11 @@
 // on one open port and leaves it closed.
 #include "EventWait.h"
 #include "WindowFixture.h"
+#include "core/mdlFunction.h"
+#include "transfer/DownloadPages.h"
 #include "transfer/FilesPage.h"
 #include "transfer/TransferState.h"
+#include "transfer/XferBlockSize.h"
 
 #include "ui_PageFiles.h"
 #include "ui_PageFont.h"
@@ -75,4 +78,34 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     // The port is free again: a list on the page opens its own.
     window->uiFiles->btnGetAllImage->click();
     ASSERT_TRUE(SpinUntil([&] { return printer.connectionsAccepted() == before + 2; }, 2000));
+}
+
+TEST_F(FilesWindow, TemplateDownloadThroughTheWindow) {
+    apply(modelIn("TemplateZplSuffixGen2Models", [](const QString& m) {
+        return !InBinaryParamList(m) && !InVersionQueryList(m) && !InVersionReadList(m) &&
+               !ModelInList(m, LocalModelList("TemplateOnly")) &&
+               !ModelInList(m, LocalModelList("PictureOnly"));
+    }));
+    ProtocolGen = 2;
+    Ui::PageFiles& f = *window->uiFiles;
+    EXPECT_TRUE(f.btnDLFile->isEnabled());
+    EXPECT_TRUE(f.Button7->isEnabled());
+    EXPECT_TRUE(window->uiFont->btnDLFont->isEnabled());
+    window->downloadPages->Timing.finishWaitMs = 10;
+    const QString path = app.file("Label1.prn");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'L'));
+    file.close();
+    f.cmbFileType->setCurrentIndex(window->filesPage->FileTypeTemplateIndex);
+    f.txtFilePath->setText(path);
+    const size_t boxes = rec.boxes.size();
+    QTest::mouseClick(f.btnDLFile, Qt::LeftButton);
+    ASSERT_TRUE(
+        SpinUntil([&] { return !window->downloadPages->Running() && rec.boxes.size() > boxes; }, 10000));
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "_DownloadSuccess"));
+    const auto stored = printer.file("labels", "LABEL1.ZPL.PRN");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes, QByteArray(3000, 'L'));
+    EXPECT_EQ(f.btnDLFile->text(), GetLangText(gLangFileName, gLangId, "FormDownloadFont_btnDownload"));
 }

@@ -102,7 +102,9 @@ void expectFlags(Pages& t, TfrmSetTool* window, StartMode mode) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(name, RwFlagNames()[int(i)]) << "list order";
         const bool eth = name == QLatin1String("chkRwFlag_EthMacAddr");
-        const bool shown = mode == StartMode::Debug || (mode == StartMode::Factory && eth);
+        // The start-up lays the second page out, which hides the heads of its rows.
+        const bool secondPage = SecondPageRwFlagNames().contains(name);
+        const bool shown = (mode == StartMode::Debug && !secondPage) || (mode == StartMode::Factory && eth);
         EXPECT_EQ(!box->isHidden(), shown);
         EXPECT_EQ(box->isChecked(), !eth);
     }

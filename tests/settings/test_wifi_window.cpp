@@ -226,3 +226,43 @@ TEST_F(WifiDebugWindow, DebugModeLogHoldsNoKey) {
     EXPECT_FALSE(log.contains("typed-key-77"));
     EXPECT_TRUE(log.contains("Wi-Fi key")) << log.toStdString();
 }
+
+// The group's Read fills the page from a text printer.
+TEST_F(WifiWindow, GroupReadFillsThePage) {
+    use(neitherListModel());
+    pages().readParam(9);
+    const auto ctx = gQarnVar->Values.Context();
+    EXPECT_EQ(w<QComboBox>("cmbWifiMode")->currentText(), ctx.tr("cmbWorkMode2"));
+    EXPECT_EQ(w<QComboBox>("cmbWifiDhcp")->currentText(), ctx.tr("Lang_Word_Close3"));
+    EXPECT_EQ(w<QLineEdit>("txtWName")->text(), "sim-net");
+    EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "sim-key-0001");
+    EXPECT_EQ(w<QLineEdit>("txtWPWD")->echoMode(), QLineEdit::PasswordEchoOnEdit);
+    const char* ip[] = {"192", "0", "2", "20"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("txtWIP%1").arg(i + 1))->text(), ip[i]);
+    EXPECT_EQ(window->findChild<QLineEdit*>("txtWMAC6")->text(), "02");
+    EXPECT_TRUE(window->findChild<QLineEdit*>("txtWIP1")->isEnabled()) << "a station with DHCP off";
+}
+
+class WifiFactoryWindow : public WifiWindow {
+protected:
+    void prepare() override { gCommandLineArgs = {"lablyn", "-Factory"}; }
+};
+
+// In factory mode the switch is read and written through the device object.
+TEST_F(WifiFactoryWindow, SwitchGoesThroughTheDeviceObject) {
+    const QString model = modelWhere([](const QString& m) {
+        return FtnIsSupportedByModel(FTNNo_wlan_Switch_1, m) &&
+               !FtnIsSupportedByModel(FTNNo_Port_WifiType1__N, m);
+    });
+    use(model);
+    printer.setText("wlan_switch", "off");
+    pages().readParam(9);
+    const auto ctx = gQarnVar->Values.Context();
+    EXPECT_EQ(w<QComboBox>("cmbWSwitch")->currentText(), ctx.tr("Lang_Word_Close3"));
+    QComboBox* sw = w<QComboBox>("cmbWSwitch");
+    sw->setCurrentIndex(sw->findText(ctx.tr("Lang_Word_Open3")));
+    w<QCheckBox>("chkRwFlag_WifiSwitch")->setChecked(true);
+    setWifi();
+    EXPECT_EQ(printer.text("wlan_switch"), "on");
+}

@@ -364,7 +364,10 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
     EXPECT_TRUE(pages->Running());
-    EXPECT_EQ(rfid.btnDLRFID->text(), rfid.btnDLRFID->text());
+    files.btnGetAllImage->click(); // the port is the transfer's until it ends
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
+    EXPECT_EQ(files.lsbImage->count(), 0);
 
     QElapsedTimer clock;
     clock.start();
@@ -374,7 +377,7 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownload"));
     EXPECT_TRUE(pdf.proDLPDF->isHidden());
     QCoreApplication::processEvents();
-    EXPECT_EQ(rec.boxes.size(), 1u); // no success box after a cancel
+    EXPECT_EQ(rec.boxes.size(), 2u); // no success box after a cancel
 
     pages->Timing.finishWaitMs = 10;
     press(rfid.btnDLRFID);
@@ -441,6 +444,28 @@ TEST_F(DownloadPagesTest, PicturesInThePrinterLanguageAreStoredAndListed) {
     files.btnDLFile->click();
     EXPECT_EQ(lastBox(), t("Lang_Xfer_PcxNeedsEpl"));
     EXPECT_TRUE(printer.frames().empty());
+}
+
+TEST_F(DownloadPagesTest, PrinterLanguagePictureNeedsAListingAndASendableName) {
+    gMaxImageWidthDots = 864;
+    files.cmbFileType->setCurrentIndex(0);
+    useModel(FirstModel(
+        [](const QString& m) { return InRole("ImageZplModels", m) && !InRole("ImageGrfExemptModels", m); }));
+    gPrinterLanguage = QStringLiteral("zpl");
+    // A name that would end the command early: refused, nothing sent.
+    files.txtFilePath->setText(picture("a,b.png", 8, 8));
+    files.btnDLFile->click();
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_BadFileName").replace("{0}", "A,B.GRF"));
+    EXPECT_TRUE(printer.frames().empty());
+    EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
+    // The printer does not answer the listing that follows: no success.
+    printer.setRawAnswer("^HWE:*.GRF", "");
+    printer.setRawAnswer("^HWE:*.*", "");
+    files.txtFilePath->setText(picture("logo.png", 8, 8));
+    files.btnDLFile->click();
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_NotListed"));
+    EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
+    EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
 }
 
 TEST_F(DownloadPagesTest, DplFontGoesAsOneStreamInPieces) {
