@@ -3,6 +3,8 @@
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
+#include "SimPageFixture.h"
+#include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
@@ -12,8 +14,10 @@
 #include "sim/SimDefaults.h"
 #include "sim/SimSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,50 +120,8 @@ TEST(SecondPageLayout, OffsetLabelsTakeTheTextsOfTheLastMatchingLayout) {
 
 namespace {
 
-class SecondPageSim : public ::testing::Test {
+class SecondPageSim : public SimPageTest {
 protected:
-    void start(int generation, sim::SettingsProfile profile) {
-        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation);
-        sim::loadDefaultState(*printer);
-        sim::loadSettingsPrinter(*printer, profile);
-        ASSERT_TRUE(printer->start(0));
-        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
-        gPortString = printer->portString();
-        ASSERT_TRUE(OpenCurrentPort());
-        gParamReadCount = 0;
-        gParamReadFailText.set({});
-    }
-    void TearDown() override {
-        if (printer) {
-            ClosePort();
-            PrtLibDestroy();
-            gPortString = "USB";
-            printer->stop();
-        }
-    }
-    // "getval word", "setval word value", "getkey 0xID", "setkey 0xID=value" (little-endian number).
-    QStringList log(size_t atLeast = 0) {
-        if (atLeast) printer->waitForFrames(atLeast, 2000);
-        QStringList out;
-        for (const sim::Frame& f : printer->frames()) {
-            if (f.kind == sim::Frame::Kind::Key) {
-                QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
-                if (f.verb == "setkey") {
-                    long long v = 0;
-                    for (int i = int(f.value.size()) - 1; i >= 0; --i)
-                        v = (v << 8) | uint8_t(f.value[i]);
-                    s += "=" + QString::number(v);
-                }
-                out << s;
-            } else if (f.kind == sim::Frame::Kind::Text) {
-                QString s = QString::fromLatin1(f.verb) + " " + QString::fromLatin1(f.word);
-                for (const QByteArray& a : f.args)
-                    s += " " + QString::fromLatin1(a);
-                out << s;
-            }
-        }
-        return out;
-    }
     void send(const WirePlan& plan, size_t frames) {
         printer->clearFrames();
         WriteTally w;
@@ -174,7 +136,6 @@ protected:
             f.flags[n] = true;
         return f;
     }
-    std::unique_ptr<sim::PrinterSim> printer;
 };
 
 } // namespace
@@ -435,4 +396,38 @@ TEST_F(SecondPageWindow, ReadValuesCountAsKnownAndAModelChangeForgetsThem) {
     pages().WritePage2(after);
     ClosePort();
     EXPECT_TRUE(printer.frames().empty()) << "the same edit text is not written after a new layout";
+}
+
+TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOut) {
+    const QString model = onlyIn(SpRole::PrintHeight);
+    ASSERT_FALSE(model.isEmpty());
+    SetCurrentPortString(printer.portString());
+    choose(model, 1);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("page2BtnHeight"));
+    EXPECT_TRUE(button->isEnabled());
+    window->findChild<QLineEdit*>(QStringLiteral("txt2PrintHeight"))->setText("10");
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBox11"))->setChecked(true);
+    rec.boxes.clear();
+    printer.clearFrames();
+    button->click();
+    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    EXPECT_EQ(printer.frames().back().word, "print_height");
+    ASSERT_EQ(printer.frames().back().args.size(), 1);
+    EXPECT_EQ(printer.frames().back().args[0], "80") << "10 mm at 203 dpi";
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(button->isEnabled());
+
+    // Nothing can go out without the flag: no success.
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBox11"))->setChecked(false);
+    rec.boxes.clear();
+    printer.clearFrames();
+    button->click();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(printer.frames().empty());
+
+    // At generation 2 the button cannot send anything and is not offered.
+    choose(model, 2);
+    EXPECT_FALSE(button->isEnabled());
 }
