@@ -244,8 +244,6 @@ QValidator::State FieldValidator::validate(QString& input, int&) const {
     case InputKind::Alnum:
         return matches("^[0-9A-Za-z]*$");
     case InputKind::Printable:
-        // The Wi-Fi key: what the printer takes, and no longer than the check before Set allows.
-        if (input.size() > kWifiKeyMaxChars) return Invalid;
         for (QChar ch : input)
             if (ch.unicode() < 32 || ch.unicode() > 126) return Invalid;
         return Acceptable;

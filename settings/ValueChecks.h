@@ -44,7 +44,8 @@ std::optional<ClampRange> ClampRangeFor(const QString& edit, const SettingsConte
 // Empty becomes "0"; a larger value becomes the maximum, then a smaller one the minimum.
 QString ClampText(const QString& text, const ClampRange& r);
 
-// The Wi-Fi key's length limit (its edit and the check before Set).
+// The Wi-Fi key's length limit, checked before Set (a longer key read from the
+// printer stays editable in its edit).
 inline constexpr int kWifiKeyMaxChars = 20;
 // Input kinds of the edits; the validator refuses typed and pasted text alike.
 enum class InputKind { Unsigned, Signed, Decimal, SignedDecimal, HexByte, Pin, Printable, Octet, Alnum };

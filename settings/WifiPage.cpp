@@ -14,6 +14,7 @@
 #include "settings/PageContract.h"
 #include "settings/SettingsContext.h"
 
+#include <QLineEdit>
 #include <QThread>
 
 namespace {
@@ -475,9 +476,21 @@ bool WifiNameAccepts(const QString& text, WifiNameChars chars) {
     return true;
 }
 
-WifiNameValidator::WifiNameValidator(std::function<WifiNameChars()> chars, QObject* parent)
-    : QValidator(parent), m_chars(std::move(chars)) {}
+WifiNameValidator::WifiNameValidator(std::function<WifiNameChars()> chars, QLineEdit* edit)
+    : QValidator(edit), m_chars(std::move(chars)) {
+    if (!edit) return;
+    m_shown = edit->text();
+    QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = text; });
+}
 
 QValidator::State WifiNameValidator::validate(QString& input, int&) const {
-    return WifiNameAccepts(input, m_chars ? m_chars() : WifiNameChars::Any) ? Acceptable : Invalid;
+    const WifiNameChars chars = m_chars ? m_chars() : WifiNameChars::Any;
+    if (WifiNameAccepts(input, chars)) return Acceptable;
+    // Characters the set refuses may stay where they were, never come in.
+    QHash<QChar, int> kept;
+    for (QChar ch : m_shown)
+        if (!WifiNameAccepts(QString(ch), chars)) ++kept[ch];
+    for (QChar ch : input)
+        if (!WifiNameAccepts(QString(ch), chars) && --kept[ch] < 0) return Invalid;
+    return Acceptable;
 }

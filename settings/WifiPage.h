@@ -14,6 +14,7 @@
 struct SettingsContext;
 class ReadTally;
 class TDevPrt;
+class QLineEdit;
 
 // Which parameter ids a field of two ids takes.
 enum class WifiMode { None, Station, AccessPoint };
@@ -65,12 +66,15 @@ WifiNameChars WifiNameCharsOf(const SettingsContext& c);
 bool WifiNameAccepts(const QString& text, WifiNameChars chars);
 
 // The network-name edit's filter: the character set is asked at every check
-// (the model can change while the edit lives).
+// (the model can change while the edit lives). Like a key filter it judges
+// what a change brings: a name shown from the printer or a file that holds
+// characters the set refuses stays editable, but no new one can be typed or pasted.
 class WifiNameValidator : public QValidator {
 public:
-    WifiNameValidator(std::function<WifiNameChars()> chars, QObject* parent);
+    WifiNameValidator(std::function<WifiNameChars()> chars, QLineEdit* edit);
     State validate(QString& input, int& pos) const override;
 
 private:
     std::function<WifiNameChars()> m_chars;
+    QString m_shown; // the edit's text before the change being judged
 };

@@ -168,12 +168,7 @@ void DownloadPages::ApplyLanguage() {
 }
 
 QString DownloadPages::text(const char* key) const {
-    const QString k = QString::fromLatin1(key);
-    if (m_w.messageTexts) {
-        const QString t = m_w.messageTexts->value(k);
-        if (!t.isEmpty()) return t;
-    }
-    return GetLangText(gLangFileName, gLangId, k);
+    return m_files.text(key);
 }
 
 QString DownloadPages::model() const {

@@ -93,6 +93,8 @@ public:
     void DeleteSelectedAutoTemplate();
     void ToggleAutoformSwitch();
 
+    // The text of a language key: the window's message-text slot, else the language file.
+    QString text(const char* key) const;
     // Texts kept by the language application.
     QString FontMemRamText() const;
     QString FontMemFlashText() const;
@@ -103,7 +105,6 @@ private:
     // A control of one of the pages (other subsystems' frames reuse some names).
     template <class T> T* c(const char* page, const char* name) const; // throws when missing
     template <class T> T* find(const char* page, const char* name) const;
-    QString text(const char* key) const;
     QString model() const;
     bool hasFtn(const char* key) const;
     TemplateNaming naming() const;

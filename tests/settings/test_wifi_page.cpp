@@ -416,4 +416,19 @@ TEST(WifiName, CharacterSetsFollowTheNameCoding) {
     EXPECT_EQ(edit.text(), "");
     edit.insert("abc");
     EXPECT_EQ(edit.text(), "abc");
+    // A name read from the printer with refused characters stays editable; no new one comes in.
+    edit.setText("My net");
+    edit.end(false);
+    edit.insert("2");
+    EXPECT_EQ(edit.text(), "My net2");
+    edit.insert(" ");
+    EXPECT_EQ(edit.text(), "My net2");
+    edit.backspace();
+    edit.home(false);
+    edit.del();
+    EXPECT_EQ(edit.text(), "y net");
+    edit.setCursorPosition(2);
+    edit.backspace(); // the blank may go
+    edit.insert("_");
+    EXPECT_EQ(edit.text(), "ynet");
 }

@@ -2,10 +2,11 @@
 // and the announcement, what the printer stores, the printer-language
 // pictures and the DPL font stream, the failures, one transfer at a time,
 // the choosers and the PDF store.
+#include "ShortTiming.h"
+#include "TransferPageForms.h"
 #include "tools/ToolFixture.h"
 
 #include "app/DplControlCodes.h"
-#include "app/MainWindowContext.h"
 #include "app/PictureConvert.h"
 #include "app/ProtocolGeneration.h"
 #include "core/mdlGlobal.h"
@@ -13,13 +14,6 @@
 #include "transfer/FilesPage.h"
 #include "transfer/LanguageDownload.h"
 #include "transfer/TransferState.h"
-
-#include "ui_PageDFU.h"
-#include "ui_PageFiles.h"
-#include "ui_PageFont.h"
-#include "ui_PagePDF.h"
-#include "ui_PageRFID.h"
-#include "ui_PageTemplate.h"
 
 #include <QFileDialog>
 #include <QImage>
@@ -31,15 +25,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-TransferTiming shortTiming() {
-    TransferTiming t;
-    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
-    t.blockReadIntervalMs = t.packetReadIntervalMs = t.startReadIntervalMs = 20;
-    t.finishWaitMs = 10;
-    t.sliceMs = 10;
-    return t;
-}
 
 QByteArray pattern(int size) {
     QByteArray b(size, '\0');
@@ -62,7 +47,7 @@ QString plainModel() {
 
 } // namespace
 
-class DownloadPagesTest : public ToolFixture {
+class DownloadPagesTest : public ToolFixture, protected TransferPageForms {
 protected:
     explicit DownloadPagesTest(int generation = 2) : ToolFixture(generation) {}
 
@@ -70,18 +55,7 @@ protected:
         ToolFixture::SetUp();
         if (HasFatalFailure()) return;
         ProtocolGen = printer.generation();
-        root = std::make_unique<QWidget>();
-        auto page = [this](auto& form) {
-            auto* frame = new QFrame(root.get());
-            form.setupUi(frame);
-        };
-        page(files);
-        page(font);
-        page(csv);
-        page(dfu);
-        page(pdf);
-        page(rfid);
-        ctx.window = root.get();
+        buildForms();
         filesPage = new FilesPage(ctx, root.get());
         pages = new DownloadPages(ctx, *filesPage, root.get());
         pages->Timing = shortTiming();
@@ -147,14 +121,6 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<QWidget> root;
-    MainWindowContext ctx;
-    Ui::PageFiles files;
-    Ui::PageFont font;
-    Ui::PageTemplate csv;
-    Ui::PageDFU dfu;
-    Ui::PagePDF pdf;
-    Ui::PageRFID rfid;
     FilesPage* filesPage = nullptr;
     DownloadPages* pages = nullptr;
     TDplControlCodes savedCodes;

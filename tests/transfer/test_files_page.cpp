@@ -1,20 +1,13 @@
 // The Files, Font and CSV pages against the printer simulator: the bytes on
 // the wire for every command form, what the lists show, the storage figures,
 // the automatic-label switch and the refusals.
+#include "TransferPageForms.h"
 #include "tools/ToolFixture.h"
 
 #include "app/DplControlCodes.h"
-#include "app/MainWindowContext.h"
 #include "core/mdlGlobal.h"
 #include "transfer/FilesPage.h"
 #include "transfer/TransferState.h"
-
-#include "ui_PageDFU.h"
-#include "ui_PageFiles.h"
-#include "ui_PageFont.h"
-#include "ui_PagePDF.h"
-#include "ui_PageRFID.h"
-#include "ui_PageTemplate.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -45,7 +38,7 @@ QStringList texts(const QListWidget* l) {
 
 } // namespace
 
-class FilesPageTest : public ToolFixture {
+class FilesPageTest : public ToolFixture, protected TransferPageForms {
 protected:
     explicit FilesPageTest(int generation = 2) : ToolFixture(generation) {}
 
@@ -53,18 +46,7 @@ protected:
         ToolFixture::SetUp();
         if (HasFatalFailure()) return;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        root = std::make_unique<QWidget>();
-        auto page = [this](auto& form) {
-            auto* frame = new QFrame(root.get());
-            form.setupUi(frame);
-        };
-        page(files);
-        page(font);
-        page(csv);
-        page(dfu);
-        page(pdf);
-        page(rfid);
-        ctx.window = root.get();
+        buildForms();
         ctx.readEmulation = [this] {
             ++emulationReads;
             gPrinterLanguage = QStringLiteral("dpl");
@@ -154,14 +136,6 @@ protected:
         return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
     }
 
-    std::unique_ptr<QWidget> root;
-    Ui::PageFiles files;
-    Ui::PageFont font;
-    Ui::PageTemplate csv;
-    Ui::PageDFU dfu;
-    Ui::PagePDF pdf;
-    Ui::PageRFID rfid;
-    MainWindowContext ctx;
     FilesPage* pg = nullptr;
     int emulationReads = 0, dpiReads = 0;
     QStringList emulationWrites;

@@ -2,6 +2,7 @@
 // as sent, every fault ends with its message and a port that works again,
 // cancel, and one transfer at a time.
 #include "RecordingNotifier.h"
+#include "ShortTiming.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
@@ -22,15 +23,6 @@ QByteArray pattern(int size, int seed = 3) {
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 13 + seed) & 0xFF);
     return b;
-}
-
-TransferTiming shortTiming() {
-    TransferTiming t;
-    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
-    t.blockReadIntervalMs = t.packetReadIntervalMs = t.startReadIntervalMs = 20;
-    t.finishWaitMs = 10;
-    t.sliceMs = 10;
-    return t;
 }
 
 XferTexts markers() {
