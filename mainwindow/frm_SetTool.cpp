@@ -8,7 +8,9 @@
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/DialogFactory.h"
@@ -386,6 +388,10 @@ void TfrmSetTool::connectButtons() {
     guarded(uiSystem->btnSysPara, "20200718_211705", &TfrmSetTool::btnSysParaClick);
     guarded(uiSystem->btnHelp, "20200718_211706", &TfrmSetTool::btnHelpClick);
     guarded(uiConfig->btnMore, "20200718_211707", &TfrmSetTool::btnMoreClick);
+    // The menu is the button's own popup menu as well.
+    uiConfig->btnMore->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(uiConfig->btnMore, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PMenuMore->popup(uiConfig->btnMore->mapToGlobal(at)); });
     guarded(uiDFU->btnUnlockIFace, "20200718_211708", &TfrmSetTool::btnUnlockIFaceClick);
 }
 
@@ -1257,6 +1263,17 @@ void TfrmSetTool::mitemChangeCurPrtNameClick() {
 }
 
 void TfrmSetTool::mitemShowFrmSetTool2Click() {
+    // The alternative window picks its own model; this window's model is the
+    // current one again once it closes.
+    const QString model = gQarnVar ? gQarnVar->GetPrtModelName() : QString();
+    const QString ftnModel = gFtnModel.get();
+    struct Restore {
+        QString model, ftnModel;
+        ~Restore() {
+            if (gQarnVar) gQarnVar->SetPrtModelName(model);
+            gFtnModel.set(ftnModel);
+        }
+    } restore{model, ftnModel};
     // The alternative window, hosted by a dialog so that it runs modally.
     QDialog host(this);
     host.setWindowTitle(QStringLiteral("SetTool2"));

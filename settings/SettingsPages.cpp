@@ -110,6 +110,8 @@ void SettingsPages::connectControls() {
         if (on) SlotGuard(QStringLiteral("20240701_160105"), [this] { rdoMMClick(); });
     });
 
+    connectInterfaceControls();
+
     connect(c<QPushButton>("btnSave"), &QPushButton::clicked, this,
             guard("20240705_090101", [this] { btnSaveClick(); }));
     connect(c<QPushButton>("btnLoad"), &QPushButton::clicked, this,
@@ -176,6 +178,12 @@ bool SettingsPages::RunStep(const QString& step) {
         ShowOtherSettingsTab();
     else if (step == QLatin1String("FillControlCodesCombo"))
         FillControlCodesCombo();
+    else if (step == QLatin1String("FillParityCombo"))
+        FillParityCombo();
+    else if (step == QLatin1String("SerialFieldsAndValueLists"))
+        SerialFieldsAndValueLists();
+    else if (step == QLatin1String("FillDhcpCombo"))
+        FillDhcpCombo();
     else if (step == QLatin1String("BuildBasicSettings2Page"))
         BuildBasicSettings2Page();
     else if (step == QLatin1String("FillCustomerCodeCombo"))
@@ -701,6 +709,16 @@ PreSetForm SettingsPages::preSetForm() const {
     f.maxLenCaption = c<QLabel>("lblMaximumLen")->text();
     f.tearOffCaption = c<QLabel>("lblZTearOff")->text();
     f.densityCaption = c<QLabel>("lblDensity")->text();
+    for (const auto& [prefix, label] : {std::pair{"txtIP", "lblIP"}, std::pair{"txtSN", "lblSub"},
+                                        std::pair{"txtGate", "lblGate"}, std::pair{"txtdns", "lblDNS"}}) {
+        QStringList octets;
+        for (int i = 1; i <= 4; ++i)
+            octets
+                << m_w.control<QLineEdit>(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i))->text();
+        f.addresses.append({c<QLabel>(label)->text(), octets});
+    }
+    f.port = c<QLineEdit>("txtport")->text();
+    f.portCaption = c<QLabel>("lblPort")->text();
     return f;
 }
 

@@ -123,6 +123,22 @@ public:
     void WriteZplPage(WriteTally& tally);
     void WriteDplPage(WriteTally& tally);
 
+    // Serial, Bluetooth, Ethernet and IPv6 pages: readers on the port the caller
+    // holds open, writers on the window's thread.
+    int ReadRs232Page();
+    void WriteRs232Page(WriteTally& tally);
+    int ReadBluetoothPage();
+    void WriteBluetoothPage(WriteTally& tally);
+    int ReadEthernetPage(QString& description);
+    void WriteEthernetPage(WriteTally& tally);
+    int ReadIpv6Page();
+    void WriteIpv6Page(WriteTally& tally);
+    void cmbBtSwitchChange();
+    void txtBTPWDExit() {}
+    void cmbDHCPChange();
+    void FillParityCombo();
+    void SerialFieldsAndValueLists();
+    void FillDhcpCombo();
     // Wi-Fi page: reader on the port the caller holds open, writer on the window's thread.
     int ReadWifiPage();
     void WriteWifiPage(WriteTally& tally);
@@ -207,6 +223,12 @@ private:
     // The page readers as the read pass runs them (no control touched until apply).
     PageRead readZpl(const SettingsContext& c, ReadTally& tally);
     PageRead readDpl(const SettingsContext& c, ReadTally& tally);
+    PageRead readRs232(const SettingsContext& c, ReadTally& tally);
+    PageRead readBluetooth(const SettingsContext& c, ReadTally& tally);
+    PageRead readEthernet(const SettingsContext& c, ReadTally& tally);
+    PageRead readIpv6(const SettingsContext& c, ReadTally& tally);
+    void installInterfacePages();
+    void connectInterfaceControls();
     PageRead readPage2(const SettingsContext& c, ReadTally& tally);
     struct Page2Form page2Form() const;
     void connectPage2();
@@ -231,6 +253,8 @@ private:
     class QTimer* m_progress = nullptr;
     std::unique_ptr<class TObj_Ult_DynamicParaManage> m_dynamicParaRows;
     std::unique_ptr<class TObj_Ult_PrtParaManage> m_dplCodeRows;
+    // The DNS server and TCP port have no flag: they are written only once read or typed.
+    bool m_dnsKnown = false, m_portKnown = false;
     int m_page2Row = 0;         // rows of the second page laid out so far
     QSet<QString> m_page2Known; // its controls read well or changed since it was laid out
 };

@@ -67,6 +67,7 @@ void SettingsPages::installPages() {
     m_pages.installWriter("zpl", [this](WriteTally& t) { WriteZplPage(t); });
     m_pages.installReader("dpl", [this](const SettingsContext& c, ReadTally& t) { return readDpl(c, t); });
     m_pages.installWriter("dpl", [this](WriteTally& t) { WriteDplPage(t); });
+    installInterfacePages();
     m_pages.installReader("wifi", [this](const SettingsContext& c, ReadTally& t) { return readWifi(c, t); });
     m_pages.installWriter("wifi", [this](WriteTally& t) { WriteWifiPage(t); });
 
@@ -280,8 +281,17 @@ void SettingsPages::SetParam(int group) {
     const SettingsPage* page = m_pages.group(group);
     if (!page) return;
     // The checks that belong to the page, before anything is sent.
-    static const unsigned checks[] = {
-        0, MainPageChecks, 0, 0, 0, 0, BluetoothChecks, SwitchChecks, 0, SwitchChecks | WifiKeyChecks, 0};
+    static const unsigned checks[] = {0,
+                                      MainPageChecks,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      BluetoothChecks,
+                                      SwitchChecks | AddressChecks,
+                                      0,
+                                      SwitchChecks | WifiKeyChecks,
+                                      0};
     if (checks[group] && !validate(checks[group])) return;
     // 1., 2.
     if (!OpenCurrentPort()) return;

@@ -1,6 +1,7 @@
 #include "settings/ValueChecks.h"
 
 #include "catalog/mdlFtnTable.h"
+#include "settings/NetAddress.h"
 #include "settings/SettingsContext.h"
 #include "settings/WifiPage.h"
 
@@ -378,6 +379,15 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
         if (f.densityFlag && !f.density.trimmed().isEmpty() &&
             (!ParseInteger(f.density, n) || n < 0 || n > 255))
             return invalid(f.densityCaption);
+    }
+    if (checks & AddressChecks) {
+        for (const auto& [caption, octets] : f.addresses)
+            for (const QString& o : octets)
+                if (!o.trimmed().isEmpty() && !IsOctet(o.trimmed()))
+                    return fail(fmt("Lang_Word_ValueInvalid", {caption}));
+        const QString port = f.port.trimmed();
+        if (!port.isEmpty() && (!ParseInteger(port, n) || n < 1 || n > 65535))
+            return fail(fmt("Lang_Word_ValueInvalid", {f.portCaption}));
     }
     return r;
 }

@@ -82,6 +82,9 @@ struct PreSetForm {
     // Read/write flags and captions of the fields the writer turns into numbers.
     bool maxLenFlag = true, tearOffFlag = true, densityFlag = true;
     QString maxLenCaption, tearOffCaption, densityCaption;
+    // Address groups (caption, edit texts) whose filled edits must be octets, and the TCP port (1-65535).
+    QList<QPair<QString, QStringList>> addresses;
+    QString port, portCaption;
 };
 struct PreSetResult {
     bool ok = true;
@@ -89,13 +92,15 @@ struct PreSetResult {
     QString btPwd, wifiKey; // trimmed, written back to their edits
 };
 // The checks of one page's Set: the main page's (1 to 3 and its numbers), the
-// Bluetooth PIN (4), the network/Wi-Fi switches (5), the Wi-Fi key and access point (6, 7).
+// Bluetooth PIN (4), the network/Wi-Fi switches (5), the Wi-Fi key and access
+// point (6, 7), and the octets and port of the address groups.
 enum PreSetChecks : unsigned {
     MainPageChecks = 1,
     BluetoothChecks = 2,
     SwitchChecks = 4,
     WifiKeyChecks = 8,
-    AllPreSetChecks = 15,
+    AddressChecks = 16,
+    AllPreSetChecks = 31,
 };
 PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
                                   unsigned checks = AllPreSetChecks);

@@ -117,6 +117,9 @@ void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
             if (r < 0 || ok != 1) tally.sendFailed(op.caption);
             break;
         }
+        case WireOp::Kind::Call:
+            if (!op.call || !op.call()) tally.refused(op.caption);
+            break;
         case WireOp::Kind::Do:
             if (SendDo(op.word) != 0) tally.sendFailed(op.caption);
             break;

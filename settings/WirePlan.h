@@ -7,17 +7,19 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class WriteTally;
 
 struct WireOp {
-    enum class Kind { SetVal, SetKey, SetKeyText, SetKeyBytes, Do, Refused };
+    enum class Kind { SetVal, SetKey, SetKeyText, SetKeyBytes, Do, Call, Refused };
     Kind kind = Kind::SetVal;
     QString caption;  // label caption of the field, for the report
     QByteArray word;  // SetVal: the bare word (or a device-object word, quoted); Do: the quoted word
     QString text;     // SetVal: the value
     QByteArray bytes; // SetKeyBytes: the value bytes in wire order
+    std::function<bool()> call; // Call: a setter of the device object; false: not written
     bool lower = true;
     uint16_t id = 0; // SetKey
     int width = 1;

@@ -60,6 +60,11 @@ void loadDefaultState(PrinterSim& p) {
         {"max_length", "1000"},
         {"tear_off", "0"},
         {"darkness", "15"},
+        {"bt_pwd", "0000"},
+        {"bt_mac", "02:00:00:00:00:0B"},
+        {"eth_ip_v6", "fe80::10"},
+        {"eth_subnet_length_v6", "64"},
+        {"eth_gateway_v6", "fe80::1"},
     };
     for (auto [w, v] : texts)
         p.setText(w, v);

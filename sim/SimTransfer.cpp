@@ -400,6 +400,10 @@ bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
             answer = last + QByteArray(1, '\0');
             return true;
         }
+        if (f.verb == "do" && f.word == "fs_fatfs_format_disk") {
+            m_store.clear(); // the file system is formatted: every stored file is gone
+            return true;
+        }
         if (f.verb == "do" && f.word == "print" && f.args.size() >= 2) {
             m_prints.emplace_back(f.args[0], f.args[1]);
             return true;

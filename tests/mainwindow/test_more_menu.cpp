@@ -1,25 +1,32 @@
 // The window's firmware version check and its More menu, on the real window
 // against the simulator.
 #include "WindowFixture.h"
+#include "app/FormByte2Str.h"
+#include "app/mdlConstLangV.h"
 #include "core/DialogFactory.h"
 #include "mainwindow/PortStrings.h"
+#include "mainwindow/frm_SetTool2.h"
 #include "tools/FirmwareCheck.h"
 #include "tools/FirmwareCheckGroup.h"
 #include "tools/FormCheckPrtFwVer.h"
 #include "tools/FormCheckVer.h"
+#include "tools/FormTestMain.h"
 #include "tools/MoreMenu.h"
+#include "tools/ToolForms.h"
 #include "tools/ToolServices.h"
 #include "transfer/FrameDownPaperRollKey.h"
 
 #include "ui_PageConfig.h"
 #include "ui_PageDFU.h"
 #include "ui_PageSystem.h"
+#include "ui_frm_SetTool2.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -179,6 +186,9 @@ TEST_F(MoreMenuTest, ItemsOfferedByDebugFactoryAndFeature) {
     }
     gNotFactory = 1;
     gQarnVar->FactoryMode = false;
+    // The restart item's form caption gives way to the language's.
+    window->ApplyLanguage();
+    EXPECT_EQ(action("mitemResetPrinter")->text(), gConstLangV->ReadCurrentText("btnResetPrinter"));
     // Items without an action are not live.
     for (const char* name :
          {"mitemCmd_StrKey", "mitem_MY_GetVal_PARA_use_capacity", "mitemWSwitchSet", "mitemWKeyRequireSet"})
@@ -230,16 +240,16 @@ TEST_F(MoreMenuTest, EthernetSwitchWritesRestartsAndConfirms) {
     rec.boxes.clear();
     printer.setAnswerKeys(true);
     ProtocolGen = 1;
-    trigger("mitemNetSwitchSetOff");
+    trigger("mitemNetSwitchSetOn");
     printer.waitForFrames(2, 5000);
-    EXPECT_EQ(frameWords().value(0), "setkey 131=00");
+    EXPECT_EQ(frameWords().value(0), "setkey 131=01");
     EXPECT_EQ(frameWords().value(1), "do reset_printer");
     EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
 
     // A printer that went away: its box, no restart, never success.
     printer.stop();
     rec.boxes.clear();
-    trigger("mitemNetSwitchSetOn");
+    trigger("mitemNetSwitchSetOff");
     EXPECT_FALSE(rec.boxes.empty());
     EXPECT_FALSE(boxTexts().contains(SuccessText()));
     ProtocolGen = 0;
@@ -262,6 +272,55 @@ TEST_F(MoreMenuTest, ReadsShowTheValueAndAFailedReadShowsNothing) {
     ProtocolGen = 0;
 }
 
+TEST_F(MoreMenuTest, BluetoothItemsAndTheRestartGoThroughTheDeviceObject) {
+    gQarnVar->SetPrtModelName(neitherListModel());
+    ProtocolGen = 2;
+    window->messageTexts.insert("Lang_Word_bt_version", "BT:");
+    trigger("mitemBt_get_version");
+    trigger("mitemBt_enter_ota");
+    trigger("mitemBt_para_reset");
+    trigger("mitemResetPrinter");
+    printer.waitForFrames(4, 5000);
+    EXPECT_EQ(frameWords(), QStringList({"getval bt_get_version", "do bt_enter_ota", "do bt_para_reset",
+                                         "do reset_printer"}));
+    EXPECT_EQ(boxTexts(), QStringList({"BT:V5.0.B2", t("Lang_EnterOTAUpdate"), t("Lang_bt_ParaReseted")}));
+    EXPECT_EQ(gQarnVar->DevPrt->PortOpenFlag.load(), 0);
+    ProtocolGen = 0;
+}
+
+TEST_F(MoreMenuTest, DeveloperWindowsAndNames) {
+    // The model names only in debug mode.
+    trigger("mitemGetPrtBasName");
+    EXPECT_TRUE(rec.boxes.empty());
+    gGlobalVar->DebugMode = true;
+    QString display, base;
+    window->GetCurModelNames(display, base);
+    trigger("mitemGetPrtBasName");
+    EXPECT_EQ(boxTexts(), QStringList{"Test - PrtDefName:" + display + ",PrtBasName:" + base});
+    // One hexadecimal-text window, kept and shown again.
+    trigger("mitemFrmByte2Str");
+    QWidget* first = static_cast<QWidget*>(gQarnVar->DebugDialog);
+    ASSERT_NE(first, nullptr);
+    first->hide();
+    trigger("mitemFrmByte2Str");
+    EXPECT_EQ(static_cast<QWidget*>(gQarnVar->DebugDialog), first);
+    EXPECT_TRUE(first->isVisible());
+    // The Test window, shown without waiting.
+    trigger("mitemFrmTestMain");
+    ASSERT_NE(gTestMainForm, nullptr);
+    EXPECT_TRUE(static_cast<QWidget*>(gTestMainForm)->isVisible());
+    FreeTestMainForm();
+    // The window's width in the message form.
+    QStringList shown;
+    rec.onDialog([&shown](QDialog& d) {
+        auto* text = d.findChild<QPlainTextEdit*>("mmoInfo");
+        shown << (text ? text->toPlainText() : QStringLiteral("<no text>"));
+        return int(QDialog::Accepted);
+    });
+    trigger("mitemMFWidth");
+    EXPECT_EQ(shown, QStringList{QString::number(window->width())});
+}
+
 TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     gGlobalVar->DebugMode = true;
     // The read buffer is cleared on the port as it is: nothing opened.
@@ -270,10 +329,12 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     EXPECT_EQ(gPortOpen.load(), 0);
     EXPECT_TRUE(rec.boxes.empty());
 
+    printer.storeFile("labels", "A.PRN", "x");
     trigger("mitemFs_fatfs_format_disk");
     window->moreMenu->btnDumpClick();
     printer.waitForFrames(2, 5000);
     EXPECT_EQ(frameWords(), QStringList({"do fs_fatfs_format_disk", "do dump_text"}));
+    EXPECT_TRUE(printer.files().empty());
 
     // A name no model carries keeps the model; a known one is applied.
     models({"M-A", "M-B"});
@@ -303,6 +364,19 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     EXPECT_TRUE(c.txtDensity->text().isEmpty());
     EXPECT_EQ(c.cbbBaudRate->currentIndex(), -1);
     EXPECT_EQ(c.txtIP1->text(), "10");
+
+    // The alternative window runs modally; this window's model stays the current one.
+    gQarnVar->SetPrtModelName("M-A");
+    gFtnModel.set("M-A");
+    QStringList hosted;
+    rec.onDialog([&hosted](QDialog& d) {
+        if (auto* alt = d.findChild<TfrmSetTool2*>()) hosted << alt->ui->cmbPrts->currentText();
+        return int(QDialog::Rejected);
+    });
+    trigger("mitemShowFrmSetTool2");
+    ASSERT_EQ(hosted.size(), 1);
+    EXPECT_EQ(gQarnVar->GetPrtModelName(), "M-A");
+    EXPECT_EQ(gFtnModel.get(), "M-A");
 
     trigger("mitemTSystem");
     EXPECT_EQ(window->CurrentPage(), window->pnlSystem);

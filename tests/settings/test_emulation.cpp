@@ -132,6 +132,7 @@ QStringList describe(const WirePlan& plan) {
             break;
         case WireOp::Kind::SetKeyText:
         case WireOp::Kind::SetKeyBytes:
+        case WireOp::Kind::Call:
             out << QStringLiteral("setkey 0x%1 (%2 bytes)").arg(op.id, 0, 16).arg(op.width);
             break;
         case WireOp::Kind::Refused:

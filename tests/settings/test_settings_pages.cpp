@@ -235,6 +235,8 @@ TEST_F(Pages, ValidatorsRefuseTypedAndPastedLettersInNumberFields) {
     EXPECT_EQ(pin->text(), "ab12");
 
     QLineEdit* octet = w<QLineEdit>("txtIP1");
+    w<QComboBox>("cmbDHCP")->setCurrentIndex(1); // static addresses: the edits take input
+    ASSERT_TRUE(octet->isEnabled());
     QTest::keyClicks(octet, "25");
     QTest::keyClicks(octet, "6");
     EXPECT_EQ(octet->text(), "25");

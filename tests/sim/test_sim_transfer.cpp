@@ -299,6 +299,20 @@ TEST_F(SimTransfer, StoreListsCapacitiesDeleteAndPrint) {
     EXPECT_EQ(ask("pack_length"), "");
 }
 
+TEST_F(SimTransfer, FormattingTheFileSystemEmptiesTheStore) {
+    printer.setCapacity(10000);
+    printer.storeFile("bitmaps", "A.BMP", pattern(100));
+    printer.storeFile("fonts", "E_X.TTF", pattern(400));
+    auto c = connect();
+    c->send(text("do \"fs_fatfs_format_disk\""));
+    EXPECT_EQ(c->collect(100), ""); // no answer
+    c->send(text("getval \"bitmaps\""));
+    EXPECT_EQ(c->collect(), QByteArray(1, '\0'));
+    c->send(text("getval \"free_capacity\""));
+    EXPECT_EQ(c->collect(), "10000");
+    EXPECT_TRUE(printer.files().empty());
+}
+
 TEST_F(SimTransfer, UpdateNoticeIsNoPacket) {
     auto c = connect();
     const QByteArray notice = text("do \"ota\"");
