@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <mutex>
 
@@ -170,6 +171,25 @@ bool AppendLogLine(const QString& folder, const QString& text) {
         if (!gLogFailureReported.exchange(true)) std::fprintf(stderr, "lablyn: debug log write failed\n");
         return false;
     }
+}
+
+namespace {
+std::mutex gTestWindowLogLock;
+std::function<void(const QString&)> gTestWindowLog;
+} // namespace
+
+void SetTestWindowLog(std::function<void(const QString&)> writer) {
+    std::lock_guard g(gTestWindowLogLock);
+    gTestWindowLog = std::move(writer);
+}
+
+void TestWindowLog(const QString& text) {
+    std::function<void(const QString&)> writer;
+    {
+        std::lock_guard g(gTestWindowLogLock);
+        writer = gTestWindowLog;
+    }
+    if (writer) writer(text);
 }
 
 void WriteDebugLog(const QString& text) {

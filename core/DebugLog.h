@@ -29,6 +29,11 @@ QString GetDebugLogFileName();
 // The writer of the helper unit: does nothing outside debug mode.
 void WriteDebugLog(const QString& text);
 
+// The debug Test window's log lives in a layer above: start-up registers its
+// writer (nullptr removes it); until then lines sent here go nowhere.
+void SetTestWindowLog(std::function<void(const QString&)> writer);
+void TestWindowLog(const QString& text);
+
 // Shared by every writer of the log file.
 QString LogFileNameFor(const QString& folder, const QDateTime& when);
 QByteArray FormatLogLine(const QDateTime& when, const QString& text);

@@ -10,6 +10,7 @@
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
 #include "transfer/TfraDownFirmware.h"
+#include "transfer/ScreenFilePage.h"
 #include "transfer/TfraDownFontLib.h"
 
 namespace {
@@ -78,6 +79,10 @@ void TShellHooks::InitFileTypeDefault(bool refresh) {
 
 void TShellHooks::SelectCurrentFontId() {
     if (w.filesPage) w.filesPage->SelectCurrentFontId();
+}
+
+void TShellHooks::ComboBox1Change() {
+    if (w.screenFilePage) w.screenFilePage->ComboBox1Change();
 }
 
 void TShellHooks::mitemDownFontLibClick() {

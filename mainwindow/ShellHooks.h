@@ -48,7 +48,7 @@ public:
     virtual void GetPPl();
     virtual void InitFileTypeDefault(bool refresh);
     virtual void SelectCurrentFontId();
-    virtual void ComboBox1Change() {}
+    virtual void ComboBox1Change(); // the firmware page's screen-file group
     virtual void mitemDownFontLibClick();
 
     // Protocol generation on opening a page.

@@ -47,6 +47,8 @@
 #include "transfer/FirmwarePage.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/ScreenFileServices.h"
+#include "transfer/ScreenFilePage.h"
+#include "transfer/FormScreen.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 #include "transfer/TransferState.h"
@@ -411,6 +413,7 @@ void TfrmSetTool::createTools() {
     moreMenu = new MoreMenu(pageContext, this);
     RegisterDialog(QStringLiteral("T_frmCommandTest"), [] { return new T_frmCommandTest; });
     RegisterDialog(QStringLiteral("TfrmSysPara"), [] { return new TfrmSysPara; });
+    RegisterDialog(QStringLiteral("Tfrm_Screen"), [] { return new Tfrm_Screen; });
 }
 
 void TfrmSetTool::btnCCClick() {
@@ -514,6 +517,10 @@ void TfrmSetTool::InitMainWindow() {
     lockedControls = std::make_unique<TLockedControls>();
     lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
     new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
+    screenFilePage = new ScreenFilePage(pageContext, *lockedControls, this);
+    firmwarePage->screenFileDownload = [this] {
+        if (screenFilePage && !screenFilePage->Running()) screenFilePage->Button4Click();
+    };
     rwFlags = std::make_unique<std::vector<std::unique_ptr<TTyp_RwFlag>>>();
     settingsHooks().BuildRwFlagList();
     charSetList = std::make_unique<QStringList>();
@@ -766,6 +773,9 @@ void TfrmSetTool::FreeMainWindow() {
     modelNameList.reset();
     // 6.
     FreeIntelligentVarFrames();
+    if (firmwarePage) firmwarePage->screenFileDownload = nullptr;
+    delete screenFilePage; // gives the locked controls back before their list goes
+    screenFilePage = nullptr;
     ClearLockedControls();
     lockedControls.reset();
     settingsHooks().FreeRwFlagList();

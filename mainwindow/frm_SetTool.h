@@ -48,6 +48,7 @@ class TObj_Ult_DynamicParaManage;
 class PrinterInfoPanel;
 class DplConsoleButtons;
 class FirmwarePage;
+class ScreenFilePage;
 class InnerFontPanel;
 class DownloadPages;
 class ConsolePage;
@@ -191,6 +192,7 @@ public:
     DplConsoleButtons* dplConsole = nullptr;
     // The firmware and environment groups of the firmware page (transfer/).
     FirmwarePage* firmwarePage = nullptr;
+    ScreenFilePage* screenFilePage = nullptr; // the firmware page's screen-file group
     ConsolePage* consolePage = nullptr; // the command console page
     // The firmware version check of the system and firmware pages, and the More menu (tools/).
     FirmwareCheckGroup* firmwareCheck = nullptr;

@@ -21,6 +21,7 @@
 #include "tools/TfraRfidTest.h"
 #include "transfer/DownloadPages.h"
 #include "transfer/FirmwarePage.h"
+#include "transfer/ScreenFilePage.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -243,6 +244,7 @@ void TfrmSetTool::ApplyLanguage() {
     }
     if (firmwareFrame) firmwareFrame->ApplyLanguage();
     if (firmwarePage) firmwarePage->ApplyLanguage();
+    if (screenFilePage) screenFilePage->ApplyLanguage();
     if (downloadPages) downloadPages->ApplyLanguage();
 
     // 17. Printer firmware check.

@@ -229,6 +229,26 @@ public:
     std::vector<FirmwareUpdate> firmwareUpdates() const;
     // The entries of the last environment image taken (zero-separated texts).
     QList<QByteArray> environment() const;
+    // Screen files (SimScreen.cpp). After do "download" of a display
+    // firmware, display resources, labeller firmware or logo, the raw
+    // "NAME,SIZE," (or "ID,SIZE,") text gives the file its length; do
+    // "lcd_logo_download" "ID" "SIZE" starts a logo of its own. The end
+    // commands make the printer report its installation unasked: after do
+    // "lcd_firmware", "lcd_resources", "labeller_firmware" or
+    // "update_lcd_logo" 5-byte records (the total in KB, then 1 up to it),
+    // after do "lcd_update"/"rfid_update" 12-byte records (KB installed in
+    // bytes 4-7 from 0 up to the file's KB, byte 8 1 while working and 0 in
+    // the last). `records` replaces the computed ones (empty: silence; none:
+    // computed again).
+    void setScreenStatus(std::optional<std::vector<QByteArray>> records);
+    // A record every intervalMs (30 at first); splitAt > 0 sends each record
+    // in two pieces, the rest half an interval later.
+    void setScreenStatusPace(int intervalMs, int splitAt = 0);
+    // getval "lcd_logo_capacity" "ID": 4 bytes little-endian (1 MiB at first); none: no answer.
+    void setLogoCapacity(std::optional<uint32_t> bytes);
+    std::vector<QByteArray> screenEnds() const; // the end commands taken, as frames
+    static QByteArray screenRecord(bool generation1, uint32_t value, bool last);
+
     // Production test (SimMes.cpp): requests answer from their code's script,
     // one reply each in order, the last one again and again; a code without a
     // script answers as a sound printer (a passed flag, values inside the
@@ -288,6 +308,7 @@ private:
         detail::ConnFirmware fw;
         bool keyLength = false;  // the length of a key download comes next
         bool keyPayload = false; // the announced raw frame is the key
+        bool screenHead = false; // the raw "NAME,SIZE," of a screen-file start comes next
     };
 
     void run();
@@ -332,6 +353,9 @@ private:
     int64_t transferDeadline(const Conn& c) const; // -1: none
     void countReceived(Conn& c, QByteArray& chunk, bool& ended);
     bool answerSilenced(const Frame& f); // m_mutex held
+    // Screen files (SimScreen.cpp).
+    Cut cutScreenFrame(Conn& c, Frame& f, int& used);
+    bool screenAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
     // Firmware (SimFirmware.cpp).
     Cut cutFirmwareFrame(Conn& c, Frame& f, int& used);
     bool firmwareAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
@@ -422,6 +446,11 @@ private:
     std::optional<uint8_t> m_dfuHeadAnswer = uint8_t(0);
     int m_dfuVerdict = -1;
     std::vector<FirmwareUpdate> m_fwUpdates;
+    std::optional<std::vector<QByteArray>> m_screenStatus;
+    int m_screenIntervalMs = 30;
+    int m_screenSplitAt = 0;
+    std::optional<uint32_t> m_logoCapacity = 1u << 20;
+    std::vector<QByteArray> m_screenEnds;
     QList<QByteArray> m_environment;
 };
 

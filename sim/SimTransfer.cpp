@@ -86,6 +86,7 @@ Announcement parseAnnouncement(const QByteArray& text) {
 
 PrinterSim::Cut PrinterSim::cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now) {
     if (const Cut fw = cutFirmwareFrame(c, f, used); fw != Cut::None) return fw;
+    if (const Cut head = cutScreenFrame(c, f, used); head != Cut::None) return head;
     detail::ConnXfer& x = c.xfer;
     for (const char* n : kCrcNames) {
         const QByteArray name(n);
@@ -316,6 +317,7 @@ bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
     if (innerFontOpen(x) && f.kind != Frame::Kind::CrcPacket)
         settleInnerFont(c, f.kind == Frame::Kind::Text && f.verb == "do" && f.word == "reset_printer");
     if (firmwareAnswer(c, f, answer)) return true;
+    if (screenAnswer(c, f, answer)) return true;
     // A numbered-block file ends at the first frame that is no block; a packet
     // stream without an announced length at the first frame that is no packet.
     if (x.open && x.mode == Mode::Blocks && f.kind != Frame::Kind::Block) commitOpenFile(c);

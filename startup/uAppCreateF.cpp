@@ -99,6 +99,8 @@ QWidget* RunStartup(AppLifecycle& lc) {
     lc.createQarnVar();
     // Windows of the tools that the pages open by name.
     RegisterDialog(QStringLiteral("TfrmMesMain"), [] { return new TfrmMesMain(); });
+    // Transfers write their trace to the debug Test window through core.
+    SetTestWindowLog([](const QString& text) { TestMainLog(text); });
     // The main window runs the program-wide shut-down as it goes.
     SetProgramShutdown([] { FreeGlobalObjects(); });
     QWidget* main = lc.createMainForm();

@@ -70,6 +70,24 @@ struct TransferTiming {
     int verdictReads = 5;
     int verdictIntervalMs = 1000;
 
+    // Screen files: the start's answer (a first wait, a further one unless the
+    // model waits on its own, then reads a second apart; the dialog reads
+    // fewer), the fixed pause after a block of the printers that need it, the
+    // pause before the end command (longer for some models; the dialog's),
+    // the status polls, and how long the printer may report nothing while it
+    // installs before the download counts as failed.
+    int screenStartFirstMs = 500;
+    int screenStartMoreMs = 500;
+    int screenStartReads = 21;
+    int dialogStartReads = 16;
+    int screenStartIntervalMs = 1000;
+    int screenFixedBlockPauseMs = 50;
+    int screenEndPauseMs = 20;
+    int screenLongEndPauseMs = 2000;
+    int dialogEndPauseMs = 1000;
+    int screenPollMs = 50;
+    int screenStatusSilenceMs = 60000;
+
     int Pause(const QString& port, const QString& kind) const {
         if (kind == QLatin1String("InnerFont")) return innerFontPauseMs;
         if (port.startsWith(QLatin1String("NET"))) return pauseNetMs;

@@ -6,6 +6,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 #include <chrono>
@@ -117,6 +118,11 @@ void TransferWorker::Cancel() {
     m_worker.stop(); // the job closes the port on its way out
 }
 
+void TransferWorker::CancelAndSettle() {
+    Cancel();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void TransferWorker::done() {
     if (m_owning) TransferController::instance().End(this);
     m_owning = false;
@@ -198,7 +204,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     auto send = [&]() -> XferOutcome {
         switch (job.format) {
         case TransferJob::Format::NumberedBlocks:
-            return x.SendBlock(s, job.readTries, job.readIntervalMs);
+            return x.SendBlock(s, job.readTries, job.readIntervalMs, job.packetPauseMs);
         case TransferJob::Format::CrcPackets:
             return x.SendPacket(s, job.packetHeader, packetPause, job.readTries, job.readIntervalMs,
                                 job.readGroups, job.groupPauseMs);
@@ -240,6 +246,18 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
             return finish();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, job.closingPauseMs)));
+    }
+    if (job.finishStep) {
+        QString said;
+        const bool ok = job.finishStep(
+            x, s, said, [this](qint64 value, qint64 total, bool first) { emit status(value, total, first); });
+        if (!ok) {
+            if (!stop) message = said;
+            return finish();
+        }
+        outcome = TransferOutcome::Succeeded;
+        message = said.isEmpty() ? job.texts.success : said;
+        return finish();
     }
     outcome = TransferOutcome::Succeeded;
     message = job.texts.success;

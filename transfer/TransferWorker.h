@@ -62,6 +62,13 @@ struct TransferJob {
     // closingPauseMs; a failed write fails the transfer.
     QByteArray closingDoWord;
     int closingPauseMs = 0;
+    // Runs after the last block instead of the closing word: what the printer
+    // does with the file once it has it (an end command, then its reports,
+    // passed on through `status`). False ends the transfer with `message`
+    // (none when cancelled); true may set the success message.
+    std::function<bool(XferExchange& x, TransferState& state, QString& message,
+                       const std::function<void(qint64 value, qint64 total, bool first)>& status)>
+        finishStep;
     // Raw: the pause after each piece (the printer answers none of them).
     int rawPauseMs = 0;
     TransferTiming timing;
@@ -92,6 +99,10 @@ public:
     // Stops the transfer between two steps or inside a wait, waits for it and
     // leaves the port closed. finished(Cancelled) follows.
     void Cancel();
+    // Cancel(), then delivers the end it caused at once: finished() has reached
+    // its receivers on this thread when it returns, so a transfer started right
+    // after cannot take the old one's end for its own.
+    void CancelAndSettle();
     bool IsRunning() const { return m_worker.isRunning(); }
 
 signals:
@@ -99,6 +110,8 @@ signals:
     void progress(qint64 bytes, qint64 total, int percent, double rate, int blocks);
     // The "ProgressInfo" text after each block.
     void text(const QString& text);
+    // What the job's finishing step reports (the printer installing the file).
+    void status(qint64 value, qint64 total, bool first);
     void finished(TransferOutcome outcome, const QString& message);
 
 private:

@@ -106,7 +106,7 @@ bool XferExchange::Stream(const QByteArray& bytes) {
     return r == 0;
 }
 
-XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs) {
+XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs, int pauseMs) {
     const int index = s.gXferBlockIndex;
     if (m_stop) return fail(XferResult::Cancelled, index);
     const int n = s.NextLength();
@@ -115,7 +115,7 @@ XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs)
     const QByteArray block = BuildFileBlockPacket(uint32_t(index), data.constData(), n, s.gXferBlockSize);
     if (!Write(block)) return fail(XferResult::WriteFailed, index);
     s.Advance(s.gXferBlockSize);
-    if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(kBlockAckSize)))
+    if (!Wait(pauseMs >= 0 ? pauseMs : m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(kBlockAckSize)))
         return fail(XferResult::Cancelled, index);
     const QByteArray answer = Read(kBlockAckSize, tries, intervalMs);
     const XferResult r = FromAckCheck(CheckBlockAck(block, answer));

@@ -56,8 +56,9 @@ public:
     bool Stream(const QByteArray& bytes);
 
     // A numbered block at the state's offset and index; the state moves on by B
-    // once it is written. `tries` and `intervalMs`: the sender's answer reads.
-    XferOutcome SendBlock(TransferState& s, int tries, int intervalMs);
+    // once it is written. `tries` and `intervalMs`: the sender's answer reads;
+    // `pauseMs` the pause before them (negative: the port's pause for "DL").
+    XferOutcome SendBlock(TransferState& s, int tries, int intervalMs, int pauseMs = -1);
     // A CRC-guarded packet named by `header` (the do frame, see PacketHeader);
     // the state moves on by its length. Its answer is read after a pause of up
     // to pauseMs; with no tries nothing is read and the pause is all. `groups`

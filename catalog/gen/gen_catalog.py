@@ -733,6 +733,19 @@ DOWNLOAD_LOCAL = {
 for role, names in DOWNLOAD_LOCAL.items():
     assert role not in local, role
     local[role] = names
+# Model lists of the screen files: logos started with the download word and
+# their raw text, logos finished without the printer's reports, and printers
+# given a long pause before the end command. A stream of their own.
+srng2 = random.Random(27027)
+screen_pool = srng2.sample(literal_pool[1:], 14)
+SCREEN_LOCAL = {
+    "ScreenLogoDownload": screen_pool[:6],
+    "ScreenLogoFinish": screen_pool[4:9],
+    "ScreenLongPause": screen_pool[9:14],
+}
+for role, names in SCREEN_LOCAL.items():
+    assert role not in local, role
+    local[role] = names
 # Models of the font sample print: the TSPL single-line and multi-line forms
 # (a model in both takes the single line). A stream of their own.
 srng = random.Random(29029)

@@ -72,9 +72,7 @@ const QStringList kPendingControls = {
     "Label54",
     "Label47",
     "Label51",
-    "Button5",
     "Label8",
-    "Button4",
     "gpbDLFiles",
     // menu items of the tools
     "mitemDownFontLib",

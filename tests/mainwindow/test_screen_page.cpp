@@ -1,0 +1,241 @@
+// The screen-file group of the firmware page in the real window against the
+// simulator: what each entry shows, the logo's size limits, a download with
+// the window locked and given back on every end, cancel while the printer
+// installs, and the logo deletion.
+#include "TransferFixtures.h"
+#include "WindowFixture.h"
+#include "core/DialogFactory.h"
+#include "core/mdlFunction.h"
+#include "transfer/FirmwarePage.h"
+#include "transfer/ScreenFilePage.h"
+
+#include "ui_PageDFU.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+TransferTiming fast() {
+    TransferTiming t = FastFirmwareTiming();
+    t.screenStartFirstMs = t.screenStartMoreMs = 10;
+    t.screenStartIntervalMs = 30;
+    t.screenStartReads = 4;
+    t.screenBlockReadIntervalMs = 20;
+    t.screenEndPauseMs = 5;
+    t.screenLongEndPauseMs = 20;
+    t.screenPollMs = 10;
+    t.screenStatusSilenceMs = 600;
+    return t;
+}
+
+class ScreenPageTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        gPortString = printer.portString();
+        ProtocolGen = 2;
+        gPrinterFreeBytes = 30000000;
+        page().Timing = fast();
+        auto* kinds = dfu().ComboBox1;
+        kinds->clear();
+        kinds->addItems({lang("FormScreen_pct1"), lang("FormScreen_pct2")});
+        dfu().cmbDFUType->clear();
+        dfu().cmbDFUType->addItems(
+            {lang("cmbDFUType_Item2"), lang("cmbDFUType_Item3"), lang("cmbDFUType_Item5")});
+        entry(0);
+        rec.boxes.clear();
+    }
+    ScreenFilePage& page() { return *window->screenFilePage; }
+    Ui::PageDFU& dfu() { return *window->uiDFU; }
+    QString lang(const char* key) { return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key)); }
+    void entry(int i) {
+        dfu().ComboBox1->setCurrentIndex(i);
+        page().ComboBox1Change();
+    }
+    void choose(const QString& path) {
+        rec.onDialog([path](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        dfu().Button1->click();
+    }
+    QString picture(const QString& name, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB888);
+        img.fill(Qt::green);
+        img.save(files.file(name));
+        return files.file(name);
+    }
+    bool waitFor(const std::function<bool()>& done, int boundMs = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < boundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        return done();
+    }
+    bool locked() const {
+        return !window->ui->tlbUtility->isEnabled() && !window->ui->pnlPrinter->isEnabled();
+    }
+    QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
+    TempDir files;
+};
+
+} // namespace
+
+TEST_F(ScreenPageTest, EachEntryShowsItsOwnControls) {
+    struct {
+        int entry;
+        bool type, id;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    dfu().ComboBox1->addItem("RFID");
+    for (const auto& c : cases) {
+        entry(c.entry);
+        EXPECT_EQ(dfu().cmbDFUType->isVisibleTo(dfu().grpDownScreenFile), c.type) << c.entry;
+        EXPECT_EQ(dfu().lblDFUType->isVisibleTo(dfu().grpDownScreenFile), c.type) << c.entry;
+        EXPECT_EQ(dfu().Edit2->isVisibleTo(dfu().grpDownScreenFile), c.id) << c.entry;
+        EXPECT_EQ(dfu().lLID->isVisibleTo(dfu().grpDownScreenFile), c.id) << c.entry;
+        EXPECT_EQ(dfu().Button5->isVisibleTo(dfu().grpDownScreenFile), c.id) << c.entry;
+    }
+}
+
+TEST_F(ScreenPageTest, LogoSizeLimits) {
+    entry(1);
+    struct {
+        int w, h;
+        const char* box; // nullptr: accepted
+    } cases[] = {{321, 200, "_E_PTW"}, {200, 241, "_E_PTH"}, {320, 240, nullptr}};
+    for (const auto& c : cases) {
+        dfu().Button4->setEnabled(false);
+        rec.boxes.clear();
+        choose(picture(QStringLiteral("logo%1x%2.png").arg(c.w).arg(c.h), c.w, c.h));
+        if (c.box) {
+            EXPECT_EQ(lastBox(), lang(c.box)) << c.w << "x" << c.h;
+            EXPECT_FALSE(dfu().Button4->isEnabled());
+        } else {
+            EXPECT_TRUE(rec.boxes.empty()) << lastBox().toStdString();
+            EXPECT_TRUE(dfu().Button4->isEnabled());
+        }
+    }
+}
+
+TEST_F(ScreenPageTest, DownloadLocksTheWindowUntilThePrinterReportsTheEnd) {
+    files.write("fw.img", TestPattern(3000));
+    choose(files.file("fw.img"));
+    ASSERT_TRUE(dfu().Button4->isEnabled());
+    dfu().Button4->click();
+    EXPECT_TRUE(locked());
+    EXPECT_FALSE(dfu().ComboBox1->isEnabled());
+    EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
+    EXPECT_TRUE(dfu().Button4->isEnabled()); // the cancel
+    ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(dfu().ComboBox1->isEnabled());
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
+    EXPECT_EQ(page().ScreenPhase, -1);
+    EXPECT_EQ(page().ScreenFileKind, 0);
+    EXPECT_EQ(lastBox(), lang("_DownloadSuccess") + "\r\n");
+    EXPECT_TRUE(dfu().lU->isHidden());
+    EXPECT_TRUE(dfu().ProgressBar1->isHidden());
+    const auto f = printer.file("lcd_firmware", "fw.img");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->bytes, TestPattern(3000));
+}
+
+TEST_F(ScreenPageTest, CancelWhileThePrinterInstallsGivesTheWindowBack) {
+    entry(1);
+    dfu().Edit2->setText(" 5 ");
+    choose(picture("logo.png", 40, 20));
+    printer.setScreenStatus(std::vector<QByteArray>{sim::PrinterSim::screenRecord(false, 9, false)});
+    dfu().Button4->click();
+    ASSERT_TRUE(waitFor([&] { return dfu().pU->isVisibleTo(dfu().grpDownScreenFile); }));
+    EXPECT_EQ(page().ScreenPhase, -1);
+    EXPECT_EQ(page().ScreenFileKind, 2);
+    EXPECT_TRUE(locked());
+    rec.boxes.clear();
+    dfu().Button4->click();
+    EXPECT_FALSE(page().Running());
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(dfu().Button5->isVisibleTo(dfu().grpDownScreenFile));
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
+    EXPECT_TRUE(rec.boxes.empty());
+    EXPECT_EQ(gPortOpen, 0);
+    // The logo went as a 24-bit bitmap under its id.
+    const auto frames = printer.frames();
+    const auto start = std::find_if(frames.begin(), frames.end(),
+                                    [](const sim::Frame& f) { return f.word == "lcd_logo_download"; });
+    ASSERT_NE(start, frames.end());
+    EXPECT_EQ(start->args.value(0), "5");
+    EXPECT_EQ(start->args.value(1), QByteArray::number(54 + 40 * 3 * 20));
+}
+
+TEST_F(ScreenPageTest, RefusedStartUnlocksWithItsBox) {
+    files.write("fw.img", TestPattern(3000));
+    choose(files.file("fw.img"));
+    printer.pushTransferFault(sim::XferFault::sayNo());
+    dfu().Button4->click();
+    ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(lastBox(), lang("msgPNR"));
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
+}
+
+TEST_F(ScreenPageTest, LogoWithoutIdSendsNothing) {
+    entry(1);
+    choose(picture("logo.png", 40, 20));
+    rec.boxes.clear();
+    dfu().Button4->click();
+    EXPECT_FALSE(page().Running());
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(lastBox(), lang("mNID"));
+    EXPECT_TRUE(printer.frames().empty());
+}
+
+TEST_F(ScreenPageTest, LogoDeletion) {
+    entry(1);
+    dfu().Button5->click();
+    EXPECT_EQ(lastBox(), lang("mNID"));
+    EXPECT_TRUE(printer.frames().empty());
+    dfu().Edit2->setText("5");
+    dfu().Button5->click();
+    EXPECT_EQ(lastBox(), lang("msgDS"));
+    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
+    EXPECT_EQ(printer.frames().back().args, QList<QByteArray>{"5"});
+}
+
+TEST_F(ScreenPageTest, AutoTestButtonStartsTheScreenDownload) {
+    files.write("fw.img", TestPattern(1000));
+    choose(files.file("fw.img"));
+    dfu().Button42->setText("AutoTest");
+    window->firmwarePage->Button42Click();
+    window->firmwarePage->Button42Click(); // stops its timer again
+    EXPECT_TRUE(page().Running());
+    ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
+    EXPECT_TRUE(printer.file("lcd_firmware", "fw.img"));
+}
+
+TEST_F(ScreenPageTest, ScreenFileDialogIsRegistered) {
+    EXPECT_TRUE(DialogRegistered("Tfrm_Screen"));
+}
+
+TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
+    files.write("fw.img", TestPattern(1000));
+    choose(files.file("fw.img"));
+    printer.setScreenStatus(std::vector<QByteArray>{});
+    dfu().Button4->click();
+    window->ApplyLanguage();
+    EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
+    dfu().Button4->click();
+    EXPECT_FALSE(page().Running());
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
+}

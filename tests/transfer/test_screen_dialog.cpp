@@ -1,0 +1,237 @@
+// The screen-file dialog against the simulated printer: its storage figure,
+// a display file and a logo sent in blocks of 1024 with the printer's
+// reports after them, the logo store's room, a refused start and the logo
+// deletion.
+#include "RecordingNotifier.h"
+#include "TempDir.h"
+#include "TransferFixtures.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/mdlPrtPort.h"
+#include "sim/PrinterSim.h"
+#include "transfer/FormScreen.h"
+#include "transfer/ScreenFileFormats.h"
+#include "transfer/TransferState.h"
+
+#include "ui_FormScreen.h"
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <gtest/gtest.h>
+
+using sim::Frame;
+using sim::PrinterSim;
+
+namespace {
+
+QString lang(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+
+class ScreenDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedDir = gLangDir;
+        savedFile = gLangFileName;
+        savedId = gLangId;
+        gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
+        gLangFileName = "UtilityLanguage.ini";
+        gLangId = "1033";
+        ASSERT_TRUE(printer.start(0));
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+        gPortString = printer.portString();
+        gPrinterFreeBytes = 1234;
+        rec.allowAll();
+        dialog = std::make_unique<Tfrm_Screen>();
+        TransferTiming t = FastFirmwareTiming();
+        t.screenStartFirstMs = 10;
+        t.screenStartIntervalMs = 30;
+        t.dialogStartReads = 4;
+        t.blockReadIntervalMs = 20;
+        t.dialogEndPauseMs = 10;
+        t.screenPollMs = 10;
+        t.screenStatusSilenceMs = 600;
+        dialog->Timing = t;
+        dialog->FormShow();
+        rec.boxes.clear();
+    }
+    void TearDown() override {
+        dialog.reset();
+        ClosePort();
+        PrtLibDestroy();
+        gPortString = "USB";
+        gPrinterFreeBytes = 0;
+        printer.stop();
+        gLangDir = savedDir;
+        gLangFileName = savedFile;
+        gLangId = savedId;
+    }
+    Ui::Tfrm_Screen& ui() { return *dialog->form(); }
+    void entry(int i) {
+        ui().ComboBox1->setCurrentIndex(i);
+        dialog->ComboBox1Change();
+    }
+    void choose(const QString& path) {
+        rec.onDialog([path](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        ui().btnSF->click();
+    }
+    bool download() {
+        rec.boxes.clear();
+        ui().btnDownload->click();
+        QElapsedTimer clock;
+        clock.start();
+        while (dialog->Running() && clock.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        return !dialog->Running();
+    }
+    std::vector<Frame> textFrames() const {
+        std::vector<Frame> out;
+        for (const Frame& f : printer.frames())
+            if (f.kind == Frame::Kind::Text) out.push_back(f);
+        return out;
+    }
+    // The words of the text frames, in order.
+    QList<QByteArray> words() const {
+        QList<QByteArray> w;
+        for (const Frame& f : textFrames())
+            w << f.word;
+        return w;
+    }
+    QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
+
+    PrinterSim printer{QStringLiteral("SIM-200"), 2};
+    RecordingNotifier rec;
+    TempDir dir;
+    std::unique_ptr<Tfrm_Screen> dialog;
+    QString savedDir, savedFile, savedId;
+};
+
+} // namespace
+
+TEST_F(ScreenDialog, ShowsThePrintersStorageAndKeepsItsFigureToItself) {
+    EXPECT_EQ(dialog->FreeBytes(), qint64(printer.freeBytes()));
+    EXPECT_TRUE(ui().lblSpace->text().contains(FormatIntText(QString::number(printer.freeBytes()), nullptr)))
+        << ui().lblSpace->text().toStdString();
+    EXPECT_EQ(gPrinterFreeBytes.load(), 1234);
+    EXPECT_EQ(ui().ComboBox1->count(), 2);
+    EXPECT_EQ(ui().cmbDFUType->count(), 2);
+    EXPECT_TRUE(ui().proDFU->isHidden());
+}
+
+TEST_F(ScreenDialog, DisplayResourcesGoInBlocksOf1024ThenTheReportsAreRead) {
+    const QByteArray data = TestPattern(2100);
+    dir.write("res.img", data);
+    ui().cmbDFUType->setCurrentIndex(1);
+    choose(dir.file("res.img"));
+    ASSERT_TRUE(ui().btnDownload->isEnabled());
+    ASSERT_TRUE(download());
+    EXPECT_EQ(lastBox(), lang("_DownloadSuccess") + "\r\n");
+    EXPECT_EQ(ui().btnDownload->text(), lang("FormDownloadFont_btnDownload"));
+    EXPECT_EQ(dialog->Phase, -1);
+    EXPECT_EQ(dialog->Kind, 1);
+    const auto f = printer.file("lcd_resources", "res.img");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->bytes, data);
+    EXPECT_EQ(f->announced, 2100);
+    int blocks = 0;
+    for (const Frame& fr : printer.frames())
+        if (fr.kind == Frame::Kind::Block) {
+            ++blocks;
+            EXPECT_EQ(fr.bytes.size(), 1024 + 12);
+        }
+    EXPECT_EQ(blocks, 3);
+    // The end command, then the storage figure is read again.
+    EXPECT_EQ(words().mid(words().size() - 3),
+              (QList<QByteArray>{"lcd_resources", "use_capacity", "remain_capacity"}));
+}
+
+TEST_F(ScreenDialog, LogoIsSentInThePrintersOwnPictureFormat) {
+    QImage img(2, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    img.setPixel(1, 0, qRgba(0, 0, 255, 128));
+    img.save(dir.file("logo.png"));
+    entry(1);
+    ui().Edit2->setText("5");
+    choose(dir.file("logo.png"));
+    ASSERT_TRUE(download());
+    EXPECT_EQ(lastBox(), lang("_DownloadSuccess") + "\r\n");
+    const auto f = printer.file("lcd_logo", "5");
+    ASSERT_TRUE(f);
+    const QByteArray want = QByteArray::fromHex("0200010004001000") + QByteArray(16, '\0') + char(1) +
+                            QByteArray(7, '\0') + QByteArray::fromHex("00F81F00");
+    EXPECT_EQ(f->bytes.toHex(), want.toHex());
+    EXPECT_TRUE(words().contains("update_lcd_logo"));
+}
+
+TEST_F(ScreenDialog, LogoTooLargeForTheLogoStoreSendsNothing) {
+    QImage img(320, 240, QImage::Format_RGB888);
+    img.fill(Qt::red);
+    img.save(dir.file("big.png"));
+    printer.setLogoCapacity(320 * 240 * 2 + 32 - 1);
+    entry(1);
+    ui().Edit2->setText("2");
+    choose(dir.file("big.png"));
+    ASSERT_TRUE(ui().btnDownload->isEnabled());
+    printer.clearFrames();
+    ASSERT_TRUE(download());
+    EXPECT_EQ(lastBox(), lang("mNoSP"));
+    ASSERT_EQ(textFrames().size(), 1u);
+    EXPECT_EQ(textFrames().front().word, "lcd_logo_capacity");
+    EXPECT_EQ(ui().btnDownload->text(), lang("msgDL"));
+}
+
+TEST_F(ScreenDialog, RefusedStartAndMissingIdLeaveItIdle) {
+    dir.write("fw.img", TestPattern(500));
+    choose(dir.file("fw.img"));
+    printer.pushTransferFault(sim::XferFault::sayNo());
+    ASSERT_TRUE(download());
+    EXPECT_EQ(lastBox(), lang("msgPNR"));
+    EXPECT_EQ(ui().btnDownload->text(), lang("msgDL"));
+    entry(1);
+    ui().Edit2->clear();
+    printer.clearFrames();
+    ASSERT_TRUE(download());
+    EXPECT_EQ(lastBox(), lang("mNID"));
+    EXPECT_TRUE(printer.frames().empty());
+}
+
+TEST_F(ScreenDialog, CancelAndCloseEndTheDownload) {
+    printer.setScreenStatus(std::vector<QByteArray>{PrinterSim::screenRecord(false, 7, false)});
+    dir.write("fw.img", TestPattern(500));
+    choose(dir.file("fw.img"));
+    ui().btnDownload->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog->Phase != -1 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(dialog->Phase, -1);
+    rec.boxes.clear();
+    ui().btnDownload->click(); // shows the cancel caption: cancels
+    EXPECT_FALSE(dialog->Running());
+    EXPECT_EQ(ui().btnDownload->text(), lang("msgDL"));
+    EXPECT_TRUE(rec.boxes.empty());
+    // Closing during a download ends it too.
+    ui().btnDownload->click();
+    EXPECT_TRUE(dialog->Running());
+    dialog->close();
+    EXPECT_FALSE(dialog->Running());
+}
+
+TEST_F(ScreenDialog, LogoDeletion) {
+    entry(1);
+    printer.clearFrames();
+    ui().Button1->click();
+    EXPECT_EQ(lastBox(), lang("mNID"));
+    EXPECT_TRUE(printer.frames().empty());
+    ui().Edit2->setText(" 3 ");
+    printer.clearFrames();
+    ui().Button1->click();
+    EXPECT_EQ(lastBox(), lang("msgDS"));
+    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
+    EXPECT_EQ(printer.frames().back().args, QList<QByteArray>{"3"});
+}

@@ -1,0 +1,357 @@
+#include "transfer/FormScreen.h"
+
+#include "app/mdlConstLangV.h"
+#include "core/Codepage.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
+#include "transfer/OpenDialog.h"
+#include "transfer/ScreenFileJob.h"
+#include "transfer/ScreenFileServices.h"
+#include "transfer/StoredFileCommands.h"
+
+#include "ui_FormScreen.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+
+namespace {
+
+QString lang(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+
+int clampInt(qint64 v) {
+    return int(std::clamp<qint64>(v, 0, INT32_MAX));
+}
+
+} // namespace
+
+Tfrm_Screen::Tfrm_Screen(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfrm_Screen>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    auto click = [this](QAbstractButton* b, const char* tag, void (Tfrm_Screen::*fn)()) {
+        connect(b, &QAbstractButton::clicked, this,
+                [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+    };
+    click(ui->btnSF, "20200525_181101", &Tfrm_Screen::btnSFClick);
+    click(ui->btnDownload, "20200525_181201", &Tfrm_Screen::btnDownloadClick);
+    click(ui->Button1, "20200525_181301", &Tfrm_Screen::Button1Click);
+    click(ui->btnClose, "20200525_181401", &Tfrm_Screen::btnCloseClick);
+    connect(ui->ComboBox1, &QComboBox::activated, this,
+            [this] { SlotGuard("20200525_181601", [this] { ComboBox1Change(); }); });
+    connect(&m_xfer, &TransferWorker::progress, this, [this](qint64, qint64, int, double, int blocks) {
+        ui->proDFU->setValue(blocks);
+        ui->lblProgressInfo->setText(FillProgressText(lang("ProgressInfo"), blocks, ui->proDFU->maximum()));
+    });
+    connect(&m_xfer, &TransferWorker::status, this,
+            [this](qint64 value, qint64 total, bool first) { onStatus(value, total, first); });
+    connect(&m_xfer, &TransferWorker::finished, this, [this](TransferOutcome o, const QString& m) {
+        SlotGuard("20200525_181701", [&] { onFinished(o, m); });
+    });
+    FormCreate();
+}
+
+Tfrm_Screen::~Tfrm_Screen() {
+    disconnect(&m_xfer, nullptr, this, nullptr);
+    m_xfer.Cancel();
+}
+
+void Tfrm_Screen::FormCreate() {
+    const QString icon = gAppDir + "icon/icon16.ico";
+    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    ui->lLID->move(ui->lblDFUType->pos());
+    ui->Edit2->move(ui->cmbDFUType->pos());
+}
+
+void Tfrm_Screen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) SlotGuard("20200525_181801", [this] { FormShow(); });
+}
+
+void Tfrm_Screen::FormShow() {
+    InitLanguage();
+    GetSpace();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblProgressInfo, ui->proDFU, ui->lU, ui->pU})
+        w->hide();
+    ui->ComboBox1->setCurrentIndex(0);
+    ComboBox1Change();
+    ApplyLanguageFont(this);
+}
+
+void Tfrm_Screen::InitLanguage() {
+    setWindowTitle(lang("FormScreen_Caption"));
+    ui->btnDownload->setText(lang(m_running ? "msgCC" : "msgDL"));
+    ui->lblDFUType->setText(lang("lblDFUType"));
+    ui->lblSelectFile->setText(lang("lblSelectFile"));
+    ui->lLID->setText(lang("FormScreen_lLID"));
+    ui->Label1->setText(lang("FormScreen_Label1"));
+    ui->pnl1->setTitle(lang("FormScreen_pnl1"));
+    ui->btnClose->setText(lang("FormRTC_btnClose"));
+    ui->Button1->setText(lang("FormScreen_btnDel"));
+    const int entry = std::max(0, ui->ComboBox1->currentIndex());
+    ui->ComboBox1->clear();
+    ui->ComboBox1->addItems({lang("FormScreen_pct1"), lang("FormScreen_pct2")});
+    ui->ComboBox1->setCurrentIndex(entry);
+    ui->cmbDFUType->clear();
+    ui->cmbDFUType->addItems({lang("cmbDFUType_Item2"), lang("cmbDFUType_Item3")});
+    ui->cmbDFUType->setCurrentIndex(0);
+    m_UInfo = lang("UInfo");
+    m_mDS = lang("mDS");
+    m_mNID = lang("mNID");
+    m_E_PTW = lang("_E_PTW");
+    m_E_PTH = lang("_E_PTH");
+}
+
+void Tfrm_Screen::ComboBox1Change() {
+    const bool logo = ui->ComboBox1->currentIndex() == 1;
+    ui->lblDFUType->setVisible(!logo);
+    ui->cmbDFUType->setVisible(!logo);
+    ui->lLID->setVisible(logo);
+    ui->Edit2->setVisible(logo);
+    ui->Label1->setVisible(logo);
+    ui->Button1->setVisible(logo && !m_running);
+}
+
+bool Tfrm_Screen::SI2P(const QString& source, const QString& target) {
+    return ::SI2P(source, target);
+}
+
+QString Tfrm_Screen::LogoFolder() {
+    if (!m_logoDir) m_logoDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/lablyn-logo-XXXXXX");
+    return m_logoDir->isValid() ? m_logoDir->path() + "/" : QString();
+}
+
+int Tfrm_Screen::GetSpace() {
+    if (!OpenCurrentPort()) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
+        return 0;
+    }
+    struct Close {
+        ~Close() {
+            ClosePort();
+            gPortOpen = 0;
+        }
+    } close;
+    DrainInput();
+    QString used, free;
+    GetVal(CmdWord("use_capacity"), used);
+    if (used.isEmpty()) return 0;
+    GetVal(CmdWord("remain_capacity"), free);
+    if (free.isEmpty()) return 0;
+    QString error;
+    QString usedText = FormatIntText(used, &error);
+    if (!error.isEmpty()) {
+        ShowBox(MsgIcon::Information, gMsgTitle,
+                lang("Lang_Word_BreakDown") + " " + error + " (ERRNO:20200525_181503)");
+        usedText = used;
+    }
+    error.clear();
+    QString freeText = FormatIntText(free, &error);
+    bool ok = false;
+    const qint64 freeBytes = free.trimmed().toLongLong(&ok);
+    if (!error.isEmpty() || !ok) {
+        ShowBox(MsgIcon::Information, gMsgTitle,
+                lang("Lang_Word_BreakDown") + " " + (error.isEmpty() ? free : error) +
+                    " (ERRNO:20200525_181504)");
+        return 0;
+    }
+    // The dialog keeps the printer's own figure; the program-wide one belongs to the storage queries.
+    m_freeBytes = freeBytes;
+    ui->lblSpace->setText(SpaceInfoText(lang("SpaceInfo"), freeText, usedText));
+    ui->lblSpace->show();
+    return 1;
+}
+
+bool Tfrm_Screen::logoFits(const QString& png) {
+    const QSize size = QImageReader(png).size();
+    if (size.width() > kLogoMaxWidth) {
+        ShowBox(MsgIcon::Error, gErrTitle, m_E_PTW);
+        return false;
+    }
+    if (size.height() > kLogoMaxHeight) {
+        ShowBox(MsgIcon::Error, gErrTitle, m_E_PTH);
+        return false;
+    }
+    return true;
+}
+
+void Tfrm_Screen::btnSFClick() {
+    const bool logo = ui->ComboBox1->currentIndex() == 1;
+    if (!dlgOpen) dlgOpen = new QFileDialog(this);
+    const QString path =
+        RunOpenDialog(*dlgOpen, logo ? QStringLiteral("*.bmp;*.jpg;*.gif;*.png|*.bmp;*.jpg;*.gif;*.png|")
+                                     : QStringLiteral("*.img|*.img|"));
+    if (path.isEmpty()) return;
+    ui->txtFileName->setText(QDir::toNativeSeparators(path));
+    m_fileName = QFileInfo(path).fileName();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblProgressInfo, ui->proDFU, ui->lU, ui->pU})
+        w->hide();
+    ui->btnDownload->setEnabled(false);
+    if (logo) {
+        const QString folder = LogoFolder();
+        if (folder.isEmpty() || !SI2P(path, folder + "CBT.png") || !logoFits(folder + "CBT.png")) return;
+    }
+    if (m_freeBytes >= 0 && QFileInfo(path).size() > m_freeBytes) {
+        ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
+        return;
+    }
+    ui->btnDownload->setEnabled(true);
+}
+
+// The logo image of the converted "CBT.png": its header names the size and
+// whether it carries transparency; the dots come from the loaded picture.
+bool Tfrm_Screen::logoImage(QByteArray& image) {
+    const QString png = LogoFolder() + "CBT.png";
+    QFile f(png);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly)) head = f.read(32);
+    f.close();
+    const PngHead h = ParsePngHead(head);
+    const QImage picture(png, "png");
+    if (!h.ok || picture.isNull() || picture.width() != int(h.width) || picture.height() != int(h.height)) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_E_IC"));
+        return false;
+    }
+    if (!logoFits(png)) return false;
+    image = BuildLogoImage(picture, h);
+    return true;
+}
+
+void Tfrm_Screen::btnDownloadClick() {
+    if (m_running) {
+        stop(); // the port is closed on the way out
+        return;
+    }
+    if (!start()) toIdle();
+}
+
+bool Tfrm_Screen::start() {
+    const bool logo = ui->ComboBox1->currentIndex() == 1;
+    const QString id = ui->Edit2->text().trimmed();
+    if (logo && id.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, m_mNID);
+        return false;
+    }
+    const QString path = QDir::fromNativeSeparators(ui->txtFileName->text().trimmed());
+    if (path.isEmpty()) return false;
+    Phase = 0;
+    Kind = logo ? 2 : ui->cmbDFUType->currentIndex() == 1 ? 1 : 0;
+    ScreenPlan plan;
+    plan.kind = logo        ? ScreenKind::Logo
+                : Kind == 1 ? ScreenKind::DisplayResources
+                            : ScreenKind::DisplayFirmware;
+    plan.path = path;
+    plan.name = m_fileName.isEmpty() ? QFileInfo(path).fileName() : m_fileName;
+    plan.id = id;
+    plan.dialog = true;
+    plan.startReadBytes = logo ? 2 : 5;
+    if (logo) {
+        if (!logoImage(plan.image)) return false;
+        plan.logoCapacityLimit = 0;
+    }
+    TransferJob job;
+    if (!BuildScreenJob(plan, Timing, job)) return false;
+    const qint64 size = job.state.gXferData.Size();
+    ui->btnDownload->setText(lang("msgCC"));
+    ui->proDFU->setMaximum(std::max(1, clampInt((size + 1023) / 1024)));
+    ui->proDFU->setValue(0);
+    ui->lblProgressInfo->setText(lang("Lang_Word_Waiting"));
+    ui->proDFU->show();
+    ui->lblProgressInfo->show();
+    ui->lU->clear();
+    ui->Button1->hide();
+    ui->ComboBox1->setEnabled(false);
+    ui->btnSF->setEnabled(false);
+    m_running = m_xfer.Start(std::move(job));
+    return m_running;
+}
+
+void Tfrm_Screen::stop() {
+    if (!m_running) return;
+    m_xfer.CancelAndSettle();
+    if (m_running) toIdle();
+}
+
+void Tfrm_Screen::toIdle() {
+    m_running = false;
+    ui->btnDownload->setText(lang("msgDL"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblProgressInfo, ui->proDFU, ui->lU, ui->pU})
+        w->hide();
+    ui->ComboBox1->setEnabled(true);
+    ui->btnSF->setEnabled(true);
+    ComboBox1Change();
+}
+
+void Tfrm_Screen::onStatus(qint64 value, qint64 total, bool first) {
+    Phase = -1;
+    ui->pU->setMaximum(std::max(1, clampInt(total)));
+    if (!first) {
+        ui->lU->setText(FillProgressText(m_UInfo, value, total));
+        ui->pU->setValue(clampInt(std::min(value, total)));
+    }
+    ui->lU->show();
+    ui->pU->show();
+}
+
+void Tfrm_Screen::onFinished(TransferOutcome outcome, const QString& message) {
+    if (!m_running) return;
+    toIdle();
+    if (outcome == TransferOutcome::Succeeded) {
+        ui->btnDownload->setText(lang("FormDownloadFont_btnDownload"));
+        ui->lU->setText(ui->lU->text() + m_mDS);
+        GetSpace();
+        ShowBox(MsgIcon::Information, gMsgTitle, message);
+    } else if (outcome == TransferOutcome::Failed) {
+        ShowBox(MsgIcon::Error, gErrTitle, message);
+    }
+}
+
+void Tfrm_Screen::Button1Click() {
+    const QString id = ui->Edit2->text().trimmed();
+    if (id.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, m_mNID);
+        return;
+    }
+    if (!ScreenTextRefusal(id, Codepage::current()).isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", id));
+        return;
+    }
+    if (!OpenCurrentPort()) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
+        return;
+    }
+    const int sent = SendDoValue(CmdWord("lcd_logo_eraser"), Codepage::toAnsi(id));
+    ClosePort();
+    gPortOpen = 0;
+    if (sent != 0) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
+        return;
+    }
+    ShowBox(MsgIcon::Information, gWarnTitle, lang("msgDS"));
+}
+
+void Tfrm_Screen::btnCloseClick() {
+    close();
+}
+
+// Closing the dialog ends a running download first: nothing outlives it.
+void Tfrm_Screen::closeEvent(QCloseEvent* event) {
+    stop();
+    QDialog::closeEvent(event);
+}
+
+void Tfrm_Screen::reject() {
+    stop();
+    QDialog::reject();
+}
