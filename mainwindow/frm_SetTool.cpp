@@ -42,6 +42,7 @@
 #include "tools/ToolDialogs.h"
 #include "tools/ToolForms.h"
 #include "tools/WirelessDialogs.h"
+#include "transfer/DownloadDialogs.h"
 #include "transfer/DownloadPages.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/InnerFontPanel.h"
@@ -400,6 +401,7 @@ void TfrmSetTool::createTools() {
     printerInfo = new PrinterInfoPanel(pageContext, this);
     testPage = new TestPage(pageContext, testGrid, this);
     new ToolDialogs(this);
+    new DownloadDialogs(this);
     new WirelessDialogs(this);
     new FactoryIdentity(pageContext, this);
     dplConsole = new DplConsoleButtons(DplConsoleControls::Of(pageContext), this);

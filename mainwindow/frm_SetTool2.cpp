@@ -15,6 +15,7 @@
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "transfer/FrameDownAutoTempFile.h"
 
 #include "ui_frm_SetTool2.h"
 
@@ -29,6 +30,24 @@
 namespace {
 
 AutoTempFrameFactory gAutoTempFactory;
+
+// The automatic-template frame of the transfers in the window's slot.
+class AutoTempFrameHost : public TAutoTempFrame {
+public:
+    explicit AutoTempFrameHost(QWidget* parent)
+        : TAutoTempFrame(parent), m_frame(new TfraDownAutoTempFile(this)) {
+        m_frame->setObjectName(QStringLiteral("fraDownAutoTempFile"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_frame);
+    }
+    void InitLanguage() override { m_frame->InitLanguage(); }
+    void SetCloseSwitchVisible(bool visible) override { m_frame->SetCloseSwitchVisible(visible); }
+    QRect TemplateListGeometry() const override { return m_frame->TemplateListGeometry(); }
+
+private:
+    TfraDownAutoTempFile* m_frame;
+};
 
 TOemClass& editionProfile() {
     static TOemClass plain;
@@ -105,7 +124,7 @@ void TfrmSetTool2::InitAltWindow() {
     // 1.
     if (!autoTemplateFrame) {
         autoTemplateFrame = gAutoTempFactory ? gAutoTempFactory(ui->pnlDownAutoTempFile)
-                                             : new TAutoTempFrame(ui->pnlDownAutoTempFile);
+                                             : new AutoTempFrameHost(ui->pnlDownAutoTempFile);
         autoTemplateFrame->setObjectName(QStringLiteral("autoTemplateFrame"));
         ui->pnlDownAutoTempFile->layout()->addWidget(autoTemplateFrame);
     }

@@ -11,8 +11,8 @@ class TfrmSetTool2;
 }
 class QMenu;
 
-// What the window needs of the automatic-template frame. The transfer that
-// builds the frame installs its factory; until then an empty page stands in.
+// What the window needs of the automatic-template frame (the transfers' frame
+// by default; tests install a factory of their own).
 class TAutoTempFrame : public QFrame {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
     virtual QRect TemplateListGeometry() const { return {}; }
 };
 using AutoTempFrameFactory = std::function<TAutoTempFrame*(QWidget* parent)>;
-void SetAutoTempFrameFactory(AutoTempFrameFactory factory); // nullptr restores the stand-in
+void SetAutoTempFrameFactory(AutoTempFrameFactory factory); // nullptr restores the default
 
 class TfrmSetTool2 : public QWidget {
     Q_OBJECT

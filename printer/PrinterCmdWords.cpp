@@ -1,8 +1,8 @@
 #include "printer/PrinterCmdWords.h"
 
+#include "catalog/mdlConst_PrtName.h"
 #include "core/Codepage.h"
 #include "core/SlotGuard.h"
-#include "catalog/mdlConst_PrtName.h"
 
 #include <map>
 #include <mutex>
@@ -228,6 +228,9 @@ const std::vector<QByteArray>& PrinterCmdWords() {
         "\"lcd_osd_ver\"",
         "\"pack_length\"",
         "\"file_info\"",
+        "\"rfid_limit_key_download\"",
+        "\"paper\"",
+        "\"ribbon\"",
         "\"rsa_key_download\"",
     };
     return words;

@@ -211,6 +211,16 @@ void PrinterSim::setRefuseConnections(bool refuse) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+void PrinterSim::setAutoformSingleName(bool single) {
+    std::lock_guard lk(m_mutex);
+    m_autoformSingle = single;
+}
+
+void PrinterSim::setAutoformSwitchAnswer(bool answer) {
+    std::lock_guard lk(m_mutex);
+    m_autoformSwitchOk = answer;
+}
+
 void PrinterSim::setRefuseFontDownload(bool refuse) {
     std::lock_guard lk(m_mutex);
     m_fontRefuse = refuse;

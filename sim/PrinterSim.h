@@ -120,6 +120,10 @@ public:
     // refused) and turns the connection to 4108-byte packets, each acknowledged,
     // until the last one (fewer than 4096 data bytes).
     void setRefuseFontDownload(bool refuse);
+    // Automatic templates: getval "autoform" names only the last one stored
+    // (printers that keep one), and setval "autoform_switch" is answered "OK".
+    void setAutoformSingleName(bool single);
+    void setAutoformSwitchAnswer(bool answer);
     QByteArray fontLibrary() const; // data of the packets, in order
     bool fontLibraryComplete() const;
 
@@ -387,6 +391,8 @@ private:
     std::function<void(const Frame&)> m_observer;
     bool m_refuse = false;
     bool m_fontRefuse = false;
+    bool m_autoformSingle = false;
+    bool m_autoformSwitchOk = false;
     QByteArray m_fontLib;
     bool m_fontDone = false;
     bool m_answerKeys = false;

@@ -382,7 +382,24 @@ bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
             return true;
         }
         if (f.verb == "do" && f.word == "delete" && f.args.size() >= 2) {
-            answer = m_store.erase({f.args[0], f.args[1]}) ? "OK\r\n" : "NO\r\n";
+            const bool erased = m_store.erase({f.args[0], f.args[1]}) > 0;
+            // Automatic templates are confirmed with three bytes, other files with a line.
+            if (f.args[0] == "autoform")
+                answer = erased ? QByteArray("OK\0", 3) : QByteArray("NO\0", 3);
+            else
+                answer = erased ? "OK\r\n" : "NO\r\n";
+            return true;
+        }
+        if (f.verb == "setval" && f.word == "autoform_switch" && m_autoformSwitchOk && !f.args.isEmpty()) {
+            m_texts[f.word] = f.args.front();
+            answer = "OK";
+            return true;
+        }
+        if (f.verb == "getval" && f.word == "autoform" && m_autoformSingle && !m_texts.count(f.word)) {
+            QByteArray last;
+            for (const auto& [key, file] : m_store)
+                if (file.kind == f.word) last = file.name;
+            answer = last + QByteArray(1, '\0');
             return true;
         }
         if (f.verb == "do" && f.word == "fs_fatfs_format_disk") {

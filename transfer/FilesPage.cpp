@@ -16,6 +16,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "transfer/FontSample.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferWorker.h"
 
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -197,6 +200,9 @@ void FilesPage::connectControls() {
     for (const char* b : {"btnDeleteCurFont", "btnDeleteAllFont"})
         click(kFont, b, "20240820_250105", [this](QObject* s) { DoActive_Fonts(s); });
     click(kFont, "Button2", "20240820_250106", [this](QObject*) { Button2Click(); });
+    click(kFont, "btnTestFont", "20240820_250111", [this](QObject*) { btnTestFontClick(); });
+    if (auto* sample = find<QTextEdit>(kFont, "rtTestText"))
+        connect(sample, &QTextEdit::textChanged, this, [sample] { LimitTestText(sample); });
     for (const char* b : {"btnGetCSV", "btnDeleteCSV", "btnDeleteAllCSV"})
         click(kCsv, b, "20240820_250107", [this](QObject* s) { btnGetCSVClick(s); });
     // Only a choice of the user counts; refills of the lists do not.
@@ -709,6 +715,46 @@ void FilesPage::DeleteAllFontByStandard() {
 void FilesPage::lvFontsClick() {
     if (auto* test = find<QWidget>(kFont, "btnTestFont"))
         test->setEnabled(selectedRow(c<QTreeWidget>(kFont, "lvFonts")) != nullptr);
+}
+
+void FilesPage::btnTestFontClick() {
+    const QString sample = c<QTextEdit>(kFont, "rtTestText")->toPlainText();
+    if (sample.trimmed().isEmpty()) return;
+    QTreeWidgetItem* row = selectedRow(c<QTreeWidget>(kFont, "lvFonts"));
+    if (!row) return;
+    PortScope port;
+    if (!port.ok()) return;
+    // The printer's language may have changed since the page was opened.
+    if (m_w.readEmulation) m_w.readEmulation();
+    FontSampleInput in;
+    in.model = model();
+    in.language = gPrinterLanguage;
+    in.generation = ProtocolGen.load();
+    in.name = row->text(1);
+    in.memory = row->text(0);
+    in.ramCaption = FontMemRamText();
+    in.text = sample;
+    if (auto* charSet = m_w.find<QComboBox>(QStringLiteral("cmbCharSet"))) {
+        in.charSetIndex = charSet->currentIndex();
+        in.charSetCaption = charSet->currentText();
+    }
+    in.charSetList = m_w.charSetList;
+    in.dpl = CurrentDplBytes();
+    const QByteArray bytes = BuildFontSample(in);
+    if (bytes.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_SampleQuote"));
+        return;
+    }
+    if (PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())) != 0)
+        showWriteError();
+}
+
+void LimitTestText(QTextEdit* edit) {
+    const QString t = edit->toPlainText();
+    if (t.size() <= kTestTextMax) return;
+    const QSignalBlocker block(edit);
+    edit->setPlainText(t.left(kTestTextMax));
+    edit->moveCursor(QTextCursor::End);
 }
 
 void FilesPage::SelectCurrentFontId() {

@@ -16,8 +16,13 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QWidget;
+class QTextEdit;
 class QTreeWidget;
 struct MainWindowContext;
+
+// The test text of a font sample holds at most this many characters.
+inline constexpr int kTestTextMax = 255;
+void LimitTestText(QTextEdit* edit);
 
 class FilesPage : public QObject {
     Q_OBJECT
@@ -67,6 +72,9 @@ public:
     void DeleteFontByStandard();
     void DeleteAllFontByStandard();
     void lvFontsClick();
+    // Prints the test text in the selected font, in the form the printer's
+    // language (read again now) and the model call for.
+    void btnTestFontClick();
     void SelectCurrentFontId();
     void Button2Click();
 

@@ -108,6 +108,8 @@ FirmwarePage::FirmwarePage(const MainWindowContext& w, QObject* owner) : QObject
     guarded(c.Button49, "20190916_184101", &FirmwarePage::Button49Click);
     guarded(c.Button42, "20190916_184201", &FirmwarePage::Button42Click);
     guarded(c.btnEnvVar, "20190913_162101", &FirmwarePage::btnEnvVarClick);
+    if (auto* b = qobject_cast<QPushButton*>(c.btnSwtToTstPgm))
+        guarded(b, "20200601_142101", &FirmwarePage::btnSwtToTstPgmClick);
     connect(c.Timer4, &QTimer::timeout, this,
             [this] { SlotGuard("20190916_184301", [this] { Timer4Timer(); }); });
     connect(&m_xfer, &TransferWorker::progress, this,
@@ -126,6 +128,14 @@ FirmwarePage::~FirmwarePage() {
             disconnect(t, nullptr, this, nullptr);
             delete t;
         }
+}
+
+void FirmwarePage::btnSwtToTstPgmClick() {
+    // The printer restarts into its test program: the port is left as the sender left it.
+    if (SendDoLogged(CmdWord("switch_test")) == -1)
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
+    else
+        ShowBox(MsgIcon::Information, gMsgTitle, lang("msgSRP"));
 }
 
 void FirmwarePage::StopAll() {

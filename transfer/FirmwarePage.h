@@ -68,6 +68,8 @@ public:
 
     // The environment image.
     void btnEnvVarClick();
+    // Switches the printer to its test program (the factory's button).
+    void btnSwtToTstPgmClick();
     // Fills `buffer` from "env.txt" and the typed text; false with the error
     // text (empty when there is nothing to say), shown in a box when asked.
     bool BuildEnvImage(const QString& typed, QByteArray& buffer, QString& error, bool showError);

@@ -188,6 +188,8 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     if (job.opening != TransferJob::Opening::None) {
         const XferOutcome o = job.opening == TransferJob::Opening::Announcement
                                   ? x.Announce(job.announcement, job.lowerAnnouncement)
+                              : job.opening == TransferJob::Opening::StartFrame
+                                  ? x.StartWith(job.startFrame)
                                   : x.Start(job.kindWord, job.downloadName);
         if (!o.ok()) {
             message = describe(job, o, true);

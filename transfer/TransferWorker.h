@@ -32,7 +32,7 @@ struct XferTexts {
 struct TransferJob {
     // Raw: the data unframed, in blocks of B, unanswered (the firmware stream).
     enum class Format { NumberedBlocks, CrcPackets, Raw };
-    enum class Opening { None, Announcement, DownloadStart };
+    enum class Opening { None, Announcement, DownloadStart, StartFrame };
 
     TransferState state; // data, target name and block size; Start() sets the counters
     TransferState::CountRule countRule = TransferState::CountRule::RoundUp;
@@ -45,6 +45,7 @@ struct TransferJob {
     bool lowerAnnouncement = false;
     QByteArray kindWord; // Opening::DownloadStart, with its quotes
     QString downloadName;
+    QByteArray startFrame; // Opening::StartFrame: written as it is, answered "OK" like a download start
     int readTries = 5, readIntervalMs = 150;
     int readGroups = 1, groupPauseMs = 0; // CRC packets: groups of answer reads (XferExchange::SendPacket)
     // The main window sends one block even for an empty file.

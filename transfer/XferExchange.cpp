@@ -161,9 +161,12 @@ XferOutcome XferExchange::SendRaw(TransferState& s) {
 }
 
 XferOutcome XferExchange::Start(const QByteArray& kindWord, const QString& name) {
+    return StartWith(BuildDo3(CmdWord("download"), kindWord, Codepage::toAnsi(name)));
+}
+
+XferOutcome XferExchange::StartWith(const QByteArray& frame) {
     if (m_stop) return fail(XferResult::Cancelled, 0);
-    if (!Write(BuildDo3(CmdWord("download"), kindWord, Codepage::toAnsi(name))))
-        return fail(XferResult::WriteFailed, 0);
+    if (!Write(frame)) return fail(XferResult::WriteFailed, 0);
     if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(2))) return fail(XferResult::Cancelled, 0);
     const QByteArray answer = Read(2, m_timing.startReadTries, m_timing.startReadIntervalMs);
     if (answer == "OK") return {XferResult::Accepted, 0, answer};

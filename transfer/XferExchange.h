@@ -70,6 +70,8 @@ public:
     XferOutcome SendRaw(TransferState& s);
     // do "download" <kindWord> "<name>" (name in the ANSI code page), answered "OK".
     XferOutcome Start(const QByteArray& kindWord, const QString& name);
+    // The same exchange with a start frame of the caller's (the comma form of the key downloads).
+    XferOutcome StartWith(const QByteArray& frame);
     // setval "file_info" with the announcement (lower-cased as a whole when asked),
     // answered with 3 bytes beginning "OK".
     XferOutcome Announce(const QString& text, bool lowerCase);

@@ -746,6 +746,13 @@ SCREEN_LOCAL = {
 for role, names in SCREEN_LOCAL.items():
     assert role not in local, role
     local[role] = names
+# Models of the font sample print: the TSPL single-line and multi-line forms
+# (a model in both takes the single line). A stream of their own.
+srng = random.Random(29029)
+sample_pool = srng.sample(literal_pool[1:], 6)
+for role, names in {"FontTsplModels": sample_pool[:3], "FontSampleTsplModels": sample_pool[2:6]}.items():
+    assert role not in local, role
+    local[role] = names
 for role in sorted(local):
     text = "," + ",".join(local[role]) + "," if local[role] else ","
     lines.append("\t".join(("local", role, text)))

@@ -18,6 +18,9 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "startup/uAppCreateF.h"
+#include "transfer/FrameDownAutoTempFile.h"
+
+#include "ui_FrameDownAutoTempFile.h"
 
 #include "ui_frm_SetTool2.h"
 
@@ -211,4 +214,20 @@ TEST_F(AltWindow, EmptyPrinterListLeavesTheComboEmptyAndNoModel) {
     EXPECT_EQ(window->ui->cmbPrts->count(), 0);
     EXPECT_EQ(window->ui->cmbPrts->currentIndex(), -1);
     EXPECT_TRUE(gQarnVar->GetPrtModelName().isEmpty());
+}
+
+TEST_F(AltWindow, TheTransfersFrameFillsItsPanelByDefault) {
+    SetAutoTempFrameFactory(nullptr);
+    edition("Zelto_Kelvor");
+    start();
+    auto* frame = window->autoTemplateFrame->findChild<TfraDownAutoTempFile*>();
+    ASSERT_NE(frame, nullptr);
+    // The list's place sets the window's minimum height; the model with the key shows the close button.
+    EXPECT_EQ(window->minHeight,
+              window->ui->scrollbT->height() + frame->TemplateListGeometry().bottom() + 1 + 80);
+    indexModels(); // the first model has the key
+    EXPECT_TRUE(frame->ui->btnCloseSwitchAutoform->isVisibleTo(frame));
+    window->ui->cmbPrts->setCurrentIndex(1);
+    EXPECT_FALSE(frame->ui->btnCloseSwitchAutoform->isVisibleTo(frame));
+    EXPECT_EQ(frame->ui->btnGetAutoTmp->text(), GetLangText(gLangFileName, gLangId, "btnGetAutoTmp"));
 }

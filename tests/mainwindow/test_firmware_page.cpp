@@ -327,3 +327,31 @@ TEST_F(FirmwarePageTest, OtaFrameTakesTheGroupsPlaceAndLocksTheWindowWhileItRuns
     EXPECT_FALSE(window->firmwareFrame->isVisible());
     EXPECT_TRUE(dfu().btnDownload->isVisible());
 }
+
+TEST_F(FirmwarePageTest, SwitchToTheTestProgramSaysWhetherTheWordWentOut) {
+    use(modelOf("VersionCheck", true));
+    printer.clearFrames();
+    page().btnSwtToTstPgmClick();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
+    EXPECT_EQ(rec.boxes[0].text, lang("msgSRP"));
+    QElapsedTimer clock;
+    clock.start();
+    bool sent = false;
+    while (!sent && clock.elapsed() < 2000) {
+        for (const sim::Frame& f : printer.frames())
+            sent |= f.kind == sim::Frame::Kind::Text && f.verb == "do" && f.word == "switch_test";
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(sent);
+
+    // A port that does not open: the write-error box.
+    ClosePort();
+    gPortString = QStringLiteral("NET,127.0.0.1,1");
+    rec.boxes.clear();
+    rec.expect();
+    page().btnSwtToTstPgmClick();
+    ASSERT_FALSE(rec.boxes.empty());
+    EXPECT_EQ(rec.boxes.back().text, lang("_Err_WriteData"));
+    EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
+}

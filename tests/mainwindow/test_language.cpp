@@ -69,7 +69,6 @@ const QStringList kPendingControls = {
     "Button18",
     // file, font, template, PDF and screen pages
     "lblTestTextF",
-    "btnTestFont",
     "Label54",
     "Label47",
     "Label51",

@@ -14,6 +14,7 @@
 #include "tools/MoreMenu.h"
 #include "tools/ToolForms.h"
 #include "tools/ToolServices.h"
+#include "transfer/FrameDownPaperRollKey.h"
 
 #include "ui_PageConfig.h"
 #include "ui_PageDFU.h"
@@ -197,6 +198,11 @@ TEST_F(MoreMenuTest, ItemsOfferedByDebugFactoryAndFeature) {
 TEST_F(MoreMenuTest, DownloadItemsLightUpOnceTheirWindowIsRegistered) {
     const char* keyItems[] = {"mitemDownPaperRollKey", "mitemDownPaperRollKey_2", "mitemDownCarbonBeltKey",
                               "mitemDownCarbonBeltKey_2", "mitemDownFonts_2"};
+    // The window registers the transfers' download windows; without them the items stay dark.
+    EXPECT_TRUE(DialogRegistered(kKeyDownloadDialog));
+    EXPECT_TRUE(DialogRegistered(kFontDownloadDialog));
+    RegisterDialog(kKeyDownloadDialog, nullptr);
+    RegisterDialog(kFontDownloadDialog, nullptr);
     window->moreMenu->UpdateDialogItems();
     for (const char* name : keyItems)
         EXPECT_FALSE(action(name)->isEnabled()) << name;
@@ -375,6 +381,23 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     trigger("mitemTSystem");
     EXPECT_EQ(window->CurrentPage(), window->pnlSystem);
     EXPECT_TRUE(window->ui->btnT_System->isChecked());
+}
+
+TEST_F(MoreMenuTest, DownloadItemsOpenTheTransfersWindowsInTheirMode) {
+    QStringList seen;
+    auto record = [&](QDialog& d) {
+        auto* key = qobject_cast<TfrmDownPaperRollKey*>(&d);
+        seen << (key ? "key " + QString::number(key->frame->Mode())
+                     : QString::fromLatin1(d.metaObject()->className()));
+        return int(QDialog::Rejected);
+    };
+    window->moreMenu->UpdateDialogItems();
+    for (const char* name :
+         {"mitemDownPaperRollKey", "mitemDownCarbonBeltKey_2", "mitemDownFonts_2", "mitemDownFonts"}) {
+        rec.onDialog(record);
+        trigger(name);
+    }
+    EXPECT_EQ(seen, (QStringList{"key 2", "key 3", "key 1", "TfrmDownFonts"}));
 }
 
 #include "test_more_menu.moc"

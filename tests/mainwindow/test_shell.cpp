@@ -21,8 +21,9 @@
 #include "startup/uAppCreateF.h"
 #include "tools/TestPage.h"
 #include "tools/TfraIntelligentVar.h"
-#include <QElapsedTimer>
+#include "transfer/DownloadDialogs.h"
 #include "transfer/TfraDownFontLib.h"
+#include <QElapsedTimer>
 
 #include "ui_PageConfig.h"
 #include "ui_PageSystem.h"
@@ -34,13 +35,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -606,4 +607,10 @@ TEST_F(Shell, TestButtonsOfWindowsThatAreNotThereLookDead) {
     RegisterDialog("TForm26", [] { return new QDialog; });
     window->testPage->LayoutTestButtons();
     EXPECT_TRUE(b->isEnabled());
+}
+
+TEST_F(Shell, TheDownloadDialogsAreRegisteredForTheMenu) {
+    start();
+    for (const QString& name : DownloadDialogs::ClassNames())
+        EXPECT_TRUE(DialogRegistered(name)) << name.toStdString();
 }

@@ -395,13 +395,40 @@ TEST_F(FilesPageTest, FontButtonsWithoutSelectionAndTheTestButton) {
     EXPECT_EQ(rec.boxes.back().text, lang("msgSF"));
     EXPECT_EQ(printer.connectionsAccepted(), before) << "the port is not opened";
     // The sample print button follows the selection.
-    auto* test = new QPushButton(font.lvFonts->parentWidget());
-    test->setObjectName("btnTestFont");
+    QPushButton* test = font.btnTestFont;
     font.lvFonts->addTopLevelItem(new QTreeWidgetItem(QStringList{"m", "A.TTF"}));
     font.lvFonts->setCurrentItem(font.lvFonts->topLevelItem(0));
     EXPECT_TRUE(test->isEnabled());
     font.lvFonts->clearSelection();
     EXPECT_FALSE(test->isEnabled());
+}
+
+TEST_F(FilesPageTest, FontSampleReadsTheLanguageAgainAndPrintsTheSelectedFont) {
+    use(model("PictureOnly", [](const QString& m) { return !InRole("NumericValue", m); }), 2, "dpl");
+    ctx.readEmulation = [this] {
+        ++emulationReads;
+        gPrinterLanguage = QStringLiteral("zpl");
+    };
+    font.lvFonts->addTopLevelItem(new QTreeWidgetItem(QStringList{lang("cmbLakeBoart1"), "A.TTF"}));
+    font.lvFonts->setCurrentItem(font.lvFonts->topLevelItem(0));
+    const int before = printer.connectionsAccepted();
+    font.rtTestText->setPlainText(" \n ");
+    font.btnTestFont->click();
+    EXPECT_EQ(printer.connectionsAccepted(), before) << "blanks print nothing";
+    EXPECT_EQ(emulationReads, 0);
+
+    font.rtTestText->setPlainText("AB\nCD");
+    printer.clearFrames();
+    font.btnTestFont->click();
+    EXPECT_EQ(emulationReads, 1);
+    EXPECT_EQ(rawWire(), "^XA\r\n^CI28\r\n^A@N,50,50,R_A.TTF\r\n^FO100,100\r\n^FDAB^FS\r\n"
+                         "^FO100,125\r\n^FDCD^FS\r\n^XZ\r\n");
+    EXPECT_EQ(gPortOpen.load(), 0);
+    EXPECT_TRUE(rec.boxes.empty());
+
+    // The box holds 255 characters at most.
+    font.rtTestText->setPlainText(QString(300, 'x'));
+    EXPECT_EQ(font.rtTestText->toPlainText().size(), 255);
 }
 
 TEST_F(FilesPageTest, FontFileChoiceByNameLength) {

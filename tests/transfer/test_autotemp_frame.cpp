@@ -1,0 +1,189 @@
+// The automatic-template frame against the printer simulator: the listing in
+// both answer forms, the switch, deletes with and without the printer's
+// confirmation, the duplicate check and the download's names and blocks.
+#include "tools/ToolFixture.h"
+
+#include "TransferFixtures.h"
+#include "transfer/FrameDownAutoTempFile.h"
+
+#include "ui_FrameDownAutoTempFile.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+TransferTiming fastTiming() {
+    TransferTiming t = FastFirmwareTiming();
+    t.blockReadIntervalMs = 20;
+    t.startReadIntervalMs = 20;
+    t.finishWaitMs = 20;
+    return t;
+}
+
+QStringList entries(const QListWidget* l) {
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t;
+}
+
+} // namespace
+
+class AutoTempFrame : public ToolFixture {
+protected:
+    // keyed: the model with the ten "FTNNo_AutoTemp_" keys; else one without any.
+    void make(bool keyed) {
+        rec.allowAll(); // the boxes are compared where they matter
+        const QString withKeys = ModelCatalog::instance().constant(QStringLiteral("TypedAutoTemp"));
+        ASSERT_TRUE(FtnIsSupportedByModel(FTNNo_AutoTemp_GetType1, withKeys));
+        useModel(keyed ? withKeys : FirstModel([](const QString& m) {
+            return !FtnIsSupportedByModel(FTNNo_AutoTemp_GetType1, m) &&
+                   !FtnIsSupportedByModel(FTNNo_AutoTemp_DelRetType1, m);
+        }));
+        frame = std::make_unique<TfraDownAutoTempFile>();
+        frame->Timing = fastTiming();
+        frame->OkWaitMs = 150;
+        frame->StartOkWaitMs = 300;
+        frame->PassPauseMs = 5;
+    }
+    QString file(const char* name, int size) {
+        const QString p = dir.file(QString::fromLatin1(name));
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TestPattern(size));
+        return p;
+    }
+    void select(const QString& entry) {
+        const auto found = frame->ui->lsbAutoTmp->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        frame->ui->lsbAutoTmp->setCurrentItem(found.front());
+    }
+    std::vector<uint32_t> blockLengths() const {
+        std::vector<uint32_t> n;
+        for (const sim::DataRecord& r : printer.dataRecords())
+            if (r.kind == sim::DataRecord::Kind::Block) n.push_back(r.length);
+        return n;
+    }
+    QStringList textFrames() const {
+        QStringList t;
+        for (const sim::Frame& f : printer.frames())
+            if (f.kind == sim::Frame::Kind::Text) {
+                QStringList parts{QString::fromLatin1(f.verb), QString::fromLatin1(f.word)};
+                for (const QByteArray& a : f.args)
+                    parts << QString::fromLatin1(a);
+                t << parts.join(' ');
+            }
+        return t;
+    }
+    bool finish() {
+        return pump([&] { return !frame->Running(); }, 10000);
+    }
+    QString lang(const char* key) const {
+        return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+    }
+    TempDir dir;
+    std::unique_ptr<TfraDownAutoTempFile> frame;
+};
+
+TEST(AutoTempNames, SingleNameAndLanguageWord) {
+    EXPECT_EQ(TfraDownAutoTempFile::EntryOfSingleName("LABEL.ZPL.prn"), "LABEL.prn");
+    EXPECT_EQ(TfraDownAutoTempFile::EntryOfSingleName("A.prn"), "A.prn")
+        << "too short to carry a language part";
+    EXPECT_EQ(TfraDownAutoTempFile::NameWithLanguage("T.prn", "ZPL"), "T.zpl.prn");
+    EXPECT_EQ(TfraDownAutoTempFile::NameWithLanguage("abc", "ZPL"), "");
+}
+
+TEST_F(AutoTempFrame, WithoutKeysOneNameListedAndTheLanguageWordInTheDownload) {
+    make(false);
+    printer.setAutoformSingleName(true);
+    printer.storeFile("autoform", "LABEL.zpl.prn", QByteArray(10, 'x'));
+    frame->ui->btnGetAutoTmp->click();
+    EXPECT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"LABEL.prn"});
+    EXPECT_EQ(frame->PrinterNames, QStringList{"LABEL.prn"});
+
+    frame->ui->txtFilePath->setText(file("T.prn", 2048));
+    frame->ui->btnDLFile->click();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(blockLengths(), (std::vector<uint32_t>{1024, 1024, 0}));
+    const auto stored = printer.file("autoform", "T.zpl.prn");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes, TestPattern(2048));
+    EXPECT_EQ(boxTexts(), QStringList{lang("_DownloadSuccess")});
+    EXPECT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"T.prn"}) << "the list is read again";
+
+    // An empty file goes out without a block.
+    const size_t blocks = blockLengths().size();
+    frame->ui->txtFilePath->setText(file("E.prn", 0));
+    frame->ui->btnDLFile->click();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(blockLengths().size(), blocks);
+    EXPECT_TRUE(printer.file("autoform", "E.zpl.prn").has_value());
+}
+
+TEST_F(AutoTempFrame, DeleteAllRemovesEveryEntryOnce) {
+    make(true);
+    for (const char* n : {"A.prn", "B.prn", "C.prn"})
+        printer.storeFile("autoform", n, QByteArray(10, 'x'));
+    frame->ui->btnGetAutoTmp->click();
+    ASSERT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "B.prn", "C.prn"}));
+    select("B.prn");
+    frame->ui->btnDelAllTmp->click();
+    EXPECT_EQ(frame->ui->lsbAutoTmp->count(), 0);
+    EXPECT_TRUE(frame->PrinterNames.isEmpty());
+    EXPECT_TRUE(printer.files().empty());
+    EXPECT_EQ(textFrames().filter("do delete").size(), 3);
+}
+
+TEST_F(AutoTempFrame, KeyedListSwitchDeleteAndDuplicate) {
+    make(true);
+    printer.setAutoformSwitchAnswer(true);
+    for (const char* n : {"A.prn", "Label.PRN"})
+        printer.storeFile("autoform", n, QByteArray(10, 'x'));
+    frame->ui->btnGetAutoTmp->click();
+    ASSERT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "Label.PRN"}));
+    EXPECT_TRUE(frame->ui->btnCloseSwitchAutoform->isVisibleTo(frame.get()));
+
+    // Switching on sends the lower-cased name and waits for "OK".
+    select("Label.PRN");
+    const QString before = frame->ui->btnSwitchAutoform->text();
+    printer.clearFrames();
+    frame->ui->btnSwitchAutoform->click();
+    EXPECT_TRUE(textFrames().contains("setval autoform_switch label.prn"));
+    EXPECT_EQ(boxTexts(), QStringList{lang("Lang_Word_AutoTempFileOpenSucc")});
+    EXPECT_EQ(frame->ui->btnSwitchAutoform->text(), before) << "the caption stays with SwitchCloseType1";
+
+    // A confirmed delete leaves the list; one the printer refuses stays and is reported.
+    rec.boxes.clear();
+    select("A.prn");
+    frame->ui->btnDeleteAutoTmp->click();
+    EXPECT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"Label.PRN"});
+    EXPECT_TRUE(rec.boxes.empty());
+    frame->ui->lsbAutoTmp->addItem("Gone.prn");
+    select("Gone.prn");
+    rec.expect();
+    frame->ui->btnDeleteAutoTmp->click();
+    EXPECT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"Label.PRN", "Gone.prn"}));
+    EXPECT_EQ(boxTexts(), QStringList{lang("FormDownloadFont_ErrIO")});
+
+    // A name the printer lists, in any letter case, is refused before anything is sent.
+    rec.boxes.clear();
+    printer.clearFrames();
+    frame->ui->txtFilePath->setText(file("LABEL.prn", 100));
+    rec.expect();
+    frame->ui->btnDLFile->click();
+    EXPECT_EQ(boxTexts(), QStringList{lang("Lang_Word_AutoTempFileExistsD1").replace("%s", "LABEL.prn")});
+    for (const QString& w : textFrames())
+        EXPECT_FALSE(w.startsWith("do download")) << w.toStdString();
+}
+
+TEST_F(AutoTempFrame, KeyedDownloadKeepsTheNameAndAddsItUpperCase) {
+    make(true);
+    frame->ui->txtFilePath->setText(file("new.prn", 1500));
+    frame->ui->btnDLFile->click();
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(printer.file("autoform", "new.prn").has_value());
+    EXPECT_EQ(blockLengths(), (std::vector<uint32_t>{1024, 476}));
+    EXPECT_TRUE(entries(frame->ui->lsbAutoTmp).contains("NEW.PRN"));
+    EXPECT_TRUE(frame->PrinterNames.contains("NEW.PRN"));
+}

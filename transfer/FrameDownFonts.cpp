@@ -1,0 +1,467 @@
+#include "transfer/FrameDownFonts.h"
+
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlFtnTable.h"
+#include "core/Codepage.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
+#include "transfer/DownloadNames.h"
+#include "transfer/FilesPage.h"
+#include "transfer/FontSample.h"
+#include "transfer/LanguageDownload.h"
+#include "transfer/OpenDialog.h"
+#include "transfer/StoredFileCommands.h"
+
+#include "ui_FrameDownFonts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kFontFilter = "*.ttf,*.prtf|*.ttf;*.prtf";
+
+bool hasFtn(const char* key) {
+    QString list;
+    if (gQarnVar) return gQarnVar->HasFtn(QString::fromLatin1(key), list);
+    return FtnIsSupported(QString::fromLatin1(key));
+}
+
+QTreeWidgetItem* selectedRow(QTreeWidget* tree) {
+    QTreeWidgetItem* item = tree->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+// Waits for a short text answer (it ends with a byte of 32 or less) of at most `count` bytes.
+QByteArray readShortAnswer(int waitMs, int count) {
+    PrtWaitAnswer(waitMs, AnswerEnd::textUpTo(count, 33));
+    uint8_t buffer[256] = {};
+    int got = 0;
+    const int r = PrtReadDataExist(buffer, 0, count, 0, 0, got);
+    gLastPortError = r;
+    if (r != 0 || got <= 0) return {};
+    return QByteArray(reinterpret_cast<const char*>(buffer), got);
+}
+
+// A delete-failed text: the format's "%s" filled with the names.
+QString formatNames(const QString& format, const QString& names) {
+    QString t = format;
+    const int at = t.indexOf(QLatin1String("%s"));
+    return at < 0 ? t + " " + names : t.replace(at, 2, names);
+}
+
+} // namespace
+
+TfraDownFonts::TfraDownFonts(QWidget* parent) : TfraDownFonts(parent, Kind::Fonts) {}
+
+TfraDownFonts::TfraDownFonts(QWidget* parent, Kind kind)
+    : QFrame(parent), ui(std::make_unique<Ui::TfraDownFonts>()), m_kind(kind), m_filter(kFontFilter) {
+    ui->setupUi(this);
+    setStartWords(CmdWord("download"), CmdWord("fonts"));
+    ui->lblSpace_File->resize(573, ui->lblSpace_File->height());
+    ui->lblSpace->resize(485, ui->lblSpace->height());
+    ui->lblSpace_File->clear();
+    ui->lblSpace->clear();
+    // The file-type panel and the spare memory panel lie outside the visible width.
+    setFixedWidth(2 * ui->pnlFont->x() + ui->pnlFont->width());
+    connectControls();
+    if (m_kind == Kind::Fonts) {
+        ApplyLanguage();
+        FillMemoryChoice();
+    }
+}
+
+TfraDownFonts::~TfraDownFonts() {
+    disconnect(&m_xfer, nullptr, this, nullptr);
+    m_xfer.Cancel();
+}
+
+void TfraDownFonts::connectControls() {
+    auto click = [this](QAbstractButton* b, const char* tag, auto handler) {
+        connect(b, &QAbstractButton::clicked, this,
+                [this, b, tag, handler] { SlotGuard(QString::fromLatin1(tag), [&] { handler(b); }); });
+    };
+    click(ui->Button2, "20200525_181501", [this](QObject*) { Button2Click(); });
+    click(ui->btnDLFont, "20200525_181502", [this](QObject*) { btnDLFontClick(); });
+    click(ui->btnGetAllFont, "20200525_181503", [this](QObject*) { btnGetAllFontClick(); });
+    click(ui->btnDeleteCurFont, "20200525_181504", [this](QObject* s) { DeleteFonts(s); });
+    click(ui->btnDeleteAllFont, "20200525_181505", [this](QObject* s) { DeleteFonts(s); });
+    click(ui->btnTestFont, "20200525_181506", [this](QObject*) { btnTestFontClick(); });
+    connect(ui->lvFonts, &QTreeWidget::itemSelectionChanged, this,
+            [this] { SlotGuard(QStringLiteral("20200525_181511"), [this] { lvFontsClick(); }); });
+    connect(ui->rtTestText, &QTextEdit::textChanged, this, [this] { LimitTestText(ui->rtTestText); });
+    connect(&m_xfer, &TransferWorker::text, this, [this](const QString& t) {
+        ui->lblProgressInfo_F->setText(t);
+        ui->lblProgressInfo_F->show();
+        ui->proDLFont->show();
+    });
+    connect(&m_xfer, &TransferWorker::progress, this,
+            [this](qint64, qint64, int, double, int blocks) { ui->proDLFont->setValue(blocks); });
+    connect(&m_xfer, &TransferWorker::finished, this, [this](TransferOutcome o, const QString& m) {
+        SlotGuard(QStringLiteral("20200525_181512"), [&] { onFinished(o, m); });
+    });
+}
+
+QString TfraDownFonts::lang(const char* key) const {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}
+
+void TfraDownFonts::setStartWords(const QByteArray& command, const QByteArray& kind) {
+    m_commandWord = command;
+    m_kindWord = kind;
+}
+
+void TfraDownFonts::ApplyLanguage() {
+    m_ramCaption = lang("cmbLakeBoart1");
+    m_flashCaption = lang("cmbLakeBoart2");
+    ui->lblFontID->setText(lang("lblCarPosi"));
+    const int type = ui->cmbFileType->currentIndex();
+    ui->cmbFileType->clear();
+    ui->cmbFileType->addItems({lang("cmbFileType_1"), lang("cmbFileType_2"), lang("cmbFileType_3")});
+    ui->cmbFileType->setCurrentIndex(type < 0 ? 0 : type);
+    ui->lblSelectFont->setText(lang(m_kind == Kind::Fonts ? "lblSelectFont" : "Lang_Zelto_00010002_11"));
+    ui->lvFonts->setHeaderLabels({lang("lvFontsItem1"), lang("lvFontsItem2")});
+    ui->lblTestTextF->setText(lang("lblTestTextF"));
+    ui->btnDeleteCurFont->setText(lang("btnDeleteCurFont"));
+    ui->btnDeleteAllFont->setText(lang("btnDeleteAllFont"));
+    ui->btnTestFont->setText(lang("btnTestFont"));
+    ui->btnGetAllFont->setText(lang("Lang_GetAllFont"));
+    m_deleteFailed = gQarnVar ? gQarnVar->GetLangWord(QStringLiteral("DeleteFontFail")) : QString();
+    if (m_deleteFailed.isEmpty()) m_deleteFailed = lang("DeleteFontFail");
+    if (!Running()) ui->btnDLFont->setText(lang("msgDL"));
+}
+
+void TfraDownFonts::FillMemoryChoice() {
+    ui->cmbFontID->clear();
+    if (!hasFtn(FTNNo_DownloadFonts_0_RE1)) ui->cmbFontID->addItem(m_ramCaption);
+    ui->cmbFontID->addItem(m_flashCaption);
+    SelectFlashMemory();
+}
+
+void TfraDownFonts::SelectFlashMemory() {
+    ui->cmbFontID->setCurrentIndex(
+        ui->cmbFontID->findText(m_flashCaption, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+bool TfraDownFonts::ramSelected() const {
+    return ui->cmbFontID->currentIndex() >= 0 && ui->cmbFontID->currentText() == m_ramCaption;
+}
+
+QString TfraDownFonts::targetName() const {
+    // The frames always name the memory, whatever the protocol generation.
+    return BuildFontFileNames(ui->txtFilePath_F->text(), ramSelected(), 2).downloadName;
+}
+
+void TfraDownFonts::Button2Click() {
+    QFileDialog dialog(this);
+    const QString path = RunOpenDialog(dialog, m_filter);
+    if (path.isEmpty()) return;
+    const QString error = CheckAsciiFileName(QFileInfo(path).fileName());
+    if (!error.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, error);
+        return;
+    }
+    if (m_kind == Kind::Fonts && !ShowCapacity()) return;
+    ui->txtFilePath_F->setText(path);
+}
+
+void TfraDownFonts::btnDLFontClick() {
+    if (m_transfer) {
+        m_xfer.Cancel();
+        return;
+    }
+    setStartWords(CmdWord("download"), CmdWord("fonts"));
+    StartDownload();
+}
+
+void TfraDownFonts::StartDownload() {
+    const QString path = ui->txtFilePath_F->text();
+    if (path.isEmpty()) return;
+    if (!QFileInfo(path).isFile()) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_FileNotExist"));
+        return;
+    }
+    const bool keys = m_kindWord != CmdWord("fonts");
+    const QString target = targetName();
+    // The font's name goes out in a quoted command; a key file's name is not sent.
+    if (!keys && (!CheckAsciiFileName(QFileInfo(path).fileName()).isEmpty() || !NameFitsDownload(target))) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", target));
+        return;
+    }
+    TransferJob job;
+    if (!OpenTransferFile(job.state.gXferData, path)) return;
+    if (!OpenCurrentPortChecked()) return;
+    m_preparing = true;
+    struct Idle {
+        bool& preparing;
+        ~Idle() { preparing = false; }
+    } idle{m_preparing};
+    if (!ShowCapacity()) {
+        ClosePort();
+        return;
+    }
+    const int32_t size = job.state.gXferData.Size();
+    if (!m_freeBytes || size > *m_freeBytes) {
+        ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
+        ClosePort();
+        return;
+    }
+    job.state.gXferFileName = target;
+    job.state.gXferBlockSize = 1024;
+    job.countRule = TransferState::CountRule::DivPlusOne;
+    job.atLeastOneBlock = false;
+    job.format = TransferJob::Format::NumberedBlocks;
+    if (keys) {
+        job.opening = TransferJob::Opening::StartFrame;
+        job.startFrame = BuildDoCsv(m_commandWord, m_kindWord, QByteArray::number(size));
+    } else {
+        job.opening = TransferJob::Opening::DownloadStart;
+        job.kindWord = m_kindWord;
+        job.downloadName = target;
+    }
+    job.readTries = Timing.blockReadTries;
+    job.readIntervalMs = Timing.blockReadIntervalMs;
+    job.openPort = false; // open since the figures were read
+    job.closePort = false;
+    job.finishWait = true;
+    job.timing = Timing;
+    job.texts = XferTexts::Load();
+    job.port = gPortString.get();
+    const int blocks = size == 0 ? 0 : size / 1024 + 1;
+    if (!m_xfer.Start(std::move(job))) {
+        ClosePort();
+        return;
+    }
+    m_transfer = true;
+    ui->proDLFont->setMaximum(blocks);
+    ui->proDLFont->setValue(0);
+    ui->btnDLFont->setText(lang("FormDownloadFont_btnDownloadCancel"));
+}
+
+void TfraDownFonts::setIdle() {
+    ui->lblProgressInfo_F->hide();
+    ui->proDLFont->hide();
+    ui->btnDLFont->setText(lang("FormDownloadFont_btnDownload"));
+}
+
+void TfraDownFonts::onFinished(TransferOutcome outcome, const QString& message) {
+    m_transfer = false;
+    if (outcome != TransferOutcome::Succeeded) {
+        // The worker closed the port; the caption goes back to the download text.
+        setIdle();
+        if (outcome == TransferOutcome::Failed) ShowBox(MsgIcon::Error, gErrTitle, message);
+        return;
+    }
+    struct Close {
+        ~Close() { ClosePort(); }
+    } close;
+    if (m_kindWord == CmdWord("fonts")) ListFonts();
+    ShowCapacity();
+    setIdle();
+    ShowBox(MsgIcon::Information, gMsgTitle, message);
+}
+
+void TfraDownFonts::ListFonts() {
+    DrainInput();
+    QString answer;
+    GetVal(CmdWord("fonts"), answer);
+    ui->lvFonts->clear();
+    if (answer.isEmpty()) return;
+    for (const QString& entry : answer.split(QLatin1Char(','))) {
+        if (entry.trimmed().isEmpty()) continue;
+        auto* row = new QTreeWidgetItem(
+            QStringList{entry.startsWith(QLatin1Char('R')) ? m_ramCaption : m_flashCaption, entry.mid(2)});
+        ui->lvFonts->addTopLevelItem(row);
+    }
+    lvFontsClick();
+}
+
+bool TfraDownFonts::openForFigures() {
+    // A fresh connection for the figures (the Part's open-then-reopen), without
+    // marking the port as held for others.
+    ReopenCurrentPort();
+    if (gLastPortError.load() == 0) return true;
+    ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
+    return false;
+}
+
+bool TfraDownFonts::ShowCapacity() {
+    if (!openForFigures()) return false;
+    QString used, remain;
+    int count = 0;
+    GetValLogged(CmdWord("use_capacity"), used, count);
+    GetVal(CmdWord("remain_capacity"), remain);
+    used = used.trimmed();
+    remain = remain.trimmed();
+    if (used.isEmpty() || remain.isEmpty()) return false;
+    const bool fonts = m_kind == Kind::Fonts;
+    auto breakDown = [&](const QString& error, const char* tag) {
+        ShowBox(MsgIcon::Information, gMsgTitle,
+                lang("Lang_Word_BreakDown") + " " + error + " (ERRNO:20200525_" + tag + ")");
+    };
+    bool whole = false;
+    const qlonglong free = remain.toLongLong(&whole);
+    if (!whole || free < 0) {
+        // Not a figure: nothing is downloaded on it, and the last one is kept.
+        breakDown(lang("Lang_Xfer_FreeNotUpdated"), fonts ? "181510" : "181508");
+        return false;
+    }
+    m_freeBytes = free;
+    QString error;
+    QString usedText = FormatIntText(used, &error);
+    if (!error.isEmpty()) {
+        breakDown(error, fonts ? "181509" : "181507");
+        usedText = used;
+    }
+    const QString freeText = FormatIntText(remain, &error);
+    const QString info = SpaceInfoText(lang("SpaceInfo"), freeText, usedText);
+    for (QLabel* l : {ui->lblSpace_Font, ui->lblSpace_File, ui->lblSpace}) {
+        l->setText(info);
+        l->show();
+    }
+    return true;
+}
+
+QString TfraDownFonts::AnswerText(const QByteArray& answer) {
+    QString t;
+    for (char ch : answer) {
+        if (uint8_t(ch) <= 32) break;
+        t += QChar(uint8_t(ch));
+    }
+    return t;
+}
+
+bool TfraDownFonts::deleteOne(const QString& memory, const QString& name) {
+    const QString target = (memory == m_ramCaption ? QStringLiteral("R_") : QStringLiteral("E_")) + name;
+    if (!NameFitsDownload(target)) return false;
+    DrainInput();
+    if (SendDoArgText(CmdWord("delete"), CmdWord("fonts"), target) != 0) return false;
+    const QByteArray answer = readShortAnswer(DeleteWaitMs, 128);
+    return answer.size() >= 2 && AnswerText(answer) == QLatin1String("OK");
+}
+
+void TfraDownFonts::DeleteFonts(QObject* sender) {
+    if (Running()) return;
+    const bool one = sender == ui->btnDeleteCurFont;
+    QTreeWidgetItem* row = selectedRow(ui->lvFonts);
+    if (one && !row) return;
+    if (!OpenCurrentPortChecked()) return;
+    auto* button = qobject_cast<QWidget*>(sender);
+    if (button) button->setCursor(Qt::WaitCursor);
+    struct Restore {
+        QWidget* button;
+        ~Restore() {
+            if (button) button->unsetCursor();
+            ClosePort();
+        }
+    } restore{button};
+    if (one) {
+        const QString name = row->text(1);
+        if (deleteOne(row->text(0), name)) {
+            delete row;
+            QThread::msleep(unsigned(std::max(0, AfterDeleteMs)));
+            ShowCapacity();
+        } else {
+            ShowBox(MsgIcon::Information, gMsgTitle, formatNames(m_deleteFailed, name));
+        }
+        lvFontsClick();
+        return;
+    }
+    if (ui->lvFonts->topLevelItemCount() == 0) return;
+    QStringList failed;
+    for (int i = ui->lvFonts->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* r = ui->lvFonts->topLevelItem(i);
+        if (deleteOne(r->text(0), r->text(1)))
+            delete r;
+        else
+            failed.prepend(r->text(1));
+    }
+    lvFontsClick();
+    ShowCapacity();
+    if (!failed.isEmpty())
+        ShowBox(MsgIcon::Information, gMsgTitle, formatNames(m_deleteFailed, failed.join(QLatin1Char(','))));
+}
+
+void TfraDownFonts::btnGetAllFontClick() {
+    if (Running()) return;
+    ui->btnGetAllFont->setEnabled(false);
+    struct Enable {
+        QWidget* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{ui->btnGetAllFont};
+    if (!openForFigures()) return;
+    ListFonts();
+    ShowCapacity();
+}
+
+void TfraDownFonts::lvFontsClick() {
+    ui->btnTestFont->setEnabled(selectedRow(ui->lvFonts) != nullptr);
+}
+
+void TfraDownFonts::btnTestFontClick() {
+    QTreeWidgetItem* row = selectedRow(ui->lvFonts);
+    if (!row || Running()) return;
+    if (!OpenCurrentPortChecked()) return;
+    struct Close {
+        ~Close() { ClosePort(); }
+    } close;
+    const bool ram = row->text(0) == m_ramCaption;
+    const QString prefix = ram ? QStringLiteral("R_") : QStringLiteral("E_");
+    const QString drive = ram ? QStringLiteral("R:") : QStringLiteral("E:");
+    const QString name = row->text(1);
+    QString font = prefix + name;
+    if (hasFtn(FTNNo_DownloadFonts_0_PrtTestTxt1))
+        font = drive + prefix + name;
+    else if (hasFtn(FTNNo_DownloadFonts_0_PrtTestTxt2))
+        font = drive + name;
+    const QByteArray codePage = hasFtn(FTNNo_DownloadFonts_0_PrtTestTxtCi1) ? "^CI14" : "^CI28";
+    const QByteArray bytes =
+        BuildZplFontSample(codePage, font, QStringList{ui->rtTestText->toPlainText()}, false);
+    const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+    gLastPortError = r;
+    if (r != 0) ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
+}
+
+// ---- the dialog ----
+
+TfrmDownFonts::TfrmDownFonts(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmDownFonts"));
+    FormCreate();
+}
+
+TfrmDownFonts::~TfrmDownFonts() {
+    FormDestroy();
+}
+
+void TfrmDownFonts::FormCreate() {
+    frame = new TfraDownFonts(this);
+    frame->setObjectName(QStringLiteral("fraDownFonts"));
+    frame->move(0, 0);
+    frame->show();
+    setFixedSize(771, 509);
+    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
+    ApplyLanguage();
+}
+
+void TfrmDownFonts::FormDestroy() {
+    delete frame;
+    frame = nullptr;
+}
+
+void TfrmDownFonts::ApplyLanguage() {
+    setWindowTitle(GetLangText(gLangFileName, gLangId, QStringLiteral("btnT_Fonts")));
+}
+
+void TfrmDownFonts::reject() {
+    if (frame && frame->Running()) frame->btnDLFontClick();
+    QDialog::reject();
+}

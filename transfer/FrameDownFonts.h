@@ -1,0 +1,109 @@
+#pragma once
+// The font download frame: a font file into the printer's RAM or flash in
+// numbered blocks, the fonts the printer stores (list, delete one or all), its
+// storage figures and a ZPL test print. The key download frame is the same
+// frame with a mode: a paper-roll or ribbon key file, or a font.
+#include "transfer/TransferTiming.h"
+#include "transfer/TransferWorker.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QFrame>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TfraDownFonts;
+}
+class QObject;
+
+class TfraDownFonts : public QFrame {
+    Q_OBJECT
+public:
+    explicit TfraDownFonts(QWidget* parent = nullptr);
+    ~TfraDownFonts() override;
+
+    std::unique_ptr<Ui::TfraDownFonts> ui;
+    TransferTiming Timing;   // the block exchange and the wait after the last block
+    int DeleteWaitMs = 800;  // before a delete's answer is read
+    int AfterDeleteMs = 500; // after a deleted font, before the figures are read again
+
+    void ApplyLanguage();
+    void FillMemoryChoice();
+    void SelectFlashMemory();
+    // The download of txtFilePath_F; a click while one runs cancels it.
+    void StartDownload();
+    void ListFonts();
+    // The printer's used and free storage into the labels; false when it did not answer with figures.
+    bool ShowCapacity();
+    void DeleteFonts(QObject* sender);
+    // The answer up to its first byte of 32 or less.
+    static QString AnswerText(const QByteArray& answer);
+
+    virtual void Button2Click();
+    virtual void btnDLFontClick();
+    void btnGetAllFontClick();
+    void lvFontsClick();
+    void btnTestFontClick();
+
+    // From the press of the download button until its end has been shown.
+    bool Running() const { return m_preparing || m_transfer || m_xfer.IsRunning(); }
+    // The free storage the last capacity read gave; none before one did.
+    std::optional<int64_t> FreeBytes() const { return m_freeBytes; }
+
+protected:
+    // The key frame: capacity tags, no test print, a mode.
+    enum class Kind { Fonts, Keys };
+    TfraDownFonts(QWidget* parent, Kind kind);
+
+    QString fileFilter() const { return m_filter; }
+    void setFileFilter(const QString& filter) { m_filter = filter; }
+    // Command and kind words of the start (with their quotes).
+    void setStartWords(const QByteArray& command, const QByteArray& kind);
+    int mode() const { return m_mode; }
+    void setModeValue(int mode) { m_mode = mode; }
+    Kind kind() const { return m_kind; }
+    // The target name of the file chosen: "R_" or "E_" and the file name.
+    QString targetName() const;
+
+    QString lang(const char* key) const;
+
+private:
+    void connectControls();
+    bool ramSelected() const;
+    bool openForFigures();
+    bool deleteOne(const QString& memory, const QString& name);
+    void setIdle();
+    void onFinished(TransferOutcome outcome, const QString& message);
+
+    Kind m_kind;
+    QString m_flashCaption;
+    QString m_ramCaption;
+    QString m_deleteFailed;
+    QByteArray m_commandWord; // "download" or "rfid_limit_key_download"
+    QByteArray m_kindWord;    // "fonts", "paper" or "ribbon"
+    int m_mode = 1;
+    QString m_filter;
+    std::optional<int64_t> m_freeBytes;
+    bool m_preparing = false; // the figures are read before the worker takes the port
+    bool m_transfer = false;  // the worker started; cleared when its end is shown
+    TransferWorker m_xfer;
+};
+
+// The dialog that hosts one font download frame.
+class TfrmDownFonts : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDownFonts(QWidget* parent = nullptr);
+    ~TfrmDownFonts() override;
+    void FormCreate();
+    void FormDestroy();
+    void ApplyLanguage();
+
+    TfraDownFonts* frame = nullptr;
+
+protected:
+    void reject() override; // a running download is cancelled first
+};
