@@ -452,3 +452,7 @@ QByteArray AnsiToUtf8Bytes(const QByteArray& ansi) {
 QByteArray DecodeUtf8Bytes(const QByteArray& utf8) {
     return utf8;
 }
+
+QString CurrentLangText(const char* key) {
+    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+}

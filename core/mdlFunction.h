@@ -73,6 +73,8 @@ void FillLanguageCombo(QComboBox* combo, const QString& commaList);
 // Program-wide language read: file in gLangDir; the current language's section
 // of the index file is read from "UtilityLanguage_<id>.ini". Empty when missing.
 QString GetLangText(const QString& file, const QString& section, const QString& key);
+// The text of a key in the current language file and language.
+QString CurrentLangText(const char* key);
 // The text of a key as the language object holds it. The application state
 // registers the look-up; empty without one or when the object has no text.
 void SetLangTextSource(std::function<QString(const QString& key)> source);

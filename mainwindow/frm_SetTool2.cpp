@@ -58,10 +58,6 @@ bool inDebugMode() {
     return gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
 }
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 } // namespace
 
 void SetAutoTempFrameFactory(AutoTempFrameFactory factory) {
@@ -187,10 +183,11 @@ void TfrmSetTool2::InitLanguage() {
     // 2, 3.
     TOemClass& p = editionProfile();
     const QString version = p.ShownVersion(IniFile::read(gLangDir + gLangFileName, "Global", "_Version"));
-    setWindowTitle(AltWindowCaption(p.CaptionStyle, gOemCo, p.CaptionSuffix, lang("Lang_Word_PrtSetTool"),
-                                    version, lang("Lang_CaptionPartComp"), inDebugMode(), gToolType));
+    setWindowTitle(AltWindowCaption(p.CaptionStyle, gOemCo, p.CaptionSuffix,
+                                    CurrentLangText("Lang_Word_PrtSetTool"), version,
+                                    CurrentLangText("Lang_CaptionPartComp"), inDebugMode(), gToolType));
     // 4.
-    ui->pagecA->setTabText(ui->pagecA->indexOf(ui->tabsA), lang("gpbDLFiles"));
+    ui->pagecA->setTabText(ui->pagecA->indexOf(ui->tabsA), CurrentLangText("gpbDLFiles"));
     // 5.
     for (const QString& key : AltWindowTransferKeys())
         SetProgramText(key, GetLangText(gLangFileName, gLangId, key));

@@ -31,10 +31,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 QString currentModel() {
     return gQarnVar ? gQarnVar->GetPrtModelName() : gFtnModel.get();
 }
@@ -133,9 +129,9 @@ FirmwarePage::~FirmwarePage() {
 void FirmwarePage::btnSwtToTstPgmClick() {
     // The printer restarts into its test program: the port is left as the sender left it.
     if (SendDoLogged(CmdWord("switch_test")) == -1)
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
     else
-        ShowBox(MsgIcon::Information, gMsgTitle, lang("msgSRP"));
+        ShowBox(MsgIcon::Information, gMsgTitle, CurrentLangText("msgSRP"));
 }
 
 void FirmwarePage::StopAll() {
@@ -158,7 +154,7 @@ bool FirmwarePage::Running() const {
 
 void FirmwarePage::ApplyLanguage() {
     const bool firmware = m_xferActive || (m_dfu && m_dfu->Running());
-    c.btnDownload->setText(firmware ? lang("msgCC") : lang("msgDFU"));
+    c.btnDownload->setText(firmware ? CurrentLangText("msgCC") : CurrentLangText("msgDFU"));
 }
 
 // ---- the firmware group ----
@@ -193,7 +189,7 @@ void FirmwarePage::btnDownloadClick() {
     WriteDebugLog(QStringLiteral("Action:btnDownloadClick,Step:...,Res:..."));
     if (m_xferActive) {
         FirmwareAbort = -1;
-        c.btnDownload->setText(lang("msgDFU"));
+        c.btnDownload->setText(CurrentLangText("msgDFU"));
         m_xfer.Cancel(); // waits until the sender is out of its write; the port is closed then
         return;
     }
@@ -204,7 +200,7 @@ void FirmwarePage::startFirmware(const QString& path) {
     const QString model = currentModel();
     if (!QFileInfo(path).isFile()) {
         // A missing file is said, not passed over in silence.
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_FileNotExist"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_FileNotExist"));
         return;
     }
     if (inList("VersionCheck", model)) {
@@ -218,9 +214,10 @@ void FirmwarePage::startFirmware(const QString& path) {
         const VersionQuestion q = CompareFirmwareVersions(version, path);
         if (q.ask) {
             const QString question =
-                lang("VersionInfo").replace("{0}", q.printerDigits).replace("{1}", q.fileDigits);
+                CurrentLangText("VersionInfo").replace("{0}", q.printerDigits).replace("{1}", q.fileDigits);
             const QString text =
-                (q.older ? lang("_Err_Version_Worn") : lang("_Err_Version_Unkonwn")) + "\r\n" + question;
+                (q.older ? CurrentLangText("_Err_Version_Worn") : CurrentLangText("_Err_Version_Unkonwn")) +
+                "\r\n" + question;
             if (AskBox(MsgIcon::Question, gMsgTitle, text, MsgButtons::YesNo, MsgAnswer::No) !=
                 MsgAnswer::Yes)
                 return;
@@ -257,7 +254,8 @@ bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, Transfe
         QString refused;
         request = BuildFirmwareStartRequest(name, job.state.gXferData.Size(), &refused);
         if (request.isEmpty()) {
-            ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Fw_NameRefused").replace("{0}", refused));
+            ShowBox(MsgIcon::Error, gErrTitle,
+                    CurrentLangText("Lang_Fw_NameRefused").replace("{0}", refused));
             return false;
         }
     }
@@ -269,10 +267,11 @@ bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, Transfe
     job.trailer = kFirmwareEnd;
     job.timing = t;
     job.texts = XferTexts::Load();
-    job.texts.errIO = lang("msgUF") + "\r\n" + lang("msgRP");
-    job.texts.success = lang("msgUS") + "\r\n" + (plan.generation1 ? lang("msgSRP") : lang("msgARP"));
-    const QString notReady = lang("msgPNR");
-    const QString badSize = lang("Lang_Xfer_BadBlockSize");
+    job.texts.errIO = CurrentLangText("msgUF") + "\r\n" + CurrentLangText("msgRP");
+    job.texts.success = CurrentLangText("msgUS") + "\r\n" +
+                        (plan.generation1 ? CurrentLangText("msgSRP") : CurrentLangText("msgARP"));
+    const QString notReady = CurrentLangText("msgPNR");
+    const QString badSize = CurrentLangText("Lang_Xfer_BadBlockSize");
     const QString ioFailed = job.texts.errIO;
     WriteDebugLog(QStringLiteral("Action:FileOpen,Step:...,Res:...,file:") + plan.path);
     WriteDebugLog(
@@ -336,7 +335,7 @@ bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, Transfe
 void FirmwarePage::onXferProgress(qint64 bytes, qint64 total) {
     c.proDFU->setMaximum(std::max(1, kb(total)));
     c.proDFU->setValue(kb(bytes));
-    c.lblProgressInfo->setText(lang("ProgressInfo")
+    c.lblProgressInfo->setText(CurrentLangText("ProgressInfo")
                                    .replace("{0}", QString::number(kb(bytes)))
                                    .replace("{1}", QString::number(kb(total))));
 }
@@ -354,7 +353,7 @@ void FirmwarePage::onXferFinished(TransferOutcome outcome, const QString& messag
         c.proDFU->setValue(0);
         c.proDFU->hide();
         c.lblProgressInfo->hide();
-        ShowBox(MsgIcon::Warning, gMsgTitle, lang("msgUF") + "\r\n" + lang("msgRP"));
+        ShowBox(MsgIcon::Warning, gMsgTitle, CurrentLangText("msgUF") + "\r\n" + CurrentLangText("msgRP"));
         break;
     case TransferOutcome::Failed:
         ShowBox(MsgIcon::Error, gErrTitle, message);
@@ -412,7 +411,7 @@ void FirmwarePage::FirmwareFrameUnlockUi() {
 
 void FirmwarePage::LockFirmwareUi() {
     lockWindow(true);
-    c.btnDownload->setText(lang("msgCC"));
+    c.btnDownload->setText(CurrentLangText("msgCC"));
     c.proDFU->setValue(0);
     c.proDFU->repaint();
     c.lblProgressInfo->clear();
@@ -422,7 +421,7 @@ void FirmwarePage::LockFirmwareUi() {
 
 void FirmwarePage::UnlockFirmwareUi() {
     lockWindow(false);
-    c.btnDownload->setText(lang("msgDFU"));
+    c.btnDownload->setText(CurrentLangText("msgDFU"));
     c.proDFU->setValue(0);
     c.proDFU->repaint();
     setCursors({c.grpDownloadEnvVar, c.grpDownScreenFile, c.grpDownDFU, c.btnDownload, c.window}, false);
@@ -450,9 +449,9 @@ void FirmwarePage::StartDfuType1() {
     try {
         if (m_dfu && m_dfu->Running()) {
             StopDfuType1Thread(); // its end unlocks the window
-            c.lblProgressInfo->setText(
-                lang("Lang_All_00210080_55").replace("{0}", lang("Lang_All_00210080_11")) +
-                GetFailureDetailText());
+            c.lblProgressInfo->setText(CurrentLangText("Lang_All_00210080_55")
+                                           .replace("{0}", CurrentLangText("Lang_All_00210080_11")) +
+                                       GetFailureDetailText());
             c.lblProgressInfo->repaint();
             return;
         }
@@ -473,8 +472,8 @@ void FirmwarePage::StartDfuType1() {
         if (!m_dfu->Device || !m_dfu->Start()) UnlockFirmwareUi();
     } catch (...) {
         ShowBox(MsgIcon::Error, gErrTitle,
-                lang("Lang_Word_BreakDown") + " " + CurrentExceptionText(std::current_exception()) +
-                    "(ERRNO:20190916_184001)");
+                CurrentLangText("Lang_Word_BreakDown") + " " +
+                    CurrentExceptionText(std::current_exception()) + "(ERRNO:20190916_184001)");
     }
 }
 
@@ -503,7 +502,7 @@ void FirmwarePage::DfuType1Operation(const QString& name, const QStringList& val
 }
 
 QString FirmwarePage::GetFailureDetailText() const {
-    return lang("msgRP");
+    return CurrentLangText("msgRP");
 }
 
 // ---- the environment image ----
@@ -513,19 +512,19 @@ bool FirmwarePage::BuildEnvImage(const QString& typed, QByteArray& buffer, QStri
     try {
         const QString file = gAppDir + QStringLiteral("env.txt");
         if (!QFileInfo(file).isFile()) {
-            error = lang("Lang_EnvVarFileNotExists") + lang("Lang_Word_Exclamation");
+            error = CurrentLangText("Lang_EnvVarFileNotExists") + CurrentLangText("Lang_Word_Exclamation");
         } else {
             EnvImageError e;
             buffer = BuildEnvImageBytes(LoadTextFileLines(file), typed, Codepage::current(), &e);
             if (e.kind == EnvImageError::Kind::TooLong)
-                error = lang("Lang_EnvVarTooLong")
+                error = CurrentLangText("Lang_EnvVarTooLong")
                             .replace("{0}", QString::number(e.contentBytes))
                             .replace("{1}", QString::number(kEnvContentMax));
             else if (e.kind == EnvImageError::Kind::NotEncodable)
-                error = lang("Lang_EnvVarNotEncodable").replace("{0}", e.text);
+                error = CurrentLangText("Lang_EnvVarNotEncodable").replace("{0}", e.text);
         }
     } catch (...) {
-        error = lang("Lang_Word_BreakDown") + lang("Lang_Word_Exclamation") +
+        error = CurrentLangText("Lang_Word_BreakDown") + CurrentLangText("Lang_Word_Exclamation") +
                 CurrentExceptionText(std::current_exception()) + "(ERRNO:20190913_095401)";
     }
     if (error.isEmpty()) return true;
@@ -539,7 +538,7 @@ void FirmwarePage::btnEnvVarClick() {
     if (m_env && m_env->Running()) return; // the group is locked while it runs
     const QString typed = c.cmbEnvVar->currentText().trimmed();
     if (typed.isEmpty()) {
-        ShowBox(MsgIcon::Information, gMsgTitle, lang("Lang_EnvVarIsEmpty"));
+        ShowBox(MsgIcon::Information, gMsgTitle, CurrentLangText("Lang_EnvVarIsEmpty"));
         return;
     }
     QByteArray image;

@@ -25,10 +25,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 int clampInt(qint64 v) {
     return int(std::clamp<qint64>(v, 0, INT32_MAX));
 }
@@ -52,7 +48,8 @@ Tfrm_Screen::Tfrm_Screen(QWidget* parent) : QDialog(parent), ui(std::make_unique
             [this] { SlotGuard("20200525_181601", [this] { ComboBox1Change(); }); });
     connect(&m_xfer, &TransferWorker::progress, this, [this](qint64, qint64, int, double, int blocks) {
         ui->proDFU->setValue(blocks);
-        ui->lblProgressInfo->setText(FillProgressText(lang("ProgressInfo"), blocks, ui->proDFU->maximum()));
+        ui->lblProgressInfo->setText(
+            FillProgressText(CurrentLangText("ProgressInfo"), blocks, ui->proDFU->maximum()));
     });
     connect(&m_xfer, &TransferWorker::status, this,
             [this](qint64 value, qint64 total, bool first) { onStatus(value, total, first); });
@@ -90,27 +87,27 @@ void Tfrm_Screen::FormShow() {
 }
 
 void Tfrm_Screen::InitLanguage() {
-    setWindowTitle(lang("FormScreen_Caption"));
-    ui->btnDownload->setText(lang(m_running ? "msgCC" : "msgDL"));
-    ui->lblDFUType->setText(lang("lblDFUType"));
-    ui->lblSelectFile->setText(lang("lblSelectFile"));
-    ui->lLID->setText(lang("FormScreen_lLID"));
-    ui->Label1->setText(lang("FormScreen_Label1"));
-    ui->pnl1->setTitle(lang("FormScreen_pnl1"));
-    ui->btnClose->setText(lang("FormRTC_btnClose"));
-    ui->Button1->setText(lang("FormScreen_btnDel"));
+    setWindowTitle(CurrentLangText("FormScreen_Caption"));
+    ui->btnDownload->setText(CurrentLangText(m_running ? "msgCC" : "msgDL"));
+    ui->lblDFUType->setText(CurrentLangText("lblDFUType"));
+    ui->lblSelectFile->setText(CurrentLangText("lblSelectFile"));
+    ui->lLID->setText(CurrentLangText("FormScreen_lLID"));
+    ui->Label1->setText(CurrentLangText("FormScreen_Label1"));
+    ui->pnl1->setTitle(CurrentLangText("FormScreen_pnl1"));
+    ui->btnClose->setText(CurrentLangText("FormRTC_btnClose"));
+    ui->Button1->setText(CurrentLangText("FormScreen_btnDel"));
     const int entry = std::max(0, ui->ComboBox1->currentIndex());
     ui->ComboBox1->clear();
-    ui->ComboBox1->addItems({lang("FormScreen_pct1"), lang("FormScreen_pct2")});
+    ui->ComboBox1->addItems({CurrentLangText("FormScreen_pct1"), CurrentLangText("FormScreen_pct2")});
     ui->ComboBox1->setCurrentIndex(entry);
     ui->cmbDFUType->clear();
-    ui->cmbDFUType->addItems({lang("cmbDFUType_Item2"), lang("cmbDFUType_Item3")});
+    ui->cmbDFUType->addItems({CurrentLangText("cmbDFUType_Item2"), CurrentLangText("cmbDFUType_Item3")});
     ui->cmbDFUType->setCurrentIndex(0);
-    m_UInfo = lang("UInfo");
-    m_mDS = lang("mDS");
-    m_mNID = lang("mNID");
-    m_E_PTW = lang("_E_PTW");
-    m_E_PTH = lang("_E_PTH");
+    m_UInfo = CurrentLangText("UInfo");
+    m_mDS = CurrentLangText("mDS");
+    m_mNID = CurrentLangText("mNID");
+    m_E_PTW = CurrentLangText("_E_PTW");
+    m_E_PTH = CurrentLangText("_E_PTH");
 }
 
 void Tfrm_Screen::ComboBox1Change() {
@@ -134,7 +131,7 @@ QString Tfrm_Screen::LogoFolder() {
 
 int Tfrm_Screen::GetSpace() {
     if (!OpenCurrentPort()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_OpenPort"));
         return 0;
     }
     struct Close {
@@ -153,7 +150,7 @@ int Tfrm_Screen::GetSpace() {
     QString usedText = FormatIntText(used, &error);
     if (!error.isEmpty()) {
         ShowBox(MsgIcon::Information, gMsgTitle,
-                lang("Lang_Word_BreakDown") + " " + error + " (ERRNO:20200525_181503)");
+                CurrentLangText("Lang_Word_BreakDown") + " " + error + " (ERRNO:20200525_181503)");
         usedText = used;
     }
     error.clear();
@@ -162,13 +159,13 @@ int Tfrm_Screen::GetSpace() {
     const qint64 freeBytes = free.trimmed().toLongLong(&ok);
     if (!error.isEmpty() || !ok) {
         ShowBox(MsgIcon::Information, gMsgTitle,
-                lang("Lang_Word_BreakDown") + " " + (error.isEmpty() ? free : error) +
+                CurrentLangText("Lang_Word_BreakDown") + " " + (error.isEmpty() ? free : error) +
                     " (ERRNO:20200525_181504)");
         return 0;
     }
     // The dialog keeps the printer's own figure; the program-wide one belongs to the storage queries.
     m_freeBytes = freeBytes;
-    ui->lblSpace->setText(SpaceInfoText(lang("SpaceInfo"), freeText, usedText));
+    ui->lblSpace->setText(SpaceInfoText(CurrentLangText("SpaceInfo"), freeText, usedText));
     ui->lblSpace->show();
     return 1;
 }
@@ -203,7 +200,7 @@ void Tfrm_Screen::btnSFClick() {
         if (folder.isEmpty() || !SI2P(path, folder + "CBT.png") || !logoFits(folder + "CBT.png")) return;
     }
     if (m_freeBytes >= 0 && QFileInfo(path).size() > m_freeBytes) {
-        ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
+        ShowBox(MsgIcon::Error, gWarnTitle, CurrentLangText("_E_MRS"));
         return;
     }
     ui->btnDownload->setEnabled(true);
@@ -220,7 +217,7 @@ bool Tfrm_Screen::logoImage(QByteArray& image) {
     const PngHead h = ParsePngHead(head);
     const QImage picture(png, "png");
     if (!h.ok || picture.isNull() || picture.width() != int(h.width) || picture.height() != int(h.height)) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_E_IC"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_E_IC"));
         return false;
     }
     if (!logoFits(png)) return false;
@@ -263,10 +260,10 @@ bool Tfrm_Screen::start() {
     TransferJob job;
     if (!BuildScreenJob(plan, Timing, job)) return false;
     const qint64 size = job.state.gXferData.Size();
-    ui->btnDownload->setText(lang("msgCC"));
+    ui->btnDownload->setText(CurrentLangText("msgCC"));
     ui->proDFU->setMaximum(std::max(1, clampInt((size + 1023) / 1024)));
     ui->proDFU->setValue(0);
-    ui->lblProgressInfo->setText(lang("Lang_Word_Waiting"));
+    ui->lblProgressInfo->setText(CurrentLangText("Lang_Word_Waiting"));
     ui->proDFU->show();
     ui->lblProgressInfo->show();
     ui->lU->clear();
@@ -285,7 +282,7 @@ void Tfrm_Screen::stop() {
 
 void Tfrm_Screen::toIdle() {
     m_running = false;
-    ui->btnDownload->setText(lang("msgDL"));
+    ui->btnDownload->setText(CurrentLangText("msgDL"));
     for (QWidget* w : std::initializer_list<QWidget*>{ui->lblProgressInfo, ui->proDFU, ui->lU, ui->pU})
         w->hide();
     ui->ComboBox1->setEnabled(true);
@@ -308,7 +305,7 @@ void Tfrm_Screen::onFinished(TransferOutcome outcome, const QString& message) {
     if (!m_running) return;
     toIdle();
     if (outcome == TransferOutcome::Succeeded) {
-        ui->btnDownload->setText(lang("FormDownloadFont_btnDownload"));
+        ui->btnDownload->setText(CurrentLangText("FormDownloadFont_btnDownload"));
         ui->lU->setText(ui->lU->text() + m_mDS);
         GetSpace();
         ShowBox(MsgIcon::Information, gMsgTitle, message);
@@ -324,21 +321,21 @@ void Tfrm_Screen::Button1Click() {
         return;
     }
     if (!ScreenTextRefusal(id, Codepage::current()).isEmpty()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", id));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_BadFileName").replace("{0}", id));
         return;
     }
     if (!OpenCurrentPort()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_OpenPort"));
         return;
     }
     const int sent = SendDoValue(CmdWord("lcd_logo_eraser"), Codepage::toAnsi(id));
     ClosePort();
     gPortOpen = 0;
     if (sent != 0) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
         return;
     }
-    ShowBox(MsgIcon::Information, gWarnTitle, lang("msgDS"));
+    ShowBox(MsgIcon::Information, gWarnTitle, CurrentLangText("msgDS"));
 }
 
 void Tfrm_Screen::btnCloseClick() {

@@ -25,10 +25,6 @@ bool inDebugMode() {
     return gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
 }
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 struct ModeTexts {
     const char* caption;
     const char* fileLabel;
@@ -112,7 +108,7 @@ void TfraDownPaperRollKey::SetMode(int m) {
 }
 
 void TfraDownPaperRollKey::SetSelectLabel(int m) {
-    ui->lblSelectFont->setText(lang(textsOf(m).fileLabel));
+    ui->lblSelectFont->setText(CurrentLangText(textsOf(m).fileLabel));
 }
 
 void TfraDownPaperRollKey::btnUdClick() {
@@ -175,11 +171,11 @@ void TfrmDownPaperRollKey::FormDestroy() {
 }
 
 void TfrmDownPaperRollKey::ApplyLanguage() {
-    setWindowTitle(lang("Lang_Zelto_00010001_11"));
+    setWindowTitle(CurrentLangText("Lang_Zelto_00010001_11"));
 }
 
 void TfrmDownPaperRollKey::SetDownloadType(int mode) {
-    setWindowTitle(lang(textsOf(mode).caption));
+    setWindowTitle(CurrentLangText(textsOf(mode).caption));
     frame->SetSelectLabel(mode);
     frame->SetMode(mode);
     if (inDebugMode())

@@ -19,10 +19,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 int32_t kbOf(int64_t bytes) {
     return int32_t((bytes + 1023) / 1024);
 }
@@ -91,7 +87,7 @@ void InnerFontPanel::setSending(bool sending) {
     m_sending = sending;
     if (m_c.Button47)
         m_c.Button47->setText(
-            lang(sending ? "FormDownloadFont_btnDownloadCancel" : "FormDownloadFont_btnDownload"));
+            CurrentLangText(sending ? "FormDownloadFont_btnDownloadCancel" : "FormDownloadFont_btnDownload"));
 }
 
 void InnerFontPanel::Button47Click() {
@@ -144,7 +140,8 @@ void InnerFontPanel::Timer5Timer(int packetsDone) {
     TInnerFontXfer& x = m_xfer;
     x.AdvanceTo(packetsDone);
     if (m_c.ProgressBar3) m_c.ProgressBar3->setValue(std::min(x.blockIndex, m_c.ProgressBar3->maximum()));
-    if (m_c.Label48) m_c.Label48->setText(FillProgressText(lang("ProgressInfo"), x.kbSent, x.totalKb));
+    if (m_c.Label48)
+        m_c.Label48->setText(FillProgressText(CurrentLangText("ProgressInfo"), x.kbSent, x.totalKb));
 }
 
 void InnerFontPanel::finished(TransferOutcome outcome, const QString& message) {

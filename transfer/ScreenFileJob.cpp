@@ -14,10 +14,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 constexpr int32_t kMaxBlock = 16 << 20; // a larger "pack_length" is no block size
 
 uint32_t le32(const QByteArray& b) {
@@ -31,15 +27,16 @@ uint32_t le32(const QByteArray& b) {
 
 ScreenTexts ScreenTexts::Load(ScreenKind kind) {
     ScreenTexts t;
-    t.notReady = lang("msgPNR");
-    t.noSpace = lang("mNoSP");
-    t.badSize = lang("Lang_Xfer_BadBlockSize");
-    t.nameRefused = lang("Lang_Xfer_BadFileName");
-    t.noStatus = lang("Lang_Xfer_NoStatus");
-    t.statusError = lang("FormDownloadFont_ErrIO") + "\r\n" + lang("Lang_Xfer_StatusError");
-    t.finishedNow =
-        "[" + lang(WordsOf(kind).finishKey) + "]" + lang("_DownloadSuccess") + lang("Lang_All_00210081_14");
-    t.installed = lang("_DownloadSuccess") + "\r\n";
+    t.notReady = CurrentLangText("msgPNR");
+    t.noSpace = CurrentLangText("mNoSP");
+    t.badSize = CurrentLangText("Lang_Xfer_BadBlockSize");
+    t.nameRefused = CurrentLangText("Lang_Xfer_BadFileName");
+    t.noStatus = CurrentLangText("Lang_Xfer_NoStatus");
+    t.statusError =
+        CurrentLangText("FormDownloadFont_ErrIO") + "\r\n" + CurrentLangText("Lang_Xfer_StatusError");
+    t.finishedNow = "[" + CurrentLangText(WordsOf(kind).finishKey) + "]" +
+                    CurrentLangText("_DownloadSuccess") + CurrentLangText("Lang_All_00210081_14");
+    t.installed = CurrentLangText("_DownloadSuccess") + "\r\n";
     return t;
 }
 
@@ -106,7 +103,7 @@ bool BuildScreenJob(const ScreenPlan& plan, const TransferTiming& t, TransferJob
     for (const QString& text : {plan.name, plan.id}) {
         const QString refused = ScreenTextRefusal(text, codePage);
         if (!refused.isEmpty()) {
-            ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", text));
+            ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_BadFileName").replace("{0}", text));
             return false;
         }
     }

@@ -31,10 +31,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 QString currentModel() {
     return gQarnVar ? gQarnVar->GetPrtModelName() : gFtnModel.get();
 }
@@ -83,7 +79,7 @@ ScreenFilePage::ScreenFilePage(const MainWindowContext& w, TLockedControls& lock
     c.Button5 = childOf<QPushButton>(c.group, "Button5");
     c.ProgressBar1 = childOf<QProgressBar>(c.group, "ProgressBar1");
     c.pU = childOf<QProgressBar>(c.group, "pU");
-    c.Button4->setText(lang("msgDL"));
+    c.Button4->setText(CurrentLangText("msgDL"));
     c.Button4->setEnabled(false); // until a file is chosen
 
     auto guarded = [this](QPushButton* b, const char* tag, void (ScreenFilePage::*fn)()) {
@@ -119,7 +115,7 @@ void ScreenFilePage::Stop() {
 }
 
 void ScreenFilePage::ApplyLanguage() {
-    c.Button4->setText(lang(m_running ? "msgCC" : "msgDL"));
+    c.Button4->setText(CurrentLangText(m_running ? "msgCC" : "msgDL"));
 }
 
 QString ScreenFilePage::LogoFolder() const {
@@ -143,11 +139,11 @@ void ScreenFilePage::ComboBox1Change() {
 bool ScreenFilePage::logoFits(const QString& png) {
     const QSize size = QImageReader(png).size();
     if (size.width() > kLogoMaxWidth) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_E_PTW"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_E_PTW"));
         return false;
     }
     if (size.height() > kLogoMaxHeight) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_E_PTH"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_E_PTH"));
         return false;
     }
     return true;
@@ -170,7 +166,7 @@ void ScreenFilePage::Button1Click() {
         if (!logoFits(folder + "CBT.png")) return;
     }
     if (QFileInfo(path).size() > gPrinterFreeBytes.load()) {
-        ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
+        ShowBox(MsgIcon::Error, gWarnTitle, CurrentLangText("_E_MRS"));
         return;
     }
     c.Button4->setEnabled(true);
@@ -191,7 +187,7 @@ void ScreenFilePage::Button4Click() {
     m_lock.emplace(m_locks);
     if (!start()) {
         m_lock.reset();
-        c.Button4->setText(lang("msgDL"));
+        c.Button4->setText(CurrentLangText("msgDL"));
     }
 }
 
@@ -202,14 +198,14 @@ bool ScreenFilePage::start() {
     if (entry == 0 && c.cmbDFUType->currentIndex() == 1) {
         if (gGlobalVar) gGlobalVar->ChosenPortType = 1;
         if (FtnIsSupportedByModel(FTNNo_LcdScreenRes_DownBeforeTipStyle__01_IsY, model))
-            ShowBox(MsgIcon::Information, gMsgTitle, lang("Lang_All_00210249_11"));
+            ShowBox(MsgIcon::Information, gMsgTitle, CurrentLangText("Lang_All_00210249_11"));
     }
     // 4.
     const QString path = QDir::fromNativeSeparators(c.Edit1->text().trimmed());
     if (path.isEmpty()) return false;
     const QString id = c.Edit2->text().trimmed();
     if (entry == 1 && id.isEmpty()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("mNID"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("mNID"));
         return false;
     }
     // 5., 6.
@@ -247,7 +243,7 @@ bool ScreenFilePage::start() {
     }
     if (!plan.generation1 && kind == ScreenKind::RfidFirmware) {
         // No start command is known for it in this generation: nothing is sent.
-        ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_NoRfidStart"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_NoRfidStart"));
         return false;
     }
     // 7.
@@ -260,10 +256,10 @@ bool ScreenFilePage::start() {
     TransferJob job;
     if (!BuildScreenJob(plan, Timing, job)) return false;
     // 10.
-    c.Button4->setText(lang("msgCC"));
+    c.Button4->setText(CurrentLangText("msgCC"));
     c.ProgressBar1->setMaximum(std::max(1, kb(job.state.gXferData.Size())));
     c.ProgressBar1->setValue(0);
-    c.Label6->setText(lang("Lang_Word_Waiting"));
+    c.Label6->setText(CurrentLangText("Lang_Word_Waiting"));
     c.ProgressBar1->show();
     c.Label6->show();
     c.lU->clear();
@@ -288,7 +284,7 @@ bool ScreenFilePage::start() {
 bool ScreenFilePage::logoImage(QByteArray& bitmap) {
     const QString folder = LogoFolder();
     if (folder.isEmpty()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_E_IC"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_E_IC"));
         return false;
     }
     const QString png = folder + "CBT.png", bmp = folder + "logo.bmp";
@@ -300,7 +296,7 @@ bool ScreenFilePage::logoImage(QByteArray& bitmap) {
     f.close();
     QFile::remove(bmp);
     if (!read || bitmap.isEmpty()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_E_IC"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_E_IC"));
         return false;
     }
     return true;
@@ -326,7 +322,7 @@ void ScreenFilePage::onStatus(qint64 value, qint64 total, bool first) {
     c.pU->setMaximum(std::max(1, clampInt(total)));
     if (m_generation1 || !first) {
         const char* key = m_generation1 ? "UInfo1" : "UInfo";
-        c.lU->setText(FillProgressText(lang(key), value, total));
+        c.lU->setText(FillProgressText(CurrentLangText(key), value, total));
         c.pU->setValue(clampInt(std::min(value, total)));
     }
     c.lU->show();
@@ -334,8 +330,8 @@ void ScreenFilePage::onStatus(qint64 value, qint64 total, bool first) {
 }
 
 void ScreenFilePage::ScreenDownloadFinished() {
-    c.Button4->setText(lang("msgDL"));
-    c.lU->setText(c.lU->text() + lang("mDS"));
+    c.Button4->setText(CurrentLangText("msgDL"));
+    c.lU->setText(c.lU->text() + CurrentLangText("mDS"));
     for (QWidget* w : std::initializer_list<QWidget*>{c.ProgressBar1, c.Label6, c.lU, c.pU})
         w->hide();
     c.Button5->setVisible(c.ComboBox1->currentIndex() == 1);
@@ -345,7 +341,7 @@ void ScreenFilePage::ScreenDownloadFinished() {
 void ScreenFilePage::endRun() {
     m_running = false;
     m_lock.reset();
-    c.Button4->setText(lang("msgDL"));
+    c.Button4->setText(CurrentLangText("msgDL"));
     for (QWidget* w : std::initializer_list<QWidget*>{c.ProgressBar1, c.Label6, c.lU, c.pU})
         w->hide();
     ComboBox1Change();
@@ -367,11 +363,11 @@ void ScreenFilePage::onFinished(TransferOutcome outcome, const QString& message)
 void ScreenFilePage::Button5Click() {
     const QString id = c.Edit2->text().trimmed();
     if (id.isEmpty()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("mNID"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("mNID"));
         return;
     }
     if (!ScreenTextRefusal(id, Codepage::current()).isEmpty()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", id));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_BadFileName").replace("{0}", id));
         return;
     }
     if (!OpenCurrentPortChecked()) return;
@@ -382,8 +378,8 @@ void ScreenFilePage::Button5Click() {
         }
     } close;
     if (SendDoValue(CmdWord("lcd_logo_eraser"), Codepage::toAnsi(id)) != 0) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
         return;
     }
-    ShowBox(MsgIcon::Information, gWarnTitle, lang("msgDS"));
+    ShowBox(MsgIcon::Information, gWarnTitle, CurrentLangText("msgDS"));
 }

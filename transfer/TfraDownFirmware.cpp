@@ -19,10 +19,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 bool factoryMode() {
     return gQarnVar ? gQarnVar->FactoryMode : gNotFactory == 0;
 }
@@ -55,12 +51,13 @@ TfraDownFirmware::~TfraDownFirmware() {
 }
 
 void TfraDownFirmware::ApplyLanguage() {
-    ui->lblSelectFile->setText(lang("lblSelectFile"));
+    ui->lblSelectFile->setText(CurrentLangText("lblSelectFile"));
     // A running transfer keeps its cancel caption.
     const bool running = Running();
-    ui->btnDownload->setText(running && m_runState == RunState::Upgrade ? lang("msgCC") : lang("msgDFU"));
-    ui->btnDown->setText(running && m_runState == RunState::Download ? lang("msgCC")
-                                                                     : lang("Lang_Word_Download"));
+    ui->btnDownload->setText(running && m_runState == RunState::Upgrade ? CurrentLangText("msgCC")
+                                                                        : CurrentLangText("msgDFU"));
+    ui->btnDown->setText(running && m_runState == RunState::Download ? CurrentLangText("msgCC")
+                                                                     : CurrentLangText("Lang_Word_Download"));
     ui->btnDown->setVisible(factoryMode());
 }
 
@@ -98,12 +95,12 @@ QPushButton* TfraDownFirmware::runButton() const {
 }
 
 QString TfraDownFirmware::GetFailureDetailText() const {
-    return lang("msgRP");
+    return CurrentLangText("msgRP");
 }
 
 void TfraDownFirmware::PrepareUi() {
     if (OnLockControls) OnLockControls();
-    runButton()->setText(lang("msgCC"));
+    runButton()->setText(CurrentLangText("msgCC"));
     (m_runState == RunState::Download ? ui->btnDownload : ui->btnDown)->setEnabled(false);
     ui->proDFU->setValue(0);
     ui->lblProgressInfo->clear();
@@ -126,7 +123,7 @@ void TfraDownFirmware::StartOrCancel(int mode) {
     if (Running()) {
         StopThread();
         ui->lblProgressInfo->setText(
-            lang("Lang_All_00210080_55").replace("{0}", lang("Lang_All_00210080_11")) +
+            CurrentLangText("Lang_All_00210080_55").replace("{0}", CurrentLangText("Lang_All_00210080_11")) +
             GetFailureDetailText());
         ui->lblProgressInfo->repaint();
         return;
@@ -152,8 +149,8 @@ void TfraDownFirmware::StartOrCancel(int mode) {
     } catch (...) {
         ThreadTerminated();
         ShowBox(MsgIcon::Error, gErrTitle,
-                lang("Lang_Word_BreakDown") + " " + CurrentExceptionText(std::current_exception()) +
-                    "(ERRNO:20191029_104001)");
+                CurrentLangText("Lang_Word_BreakDown") + " " +
+                    CurrentExceptionText(std::current_exception()) + "(ERRNO:20191029_104001)");
     }
 }
 
@@ -165,9 +162,9 @@ void TfraDownFirmware::ThreadTerminated() {
     if (OnUnlockControls) OnUnlockControls();
     // Each button gets its own idle caption back.
     if (m_runState == RunState::Download)
-        ui->btnDown->setText(lang("Lang_Word_Download"));
+        ui->btnDown->setText(CurrentLangText("Lang_Word_Download"));
     else
-        ui->btnDownload->setText(lang("msgDFU"));
+        ui->btnDownload->setText(CurrentLangText("msgDFU"));
 }
 
 void TfraDownFirmware::SetProgressText(const QString& text) {

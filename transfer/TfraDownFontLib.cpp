@@ -26,10 +26,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 // The value of `key` in a record text: what follows it, up to the next key of
 // the same table; nothing when the text does not hold the key.
 std::optional<QString> itemValue(const QString& text, const QString& key, const QStringList& keys) {
@@ -58,7 +54,7 @@ const QStringList kStateKeys{"OpenPortState:", "DownResState:",         "DownRes
 
 QString transferProgressTemplate() {
     const QString t = gConstLangV ? gConstLangV->TransferProgressTemplate() : QString();
-    return t.isEmpty() ? lang("Lang_All_00210058_11") : t;
+    return t.isEmpty() ? CurrentLangText("Lang_All_00210058_11") : t;
 }
 
 // The quick download's figures. The models of the key for slower printers
@@ -106,12 +102,12 @@ TfraDownFontLib::~TfraDownFontLib() {
 
 void TfraDownFontLib::ApplyLanguage() {
     m_texts = TFontLibTexts::Load();
-    m_dlText = lang("msgDL");
-    m_ccText = lang("msgCC");
+    m_dlText = CurrentLangText("msgDL");
+    m_ccText = CurrentLangText("msgCC");
     m_title = gQarnVar ? gQarnVar->GetLangWord(QStringLiteral("Lang_Word_DownFontLib"))
-                       : lang("Lang_Word_DownFontLib");
+                       : CurrentLangText("Lang_Word_DownFontLib");
     ui->grpTitle->setTitle(m_title);
-    ui->lblSelectFile->setText(lang("lblSelectFile"));
+    ui->lblSelectFile->setText(CurrentLangText("lblSelectFile"));
     setCaption(m_running);
 }
 
@@ -200,7 +196,7 @@ void TfraDownFontLib::StartOrCancel() {
         const QString fileName = ui->txtFileName->text().trimmed();
         if (w.type2 &&
             !(gGlobalVar && gGlobalVar->CmdsDll && gGlobalVar->CmdsDll->Cmds_PrtDown_FontLib_font_download)) {
-            ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_FontLibNeedsCmdLib"));
+            ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_FontLibNeedsCmdLib"));
             return;
         }
         {
@@ -208,7 +204,7 @@ void TfraDownFontLib::StartOrCancel() {
             if (!OpenTransferFile(check, fileName)) return;
         }
         if (!TransferController::instance().Begin(this)) {
-            ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
+            ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
             return;
         }
         m_holdsTransfer = true;
@@ -223,8 +219,8 @@ void TfraDownFontLib::StartOrCancel() {
         if (w.type2) startType2(fileName);
     } catch (...) {
         ShowBox(MsgIcon::Error, gErrTitle,
-                lang("Lang_Word_BreakDown") + " " + CurrentExceptionText(std::current_exception()) +
-                    "(ERRNO:20190925_182501)");
+                CurrentLangText("Lang_Word_BreakDown") + " " +
+                    CurrentExceptionText(std::current_exception()) + "(ERRNO:20190925_182501)");
     }
 }
 
@@ -276,7 +272,7 @@ bool TfraDownFontLib::startType2(const QString& fileName) {
         m_busy = false;
     }
     StopType2Download();
-    ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Word_BreakDown") + " " + text);
+    ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Word_BreakDown") + " " + text);
     return false;
 }
 
@@ -426,9 +422,11 @@ void TfraDownFontLib::HandleCedMsg(const TTypCEDMsg& record) {
             if (*v == "1") m_tmShowDlg->start();
         }
         if (const auto v = itemValue(t[1], "DownPkgResponseState:", kStateKeys); v && *v == "0")
-            setLabel(lang("Lang_All_00210082_21"));
+            setLabel(CurrentLangText("Lang_All_00210082_21"));
         if (const auto v = itemValue(t[1], "DownPkgResponseReadTimeNum:", kStateKeys))
-            setLabel(lang("Lang_All_00210082_24").replace("{0}", lang("Lang_Word_Prt")).replace("{1}", *v));
+            setLabel(CurrentLangText("Lang_All_00210082_24")
+                         .replace("{0}", CurrentLangText("Lang_Word_Prt"))
+                         .replace("{1}", *v));
         break;
     default:
         break;

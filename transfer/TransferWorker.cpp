@@ -14,10 +14,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 QString hexOrNone(const QByteArray& answer, const QString& none) {
     return answer.isEmpty() ? none : QString::fromLatin1(answer.toHex(' ').toUpper());
 }
@@ -26,26 +22,26 @@ QString hexOrNone(const QByteArray& answer, const QString& none) {
 
 XferTexts XferTexts::Load() {
     XferTexts t;
-    t.errIO = lang("FormDownloadFont_ErrIO");
-    t.checkSum = lang("_Err_CheckSum");
-    t.openPort = lang("_Err_OpenPort");
-    t.fileFailed = lang("Lang_Xfer_FileUnusable");
-    t.blockAnswer = lang("Lang_Xfer_BlockAnswer");
-    t.startAnswer = lang("Lang_Xfer_StartAnswer");
-    t.noAnswer = lang("Lang_Xfer_NoAnswer");
-    t.progressInfo = lang("ProgressInfo");
-    t.success = lang("_DownloadSuccess");
+    t.errIO = CurrentLangText("FormDownloadFont_ErrIO");
+    t.checkSum = CurrentLangText("_Err_CheckSum");
+    t.openPort = CurrentLangText("_Err_OpenPort");
+    t.fileFailed = CurrentLangText("Lang_Xfer_FileUnusable");
+    t.blockAnswer = CurrentLangText("Lang_Xfer_BlockAnswer");
+    t.startAnswer = CurrentLangText("Lang_Xfer_StartAnswer");
+    t.noAnswer = CurrentLangText("Lang_Xfer_NoAnswer");
+    t.progressInfo = CurrentLangText("ProgressInfo");
+    t.success = CurrentLangText("_DownloadSuccess");
     return t;
 }
 
 bool OpenTransferFile(XferData& data, const QString& path) {
     if (!QFileInfo(path).isFile()) {
-        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_FileNotExist"));
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_FileNotExist"));
         return false;
     }
     QString error;
     if (data.OpenFile(path, error)) return true;
-    ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_FileUnusable").replace("{0}", error));
+    ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_FileUnusable").replace("{0}", error));
     return false;
 }
 
@@ -88,13 +84,14 @@ TransferWorker::~TransferWorker() {
 
 bool TransferWorker::Start(TransferJob job) {
     if (m_worker.isRunning() || !TransferController::instance().Begin(this)) {
-        ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
+        ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
         return false;
     }
     if (!job.state.Start(job.state.gXferBlockSize, job.countRule)) {
         TransferController::instance().End(this);
         ShowBox(MsgIcon::Error, gErrTitle,
-                lang("Lang_Xfer_BadBlockSize").replace("{0}", QString::number(job.state.gXferBlockSize)));
+                CurrentLangText("Lang_Xfer_BadBlockSize")
+                    .replace("{0}", QString::number(job.state.gXferBlockSize)));
         return false;
     }
     m_owning = true;

@@ -33,10 +33,6 @@ TransferTiming fast() {
     return FastFirmwareTiming();
 }
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 QList<QByteArray> words(const std::vector<Frame>& frames) {
     QList<QByteArray> w;
     for (const Frame& f : frames)
@@ -160,7 +156,7 @@ TEST_F(FirmwareFlows, RawStreamGoesIn8192ByteBlocksAndEndsWithTheMarker) {
     plan.path = file("fw_V1.2.bin", data);
     const MainResult r = runMain(plan);
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
-    EXPECT_EQ(r.message, lang("msgUS") + "\r\n" + lang("msgARP"));
+    EXPECT_EQ(r.message, CurrentLangText("msgUS") + "\r\n" + CurrentLangText("msgARP"));
     EXPECT_EQ(r.bytes, (QList<qint64>{8192, 8193}));
     ASSERT_TRUE(printer.waitForFrames(4, 2000)); // the request, the name and size, the data, the marker
     FirmwareUpdate u = lastUpdate(1);
@@ -201,7 +197,7 @@ TEST_F(FirmwareFlows, StartAnswerDecidesAndNothingFollowsARefusal) {
             continue;
         }
         EXPECT_EQ(r.outcome, TransferOutcome::Failed);
-        EXPECT_EQ(r.message, lang("msgPNR") + c.tag);
+        EXPECT_EQ(r.message, CurrentLangText("msgPNR") + c.tag);
         EXPECT_FALSE(words(printer.frames()).contains("data"));
         EXPECT_TRUE(r.bytes.isEmpty());
     }
@@ -216,7 +212,7 @@ TEST_F(FirmwareFlows, OtaPacketsOfThePrintersPacketSize) {
     printer.setPackLength(4096);
     MainResult r = runMain(plan);
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
-    EXPECT_EQ(r.message, lang("msgUS") + "\r\n" + lang("msgSRP"));
+    EXPECT_EQ(r.message, CurrentLangText("msgUS") + "\r\n" + CurrentLangText("msgSRP"));
     EXPECT_EQ(r.bytes, (QList<qint64>{4096, 8192, 10000}));
     const FirmwareUpdate u = lastUpdate(1);
     EXPECT_EQ(u.kind, "ota");
@@ -254,13 +250,17 @@ TEST_F(FirmwareFlows, OtaFailuresNameThePacketAndSendNoMarker) {
         QString detail;
     } cases[] = {
         {"refused", [&] { printer.pushTransferFault(XferFault::refuse(1)); },
-         lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", "1B 1C 26 00 10 00 00 01")},
+         CurrentLangText("Lang_Xfer_BlockAnswer")
+             .replace("{0}", "1")
+             .replace("{1}", "1B 1C 26 00 10 00 00 01")},
         {"no answer", [&] { printer.pushTransferFault(XferFault::silentAck(1)); },
-         lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", lang("Lang_Xfer_NoAnswer"))},
+         CurrentLangText("Lang_Xfer_BlockAnswer")
+             .replace("{0}", "1")
+             .replace("{1}", CurrentLangText("Lang_Xfer_NoAnswer"))},
         {"packet size 0", [&] { printer.setPackLength(0); },
-         lang("Lang_Xfer_BadBlockSize").replace("{0}", "0")},
+         CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", "0")},
         {"packet size over 16 MiB", [&] { printer.setPackLength((16u << 20) + 1); },
-         lang("Lang_Xfer_BadBlockSize").replace("{0}", QString::number((16 << 20) + 1))},
+         CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", QString::number((16 << 20) + 1))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,8 +321,9 @@ TEST_F(FirmwareFlows, FrameDownloadTakesThePacketSizeRoundedDown) {
         EXPECT_EQ(r.progress, QList<int>{0} + c.progress + QList<int>{0});
         EXPECT_EQ(r.maxima, QList<int>{int(c.progress.size())});
         ASSERT_FALSE(r.texts.isEmpty());
-        EXPECT_EQ(r.texts.back(),
-                  lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+        EXPECT_EQ(r.texts.back(), CurrentLangText("Lang_Word_Download") +
+                                      CurrentLangText("Lang_Word_Success") +
+                                      CurrentLangText("Lang_Word_Exclamation"));
         EXPECT_EQ(lastUpdate(++taken).bytes, data);
         // Mode 1: no notice, and the packets follow the size query at once.
         const std::vector<Frame> frames = printer.frames();
@@ -342,10 +343,10 @@ TEST_F(FirmwareFlows, FrameUpgradeWaitsForTheRestartAndReconnects) {
     t.Mode = 2;
     const Reports r = run(t);
     ASSERT_FALSE(r.texts.isEmpty());
-    EXPECT_EQ(r.texts.back(),
-              lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
-    EXPECT_TRUE(r.texts.contains(lang("Lang_All_00210215_14")));
-    EXPECT_TRUE(r.texts.contains(FillPercentS(lang("Lang_Word_WaitPrtReady"), {"0"})));
+    EXPECT_EQ(r.texts.back(), CurrentLangText("Lang_Word_Download") + CurrentLangText("Lang_Word_Success") +
+                                  CurrentLangText("Lang_Word_Exclamation"));
+    EXPECT_TRUE(r.texts.contains(CurrentLangText("Lang_All_00210215_14")));
+    EXPECT_TRUE(r.texts.contains(FillPercentS(CurrentLangText("Lang_Word_WaitPrtReady"), {"0"})));
     EXPECT_GE(printer.connectionsAccepted(), 2);
     QList<QByteArray> second;
     for (const Frame& f : printer.frames())
@@ -358,8 +359,9 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
     const QString path = file("ota.bin", pattern(5000, 2));
     printer.setPackLength(2048);
     auto failure = [&](const QString& detail) {
-        return lang("Lang_Word_Download") + lang("Lang_Word_fail") + lang("Lang_Word_Exclamation") +
-               lang("Lang_Word_Space") + lang("msgRP") + lang("Lang_Word_Space") + detail;
+        return CurrentLangText("Lang_Word_Download") + CurrentLangText("Lang_Word_fail") +
+               CurrentLangText("Lang_Word_Exclamation") + CurrentLangText("Lang_Word_Space") +
+               CurrentLangText("msgRP") + CurrentLangText("Lang_Word_Space") + detail;
     };
     {
         SCOPED_TRACE("refused four times");
@@ -369,10 +371,9 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.Mode = 1;
         const Reports r = run(t);
         EXPECT_EQ(printer.attempts(sim::DataRecord::Kind::Crc, 1), 4);
-        EXPECT_EQ(
-            r.texts.back(),
-            failure(
-                lang("Lang_Xfer_BlockAnswer").replace("{0}", "1").replace("{1}", "1B 1C 26 00 08 00 00 01")));
+        EXPECT_EQ(r.texts.back(), failure(CurrentLangText("Lang_Xfer_BlockAnswer")
+                                              .replace("{0}", "1")
+                                              .replace("{1}", "1B 1C 26 00 08 00 00 01")));
     }
     {
         SCOPED_TRACE("refused three times, then taken");
@@ -381,8 +382,9 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.FileName = path;
         t.Mode = 1;
         const Reports r = run(t);
-        EXPECT_EQ(r.texts.back(),
-                  lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
+        EXPECT_EQ(r.texts.back(), CurrentLangText("Lang_Word_Download") +
+                                      CurrentLangText("Lang_Word_Success") +
+                                      CurrentLangText("Lang_Word_Exclamation"));
     }
     {
         SCOPED_TRACE("a middle packet unanswered");
@@ -392,9 +394,9 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.Mode = 1;
         const Reports r = run(t);
         EXPECT_EQ(r.progress, (QList<int>{0, 1})); // stays at the last packet taken
-        EXPECT_EQ(r.texts.back(), failure(lang("Lang_Xfer_BlockAnswer")
+        EXPECT_EQ(r.texts.back(), failure(CurrentLangText("Lang_Xfer_BlockAnswer")
                                               .replace("{0}", "1")
-                                              .replace("{1}", lang("Lang_Xfer_NoAnswer"))));
+                                              .replace("{1}", CurrentLangText("Lang_Xfer_NoAnswer"))));
     }
     {
         SCOPED_TRACE("the printer never comes back");
@@ -412,7 +414,7 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         ASSERT_TRUE(t.Start());
         ASSERT_TRUE(ended.wait(10000));
         ASSERT_FALSE(r.texts.isEmpty());
-        EXPECT_TRUE(r.texts.back().startsWith(failure(lang("_Err_OpenPort"))))
+        EXPECT_TRUE(r.texts.back().startsWith(failure(CurrentLangText("_Err_OpenPort"))))
             << r.texts.back().toStdString();
         printer.setOtaRestart(-1); // and back at once
     }
@@ -433,7 +435,7 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         ASSERT_TRUE(t.Start());
         QElapsedTimer clock;
         clock.start();
-        const QString waiting = FillPercentS(lang("Lang_Word_WaitPrtReady"), {"0"});
+        const QString waiting = FillPercentS(CurrentLangText("Lang_Word_WaitPrtReady"), {"0"});
         while (!texts.contains(waiting) && clock.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(texts.contains(waiting));
@@ -470,7 +472,8 @@ TEST_F(FirmwareFlows, DfuType1SendsTheHeadThenKilobyteChunks) {
         EXPECT_EQ(r.maxima, QList<int>{c.maximum});
         EXPECT_EQ(r.progress, c.progress);
         ASSERT_FALSE(r.texts.isEmpty());
-        EXPECT_TRUE(r.texts.back().startsWith(lang("Lang_Word_Download") + lang("Lang_Word_Success")));
+        EXPECT_TRUE(r.texts.back().startsWith(CurrentLangText("Lang_Word_Download") +
+                                              CurrentLangText("Lang_Word_Success")));
         const FirmwareUpdate u = printer.firmwareUpdates().back(); // the verdict came after it
         EXPECT_EQ(u.bytes, body);
         EXPECT_EQ(u.verdict, 0);
@@ -496,24 +499,32 @@ TEST_F(FirmwareFlows, DfuType1VerdictsAndRefusedFiles) {
         {"verdict 1",
          good,
          [&] { printer.setDfuVerdict(1); },
-         lang("Lang_Fw_Verdict").replace("{0}", "01"),
+         CurrentLangText("Lang_Fw_Verdict").replace("{0}", "01"),
          {"dfu", "dfu_head", "image"}},
         {"no verdict",
          good,
          [&] { printer.setDfuVerdict(-2); },
-         lang("Lang_Xfer_NoAnswer"),
+         CurrentLangText("Lang_Xfer_NoAnswer"),
          {"dfu", "dfu_head", "image"}},
         {"no head answer",
          good,
          [&] { printer.setDfuHeadAnswer(std::nullopt); },
-         lang("Lang_Xfer_NoAnswer"),
+         CurrentLangText("Lang_Xfer_NoAnswer"),
          {"dfu", "dfu_head"}},
-        {"head CRC is not the body's", file("crc.bin", badCrc), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
-        {"head length is not the body's", file("len.bin", badLength), [] {}, lang("Lang_Fw_BadDfuFile"), {}},
+        {"head CRC is not the body's",
+         file("crc.bin", badCrc),
+         [] {},
+         CurrentLangText("Lang_Fw_BadDfuFile"),
+         {}},
+        {"head length is not the body's",
+         file("len.bin", badLength),
+         [] {},
+         CurrentLangText("Lang_Fw_BadDfuFile"),
+         {}},
         {"shorter than a head",
          file("short.bin", QByteArray(75, '\0')),
          [] {},
-         lang("Lang_Fw_BadDfuFile"),
+         CurrentLangText("Lang_Fw_BadDfuFile"),
          {}},
     };
     for (const auto& c : cases) {
@@ -551,7 +562,7 @@ TEST_F(FirmwareFlows, DfuType1CancelInTheVerdictWait) {
     EXPECT_LT(clock.elapsed(), 500);
     QCoreApplication::processEvents();
     for (const QString& s : texts)
-        EXPECT_FALSE(s.contains(lang("Lang_Word_Success")));
+        EXPECT_FALSE(s.contains(CurrentLangText("Lang_Word_Success")));
     EXPECT_EQ(dev.PortOpenFlag.load(), 0);
 }
 
@@ -566,8 +577,8 @@ TEST_F(FirmwareFlows, EnvironmentImageIsStoredOrItsVerdictSaid) {
         QString detail;
     } cases[] = {
         {"taken", -1, true, ""},
-        {"refused", 3, false, lang("Lang_Fw_Verdict").replace("{0}", "03")},
-        {"silent", -2, false, lang("Lang_Xfer_NoAnswer")},
+        {"refused", 3, false, CurrentLangText("Lang_Fw_Verdict").replace("{0}", "03")},
+        {"silent", -2, false, CurrentLangText("Lang_Xfer_NoAnswer")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

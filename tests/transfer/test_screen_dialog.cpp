@@ -24,10 +24,6 @@ using sim::PrinterSim;
 
 namespace {
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 class ScreenDialog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,8 +125,8 @@ TEST_F(ScreenDialog, DisplayResourcesGoInBlocksOf1024ThenTheReportsAreRead) {
     choose(dir.file("res.img"));
     ASSERT_TRUE(ui().btnDownload->isEnabled());
     ASSERT_TRUE(download());
-    EXPECT_EQ(lastBox(), lang("_DownloadSuccess") + "\r\n");
-    EXPECT_EQ(ui().btnDownload->text(), lang("FormDownloadFont_btnDownload"));
+    EXPECT_EQ(lastBox(), CurrentLangText("_DownloadSuccess") + "\r\n");
+    EXPECT_EQ(ui().btnDownload->text(), CurrentLangText("FormDownloadFont_btnDownload"));
     EXPECT_EQ(dialog->Phase, -1);
     EXPECT_EQ(dialog->Kind, 1);
     const auto f = printer.file("lcd_resources", "res.img");
@@ -158,7 +154,7 @@ TEST_F(ScreenDialog, LogoIsSentInThePrintersOwnPictureFormat) {
     ui().Edit2->setText("5");
     choose(dir.file("logo.png"));
     ASSERT_TRUE(download());
-    EXPECT_EQ(lastBox(), lang("_DownloadSuccess") + "\r\n");
+    EXPECT_EQ(lastBox(), CurrentLangText("_DownloadSuccess") + "\r\n");
     const auto f = printer.file("lcd_logo", "5");
     ASSERT_TRUE(f);
     const QByteArray want = QByteArray::fromHex("0200010004001000") + QByteArray(16, '\0') + char(1) +
@@ -178,10 +174,10 @@ TEST_F(ScreenDialog, LogoTooLargeForTheLogoStoreSendsNothing) {
     ASSERT_TRUE(ui().btnDownload->isEnabled());
     printer.clearFrames();
     ASSERT_TRUE(download());
-    EXPECT_EQ(lastBox(), lang("mNoSP"));
+    EXPECT_EQ(lastBox(), CurrentLangText("mNoSP"));
     ASSERT_EQ(textFrames().size(), 1u);
     EXPECT_EQ(textFrames().front().word, "lcd_logo_capacity");
-    EXPECT_EQ(ui().btnDownload->text(), lang("msgDL"));
+    EXPECT_EQ(ui().btnDownload->text(), CurrentLangText("msgDL"));
 }
 
 TEST_F(ScreenDialog, RefusedStartAndMissingIdLeaveItIdle) {
@@ -189,13 +185,13 @@ TEST_F(ScreenDialog, RefusedStartAndMissingIdLeaveItIdle) {
     choose(dir.file("fw.img"));
     printer.pushTransferFault(sim::XferFault::sayNo());
     ASSERT_TRUE(download());
-    EXPECT_EQ(lastBox(), lang("msgPNR"));
-    EXPECT_EQ(ui().btnDownload->text(), lang("msgDL"));
+    EXPECT_EQ(lastBox(), CurrentLangText("msgPNR"));
+    EXPECT_EQ(ui().btnDownload->text(), CurrentLangText("msgDL"));
     entry(1);
     ui().Edit2->clear();
     printer.clearFrames();
     ASSERT_TRUE(download());
-    EXPECT_EQ(lastBox(), lang("mNID"));
+    EXPECT_EQ(lastBox(), CurrentLangText("mNID"));
     EXPECT_TRUE(printer.frames().empty());
 }
 
@@ -212,7 +208,7 @@ TEST_F(ScreenDialog, CancelAndCloseEndTheDownload) {
     rec.boxes.clear();
     ui().btnDownload->click(); // shows the cancel caption: cancels
     EXPECT_FALSE(dialog->Running());
-    EXPECT_EQ(ui().btnDownload->text(), lang("msgDL"));
+    EXPECT_EQ(ui().btnDownload->text(), CurrentLangText("msgDL"));
     EXPECT_TRUE(rec.boxes.empty());
     // Closing during a download ends it too.
     ui().btnDownload->click();
@@ -225,12 +221,12 @@ TEST_F(ScreenDialog, LogoDeletion) {
     entry(1);
     printer.clearFrames();
     ui().Button1->click();
-    EXPECT_EQ(lastBox(), lang("mNID"));
+    EXPECT_EQ(lastBox(), CurrentLangText("mNID"));
     EXPECT_TRUE(printer.frames().empty());
     ui().Edit2->setText(" 3 ");
     printer.clearFrames();
     ui().Button1->click();
-    EXPECT_EQ(lastBox(), lang("msgDS"));
+    EXPECT_EQ(lastBox(), CurrentLangText("msgDS"));
     ASSERT_TRUE(printer.waitForFrames(1, 2000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
     EXPECT_EQ(printer.frames().back().args, QList<QByteArray>{"3"});

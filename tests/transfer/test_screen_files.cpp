@@ -26,10 +26,6 @@ QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
 }
 
-QString lang(const char* key) {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
-}
-
 QByteArray pngOf(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -270,7 +266,7 @@ TEST_F(ScreenDownloads, DisplayFirmwareStartsWithItsRawTextAndEndsWhenTheReports
     const QByteArray data = TestPattern(2500);
     const Outcome r = run(plan(ScreenKind::DisplayFirmware, "fw.img", data));
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
-    EXPECT_EQ(r.message, lang("_DownloadSuccess") + "\r\n");
+    EXPECT_EQ(r.message, CurrentLangText("_DownloadSuccess") + "\r\n");
     EXPECT_EQ(r.blocks, 3);
     const auto f = printer.file("lcd_firmware", "fw.img");
     ASSERT_TRUE(f);
@@ -342,7 +338,7 @@ TEST_F(ScreenDownloads, GenerationOneStateByte) {
         EXPECT_EQ(r.outcome, c.outcome) << r.message.toStdString();
         EXPECT_EQ(r.status.size(), c.reports);
         if (c.outcome == TransferOutcome::Failed) {
-            EXPECT_TRUE(r.message.contains(lang("FormDownloadFont_ErrIO")));
+            EXPECT_TRUE(r.message.contains(CurrentLangText("FormDownloadFont_ErrIO")));
             EXPECT_TRUE(r.message.contains("02")) << r.message.toStdString();
         }
     }
@@ -370,7 +366,7 @@ TEST_F(ScreenDownloads, NoReportsFailsAfterTheSilence) {
     clock.start();
     const Outcome r = run(plan(ScreenKind::DisplayFirmware, "fw.img", TestPattern(100)));
     EXPECT_EQ(r.outcome, TransferOutcome::Failed);
-    EXPECT_EQ(r.message, lang("Lang_Xfer_NoStatus").replace("{0}", "1"));
+    EXPECT_EQ(r.message, CurrentLangText("Lang_Xfer_NoStatus").replace("{0}", "1"));
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
@@ -400,7 +396,7 @@ TEST_F(ScreenDownloads, RefusedOrSilentStartSendsNoBlock) {
             printer.pushTransferFault(XferFault::sayNo());
         const Outcome r = run(plan(ScreenKind::DisplayFirmware, "fw.img", TestPattern(3000)));
         EXPECT_EQ(r.outcome, TransferOutcome::Failed);
-        EXPECT_EQ(r.message, lang("msgPNR"));
+        EXPECT_EQ(r.message, CurrentLangText("msgPNR"));
         for (const Frame& f : printer.frames())
             EXPECT_NE(f.kind, Frame::Kind::Block);
     }
@@ -424,8 +420,8 @@ TEST_F(ScreenDownloads, FinishWithoutReports) {
         p.endThenFinish = c.endThenFinish;
         const Outcome r = run(p);
         EXPECT_EQ(r.outcome, TransferOutcome::Succeeded);
-        EXPECT_EQ(r.message,
-                  "[" + lang(c.key) + "]" + lang("_DownloadSuccess") + lang("Lang_All_00210081_14"));
+        EXPECT_EQ(r.message, "[" + CurrentLangText(c.key) + "]" + CurrentLangText("_DownloadSuccess") +
+                                 CurrentLangText("Lang_All_00210081_14"));
         EXPECT_EQ(textFrames().back().word, c.lastWord);
         EXPECT_TRUE(r.status.isEmpty());
     }
@@ -459,7 +455,7 @@ TEST_F(ScreenDownloads, DialogLogoNeedsRoomInTheLogoStore) {
         EXPECT_EQ(text.front().args, QList<QByteArray>{"7"});
         if (!c.taken) {
             EXPECT_EQ(r.outcome, TransferOutcome::Failed);
-            EXPECT_EQ(r.message, lang("mNoSP"));
+            EXPECT_EQ(r.message, CurrentLangText("mNoSP"));
             EXPECT_EQ(text.size(), 1u); // nothing else went out
         } else {
             EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
