@@ -46,7 +46,8 @@ struct MainWindowContext {
     std::function<void()> getDpi;                          // reads the resolution on the open port
     std::function<void(const QString&)> showDpiText;       // takes a resolution read elsewhere over
     std::function<int()> detectProtocolGen;                // on the open port
-    std::function<void()> refreshProtocolGenAndDpi;        // drain, generation, resolution
+    // Drain, generation, resolution; false when the printer did not answer the resolution query.
+    std::function<bool()> refreshProtocolGenAndDpi;
     std::function<void()> applySelectedModel;
     std::function<void()> refreshConnectionInfo;
     std::function<void(const QString&)> showDebugError;

@@ -1,9 +1,9 @@
 #include "app/ProtocolGeneration.h"
 
-#include "core/SlotGuard.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -70,9 +70,10 @@ void DrainPrinterReply() {
     }
 }
 
-void ReadPrinterDpi(int& answerLength, QString& text) {
+void ReadPrinterDpi(int& answerLength, QString& text, bool* answered) {
     text.clear();
     answerLength = 0;
+    if (answered) *answered = false;
     const QString model = CurrentPrtModel();
     if (ProtocolGen == 1 && modelIn(model, LocalModelList(QStringLiteral("BinaryResolution")))) {
         uint8_t ok = 0;
@@ -81,12 +82,14 @@ void ReadPrinterDpi(int& answerLength, QString& text) {
         // ok is set only when both bytes came.
         text = ok == 1 ? QString::number(int16_t(value)) : QStringLiteral("203");
         answerLength = ok == 1 ? 2 : 0;
+        if (answered) *answered = ok == 1;
         return;
     }
     if (modelIn(model, LocalModelList(QStringLiteral("ThreeModel"))))
         GetValLogged2(CmdWord("dpi"), text, answerLength);
     else
         GetValLogged(CmdWord("dpi"), text, answerLength);
+    if (answered) *answered = !text.isEmpty();
     if (text.isEmpty() && answerLength == 0) text = QStringLiteral("203");
 }
 

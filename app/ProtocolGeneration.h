@@ -30,6 +30,7 @@ extern std::atomic<int32_t> gDotsPerMm;         // 12 at 300 dpi, else 8
 extern std::atomic<int32_t> gMaxImageWidthDots; // 1248 at 300 dpi, else 864
 // Reads the resolution on the open port: key 0xFD in generation 1 for the
 // binary-resolution models, else getval "dpi"; "203" when nothing came.
-void ReadPrinterDpi(int& answerLength, QString& text);
+// `answered`: whether the printer answered at all.
+void ReadPrinterDpi(int& answerLength, QString& text, bool* answered = nullptr);
 // Takes a resolution text over: gDpiText, gDotsPerMm, gMaxImageWidthDots; the number.
 int ApplyDpiText(const QString& text);

@@ -45,10 +45,10 @@
 #include "transfer/DownloadDialogs.h"
 #include "transfer/DownloadPages.h"
 #include "transfer/FirmwarePage.h"
-#include "transfer/InnerFontPanel.h"
-#include "transfer/ScreenFileServices.h"
-#include "transfer/ScreenFilePage.h"
 #include "transfer/FormScreen.h"
+#include "transfer/InnerFontPanel.h"
+#include "transfer/ScreenFilePage.h"
+#include "transfer/ScreenFileServices.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
 #include "transfer/TransferState.h"
@@ -187,7 +187,7 @@ void TfrmSetTool::createPageControllers() {
     c.getDpi = [this] { GetDPI(); };
     c.showDpiText = [this](const QString& text) { ShowDpiText(text); };
     c.detectProtocolGen = [this] { return DetectProtocolGen(); };
-    c.refreshProtocolGenAndDpi = [this] { RefreshProtocolGenAndDpi(); };
+    c.refreshProtocolGenAndDpi = [this] { return RefreshProtocolGenAndDpi(); };
     c.applySelectedModel = [this] { ApplySelectedModel(); };
     c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };

@@ -193,7 +193,7 @@ public:
     // The firmware and environment groups of the firmware page (transfer/).
     FirmwarePage* firmwarePage = nullptr;
     ScreenFilePage* screenFilePage = nullptr; // the firmware page's screen-file group
-    ConsolePage* consolePage = nullptr; // the command console page
+    ConsolePage* consolePage = nullptr;       // the command console page
     // The firmware version check of the system and firmware pages, and the More menu (tools/).
     FirmwareCheckGroup* firmwareCheck = nullptr;
     MoreMenu* moreMenu = nullptr;
@@ -223,8 +223,9 @@ public:
 
     // Protocol generation and resolution (frm_SetTool_Port.cpp).
     int DetectProtocolGen();
-    void RefreshProtocolGenAndDpi();
-    void GetDPI();
+    // False when the printer did not answer the resolution query.
+    bool RefreshProtocolGenAndDpi();
+    bool GetDPI();
     // Takes a resolution read on the open port over (globals and the files page).
     void ShowDpiText(const QString& text);
     void DetectGenerationOnPageOpen(GenerationRule rule);

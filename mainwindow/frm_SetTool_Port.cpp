@@ -157,17 +157,19 @@ int TfrmSetTool::DetectProtocolGen() {
     return ::DetectProtocolGen();
 }
 
-void TfrmSetTool::RefreshProtocolGenAndDpi() {
+bool TfrmSetTool::RefreshProtocolGenAndDpi() {
     DrainInput();
     DetectProtocolGen();
-    GetDPI();
+    return GetDPI();
 }
 
-void TfrmSetTool::GetDPI() {
+bool TfrmSetTool::GetDPI() {
     int length = 0;
     QString text;
-    ReadPrinterDpi(length, text);
+    bool answered = false;
+    ReadPrinterDpi(length, text, &answered);
     ShowDpiText(text);
+    return answered;
 }
 
 void TfrmSetTool::ShowDpiText(const QString& text) {

@@ -240,6 +240,8 @@ private:
     // On the open port: generation and resolution afresh, then the unlock the
     // writes need. Nothing when the generation is unknown (its box is shown).
     std::optional<SettingsContext> beginWrite(WriteTally& tally);
+    // The printer left the query before the writes unanswered: no success to report.
+    bool m_writeUnanswered = false;
     // Steps 7 to 11 of the write pass: save, drain, defaults, reset, close, report.
     void finishWrite(const SettingsContext& c, const WriteTally& tally, const QStringList& pagesNotWritten);
     QString tabCaption(const QString& tab) const;

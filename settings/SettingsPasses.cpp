@@ -61,7 +61,8 @@ void SettingsPages::installPages() {
         return r;
     });
     m_pages.installWriter("serialno", [this](WriteTally& t) { WriteSerialNo(t); });
-    m_pages.installReader("page2", [this](const SettingsContext& c, ReadTally& t) { return readPage2(c, t); });
+    m_pages.installReader("page2",
+                          [this](const SettingsContext& c, ReadTally& t) { return readPage2(c, t); });
     m_pages.installWriter("page2", [this](WriteTally& t) { WritePage2(t); });
     m_pages.installReader("zpl", [this](const SettingsContext& c, ReadTally& t) { return readZpl(c, t); });
     m_pages.installWriter("zpl", [this](WriteTally& t) { WriteZplPage(t); });
@@ -187,11 +188,14 @@ bool needsSave(const SettingsContext& c) {
 } // namespace
 
 std::optional<SettingsContext> SettingsPages::beginWrite(WriteTally& tally) {
-    if (m_w.refreshProtocolGenAndDpi) m_w.refreshProtocolGenAndDpi();
+    const bool answered = !m_w.refreshProtocolGenAndDpi || m_w.refreshProtocolGenAndDpi();
     if (ProtocolGen == 0) {
         ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("FormDownloadFont_ErrIO")));
         return std::nullopt;
     }
+    // Writes get no answer: a printer that did not answer the query just
+    // before them cannot be said to have taken them. They still go out.
+    m_writeUnanswered = !answered;
     SettingsContext ctx = Context();
     if (needsUnlock(ctx)) {
         WirePlan unlock;
@@ -259,7 +263,7 @@ void SettingsPages::finishWrite(const SettingsContext& ctx, const WriteTally& wr
     ClosePort();
     // 11. Success only when every field and step went out.
     const QString err = text(QStringLiteral("_Err_WriteData"));
-    if (written.clean() && pagesNotWritten.isEmpty() && !saveFailed && !resetFailed) {
+    if (written.clean() && pagesNotWritten.isEmpty() && !saveFailed && !resetFailed && !m_writeUnanswered) {
         QString message = text(QStringLiteral("msgSSC"));
         if (!ctx.has(QString::fromLatin1(FTNNo_SetSuccTipType1)))
             message += QStringLiteral("\r\n") + text(QStringLiteral("msgSRP"));
@@ -272,7 +276,7 @@ void SettingsPages::finishWrite(const SettingsContext& ctx, const WriteTally& wr
     for (const QString& page : pagesNotWritten)
         report += page + err + QStringLiteral("\r\n");
     if (saveFailed) report += err + QStringLiteral("\r\n");
-    if (resetFailed) report += err + QStringLiteral("\r\n");
+    if (resetFailed || m_writeUnanswered) report += err + QStringLiteral("\r\n");
     ShowBox(MsgIcon::Error, gErrTitle, report);
 }
 

@@ -27,10 +27,6 @@ enum class Dead { Silent, Refusing };
 struct Click {
     const char* page;   // toolbar button of the page
     const char* button; // button on that page; null: the page switch alone
-    // Writes that the printer never answers: one that takes the bytes and says
-    // nothing cannot be told from a good one, so only a refused connection
-    // must keep them from reporting success.
-    bool unanswered = false;
     // Offered only once the settings were read: a Get with the printer answering comes first.
     bool afterGet = false;
 };
@@ -46,29 +42,29 @@ void PrintTo(Dead d, std::ostream* os) {
 const Click kClicks[] = {
     {"btnT_Config", nullptr},
     {"btnT_Config", "btnGet"},
-    {"btnT_Config", "btnSet", true, true},
+    {"btnT_Config", "btnSet", true},
     {"btnT_Config", "btnPPLRead"},
     // The settings groups' own Get and Set, read on the window's thread.
     {"btnT_Config", "Button22"},
-    {"btnT_Config", "Button23", true},
+    {"btnT_Config", "Button23"},
     {"btnT_Config", "Button24"},
-    {"btnT_Config", "Button25", true},
+    {"btnT_Config", "Button25"},
     {"btnT_Config", "Button26"},
-    {"btnT_Config", "Button27", true},
+    {"btnT_Config", "Button27"},
     {"btnT_Config", "Button28"},
-    {"btnT_Config", "Button29", true},
+    {"btnT_Config", "Button29"},
     {"btnT_Config", "Button30"},
-    {"btnT_Config", "Button31", true},
+    {"btnT_Config", "Button31"},
     {"btnT_Config", "Button32"},
-    {"btnT_Config", "Button33", true},
+    {"btnT_Config", "Button33"},
     {"btnT_Config", "Button34"},
-    {"btnT_Config", "Button35", true},
+    {"btnT_Config", "Button35"},
     {"btnT_Config", "Button36"},
-    {"btnT_Config", "Button37", true},
+    {"btnT_Config", "Button37"},
     {"btnT_Config", "Button38"},
-    {"btnT_Config", "Button39", true},
+    {"btnT_Config", "Button39"},
     {"btnT_Config", "Button40"},
-    {"btnT_Config", "Button41", true},
+    {"btnT_Config", "Button41"},
     {"btnT_Config", "btnGetPrinterInfo"},
     {"btnT_Config", "btnGetState"},
     {"btnT_Fonts", nullptr},
@@ -159,7 +155,7 @@ protected:
         return b;
     }
     // Clicks and checks: back within the bound, no success box or message form.
-    void click(QAbstractButton* b, const char* name, bool successAllowed = false) {
+    void click(QAbstractButton* b, const char* name) {
         const size_t boxesBefore = rec.boxes.size();
         QStringList& shown = dialogTexts;
         shown.clear();
@@ -183,7 +179,6 @@ protected:
         EXPECT_TRUE(SpinUntil([&] { return b->isEnabled(); }, kPassBoundMs)) << name << " stays disabled";
         for (size_t i = boxesBefore; i < rec.boxes.size(); ++i)
             shown << rec.boxes[i].text;
-        if (successAllowed) return;
         for (const QString& success : {SuccessText(), ToolText("msgSSC"), ToolText("_DownloadSuccess")}) {
             ASSERT_FALSE(success.isEmpty());
             for (const QString& text : shown)
@@ -224,7 +219,7 @@ TEST_P(DeadPrinter, ClickReturnsReportsNoSuccessAndLeavesTheWindowUsable) {
         QAbstractButton* b = button(c.button);
         ASSERT_NE(b, nullptr);
         if (!b->isEnabled()) GTEST_SKIP() << c.button << " is not offered for this model";
-        click(b, c.button, c.unanswered && dead == Dead::Silent);
+        click(b, c.button);
     } else {
         click(page, c.page);
     }

@@ -318,7 +318,10 @@ TEST_F(Passes, FailedValidationOrNoGenerationSendsNothing) {
     EXPECT_EQ(rec.boxes.size(), 1u);
 
     w<QLineEdit>("txtDensity")->setText(QString::number(gQarnVar->RangeAMin));
-    window->pageContext.refreshProtocolGenAndDpi = [] { ProtocolGen = 0; };
+    window->pageContext.refreshProtocolGenAndDpi = [] {
+        ProtocolGen = 0;
+        return true;
+    };
     rec.boxes.clear();
     rec.expect();
     printer.clearFrames();
@@ -420,6 +423,36 @@ TEST_F(Passes, GroupButtonsReadAndSetOnePageWithItsOwnChecks) {
     frames = log(printer);
     inOrder(frames, {"setval code_page " + value, "do reset_printer"});
     EXPECT_FALSE(frames.contains("setval density 8")) << "one group only";
+}
+
+// Writes get no answer: after a resolution query the printer left unanswered,
+// neither the whole pass nor a group's Set may say the settings were taken.
+TEST_F(Passes, WritesToAPrinterThatStoppedAnsweringAreNoSuccess) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    get();
+    printer.setWordFault("dpi", sim::Fault::silence());
+    for (const char* button : {"btnSet", "Button41"}) {
+        SCOPED_TRACE(button);
+        rec.allowAll();
+        rec.boxes.clear();
+        success.clear();
+        printer.clearFrames();
+        if (QString::fromLatin1(button) == "btnSet")
+            set();
+        else
+            w<QPushButton>(button)->click();
+        EXPECT_TRUE(success.isEmpty()) << success.toStdString();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(log(printer).contains("do reset_printer")) << "the writes still go out";
+    }
+    // Answered again: the same Set is a success.
+    printer.clearFaults();
+    rec.boxes.clear();
+    set();
+    EXPECT_TRUE(rec.boxes.empty());
+    EXPECT_FALSE(success.isEmpty());
 }
 
 TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {

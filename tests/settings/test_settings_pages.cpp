@@ -403,7 +403,7 @@ TEST_F(Pages, MainPageReadShowsThePrintersValues) {
     pages().WriteMainPage(tally);
     CloseCurrentPort();
     EXPECT_TRUE(tally.clean()) << tally.notWritten().join(", ").toStdString();
-    printer.waitForFrames(3, 2000);
+    printer.waitFramesSettled(150, 3000); // the writes get no answer the writer waits for
     const QStringList frames = frameLog(printer);
     EXPECT_TRUE(frames.contains("setval density 8")) << frames.join(" | ").toStdString();
     EXPECT_TRUE(frames.contains("setval speed 4"));
