@@ -93,10 +93,7 @@ PageRead SettingsPages::readRs232(const SettingsContext& ctx, ReadTally& tally) 
 }
 
 int SettingsPages::ReadRs232Page() {
-    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readRs232(Context(), tally);
-    if (r.apply) r.apply();
-    return r.result;
+    return readShown(&SettingsPages::readRs232).result;
 }
 
 void SettingsPages::WriteRs232Page(WriteTally& tally) {
@@ -183,10 +180,7 @@ PageRead SettingsPages::readBluetooth(const SettingsContext& ctx, ReadTally& tal
 }
 
 int SettingsPages::ReadBluetoothPage() {
-    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readBluetooth(Context(), tally);
-    if (r.apply) r.apply();
-    return r.result;
+    return readShown(&SettingsPages::readBluetooth).result;
 }
 
 void SettingsPages::WriteBluetoothPage(WriteTally& tally) {
@@ -243,10 +237,8 @@ PageRead SettingsPages::readEthernet(const SettingsContext& ctx, ReadTally& tall
 }
 
 int SettingsPages::ReadEthernetPage(QString& description) {
-    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readEthernet(Context(), tally);
+    const PageRead r = readShown(&SettingsPages::readEthernet);
     description = r.description;
-    if (r.apply) r.apply();
     return r.result;
 }
 
@@ -303,10 +295,7 @@ PageRead SettingsPages::readIpv6(const SettingsContext& ctx, ReadTally& tally) {
 }
 
 int SettingsPages::ReadIpv6Page() {
-    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readIpv6(Context(), tally);
-    if (r.apply) r.apply();
-    return r.result;
+    return readShown(&SettingsPages::readIpv6).result;
 }
 
 void SettingsPages::WriteIpv6Page(WriteTally& tally) {

@@ -132,11 +132,7 @@ void SettingsPages::ApplyPage2Values(const Page2Values& v) {
 }
 
 int SettingsPages::ReadPage2() {
-    const SettingsContext ctx = Context();
-    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readPage2(ctx, tally);
-    if (r.apply) r.apply();
-    return r.result;
+    return readShown(&SettingsPages::readPage2).result;
 }
 
 Page2Form SettingsPages::page2Form() const {

@@ -233,6 +233,8 @@ private:
     struct Page2Form page2Form() const;
     void connectPage2();
     PageRead readWifi(const SettingsContext& c, ReadTally& tally);
+    // One page reader run on the window thread with the current context, its values shown at once.
+    PageRead readShown(PageRead (SettingsPages::*reader)(const SettingsContext&, ReadTally&));
     void connectWifiControls();
     struct WifiForm wifiFormNow() const;
     void setPassButtons(bool enabled);

@@ -98,11 +98,7 @@ PageRead SettingsPages::readWifi(const SettingsContext& ctx, ReadTally& tally) {
 }
 
 int SettingsPages::ReadWifiPage() {
-    const SettingsContext ctx = Context();
-    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readWifi(ctx, tally);
-    if (r.apply) r.apply();
-    return r.result;
+    return readShown(&SettingsPages::readWifi).result;
 }
 
 void SettingsPages::WifiPageFilled() {

@@ -68,18 +68,21 @@ PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
                     }};
 }
 
-int SettingsPages::ReadZplPage() {
-    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readZpl(Context(), tally);
+PageRead SettingsPages::readShown(PageRead (SettingsPages::*reader)(const SettingsContext&, ReadTally&)) {
+    const SettingsContext ctx = Context();
+    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
+    PageRead r = (this->*reader)(ctx, tally);
     if (r.apply) r.apply();
-    return r.result;
+    return r;
+}
+
+int SettingsPages::ReadZplPage() {
+    return readShown(&SettingsPages::readZpl).result;
 }
 
 int SettingsPages::ReadDplPage(QString& description) {
-    ReadTally tally(text(QStringLiteral("_Err_ReadData")));
-    const PageRead r = readDpl(Context(), tally);
+    const PageRead r = readShown(&SettingsPages::readDpl);
     description = r.description;
-    if (r.apply) r.apply();
     return r.result;
 }
 
