@@ -94,20 +94,14 @@ void TfraDownAutoTempFile::connectControls() {
     click(ui->btnDelAllTmp, "20200612_144106", &TfraDownAutoTempFile::btnDelAllTmpClick);
     click(ui->btnDLFile, "20200612_144107", &TfraDownAutoTempFile::btnDLFileClick);
     click(ui->Button7, "20200612_144108", &TfraDownAutoTempFile::Button7Click);
-    connect(&m_xfer, &TransferWorker::text, this, [this](const QString& t) {
-        ui->Label9->setText(t);
-        ui->Label9->show();
-        ui->ProgressBar2->show();
-    });
-    connect(&m_xfer, &TransferWorker::progress, this,
-            [this](qint64, qint64, int, double, int blocks) { ui->ProgressBar2->setValue(blocks); });
+    ShowProgressOf(m_xfer, this, ui->Label9, ui->ProgressBar2);
     connect(&m_xfer, &TransferWorker::finished, this, [this](TransferOutcome o, const QString& m) {
         SlotGuard(QStringLiteral("20200612_144109"), [&] { onFinished(o, m); });
     });
 }
 
 QString TfraDownAutoTempFile::lang(const char* key) const {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+    return CurrentLangText(key);
 }
 
 void TfraDownAutoTempFile::InitLanguage() {

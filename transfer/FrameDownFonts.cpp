@@ -99,20 +99,14 @@ void TfraDownFonts::connectControls() {
     connect(ui->lvFonts, &QTreeWidget::itemSelectionChanged, this,
             [this] { SlotGuard(QStringLiteral("20200525_181511"), [this] { lvFontsClick(); }); });
     connect(ui->rtTestText, &QTextEdit::textChanged, this, [this] { LimitTestText(ui->rtTestText); });
-    connect(&m_xfer, &TransferWorker::text, this, [this](const QString& t) {
-        ui->lblProgressInfo_F->setText(t);
-        ui->lblProgressInfo_F->show();
-        ui->proDLFont->show();
-    });
-    connect(&m_xfer, &TransferWorker::progress, this,
-            [this](qint64, qint64, int, double, int blocks) { ui->proDLFont->setValue(blocks); });
+    ShowProgressOf(m_xfer, this, ui->lblProgressInfo_F, ui->proDLFont);
     connect(&m_xfer, &TransferWorker::finished, this, [this](TransferOutcome o, const QString& m) {
         SlotGuard(QStringLiteral("20200525_181512"), [&] { onFinished(o, m); });
     });
 }
 
 QString TfraDownFonts::lang(const char* key) const {
-    return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
+    return CurrentLangText(key);
 }
 
 void TfraDownFonts::setStartWords(const QByteArray& command, const QByteArray& kind) {

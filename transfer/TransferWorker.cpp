@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QThread>
 #include <chrono>
 #include <thread>
@@ -259,4 +261,14 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     outcome = TransferOutcome::Succeeded;
     message = job.texts.success;
     finish();
+}
+
+void ShowProgressOf(TransferWorker& worker, QObject* receiver, QLabel* label, QProgressBar* bar) {
+    QObject::connect(&worker, &TransferWorker::text, receiver, [label, bar](const QString& t) {
+        label->setText(t);
+        label->show();
+        bar->show();
+    });
+    QObject::connect(&worker, &TransferWorker::progress, receiver,
+                     [bar](qint64, qint64, int, double, int blocks) { bar->setValue(blocks); });
 }

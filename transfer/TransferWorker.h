@@ -139,3 +139,8 @@ private:
     mutable std::mutex m_mutex;
     const void* m_owner = nullptr;
 };
+
+class QLabel;
+class QProgressBar;
+// A frame's progress line and bar follow the worker: the block text shows both, the bar counts blocks.
+void ShowProgressOf(TransferWorker& worker, QObject* receiver, QLabel* label, QProgressBar* bar);
