@@ -1,6 +1,7 @@
 // The firmware transfers on their workers against the simulated printer, with
 // short waits: the main window's raw stream and "ota" packets, the OTA frame's
 // two modes, the type-1 device update and the environment image.
+#include "LangScope.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "TransferFixtures.h"
@@ -55,13 +56,8 @@ struct Reports {
 
 class FirmwareFlows : public ::testing::Test {
 protected:
+    LangScope lang; // first: outlives every other member
     void SetUp() override {
-        savedDir = gLangDir;
-        savedFile = gLangFileName;
-        savedId = gLangId;
-        gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
-        gLangFileName = "UtilityLanguage.ini";
-        gLangId = "1033";
         ASSERT_TRUE(printer.start(0));
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
         gPortString = printer.portString();
@@ -75,9 +71,6 @@ protected:
         PrtLibDestroy();
         gPortString = "USB";
         printer.stop();
-        gLangDir = savedDir;
-        gLangFileName = savedFile;
-        gLangId = savedId;
     }
     QString file(const QString& name, const QByteArray& bytes) {
         dir.write(name, bytes);
@@ -139,7 +132,6 @@ protected:
         return BuildDfuHead(StandardCrc32(body), uint32_t(body.size()), 1) + body;
     }
 
-    QString savedDir, savedFile, savedId;
     sim::PrinterSim printer{"SIM-200", 2};
     TDevPrt dev;
     RecordingNotifier rec;

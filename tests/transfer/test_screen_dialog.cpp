@@ -2,6 +2,7 @@
 // a display file and a logo sent in blocks of 1024 with the printer's
 // reports after them, the logo store's room, a refused start and the logo
 // deletion.
+#include "LangScope.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "TransferFixtures.h"
@@ -26,13 +27,8 @@ namespace {
 
 class ScreenDialog : public ::testing::Test {
 protected:
+    LangScope lang; // first: outlives every other member
     void SetUp() override {
-        savedDir = gLangDir;
-        savedFile = gLangFileName;
-        savedId = gLangId;
-        gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
-        gLangFileName = "UtilityLanguage.ini";
-        gLangId = "1033";
         ASSERT_TRUE(printer.start(0));
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
         gPortString = printer.portString();
@@ -58,9 +54,6 @@ protected:
         gPortString = "USB";
         gPrinterFreeBytes = 0;
         printer.stop();
-        gLangDir = savedDir;
-        gLangFileName = savedFile;
-        gLangId = savedId;
     }
     Ui::Tfrm_Screen& ui() { return *dialog->form(); }
     void entry(int i) {
@@ -103,7 +96,6 @@ protected:
     RecordingNotifier rec;
     TempDir dir;
     std::unique_ptr<Tfrm_Screen> dialog;
-    QString savedDir, savedFile, savedId;
 };
 
 } // namespace

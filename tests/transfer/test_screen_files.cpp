@@ -1,6 +1,7 @@
 // Screen files: the logo image, the starts and ends of every kind, the
 // installation reports, and whole downloads on the worker against the
 // simulated printer with short waits.
+#include "LangScope.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "TransferFixtures.h"
@@ -199,13 +200,8 @@ struct Outcome {
 
 class ScreenDownloads : public ::testing::Test {
 protected:
+    LangScope lang; // first: outlives every other member
     void SetUp() override {
-        savedDir = gLangDir;
-        savedFile = gLangFileName;
-        savedId = gLangId;
-        gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
-        gLangFileName = "UtilityLanguage.ini";
-        gLangId = "1033";
         ASSERT_TRUE(printer.start(0));
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
         gPortString = printer.portString();
@@ -216,9 +212,6 @@ protected:
         PrtLibDestroy();
         gPortString = "USB";
         printer.stop();
-        gLangDir = savedDir;
-        gLangFileName = savedFile;
-        gLangId = savedId;
     }
     ScreenPlan plan(ScreenKind kind, const QString& name, const QByteArray& bytes) {
         dir.write(name, bytes);
@@ -259,7 +252,6 @@ protected:
     RecordingNotifier rec;
     TempDir dir;
     TransferTiming timing = fast();
-    QString savedDir, savedFile, savedId;
 };
 
 TEST_F(ScreenDownloads, DisplayFirmwareStartsWithItsRawTextAndEndsWhenTheReportsReachTheTotal) {
