@@ -83,8 +83,12 @@ TfraDownAutoTempFile::~TfraDownAutoTempFile() {
 
 void TfraDownAutoTempFile::connectControls() {
     auto click = [this](QAbstractButton* b, const char* tag, void (TfraDownAutoTempFile::*fn)()) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+        connect(b, &QAbstractButton::clicked, this, [this, b, tag, fn] {
+            // A download owns the port until it ends: nothing else may talk to the printer
+            // meanwhile, nor change the file it names. Its own button cancels it.
+            if (b != ui->btnDLFile && refuseWhenBusy()) return;
+            SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); });
+        });
     };
     click(ui->btnGetAutoTmp, "20200612_144101", &TfraDownAutoTempFile::btnGetAutoTmpClick);
     click(ui->btnPrintAutoTmp, "20200612_144102", &TfraDownAutoTempFile::btnPrintAutoTmpClick);
@@ -134,6 +138,12 @@ void TfraDownAutoTempFile::ShowCloseSwitchButton() {
     ui->btnCloseSwitchAutoform->setVisible(hasFtn(FTNNo_AutoTemp_CloseSwitchType1));
 }
 
+bool TfraDownAutoTempFile::refuseWhenBusy() const {
+    if (!Running() && !TransferController::instance().Busy()) return false;
+    ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
+    return true;
+}
+
 void TfraDownAutoTempFile::showWriteError() const {
     ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
 }
@@ -168,19 +178,20 @@ void TfraDownAutoTempFile::readSwitch() {
     ui->btnSwitchAutoform->setText(mode == QLatin1String("on") ? OnCaption : OffCaption);
 }
 
-void TfraDownAutoTempFile::ReadAutoTemplates(bool openItself) {
+bool TfraDownAutoTempFile::ReadAutoTemplates(bool openItself) {
     std::unique_ptr<PortScope> port;
     if (openItself) {
         port = std::make_unique<PortScope>();
-        if (!port->ok) return;
+        if (!port->ok) return false;
     }
     DrainInput();
     QString answer;
     int count = 0;
     GetValLogged(FileKind, answer, count);
-    if (answer.isEmpty()) return;
+    if (answer.isEmpty()) return true;
     listInto(answer, true);
     if (!hasFtn(FTNNo_AutoTemp_Switch1)) readSwitch();
+    return true;
 }
 
 void TfraDownAutoTempFile::RefreshAutoTemplates() {
@@ -327,11 +338,10 @@ void TfraDownAutoTempFile::ToggleAutoMode() {
         }
         DrainInput();
         if (SendSetValLower(CmdWord("autoform_switch"), Codepage::toAnsi(name)) != 0) return showWriteError();
+        if (!WaitOk()) return showError(lang("Lang_Word_AutoTempFileOpenFail"));
+        // Only a switch the printer confirmed shows as on.
         if (!hasFtn(FTNNo_AutoTemp_SwitchCloseType1)) b->setText(OnCaption);
-        if (WaitOk())
-            showInfo(lang("Lang_Word_AutoTempFileOpenSucc"));
-        else
-            showError(lang("Lang_Word_AutoTempFileOpenFail"));
+        showInfo(lang("Lang_Word_AutoTempFileOpenSucc"));
         return;
     }
     if (SendSetVal(CmdWord("autoform_switch"), "on") != 0) return showWriteError();
@@ -368,7 +378,6 @@ void TfraDownAutoTempFile::Button7Click() {
         return;
     }
     ui->txtFilePath->setText(path);
-    m_fileName = name;
     FileKind = CmdWord("autoform");
 }
 
@@ -397,10 +406,12 @@ void TfraDownAutoTempFile::btnDLFileClick() {
         m_xfer.Cancel();
         return;
     }
+    if (refuseWhenBusy()) return;
     const QString path = ui->txtFilePath->text();
     const QString chosen = CurrentFileName();
     if (hasFtn(FTNNo_AutoTemp_DownRetOk1) && !chosen.isEmpty()) {
-        ReadAutoTemplates(true);
+        // The open has already told its failure once.
+        if (!ReadAutoTemplates(true)) return;
         if (NameListed(chosen)) {
             ShowBox(MsgIcon::Information, gWarnTitle,
                     withName(lang("Lang_Word_AutoTempFileExistsD1"), chosen));
@@ -450,7 +461,7 @@ void TfraDownAutoTempFile::btnDLFileClick() {
     job.texts = XferTexts::Load();
     job.port = gPortString.get();
     const int32_t size = job.state.gXferData.Size();
-    m_fileName = target;
+    m_target = target;
     if (!m_xfer.Start(std::move(job))) {
         ClosePort();
         return;
@@ -475,8 +486,8 @@ void TfraDownAutoTempFile::onFinished(TransferOutcome outcome, const QString& me
         return;
     }
     if (hasFtn(FTNNo_AutoTemp_DownOkSearch1)) {
-        ui->lsbAutoTmp->addItem(UpperName(m_fileName));
-        PrinterNames << UpperName(m_fileName);
+        ui->lsbAutoTmp->addItem(UpperName(m_target));
+        PrinterNames << UpperName(m_target);
         ClosePort();
     } else {
         RefreshAutoTemplates(); // on the open port, closed at its end

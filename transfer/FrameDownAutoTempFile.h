@@ -46,7 +46,8 @@ public:
     void Button7Click();
     void cmbFileTypeChange();
 
-    void ReadAutoTemplates(bool openItself);
+    // False when the port could not be opened (already told).
+    bool ReadAutoTemplates(bool openItself);
     void RefreshAutoTemplates();
     // False when the printer did not confirm (DelRetType1) or the frame did not go out.
     bool DeleteAutoTemplate(const QString& name, bool& failed, QString& message);
@@ -74,13 +75,15 @@ private:
     void connectControls();
     QString lang(const char* key) const;
     bool selectedOrTold();
+    // Tells and refuses while a download (this one or another) runs.
+    bool refuseWhenBusy() const;
     void showWriteError() const;
     void listInto(const QString& answer, bool names);
     void readSwitch();
     void onFinished(TransferOutcome outcome, const QString& message);
     void setIdle();
 
-    QString m_fileName; // gXferFileName of the chosen file
+    QString m_target; // the name the running download gives the file
     QString m_downloadCaption, m_cancelCaption;
     bool m_transfer = false;
     TransferWorker m_xfer;

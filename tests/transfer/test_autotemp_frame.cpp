@@ -8,8 +8,10 @@
 
 #include "ui_FrameDownAutoTempFile.h"
 
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <iterator>
 
 namespace {
 
@@ -186,4 +188,68 @@ TEST_F(AutoTempFrame, KeyedDownloadKeepsTheNameAndAddsItUpperCase) {
     EXPECT_EQ(blockLengths(), (std::vector<uint32_t>{1024, 476}));
     EXPECT_TRUE(entries(frame->ui->lsbAutoTmp).contains("NEW.PRN"));
     EXPECT_TRUE(frame->PrinterNames.contains("NEW.PRN"));
+}
+
+TEST_F(AutoTempFrame, ButtonsWaitForTheRunningDownloadAndComeBackAfter) {
+    make(true);
+    printer.storeFile("autoform", "A.prn", QByteArray(10, 'x'));
+    frame->ui->btnGetAutoTmp->click();
+    select("A.prn");
+    frame->ui->txtFilePath->setText(file("new.prn", 5000));
+    const QString other = file("other.prn", 10);
+    frame->ui->btnDLFile->click();
+    ASSERT_TRUE(frame->Running());
+    // Until its end has been shown, no button may take the port or change the target.
+    const QStringList sent = textFrames();
+    rec.boxes.clear();
+    rec.onDialog([other](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(other);
+        return int(QDialog::Accepted);
+    });
+    QAbstractButton* const refused[] = {
+        frame->ui->btnGetAutoTmp, frame->ui->btnPrintAutoTmp,   frame->ui->btnDeleteAutoTmp,
+        frame->ui->btnDelAllTmp,  frame->ui->btnSwitchAutoform, frame->ui->btnCloseSwitchAutoform,
+        frame->ui->Button7};
+    for (QAbstractButton* b : refused)
+        b->click();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(rec.dialogsRun, 0);
+    QStringList expected(std::size(refused), lang("Lang_Xfer_Busy"));
+    expected << lang("_DownloadSuccess");
+    EXPECT_EQ(boxTexts(), expected);
+    const QStringList after = textFrames();
+    for (const QString& w : after.mid(sent.size()))
+        EXPECT_TRUE(w.startsWith("do download")) << w.toStdString();
+    const auto stored = printer.file("autoform", "new.prn");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes, TestPattern(5000));
+    EXPECT_TRUE(printer.file("autoform", "A.prn").has_value());
+    EXPECT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "NEW.PRN"}));
+
+    // Afterwards the list is read again.
+    printer.clearFrames();
+    frame->ui->btnGetAutoTmp->click();
+    EXPECT_TRUE(textFrames().contains("getval autoform"));
+    EXPECT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "new.prn"}));
+
+    // Another transfer of the program holds the port as well.
+    const int owner = 0;
+    ASSERT_TRUE(TransferController::instance().Begin(&owner));
+    printer.clearFrames();
+    rec.boxes.clear();
+    frame->ui->btnGetAutoTmp->click();
+    frame->ui->btnDLFile->click();
+    TransferController::instance().End(&owner);
+    EXPECT_TRUE(printer.frames().empty());
+    EXPECT_EQ(boxTexts(), QStringList(2, lang("Lang_Xfer_Busy")));
+}
+
+TEST_F(AutoTempFrame, AFailedOpenBeforeTheDuplicateCheckIsToldOnce) {
+    make(true);
+    frame->ui->txtFilePath->setText(file("new.prn", 100));
+    printer.setRefuseConnections(true);
+    frame->ui->btnDLFile->click();
+    printer.setRefuseConnections(false);
+    EXPECT_FALSE(frame->Running());
+    EXPECT_EQ(rec.boxes.size(), 1u) << boxTexts().join(" | ").toStdString();
 }
