@@ -90,7 +90,13 @@ void TfraDownFonts::connectControls() {
         connect(b, &QAbstractButton::clicked, this,
                 [this, b, tag, handler] { SlotGuard(QString::fromLatin1(tag), [&] { handler(b); }); });
     };
-    click(ui->Button2, "20200525_181501", [this](QObject*) { Button2Click(); });
+    click(ui->Button2, "20200525_181501", [this](QObject*) {
+        // The choice reads the figures on a fresh connection, which would cut a running download.
+        if (Running() || TransferController::instance().Busy())
+            ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
+        else
+            Button2Click();
+    });
     click(ui->btnDLFont, "20200525_181502", [this](QObject*) { btnDLFontClick(); });
     click(ui->btnGetAllFont, "20200525_181503", [this](QObject*) { btnGetAllFontClick(); });
     click(ui->btnDeleteCurFont, "20200525_181504", [this](QObject* s) { DeleteFonts(s); });
@@ -164,7 +170,7 @@ void TfraDownFonts::Button2Click() {
         ShowBox(MsgIcon::Error, gErrTitle, error);
         return;
     }
-    if (m_kind == Kind::Fonts && !ShowCapacity()) return;
+    if (m_kind == Kind::Fonts && !capacityOrTold()) return;
     ui->txtFilePath_F->setText(path);
 }
 
@@ -199,7 +205,7 @@ void TfraDownFonts::StartDownload() {
         bool& preparing;
         ~Idle() { preparing = false; }
     } idle{m_preparing};
-    if (!ShowCapacity()) {
+    if (!capacityOrTold()) {
         ClosePort();
         return;
     }
@@ -289,14 +295,24 @@ bool TfraDownFonts::openForFigures() {
 }
 
 bool TfraDownFonts::ShowCapacity() {
-    if (!openForFigures()) return false;
+    return readCapacity() == Figures::Read;
+}
+
+bool TfraDownFonts::capacityOrTold() {
+    const Figures f = readCapacity();
+    if (f == Figures::NoAnswer) ShowBox(MsgIcon::Error, gErrTitle, lang("FormDownloadFont_ErrIO"));
+    return f == Figures::Read;
+}
+
+TfraDownFonts::Figures TfraDownFonts::readCapacity() {
+    if (!openForFigures()) return Figures::Told;
     QString used, remain;
     int count = 0;
     GetValLogged(CmdWord("use_capacity"), used, count);
     GetVal(CmdWord("remain_capacity"), remain);
     used = used.trimmed();
     remain = remain.trimmed();
-    if (used.isEmpty() || remain.isEmpty()) return false;
+    if (used.isEmpty() || remain.isEmpty()) return Figures::NoAnswer;
     const bool fonts = m_kind == Kind::Fonts;
     auto breakDown = [&](const QString& error, const char* tag) {
         ShowBox(MsgIcon::Information, gMsgTitle,
@@ -307,7 +323,7 @@ bool TfraDownFonts::ShowCapacity() {
     if (!whole || free < 0) {
         // Not a figure: nothing is downloaded on it, and the last one is kept.
         breakDown(lang("Lang_Xfer_FreeNotUpdated"), fonts ? "181510" : "181508");
-        return false;
+        return Figures::Told;
     }
     m_freeBytes = free;
     QString error;
@@ -322,7 +338,7 @@ bool TfraDownFonts::ShowCapacity() {
         l->setText(info);
         l->show();
     }
-    return true;
+    return Figures::Read;
 }
 
 QString TfraDownFonts::AnswerText(const QByteArray& answer) {

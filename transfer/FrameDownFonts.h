@@ -69,8 +69,13 @@ protected:
     QString targetName() const;
 
     QString lang(const char* key) const;
+    // ShowCapacity for a step that stops without the figures: a printer that
+    // did not answer is told too.
+    bool capacityOrTold();
 
 private:
+    enum class Figures { Read, Told, NoAnswer }; // Told: a box already said why not
+    Figures readCapacity();
     void connectControls();
     bool ramSelected() const;
     bool openForFigures();

@@ -134,7 +134,7 @@ void TfraDownPaperRollKey::btnDLFontClick() {
         return;
     }
     if (ui->txtFilePath_F->text().isEmpty()) return;
-    if (!ShowCapacity()) return;
+    if (!capacityOrTold()) return;
     takeModeWords();
     StartDownload();
 }

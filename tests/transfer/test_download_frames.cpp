@@ -13,6 +13,7 @@
 #include "ui_FrameDownFonts.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -278,4 +279,75 @@ TEST_F(DownloadFrames, RibbonKeyOfOneKilobyteEndsWithAnEmptyBlock) {
         QMetaObject::invokeMethod(byName.get(), "SetDownloadType", Qt::DirectConnection, Q_ARG(int, 3)));
     EXPECT_EQ(static_cast<TfrmDownPaperRollKey*>(byName.get())->frame->Mode(), 3);
     EXPECT_EQ(plain->size(), QSize(771, 509));
+}
+
+TEST_F(DownloadFrames, APrinterWithoutFiguresIsToldAndNothingStarts) {
+    printer.setWordFault("use_capacity", sim::Fault::silence());
+    printer.setWordFault("remain_capacity", sim::Fault::silence());
+    const QString font = file("A.ttf", 100);
+    const QString key = file("paper.pub", 100);
+    auto fonts = make<TfraDownFonts>();
+    auto keys = make<TfraDownPaperRollKey>();
+    auto choose = [&](const QString& path) {
+        rec.onDialog([path](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    };
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"font download",
+         [&] {
+             fonts->ui->txtFilePath_F->setText(font);
+             fonts->ui->btnDLFont->click();
+             fonts->ui->txtFilePath_F->clear();
+         }},
+        {"font file choice",
+         [&] {
+             choose(font);
+             fonts->ui->Button2->click();
+         }},
+        {"key download",
+         [&] {
+             keys->ui->txtFilePath_F->setText(key);
+             keys->ui->btnDLFont->click();
+         }},
+    };
+    for (const auto& [what, act] : rows) {
+        SCOPED_TRACE(what);
+        rec.boxes.clear();
+        act();
+        EXPECT_FALSE(fonts->Running());
+        EXPECT_FALSE(keys->Running());
+        EXPECT_EQ(boxTexts(), QStringList{lang("FormDownloadFont_ErrIO")});
+    }
+    for (const QString& w : words())
+        EXPECT_FALSE(w.startsWith("do ")) << w.toStdString();
+    EXPECT_TRUE(fonts->ui->txtFilePath_F->text().isEmpty()) << "the choice is dropped";
+}
+
+TEST_F(DownloadFrames, NoFileChoiceWhileTheDownloadRuns) {
+    auto f = make<TfraDownFonts>();
+    f->ui->txtFilePath_F->setText(file("Big.ttf", 5000));
+    const QString other = file("Other.ttf", 10);
+    f->ui->btnDLFont->click();
+    ASSERT_TRUE(f->Running());
+    rec.boxes.clear();
+    rec.onDialog([other](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(other);
+        return int(QDialog::Accepted);
+    });
+    f->ui->Button2->click();
+    ASSERT_TRUE(finish(*f));
+    EXPECT_EQ(rec.dialogsRun, 0);
+    EXPECT_EQ(boxTexts(), (QStringList{lang("Lang_Xfer_Busy"), lang("_DownloadSuccess")}));
+    const auto stored = printer.file("fonts", "E_Big.ttf");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes, TestPattern(5000));
+    // Afterwards a file can be chosen again.
+    rec.onDialog([other](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(other);
+        return int(QDialog::Accepted);
+    });
+    f->ui->Button2->click();
+    EXPECT_EQ(f->ui->txtFilePath_F->text(), other);
 }
