@@ -120,7 +120,12 @@ TEST_F(DownloadFrames, FontInThreeBlocksThenListAndFigures) {
     f->ui->txtFilePath_F->setText(file("Mono.ttf", 2049));
     f->ui->btnDLFont->click();
     ASSERT_TRUE(finish(*f));
-    EXPECT_TRUE(printer.file("fonts", "R_Mono.ttf").has_value());
+    const std::vector<uint32_t> all = blockLengths();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(all.end() - 3, all.end()), (std::vector<uint32_t>{1024, 1024, 1}));
+    const auto mono = printer.file("fonts", "R_Mono.ttf");
+    ASSERT_TRUE(mono.has_value());
+    EXPECT_EQ(mono->bytes, TestPattern(2049));
 }
 
 TEST_F(DownloadFrames, FlashOnlyModelsNameEveryFontForFlash) {
@@ -279,6 +284,39 @@ TEST_F(DownloadFrames, RibbonKeyOfOneKilobyteEndsWithAnEmptyBlock) {
         QMetaObject::invokeMethod(byName.get(), "SetDownloadType", Qt::DirectConnection, Q_ARG(int, 3)));
     EXPECT_EQ(static_cast<TfrmDownPaperRollKey*>(byName.get())->frame->Mode(), 3);
     EXPECT_EQ(plain->size(), QSize(771, 509));
+}
+
+TEST_F(DownloadFrames, FiguresThatAreNoNumberAreToldWithTheirTag) {
+    struct Row {
+        bool keys;
+        const char* word;
+        const char* tag;
+        bool taken; // the free figure still counts
+    };
+    const Row rows[] = {
+        {false, "use_capacity", "181509", true},
+        {false, "remain_capacity", "181510", false},
+        {true, "use_capacity", "181507", true},
+        {true, "remain_capacity", "181508", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.keys ? "keys " : "fonts ") + r.word);
+        printer.setText("use_capacity", "2048");
+        printer.setText("remain_capacity", "4096");
+        printer.setText(r.word, "lots");
+        std::unique_ptr<TfraDownFonts> f;
+        if (r.keys)
+            f = make<TfraDownPaperRollKey>();
+        else
+            f = make<TfraDownFonts>();
+        rec.boxes.clear();
+        EXPECT_EQ(f->ShowCapacity(), r.taken);
+        ClosePort();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_TRUE(rec.boxes[0].text.endsWith(QStringLiteral("(ERRNO:20200525_%1)").arg(r.tag)))
+            << rec.boxes[0].text.toStdString();
+        EXPECT_EQ(f->FreeBytes().has_value(), r.taken);
+    }
 }
 
 TEST_F(DownloadFrames, APrinterWithoutFiguresIsToldAndNothingStarts) {
