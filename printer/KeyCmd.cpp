@@ -62,6 +62,8 @@ template <class Poll> int withPort(bool open, bool close, int initial, Poll poll
 } // namespace
 
 bool KeyOpenCurrentPort() {
+    QString refused;
+    if (RefusePortOpen(refused, true)) return false;
     const int r = PrtPortOpen(gPortString.get());
     gLastPortError = r;
     if (r == 0 || r == 5) return true;

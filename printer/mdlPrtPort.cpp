@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 
 #include <QElapsedTimer>
@@ -92,8 +93,31 @@ int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int i
     return result;
 }
 
+namespace {
+std::atomic<bool> gPortHeld{false};
+thread_local int tTransferThread = 0;
+} // namespace
+
+void HoldPortForTransfer(bool held) {
+    gPortHeld = held;
+}
+TransferPortThread::TransferPortThread() {
+    ++tTransferThread;
+}
+TransferPortThread::~TransferPortThread() {
+    --tTransferThread;
+}
+
+bool RefusePortOpen(QString& errorText, bool showBox) {
+    if (!gPortHeld || tTransferThread > 0) return false;
+    errorText = CurrentLangText("Lang_Xfer_Busy");
+    if (showBox) ShowBox(MsgIcon::Warning, gWarnTitle, errorText);
+    return true;
+}
+
 bool OpenCurrentPortEx(QString& errorText, bool showBox) {
     errorText.clear();
+    if (RefusePortOpen(errorText, showBox)) return false;
     const QString port = gPortString;
     const int r = PrtPortOpen(port);
     gLastPortError = r;
@@ -132,6 +156,11 @@ void ClosePortDelayed() {
 }
 
 void ReopenCurrentPort() {
+    QString refused;
+    if (RefusePortOpen(refused, true)) {
+        gLastPortError = kPortHeldResult; // the transfer's port stays as it is
+        return;
+    }
     PrtPortClose();
     gLastPortError = PrtPortOpen(gPortString);
 }

@@ -238,7 +238,8 @@ void DownloadPages::btnDLFontClick() {
         cancel();
         return;
     }
-    if (inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl")) {
+    // The list that also shows the font id the stream carries.
+    if (inRole(model(), "DplFont") && gPrinterLanguage == QLatin1String("dpl")) {
         DownloadFontByStandard();
         return;
     }
@@ -421,13 +422,21 @@ void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
         return;
     }
     if (outcome == TransferOutcome::Failed) {
+        hideProgress(kind);
         ShowBox(MsgIcon::Error, gErrTitle, fontStream ? text("_Err_WriteData") + "\r\n" + message : message);
         return;
     }
     if (fontStream) {
+        // Nothing answers the stream itself: only the printer's font listing confirms it.
         PortScope port;
+        m_files.FontListRead = false;
         if (port.ok()) m_files.GetSpace();
         if (port.ok()) m_files.GetFonts();
+        if (!m_files.FontListRead) {
+            hideProgress(kind);
+            ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_FontNotListed"));
+            return;
+        }
     } else {
         refresh(kind);
     }
@@ -480,7 +489,9 @@ void DownloadPages::downloadStandardPPL() {
     const QString m = model();
     const int generation = ProtocolGen.load();
     const PictureForm form = PictureLanguageChoice(m, gPrinterLanguage, generation);
-    const bool pcx = gXferFileName.toLower().contains(QLatin1String("pcx"));
+    // By the suffix: "mypcx.png" is a PNG to convert.
+    const bool pcx =
+        QFileInfo(gXferFileName).suffix().compare(QLatin1String("pcx"), Qt::CaseInsensitive) == 0;
     if (pcx && form != PictureForm::Epl) {
         ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_PcxNeedsEpl"));
         return;

@@ -598,22 +598,28 @@ void FilesPage::fillFontRows(const QVector<FontRow>& rows) {
 void FilesPage::GetAllFonts() {
     DrainInput();
     QString answer;
+    FontListRead = false;
     GetVal(CmdWord("fonts"), answer);
     c<QTreeWidget>(kFont, "lvFonts")->clear();
     if (answer.isEmpty()) return;
+    FontListRead = true;
     fillFontRows(ParsePacketFonts(answer, ProtocolGen.load(), FontMemRamText(), FontMemFlashText()));
     if (gDebugAnswer) fillFontRows({{FontMemFlashText(), QStringLiteral("SIMSUN.TTF")}});
 }
 
 void FilesPage::GetAllFontsByStandard() {
     DrainInput();
+    FontListRead = false;
     c<QTreeWidget>(kFont, "lvFonts")->clear();
     if (gPrinterLanguage != QLatin1String("dpl")) return;
     const DplBytes dpl = CurrentDplBytes();
     QString answer;
     SendRawAndReadText(DplFontListCommand(dpl), answer);
     if (answer.isEmpty()) return;
-    if (const auto rows = ParseDplFonts(answer, dpl, FontMemFlashText())) fillFontRows(*rows);
+    const auto rows = ParseDplFonts(answer, dpl, FontMemFlashText());
+    if (!rows) return;
+    FontListRead = true;
+    fillFontRows(*rows);
 }
 
 void FilesPage::DoActive_Fonts(QObject* sender) {

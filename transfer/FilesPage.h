@@ -39,6 +39,8 @@ public:
     int FileTypeAutoTemplateIndex = 2;
     // Set by a listing in the printer's own language that got an answer.
     bool ImageListRead = false;
+    // Set by a font listing that got an answer.
+    bool FontListRead = false;
 
     // Set-up, resolution and storage.
     // On the open port; true when the storage labels were updated.

@@ -8,6 +8,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
 #include "transfer/TransferWorker.h"
 
 #include <QLabel>
@@ -45,6 +46,7 @@ bool FirmwareThread::Start() {
     const bool started =
         m_worker.start(QStringLiteral("ERRNO:20190917_100301"), [this](const std::atomic<bool>& stop) {
             m_stop = &stop;
+            const TransferPortThread own;
             try {
                 Execute();
             } catch (...) {

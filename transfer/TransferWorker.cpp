@@ -57,11 +57,14 @@ bool TransferController::Begin(const void* owner) {
     std::lock_guard lk(m_mutex);
     if (m_owner && m_owner != owner) return false;
     m_owner = owner;
+    HoldPortForTransfer(true);
     return true;
 }
 void TransferController::End(const void* owner) {
     std::lock_guard lk(m_mutex);
-    if (m_owner == owner) m_owner = nullptr;
+    if (m_owner != owner) return;
+    m_owner = nullptr;
+    HoldPortForTransfer(false);
 }
 bool TransferController::Busy() const {
     std::lock_guard lk(m_mutex);
@@ -152,6 +155,7 @@ QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, b
 }
 
 void TransferWorker::run(TransferJob& job, const std::atomic<bool>& stop) {
+    const TransferPortThread own;
     try {
         transfer(job, stop);
     } catch (...) {

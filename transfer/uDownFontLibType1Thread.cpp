@@ -6,6 +6,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
 #include "transfer/XferExchange.h"
 
 #include <QElapsedTimer>
@@ -60,8 +61,10 @@ TDownFontLibType1Thread::~TDownFontLibType1Thread() {
 void TDownFontLibType1Thread::Resume() {
     if (!Device && gQarnVar) Device = gQarnVar->DevPrt;
     m_succeeded = false;
-    m_worker.start(QStringLiteral("ERRNO:20190925_182502"),
-                   [this](const std::atomic<bool>& stop) { Execute(stop); });
+    m_worker.start(QStringLiteral("ERRNO:20190925_182502"), [this](const std::atomic<bool>& stop) {
+        const TransferPortThread own;
+        Execute(stop);
+    });
 }
 
 void TDownFontLibType1Thread::Terminate() {

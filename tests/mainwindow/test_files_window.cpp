@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "WindowFixture.h"
 #include "core/mdlFunction.h"
+#include "settings/SettingsPages.h"
 #include "transfer/DownloadPages.h"
 #include "transfer/FilesPage.h"
 #include "transfer/TransferState.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 class FilesWindow : public WindowTest {
@@ -108,4 +110,70 @@ TEST_F(FilesWindow, TemplateDownloadThroughTheWindow) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bytes, QByteArray(3000, 'L'));
     EXPECT_EQ(f.btnDLFile->text(), GetLangText(gLangFileName, gLangId, "FormDownloadFont_btnDownload"));
+}
+
+TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
+    const QString model = modelIn("TemplateZplSuffixGen2Models", [](const QString& m) {
+        return !InBinaryParamList(m) && !InVersionQueryList(m) && !InVersionReadList(m) &&
+               !ModelInList(m, LocalModelList("TemplateOnly")) &&
+               !ModelInList(m, LocalModelList("PictureOnly"));
+    });
+    remember(model, "4", printer.portString()); // the settings' model step keeps the simulator's port
+    apply(model);
+    ProtocolGen = 2;
+    Ui::PageFiles& f = *window->uiFiles;
+    window->downloadPages->Timing.finishWaitMs = 10;
+    const QByteArray bytes(30 * 1024, 'L');
+    const QString path = app.file("Big.prn");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    f.cmbFileType->setCurrentIndex(window->filesPage->FileTypeTemplateIndex);
+    f.txtFilePath->setText(path);
+    for (int i = 0; i < 40; ++i)
+        printer.pushFault(sim::Fault::delay(60)); // slow answers: the start and the blocks
+    auto blocks = [&] {
+        int n = 0;
+        for (const sim::Frame& fr : printer.frames())
+            n += fr.kind == sim::Frame::Kind::Block;
+        return n;
+    };
+    const size_t boxes = rec.boxes.size();
+    QTest::mouseClick(f.btnDLFile, Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return blocks() >= 2; }, 5000));
+    const int connections = printer.connectionsAccepted();
+    const auto framesBefore = printer.frames().size();
+
+    for (QToolButton* tb : {window->ui->btnT_Files, window->ui->btnT_Fonts, window->ui->btnT_DownloadCSV,
+                            window->ui->btnT_DownPDF, window->ui->btnT_DownloadRFID})
+        window->TBClick(tb);
+    auto* get = window->findChild<QAbstractButton*>("btnGet");
+    ASSERT_NE(get, nullptr);
+    get->click();
+    ASSERT_TRUE(SpinUntil([&] { return !window->settingsPages->ReadPassRunning(); }, 5000));
+    // The language pass leaves the running page's cancel caption.
+    window->ApplyLanguage();
+    EXPECT_EQ(f.btnDLFile->text(), GetLangText(gLangFileName, gLangId, "FormDownloadFont_btnDownloadCancel"));
+    ASSERT_TRUE(window->downloadPages->Running()) << "the checks ran after the download";
+
+    // Nothing but blocks went to the printer meanwhile, on no other connection.
+    const std::vector<sim::Frame> frames = printer.frames();
+    for (size_t i = framesBefore; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].kind, sim::Frame::Kind::Block)
+            << frames[i].verb.toStdString() << " " << frames[i].word.toStdString();
+    EXPECT_EQ(printer.connectionsAccepted(), connections);
+    ASSERT_GT(rec.boxes.size(), boxes);
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy"));
+
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            return !window->downloadPages->Running() &&
+                   rec.boxes.back().text != GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy");
+        },
+        15000));
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "_DownloadSuccess"));
+    const auto stored = printer.file("labels", "BIG.ZPL.PRN");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes, bytes);
 }

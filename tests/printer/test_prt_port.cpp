@@ -1,5 +1,6 @@
 // Port binding: shared handle, opens and closes with the task lock, timed
 // reads, draining, and the open-failed box. Loopback only.
+#include "printer/KeyCmd.h"
 #include "printer/mdlPrtPort.h"
 
 #include "LoopbackServer.h"
@@ -251,4 +252,53 @@ TEST_F(PrtPort, ReopenAndCloseStoreTheResult) {
     PrtLibDestroy();
     ClosePort();
     EXPECT_EQ(gLastPortError, LT_ERR_INVALID_HANDLE);
+}
+
+TEST_F(PrtPort, AHeldPortOpensOnlyOnTheTransfersOwnThreads) {
+    LoopbackServer server;
+    server.serve();
+    openOn(server); // the transfer's connection
+    ASSERT_TRUE(server.waitAccepted(1));
+    HoldPortForTransfer(true);
+    struct Release {
+        ~Release() { HoldPortForTransfer(false); }
+    } release;
+    RecordingNotifier rec;
+    rec.allowAll();
+    gWarnTitle = "Warning";
+    EXPECT_FALSE(OpenCurrentPort());
+    EXPECT_FALSE(KeyOpenCurrentPort());
+    QString text = "old";
+    EXPECT_FALSE(OpenCurrentPortEx(text, false));
+    EXPECT_NE(text, "old");
+    EXPECT_EQ(gLastPortError, 0);
+    ReopenCurrentPort(); // would close the transfer's connection first
+    EXPECT_EQ(gLastPortError, kPortHeldResult);
+    ASSERT_EQ(rec.boxes.size(), 3u);
+    for (const auto& b : rec.boxes)
+        EXPECT_EQ(b.icon, MsgIcon::Warning);
+    // The transfer's connection is untouched and still answers.
+    send("ping");
+    uint8_t buf[4] = {};
+    int got = 0;
+    PrtReadDataTimeout(buf, 4, got, 10, 20);
+    EXPECT_EQ(got, 4);
+    EXPECT_EQ(server.accepted(), 1);
+
+    // A thread of the transfer opens as usual.
+    ClosePort();
+    bool opened = false;
+    std::thread([&] {
+        const TransferPortThread own;
+        QString error;
+        opened = OpenCurrentPortEx(error, false);
+    }).join();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(server.waitAccepted(2));
+    ClosePort();
+    // Free again once the transfer ends.
+    HoldPortForTransfer(false);
+    EXPECT_TRUE(OpenCurrentPort());
+    EXPECT_TRUE(server.waitAccepted(3));
+    EXPECT_EQ(rec.boxes.size(), 3u);
 }

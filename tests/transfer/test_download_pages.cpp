@@ -36,10 +36,10 @@ QByteArray pattern(int size) {
 // A model that takes every file through the block transfer.
 QString plainModel() {
     return FirstModel([](const QString& m) {
-        for (const char* r :
-             {"PictureLanguage", "ImageZplModels", "ImageDplModels", "ImageEplModels", "ImageTsplModels",
-              "ImageTsplGen1Models", "FontDplModels", "TemplateNoZplSuffixGen1Models", "ThreeModel",
-              "PacketSizeA", "PacketSizeB", "PacketSizeC", "PacketSizeD", "PacketSizeE", "PacketSizeF"})
+        for (const char* r : {"PictureLanguage", "ImageZplModels", "ImageDplModels", "ImageEplModels",
+                              "ImageTsplModels", "ImageTsplGen1Models", "FontDplModels", "DplFont",
+                              "TemplateNoZplSuffixGen1Models", "ThreeModel", "PacketSizeA", "PacketSizeB",
+                              "PacketSizeC", "PacketSizeD", "PacketSizeE", "PacketSizeF"})
             if (InRole(r, m)) return false;
         return true;
     });
@@ -297,6 +297,8 @@ TEST_F(DownloadPagesTest, FailuresEndWithTheirMessageAClosedPortAndAnIdleButton)
         EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
         EXPECT_EQ(rfid.btnDLRFID->text(), t("FormDownloadFont_btnDownload"));
         EXPECT_FALSE(pages->Running());
+        EXPECT_TRUE(rfid.proDLRFID->isHidden());
+        EXPECT_TRUE(rfid.lblProgressInfo_RFID->isHidden());
         // The port was closed: the next press opens a new connection and works.
         printer.clearFaults();
         press(rfid.btnDLRFID);
@@ -410,6 +412,14 @@ TEST_F(DownloadPagesTest, PicturesInThePrinterLanguageAreStoredAndListed) {
     files.btnDLFile->click();
     EXPECT_EQ(lastBox(), t("Lang_Xfer_PcxNeedsEpl"));
     EXPECT_TRUE(printer.frames().empty());
+    // Only the suffix makes a PCX: "pcx" inside the name is a picture as any other.
+    useModel(FirstModel(
+        [](const QString& m) { return InRole("ImageZplModels", m) && !InRole("ImageGrfExemptModels", m); }));
+    gPrinterLanguage = QStringLiteral("zpl");
+    files.txtFilePath->setText(picture("mypcx.png", 16, 8));
+    press(files.btnDLFile);
+    EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+    EXPECT_TRUE(printer.file("bitmaps", "MYPCX.GRF").has_value());
 }
 
 TEST_F(DownloadPagesTest, PrinterLanguagePictureNeedsAListingAndASendableName) {
@@ -434,8 +444,13 @@ TEST_F(DownloadPagesTest, PrinterLanguagePictureNeedsAListingAndASendableName) {
     EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
 }
 
+// A model whose font goes as the DPL stream in language "dpl".
+QString dplStreamModel() {
+    return FirstModel([](const QString& m) { return InRole("DplFont", m) && !InRole("FontDplModels", m); });
+}
+
 TEST_F(DownloadPagesTest, DplFontGoesAsOneStreamInPieces) {
-    useModel(FirstModel([](const QString& m) { return InRole("FontDplModels", m); }));
+    useModel(dplStreamModel());
     gPrinterLanguage = QStringLiteral("dpl");
     const QByteArray bytes = pattern(4096);
     font.txtFilePath_F->setText(file("arial.ttf", bytes));
@@ -456,6 +471,65 @@ TEST_F(DownloadPagesTest, DplFontGoesAsOneStreamInPieces) {
         sawCommand |= f.bytes.startsWith(QByteArray("\x01"
                                                     "D\x02iET51ARIAL\r00001000"));
     EXPECT_TRUE(sawCommand);
+}
+
+TEST_F(DownloadPagesTest, TheFontIdShowsExactlyWhereTheStreamCarriesIt) {
+    struct Case {
+        const char* role;
+        const char* other;
+        bool stream;
+    };
+    const Case cases[] = {{"DplFont", "FontDplModels", true}, {"FontDplModels", "DplFont", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        useModel(FirstModel([&](const QString& m) {
+            return InRole(c.role, m) && !InRole(c.other, m) && !InRole("PrinterLanguageQuery", m);
+        }));
+        gPrinterLanguage = QStringLiteral("dpl");
+        filesPage->GetPPl();
+        EXPECT_EQ(!font.txtId->isHidden(), c.stream);
+        font.txtId->setText("52");
+        font.txtFilePath_F->setText(file("arial.ttf", pattern(100)));
+        printer.clearFrames();
+        press(font.btnDLFont);
+        EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+        bool sawId = false;
+        for (const sim::Frame& f : printer.frames())
+            sawId |= f.bytes.contains("iET52ARIAL");
+        EXPECT_EQ(sawId, c.stream);
+        EXPECT_EQ(starts().contains("fonts E_ARIAL.TTF"), !c.stream) << starts().join("|").toStdString();
+    }
+}
+
+TEST_F(DownloadPagesTest, DplFontStreamEndsWithoutSuccessWhenCancelledOrNotListed) {
+    useModel(dplStreamModel());
+    gPrinterLanguage = QStringLiteral("dpl");
+    font.txtFilePath_F->setText(file("arial.ttf", pattern(40000)));
+
+    // Cancelled half-way: idle, no box, nothing stored, and the next start is not refused.
+    pages->FontPieceMs = 50;
+    font.btnDLFont->click();
+    ASSERT_TRUE(pages->Running());
+    EXPECT_EQ(font.btnDLFont->text(), t("FormDownloadFont_btnDownloadCancel"));
+    ASSERT_TRUE(pump([&] { return font.proDLFont->value() >= 4; }));
+    font.btnDLFont->click();
+    EXPECT_FALSE(pages->Running());
+    EXPECT_EQ(font.btnDLFont->text(), t("FormDownloadFont_btnDownload"));
+    EXPECT_TRUE(font.proDLFont->isHidden());
+    EXPECT_TRUE(font.lblProgressInfo_F->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.boxes.empty()) << boxTexts().join("|").toStdString();
+    EXPECT_FALSE(printer.file("fonts", "ARIAL").has_value());
+
+    // Sent whole, but the printer does not answer the font listing: not confirmed.
+    pages->FontPieceMs = 5;
+    printer.setWordFault("fonts", sim::Fault::silence());
+    press(font.btnDLFont);
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_FontNotListed"));
+    EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
+    EXPECT_EQ(font.btnDLFont->text(), t("FormDownloadFont_btnDownload"));
+    EXPECT_TRUE(font.proDLFont->isHidden());
+    EXPECT_TRUE(printer.file("fonts", "ARIAL").has_value());
 }
 
 TEST_F(DownloadPagesTest, ChoosersCheckTheNameAndLeaveThePathOnARefusal) {
