@@ -552,6 +552,8 @@ void SettingsPages::ReadEmulation() {
 }
 
 void SettingsPages::btnPPLReadClick() {
+    // The read pass owns the port until it ends.
+    if (ReadPassRunning()) return;
     try {
         TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
         if (!dev || !dev->OpenPort(true)) return;
@@ -565,6 +567,7 @@ void SettingsPages::btnPPLReadClick() {
 }
 
 void SettingsPages::btnPPLSetClick() {
+    if (ReadPassRunning()) return;
     WriteEmulation(c<QComboBox>("cmbProtocol"));
 }
 

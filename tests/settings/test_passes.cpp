@@ -13,8 +13,10 @@
 #include "mainwindow/WindowFixture.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "sim/SimSettings.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -467,6 +469,26 @@ TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
     ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("Button22")->isEnabled(); }, 3000));
     EXPECT_TRUE(w<QWidget>("pnlReading")->isHidden());
     rec.boxes.clear();
+}
+
+TEST_F(Passes, ButtonsWithAPortOfTheirOwnWaitForTheReadPass) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    w<QCheckBox>("CheckBox11")->setChecked(true);
+    w<QLineEdit>("txt2PrintHeight")->setText("10");
+    pages().btnGetClick();
+    ASSERT_TRUE(pages().ReadPassRunning());
+    // Each would open, use and close the port the reading thread is using.
+    for (const char* b : {"page2BtnHeight", "btnPPLSet", "btnPPLRead"}) {
+        ASSERT_TRUE(w<QPushButton>(b)->isEnabled()) << b;
+        w<QPushButton>(b)->click();
+        EXPECT_TRUE(rec.boxes.empty()) << b;
+    }
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 20000));
+    const QStringList frames = log(printer);
+    EXPECT_FALSE(writes(frames)) << frames.join(" | ").toStdString();
+    EXPECT_EQ(frames.count("getval ppl"), 1) << "the pass's own read only";
+    EXPECT_TRUE(rec.boxes.empty()) << "the pass kept its port";
 }
 
 TEST_F(Passes, StrayBytesBeforeThePassAreNoAnswer) {
