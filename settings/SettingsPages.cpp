@@ -23,6 +23,7 @@
 #include "settings/PageContract.h"
 #include "settings/ReadAllJob.h"
 #include "settings/SpeedRules.h"
+#include "settings/ZplDplPage.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 
@@ -722,11 +723,14 @@ PreSetForm SettingsPages::preSetForm() const {
     }
     f.port = c<QLineEdit>("txtport")->text();
     f.portCaption = c<QLabel>("lblPort")->text();
+    const SettingsContext sc = Context();
+    f.zplRefused = ZplRefusedPrefix(zplForm(), sc);
+    f.dplRefused = DplRefusedUserCode(dplUserCodeTexts(sc), sc);
     return f;
 }
 
 bool SettingsPages::ValidateParamsBeforeSet() {
-    return validate(AllPreSetChecks);
+    return validate(withoutUnwrittenPages(AllPreSetChecks, false));
 }
 
 bool SettingsPages::validate(unsigned checks) {

@@ -45,6 +45,15 @@ QString modelWhere(const std::function<bool(const QString&)>& pred) {
 bool in(const QString& m, const char* role) {
     return ModelInList(m, LocalModelList(role));
 }
+// A text-command model whose DPL and ZPL pages are written, user codes included.
+QString userCodeModel() {
+    return modelWhere([](const QString& m) {
+        return FtnIsSupportedByModel(QString::fromLatin1(DplUserCodes()[0].featureKey), m) &&
+               !FtnIsSupportedByModel(FTNNo_GetParaDpl_SupportStyle__02_IsN, m) && !InBinaryParamList(m) &&
+               !InVersionQueryList(m) && !in(m, "NoDplRead") && !in(m, "NoZplRead") &&
+               !in(m, "SecondFamily") && !in(m, SpRole::ReducedSettings) && !in(m, SpRole::SerialNumber);
+    });
+}
 
 class Passes : public WindowTest {
 protected:
@@ -332,6 +341,44 @@ TEST_F(Passes, FailedValidationOrNoGenerationSendsNothing) {
     EXPECT_EQ(rec.boxes[0].text, lang("FormDownloadFont_ErrIO"));
     EXPECT_FALSE(writes(log(printer)));
     EXPECT_TRUE(success.isEmpty());
+}
+
+TEST_F(Passes, BadPrefixOrUserCodeIsNamedBeforeThePortOpens) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(userCodeModel(), printer);
+    get();
+    TObj_Ult_DynamicParaManage& user = pages().dynamicParaRows();
+    ASSERT_NE(user.SohValue, nullptr);
+    const SettingsContext ctx = pages().Context();
+    const QString prefix = ctx.caption("lblZControlPrefix");
+    const QString soh = ctx.text(QString::fromLatin1(DplUserCodes()[0].nameKey));
+    ASSERT_FALSE(prefix.isEmpty());
+    ASSERT_FALSE(soh.isEmpty()) << "the user code is named";
+    struct Case {
+        const char* button; // the whole Set, or the page's own
+        QLineEdit* edit;
+        const char* bad;
+        QString caption;
+    };
+    const Case cases[] = {{"btnSet", w<QLineEdit>("txtZControlPrefix"), "ab", prefix},
+                          {"Button27", w<QLineEdit>("txtZControlPrefix"), "ab", prefix},
+                          {"btnSet", user.SohValue, "zz", soh},
+                          {"Button29", user.SohValue, "zz", soh}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.button) + " " + k.bad);
+        const QString kept = k.edit->text();
+        k.edit->setText(QString::fromLatin1(k.bad));
+        const int before = printer.connectionsAccepted();
+        printer.clearFrames();
+        rec.boxes.clear();
+        rec.expect();
+        w<QPushButton>(k.button)->click();
+        EXPECT_EQ(printer.connectionsAccepted(), before) << "no connection at all";
+        EXPECT_TRUE(printer.frames().empty());
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Word_ValueInvalid"), {k.caption}));
+        k.edit->setText(kept);
+    }
 }
 
 TEST_F(FactoryPasses, SerialNumberReadAndWrittenLowerCase) {

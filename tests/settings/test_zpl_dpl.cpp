@@ -178,3 +178,40 @@ TEST(DplUserCodes, GenerationOneTakesDecimalBytesTextTakesOneOrTwoHexDigits) {
     for (const auto& [text, gen, ok] : cases)
         EXPECT_EQ(IsDplUserCode(text, gen), ok) << text << " gen " << gen;
 }
+
+TEST_F(ZplDpl, TheFieldNamedBeforeThePortOpensIsOneItsWriterWouldRefuse) {
+    struct Case {
+        const char* what;
+        const char* prefix;
+        bool flag, secondList;
+        const char* refused;
+    };
+    const Case zpl[] = {{"two characters", "ab", true, false, "cap:lblZControlPrefix"},
+                        {"one character", " ~ ", true, false, ""},
+                        {"flag left unchecked", "ab", false, false, ""},
+                        {"second-list model", "ab", true, true, ""}};
+    for (const Case& k : zpl) {
+        SettingsContext c = context(2);
+        c.secondListModel = k.secondList;
+        ZplForm f = zplForm();
+        f.controlPrefix = k.prefix;
+        f.flags["chkRwFlag_ZplZControlPrefix"] = k.flag;
+        EXPECT_EQ(ZplRefusedPrefix(f, c), k.refused) << k.what;
+    }
+    const TDplUserCode& stx = DplUserCodes()[1];
+    struct Code {
+        const char* text;
+        int generation;
+        bool skipped;
+        bool refused;
+    };
+    const Code codes[] = {{"zz", 2, false, true},  {"1F", 2, false, false}, {"1F", 1, false, true},
+                          {"31", 1, false, false}, {"", 2, false, false},   {"zz", 2, true, false}};
+    for (const Code& k : codes) {
+        SettingsContext c = context(k.generation);
+        c.texts[stx.nameKey] = "STX";
+        if (k.skipped) Give(c, {FTNNo_GetParaDpl_SupportStyle__02_IsN});
+        EXPECT_EQ(DplRefusedUserCode({{&stx, k.text}}, c), k.refused ? "STX" : "")
+            << k.text << " gen " << k.generation;
+    }
+}
