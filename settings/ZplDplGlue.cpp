@@ -52,7 +52,7 @@ PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
     if (!rows.rows.empty()) {
         int counter = 0;
         bool ok = false;
-        dynamicParaRows().ReadValues(rows, true, counter, ctx.access, ctx.generation, ok);
+        dynamicParaRows().ReadValues(rows, true, counter, ctx.access, ctx.generation, ok, tally.stopFlag());
         tally.attempt(counter);
         if (!ok) v.result = 0;
         v.rowsFollow = ok || ctx.debug;

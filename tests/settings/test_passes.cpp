@@ -304,6 +304,30 @@ TEST_F(Passes, CancelDuringASilentPageEndsWithinAFieldAndTheWindowStaysLive) {
     EXPECT_TRUE(rec.boxes.empty()) << "a cancelled pass shows no failure box";
 }
 
+TEST_F(Passes, CancelDuringTheUserCodesAsksForNoFurtherCode) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(userCodeModel(), printer);
+    for (const TDplUserCode& code : DplUserCodes())
+        printer.setWordFault(code.word, sim::Fault::delay(400));
+    const QByteArray first = DplUserCodes()[0].word;
+    pages().btnGetClick();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            for (const sim::Frame& f : printer.frames())
+                if (f.word == first) return true;
+            return false;
+        },
+        10000));
+    w<QPushButton>("btnReadCancel")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 3000));
+    QStringList asked;
+    for (const sim::Frame& f : printer.frames())
+        for (const TDplUserCode& code : DplUserCodes())
+            if (f.word == code.word) asked << QString::fromLatin1(f.word);
+    EXPECT_EQ(asked, QStringList{QString::fromLatin1(first)});
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+}
+
 TEST_F(Passes, ClosingTheWindowStopsThePass) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);
