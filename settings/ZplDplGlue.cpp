@@ -63,8 +63,9 @@ PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
                             auto* codes = c<QComboBox>("cmbDControlCodes");
                             codes->setCurrentIndex(codes->findText(*v.controlCodesCaption));
                         }
-                        // The rows follow the new set once the values queued before have arrived.
-                        if (v.rowsFollow) QTimer::singleShot(0, this, [this] { OnDplRowsTimer(); });
+                        // The rows follow the new set on the timer's tick, after the values queued before.
+                        if (v.rowsFollow)
+                            if (auto* t = m_w.find<QTimer>(QStringLiteral("dplRowsTimer"))) t->start();
                     }};
 }
 
