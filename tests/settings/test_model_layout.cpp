@@ -110,7 +110,22 @@ protected:
     }
 };
 
+class FactoryLayoutWindow : public LayoutWindow {
+protected:
+    void prepare() override { gCommandLineArgs = {"lablyn", "-Factory"}; }
+};
+
 } // namespace
+
+TEST_F(FactoryLayoutWindow, FactoryButtonComesBackAfterTheSerialNumberModel) {
+    QWidget* factoryButton = w<QWidget>("Button9");
+    choose(firstOf(SpRole::SerialNumber));
+    pages().ApplyModelLayout();
+    EXPECT_TRUE(factoryButton->isHidden());
+    choose(firstOf(SpRole::ReducedSettings, SpRole::SerialNumber));
+    pages().ApplyModelLayout();
+    EXPECT_FALSE(factoryButton->isHidden());
+}
 
 TEST_F(LayoutWindow, SerialNumberModelMovesThePanelButtonsDownAndALaterModelMovesThemBack) {
     choose(firstOf(SpRole::SerialNumber));
@@ -137,7 +152,7 @@ TEST_F(LayoutWindow, SerialNumberModelMovesThePanelButtonsDownAndALaterModelMove
         EXPECT_EQ(w<QWidget>(b)->pos(), QPoint(left, 393)) << b;
         EXPECT_EQ(w<QWidget>(b)->height(), 31) << b;
     }
-    for (const char* hidden : {"Label35", "Label36", "Panel4", "Label37"})
+    for (const char* hidden : {"Label35", "Label36", "Panel4", "Label37", "Button9"})
         EXPECT_TRUE(w<QWidget>(hidden)->isHidden()) << hidden;
     EXPECT_FALSE(w<QWidget>("btnMore")->isHidden());
 }
