@@ -89,6 +89,13 @@ TEST_F(ZplDpl, KeyPrinterSendsPrefixesAs32ByteTextKeysAndThePrintWidthAsAWord) {
     EXPECT_EQ(log(4),
               QStringList({"setkey 0xCC=800", "setkey 0x13D=A/32", "setkey 0x13E=^/32", "setkey 0x13F=,/32"}))
         << "case kept, trimmed";
+    int texts = 0;
+    for (const sim::Frame& f : printer->frames())
+        if (f.kind == sim::Frame::Kind::Key && f.value.size() == 32) {
+            ++texts;
+            EXPECT_EQ(f.bytes.size(), 51) << "0x" << std::hex << f.id;
+        }
+    EXPECT_EQ(texts, 3);
 }
 
 TEST_F(ZplDpl, APrefixOfMoreThanOneCharacterIsRefusedAndNamed) {
