@@ -508,6 +508,7 @@ void TfrmSetTool::InitMainWindow() {
     dplRowsTimer = new QTimer(this);
     dplRowsTimer->setObjectName("dplRowsTimer");
     dplRowsTimer->setInterval(10);
+    dplRowsTimer->setSingleShot(true);
     connect(dplRowsTimer, &QTimer::timeout, this,
             [this] { SlotGuard("20200718_211802", [this] { settingsHooks().OnDplRowsTimer(); }); });
     // 5.

@@ -137,6 +137,8 @@ void SettingsPages::ApplyModelLayout() {
                 setHeight(b, 31);
             }
         setShown(f("btnMore"), true);
+        // The serial-number model may have hidden the factory button.
+        setShown(f("Button9"), sc.factory);
         for (const char* name : {"Label35", "Label36", "Panel4"})
             setShown(f(name), false);
     } else {

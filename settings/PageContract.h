@@ -41,6 +41,9 @@ public:
     // errReadText: the language text of "_Err_ReadData"; abort: asked before each field.
     ReadTally(QString errReadText, std::function<bool()> abort = {})
         : m_errRead(std::move(errReadText)), m_abort(std::move(abort)) {}
+    // stop: the pass's flag, also handed to readers that take it as it is.
+    ReadTally(QString errReadText, const std::atomic<bool>& stop)
+        : m_errRead(std::move(errReadText)), m_abort([&stop] { return stop.load(); }), m_stop(&stop) {}
 
     // Before a field is asked for.
     void attempt() { gParamReadCount.fetch_add(1); }
@@ -51,11 +54,13 @@ public:
         m_failed << caption;
     }
     bool aborted() const { return m_abort && m_abort(); }
+    const std::atomic<bool>* stopFlag() const { return m_stop; }
     const QStringList& failures() const { return m_failed; }
 
 private:
     QString m_errRead;
     std::function<bool()> m_abort;
+    const std::atomic<bool>* m_stop = nullptr;
     QStringList m_failed;
 };
 

@@ -54,7 +54,7 @@ bool ReadAllJob::start(Setup setup) {
             gParamReadFailText.set({});
             gParamReadCount = 0;
             bool good = true;
-            ReadTally tally(c.text(QStringLiteral("_Err_ReadData")), [&stop] { return stop.load(); });
+            ReadTally tally(c.text(QStringLiteral("_Err_ReadData")), stop);
             // 3.
             if (s.fillSpeeds) s.fillSpeeds(c);
             // 4.-14.

@@ -95,8 +95,6 @@ void SettingsPages::BuildBasicSettings2Page() {
         LayoutParamRow(controls);
     }
     c<QLabel>("tipPositioningMode")->resize(10, c<QLabel>("tipPositioningMode")->height());
-    // The print height goes out only at generation 1: elsewhere its button does nothing.
-    c<QPushButton>("page2BtnHeight")->setEnabled(sc.generation == 1);
 }
 
 void SettingsPages::LayoutParamRow(const QList<QWidget*>& row) {
@@ -161,26 +159,31 @@ void SettingsPages::page2HeightSet() {
     const auto breakDown = [this](const QString& message) {
         showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + message + " (ERRNO:20200303_100101)");
     };
+    // The read pass owns the port until it ends.
+    if (ReadPassRunning()) return;
     button->setEnabled(false);
     try {
+        // The generation known now decides, so a printer learned after the layout counts.
+        const SettingsContext ctx = Context();
+        const WirePlan plan = Page2HeightPlan(c<QLineEdit>("txt2PrintHeight")->text(),
+                                              c<QCheckBox>("CheckBox11")->isChecked(), ctx);
+        const auto notWritten = [&] {
+            button->setEnabled(true);
+            ShowBox(MsgIcon::Error, gErrTitle,
+                    ctx.caption(QStringLiteral("lbl2PrintHeight")) + text(QStringLiteral("_Err_WriteData")));
+        };
+        if (plan.empty()) return notWritten();
         TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
         // The open box is the device object's own.
         if (!dev || !dev->OpenPort(true)) {
             button->setEnabled(true);
             return;
         }
-        const SettingsContext ctx = Context();
-        const WirePlan plan = Page2HeightPlan(c<QLineEdit>("txt2PrintHeight")->text(),
-                                              c<QCheckBox>("CheckBox11")->isChecked(), ctx);
         WriteTally tally;
         SendWirePlan(plan, tally);
         dev->ClosePort(true);
+        if (!tally.clean()) return notWritten();
         button->setEnabled(true);
-        if (plan.empty() || !tally.clean()) {
-            ShowBox(MsgIcon::Error, gErrTitle,
-                    ctx.caption(QStringLiteral("lbl2PrintHeight")) + text(QStringLiteral("_Err_WriteData")));
-            return;
-        }
         showInfo(text(QStringLiteral("Lang_Word_Set")) + text(QStringLiteral("Lang_Word_Success")) +
                  text(QStringLiteral("Lang_Word_Exclamation")));
     } catch (...) {

@@ -65,6 +65,11 @@ const QStringList& SettingsTextKeys() {
         "Lang_Word_NeededY",
         "Lang_Word_NeededN",
         "Lang_Wifi_TextTooLong",
+        // Names of the DPL user codes, for the fields their writer refuses.
+        "Lang_All_00210353_11",
+        "Lang_All_00210353_12",
+        "Lang_All_00210353_13",
+        "Lang_All_00210353_14",
     };
     return keys;
 }

@@ -23,6 +23,7 @@
 #include "settings/PageContract.h"
 #include "settings/ReadAllJob.h"
 #include "settings/SpeedRules.h"
+#include "settings/ZplDplPage.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
 
@@ -552,6 +553,8 @@ void SettingsPages::ReadEmulation() {
 }
 
 void SettingsPages::btnPPLReadClick() {
+    // The read pass owns the port until it ends.
+    if (ReadPassRunning()) return;
     try {
         TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
         if (!dev || !dev->OpenPort(true)) return;
@@ -565,6 +568,7 @@ void SettingsPages::btnPPLReadClick() {
 }
 
 void SettingsPages::btnPPLSetClick() {
+    if (ReadPassRunning()) return;
     WriteEmulation(c<QComboBox>("cmbProtocol"));
 }
 
@@ -719,11 +723,14 @@ PreSetForm SettingsPages::preSetForm() const {
     }
     f.port = c<QLineEdit>("txtport")->text();
     f.portCaption = c<QLabel>("lblPort")->text();
+    const SettingsContext sc = Context();
+    f.zplRefused = ZplRefusedPrefix(zplForm(), sc);
+    f.dplRefused = DplRefusedUserCode(dplUserCodeTexts(sc), sc);
     return f;
 }
 
 bool SettingsPages::ValidateParamsBeforeSet() {
-    return validate(AllPreSetChecks);
+    return validate(withoutUnwrittenPages(AllPreSetChecks, false));
 }
 
 bool SettingsPages::validate(unsigned checks) {

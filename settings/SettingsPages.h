@@ -17,6 +17,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class WriteTally;
@@ -218,6 +220,12 @@ private:
     QString text(const QString& key) const;
     void showInfo(const QString& text) const;
     PreSetForm preSetForm() const;
+    struct ZplForm zplForm() const;
+    // The model's user codes with the texts of their rows.
+    std::vector<std::pair<const struct TDplUserCode*, QString>>
+    dplUserCodeTexts(const SettingsContext& sc) const;
+    // The checks of the ZPL and DPL pages, left out for a page the write does not reach.
+    unsigned withoutUnwrittenPages(unsigned checks, bool group) const;
     void connectControls();
     void installPages();
     // The page readers as the read pass runs them (no control touched until apply).

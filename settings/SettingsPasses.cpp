@@ -288,15 +288,16 @@ void SettingsPages::SetParam(int group) {
     static const unsigned checks[] = {0,
                                       MainPageChecks,
                                       0,
-                                      0,
-                                      0,
+                                      ZplChecks,
+                                      DplChecks,
                                       0,
                                       BluetoothChecks,
                                       SwitchChecks | AddressChecks,
                                       0,
                                       SwitchChecks | WifiKeyChecks,
                                       0};
-    if (checks[group] && !validate(checks[group])) return;
+    const unsigned wanted = withoutUnwrittenPages(checks[group], true);
+    if (wanted && !validate(wanted)) return;
     // 1., 2.
     if (!OpenCurrentPort()) return;
     PortSession port;

@@ -389,5 +389,9 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
         if (!port.isEmpty() && (!ParseInteger(port, n) || n < 1 || n > 65535))
             return fail(fmt("Lang_Word_ValueInvalid", {f.portCaption}));
     }
+    if ((checks & ZplChecks) && !f.zplRefused.isEmpty())
+        return fail(fmt("Lang_Word_ValueInvalid", {f.zplRefused}));
+    if ((checks & DplChecks) && !f.dplRefused.isEmpty())
+        return fail(fmt("Lang_Word_ValueInvalid", {f.dplRefused}));
     return r;
 }

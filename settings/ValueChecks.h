@@ -85,6 +85,8 @@ struct PreSetForm {
     // Address groups (caption, edit texts) whose filled edits must be octets, and the TCP port (1-65535).
     QList<QPair<QString, QStringList>> addresses;
     QString port, portCaption;
+    // Captions of a ZPL prefix and a DPL user code their writers would refuse; empty when none.
+    QString zplRefused, dplRefused;
 };
 struct PreSetResult {
     bool ok = true;
@@ -93,14 +95,17 @@ struct PreSetResult {
 };
 // The checks of one page's Set: the main page's (1 to 3 and its numbers), the
 // Bluetooth PIN (4), the network/Wi-Fi switches (5), the Wi-Fi key and access
-// point (6, 7), and the octets and port of the address groups.
+// point (6, 7), the octets and port of the address groups, and the ZPL
+// prefixes and DPL user codes.
 enum PreSetChecks : unsigned {
     MainPageChecks = 1,
     BluetoothChecks = 2,
     SwitchChecks = 4,
     WifiKeyChecks = 8,
     AddressChecks = 16,
-    AllPreSetChecks = 31,
+    ZplChecks = 32,
+    DplChecks = 64,
+    AllPreSetChecks = 127,
 };
 PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
                                   unsigned checks = AllPreSetChecks);

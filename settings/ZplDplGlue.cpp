@@ -52,7 +52,7 @@ PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
     if (!rows.rows.empty()) {
         int counter = 0;
         bool ok = false;
-        dynamicParaRows().ReadValues(rows, true, counter, ctx.access, ctx.generation, ok);
+        dynamicParaRows().ReadValues(rows, true, counter, ctx.access, ctx.generation, ok, tally.stopFlag());
         tally.attempt(counter);
         if (!ok) v.result = 0;
         v.rowsFollow = ok || ctx.debug;
@@ -63,8 +63,9 @@ PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
                             auto* codes = c<QComboBox>("cmbDControlCodes");
                             codes->setCurrentIndex(codes->findText(*v.controlCodesCaption));
                         }
-                        // The rows follow the new set once the values queued before have arrived.
-                        if (v.rowsFollow) QTimer::singleShot(0, this, [this] { OnDplRowsTimer(); });
+                        // The rows follow the new set on the timer's tick, after the values queued before.
+                        if (v.rowsFollow)
+                            if (auto* t = m_w.find<QTimer>(QStringLiteral("dplRowsTimer"))) t->start();
                     }};
 }
 
@@ -86,7 +87,7 @@ int SettingsPages::ReadDplPage(QString& description) {
     return r.result;
 }
 
-void SettingsPages::WriteZplPage(WriteTally& tally) {
+ZplForm SettingsPages::zplForm() const {
     ZplForm f;
     f.printWidth = c<QLineEdit>("txtZPrintWidth")->text();
     f.controlPrefix = c<QLineEdit>("txtZControlPrefix")->text();
@@ -94,7 +95,37 @@ void SettingsPages::WriteZplPage(WriteTally& tally) {
     f.delimiter = c<QLineEdit>("txtZDelimiterChar")->text();
     f.flags = flagsOf(m_w, {"chkRwFlag_ZplZPrintWidth", "chkRwFlag_ZplZControlPrefix",
                             "chkRwFlag_ZplZFormatPrefix", "chkRwFlag_ZplZDelimiterChar"});
-    SendWirePlan(ZplWritePlan(f, Context()), tally);
+    return f;
+}
+
+std::vector<std::pair<const TDplUserCode*, QString>>
+SettingsPages::dplUserCodeTexts(const SettingsContext& sc) const {
+    std::vector<std::pair<const TDplUserCode*, QString>> codes;
+    if (!m_dynamicParaRows) return codes; // no rows laid out yet
+    const TDplReadContext rows = DplReadContextOf(sc);
+    for (const auto& row : rows.rows)
+        for (const auto& r : m_dynamicParaRows->Rows)
+            if (r->Name == row.name) codes.emplace_back(row.code, GetDynamicParaText(r->ValueHolder()));
+    return codes;
+}
+
+unsigned SettingsPages::withoutUnwrittenPages(unsigned checks, bool group) const {
+    const SettingsContext sc = Context();
+    const std::pair<int, unsigned> pages[] = {{3, ZplChecks}, {4, DplChecks}};
+    for (const auto& [number, bits] : pages) {
+        const SettingsPage* page = m_pages.group(number);
+        if (!page || !page->write) {
+            checks &= ~bits;
+            continue;
+        }
+        const auto& writes = group ? page->groupWrites : page->inWritePass;
+        if (!writes || !writes(sc)) checks &= ~bits;
+    }
+    return checks;
+}
+
+void SettingsPages::WriteZplPage(WriteTally& tally) {
+    SendWirePlan(ZplWritePlan(zplForm(), Context()), tally);
 }
 
 void SettingsPages::WriteDplPage(WriteTally& tally) {
@@ -107,12 +138,7 @@ void SettingsPages::WriteDplPage(WriteTally& tally) {
     SendWirePlan(DplControlCodesPlan(f, sc), tally);
     if (tally.linkLost()) return;
     // User codes, whatever the flags.
-    std::vector<std::pair<const TDplUserCode*, QString>> codes;
-    const TDplReadContext rows = DplReadContextOf(sc);
-    for (const auto& row : rows.rows)
-        for (const auto& r : dynamicParaRows().Rows)
-            if (r->Name == row.name) codes.emplace_back(row.code, GetDynamicParaText(r->ValueHolder()));
-    SendWirePlan(DplUserCodesPlan(codes, sc), tally);
+    SendWirePlan(DplUserCodesPlan(dplUserCodeTexts(sc), sc), tally);
     if (tally.linkLost()) return;
     SendWirePlan(DplLabelWidthPlan(f, sc), tally);
 }

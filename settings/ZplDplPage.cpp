@@ -120,6 +120,18 @@ WirePlan ZplWritePlan(const ZplForm& f, const SettingsContext& c) {
     return plan;
 }
 
+QString ZplRefusedPrefix(const ZplForm& f, const SettingsContext& c) {
+    if (c.secondListModel) return {};
+    const QString* values[] = {&f.controlPrefix, &f.formatPrefix, &f.delimiter};
+    for (int i = 0; i < 3; ++i) {
+        const QString trimmed = values[i]->trimmed();
+        if (f.flags.value(QString::fromLatin1(kPrefixes[i].flag)) && !trimmed.isEmpty() &&
+            !IsZplPrefixChar(trimmed))
+            return label(c, kPrefixes[i].label);
+    }
+    return {};
+}
+
 bool DplPageSkipped(const SettingsContext& c) {
     return c.has(QString::fromLatin1(FTNNo_GetParaDpl_SupportStyle__02_IsN)) ||
            c.in(QStringLiteral("NoDplRead"));
@@ -244,4 +256,11 @@ WirePlan DplUserCodesPlan(const std::vector<std::pair<const TDplUserCode*, QStri
             PlanSetVal(plan, caption, code->word, value);
     }
     return plan;
+}
+
+QString DplRefusedUserCode(const std::vector<std::pair<const TDplUserCode*, QString>>& codes,
+                           const SettingsContext& c) {
+    for (const WireOp& op : DplUserCodesPlan(codes, c))
+        if (op.kind == WireOp::Kind::Refused) return op.caption;
+    return {};
 }

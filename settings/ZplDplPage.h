@@ -27,6 +27,8 @@ struct ZplForm {
 WirePlan ZplWritePlan(const ZplForm& f, const SettingsContext& c);
 // A ZPL prefix or delimiter the printer can take: one printable ASCII character.
 bool IsZplPrefixChar(const QString& trimmed);
+// The caption of the first prefix the writer would refuse; empty when none.
+QString ZplRefusedPrefix(const ZplForm& f, const SettingsContext& c);
 
 struct DplValues {
     std::optional<QString> labelWidth;
@@ -48,6 +50,9 @@ WirePlan DplLabelWidthPlan(const DplForm& f, const SettingsContext& c);
 // The user codes of the rows (name, value) the model has, whatever the flags.
 WirePlan DplUserCodesPlan(const std::vector<std::pair<const struct TDplUserCode*, QString>>& codes,
                           const SettingsContext& c);
+// The caption of the first user code the writer would refuse; empty when none.
+QString DplRefusedUserCode(const std::vector<std::pair<const struct TDplUserCode*, QString>>& codes,
+                           const SettingsContext& c);
 // The model's DPL page is neither read by the pass nor written.
 bool DplPageSkipped(const SettingsContext& c);
 // A DPL user code as the generation takes it: decimal 0-255 at generation 1, else 1-2 hex digits.

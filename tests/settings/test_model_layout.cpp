@@ -2,12 +2,16 @@
 // the panel buttons, the other-settings tab and the DPL rows.
 #include "ui_frm_SetTool.h"
 
+#include "EventWait.h"
 #include "SettingsFixture.h"
 #include "app/mdlQarnVar.h"
+#include "catalog/mdlFtnTable.h"
 #include "core/DebugLog.h"
 #include "mainwindow/WindowFixture.h"
+#include "printer/mdlPrtPort.h"
 #include "settings/SettingsPages.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
+#include "sim/SimSettings.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 TEST(ModelLayout, OffsetHintsTakeTheFirstListTheModelIsIn) {
     struct Case {
@@ -105,7 +110,22 @@ protected:
     }
 };
 
+class FactoryLayoutWindow : public LayoutWindow {
+protected:
+    void prepare() override { gCommandLineArgs = {"lablyn", "-Factory"}; }
+};
+
 } // namespace
+
+TEST_F(FactoryLayoutWindow, FactoryButtonComesBackAfterTheSerialNumberModel) {
+    QWidget* factoryButton = w<QWidget>("Button9");
+    choose(firstOf(SpRole::SerialNumber));
+    pages().ApplyModelLayout();
+    EXPECT_TRUE(factoryButton->isHidden());
+    choose(firstOf(SpRole::ReducedSettings, SpRole::SerialNumber));
+    pages().ApplyModelLayout();
+    EXPECT_FALSE(factoryButton->isHidden());
+}
 
 TEST_F(LayoutWindow, SerialNumberModelMovesThePanelButtonsDownAndALaterModelMovesThemBack) {
     choose(firstOf(SpRole::SerialNumber));
@@ -132,7 +152,7 @@ TEST_F(LayoutWindow, SerialNumberModelMovesThePanelButtonsDownAndALaterModelMove
         EXPECT_EQ(w<QWidget>(b)->pos(), QPoint(left, 393)) << b;
         EXPECT_EQ(w<QWidget>(b)->height(), 31) << b;
     }
-    for (const char* hidden : {"Label35", "Label36", "Panel4", "Label37"})
+    for (const char* hidden : {"Label35", "Label36", "Panel4", "Label37", "Button9"})
         EXPECT_TRUE(w<QWidget>(hidden)->isHidden()) << hidden;
     EXPECT_FALSE(w<QWidget>("btnMore")->isHidden());
 }
@@ -171,8 +191,8 @@ TEST_F(LayoutWindow, CustomControlCodesShowTheFourUserCodeRowsBelowTheControlCod
     choose(neitherListModel());
     pages().ApplyModelLayout();
     auto* codes = w<QComboBox>("cmbDControlCodes");
-    const int custom = codes->count() > 3 ? 3 : -1;
-    if (custom < 0) GTEST_SKIP() << "the model has no custom set";
+    ASSERT_GT(codes->count(), 3) << "the model has a custom set";
+    const int custom = 3;
     TObj_Ult_DynamicParaManage& user = pages().dynamicParaRows();
     ASSERT_NE(user.SohValue, nullptr);
     codes->setCurrentIndex(0);
@@ -191,4 +211,42 @@ TEST_F(LayoutWindow, CustomControlCodesShowTheFourUserCodeRowsBelowTheControlCod
         top += v->height() + 6;
     }
     EXPECT_GT(w<QWidget>("txtDColumnOffse")->y(), offsetTopBefore) << "the offsets move below the user codes";
+}
+
+TEST_F(LayoutWindow, UserCodeRowsFollowTheSetAReadPutOnThePageAtTheTimersTick) {
+    QString model;
+    for (const QString& m : ListModels(LocalModelList("SecondPage")))
+        if (FtnIsSupportedByModel(FTNNo_DplControlCodes_ValueSome__01_custom_IsY, m) &&
+            FtnIsSupportedByModel(QString::fromLatin1(DplUserCodes()[0].featureKey), m)) {
+            model = m;
+            break;
+        }
+    choose(model);
+    gFtnModel.set(model);
+    pages().ApplyModelLayout();
+    auto* codes = w<QComboBox>("cmbDControlCodes");
+    ASSERT_GT(codes->count(), 3) << "the model has a custom set";
+    codes->setCurrentIndex(0);
+    pages().cmbDControlCodesSelect();
+    TObj_Ult_DynamicParaManage& user = pages().dynamicParaRows();
+    ASSERT_NE(user.SohValue, nullptr);
+    ASSERT_TRUE(user.SohValue->isHidden());
+
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    printer.setText("control_codes", "custom");
+    gPortString = printer.portString();
+    if (!gPrinterHandle.load()) {
+        ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+    }
+    ASSERT_TRUE(OpenCurrentPort());
+    QString description;
+    pages().ReadDplPage(description);
+    ClosePort();
+    EXPECT_EQ(codes->currentIndex(), 3);
+    auto* timer = window->findChild<QTimer*>(QStringLiteral("dplRowsTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    ASSERT_TRUE(SpinUntil([&] { return !user.SohValue->isHidden(); }, 2000));
+    EXPECT_EQ(user.SohValue->text(), "01");
+    EXPECT_FALSE(timer->isActive()) << "one tick";
 }

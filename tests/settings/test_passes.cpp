@@ -13,8 +13,10 @@
 #include "mainwindow/WindowFixture.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "sim/SimSettings.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,15 @@ QString modelWhere(const std::function<bool(const QString&)>& pred) {
 }
 bool in(const QString& m, const char* role) {
     return ModelInList(m, LocalModelList(role));
+}
+// A text-command model whose DPL and ZPL pages are written, user codes included.
+QString userCodeModel() {
+    return modelWhere([](const QString& m) {
+        return FtnIsSupportedByModel(QString::fromLatin1(DplUserCodes()[0].featureKey), m) &&
+               !FtnIsSupportedByModel(FTNNo_GetParaDpl_SupportStyle__02_IsN, m) && !InBinaryParamList(m) &&
+               !InVersionQueryList(m) && !in(m, "NoDplRead") && !in(m, "NoZplRead") &&
+               !in(m, "SecondFamily") && !in(m, SpRole::ReducedSettings) && !in(m, SpRole::SerialNumber);
+    });
 }
 
 class Passes : public WindowTest {
@@ -293,6 +304,30 @@ TEST_F(Passes, CancelDuringASilentPageEndsWithinAFieldAndTheWindowStaysLive) {
     EXPECT_TRUE(rec.boxes.empty()) << "a cancelled pass shows no failure box";
 }
 
+TEST_F(Passes, CancelDuringTheUserCodesAsksForNoFurtherCode) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(userCodeModel(), printer);
+    for (const TDplUserCode& code : DplUserCodes())
+        printer.setWordFault(code.word, sim::Fault::delay(400));
+    const QByteArray first = DplUserCodes()[0].word;
+    pages().btnGetClick();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            for (const sim::Frame& f : printer.frames())
+                if (f.word == first) return true;
+            return false;
+        },
+        10000));
+    w<QPushButton>("btnReadCancel")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 3000));
+    QStringList asked;
+    for (const sim::Frame& f : printer.frames())
+        for (const TDplUserCode& code : DplUserCodes())
+            if (f.word == code.word) asked << QString::fromLatin1(f.word);
+    EXPECT_EQ(asked, QStringList{QString::fromLatin1(first)});
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+}
+
 TEST_F(Passes, ClosingTheWindowStopsThePass) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);
@@ -330,6 +365,44 @@ TEST_F(Passes, FailedValidationOrNoGenerationSendsNothing) {
     EXPECT_EQ(rec.boxes[0].text, lang("FormDownloadFont_ErrIO"));
     EXPECT_FALSE(writes(log(printer)));
     EXPECT_TRUE(success.isEmpty());
+}
+
+TEST_F(Passes, BadPrefixOrUserCodeIsNamedBeforeThePortOpens) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(userCodeModel(), printer);
+    get();
+    TObj_Ult_DynamicParaManage& user = pages().dynamicParaRows();
+    ASSERT_NE(user.SohValue, nullptr);
+    const SettingsContext ctx = pages().Context();
+    const QString prefix = ctx.caption("lblZControlPrefix");
+    const QString soh = ctx.text(QString::fromLatin1(DplUserCodes()[0].nameKey));
+    ASSERT_FALSE(prefix.isEmpty());
+    ASSERT_FALSE(soh.isEmpty()) << "the user code is named";
+    struct Case {
+        const char* button; // the whole Set, or the page's own
+        QLineEdit* edit;
+        const char* bad;
+        QString caption;
+    };
+    const Case cases[] = {{"btnSet", w<QLineEdit>("txtZControlPrefix"), "ab", prefix},
+                          {"Button27", w<QLineEdit>("txtZControlPrefix"), "ab", prefix},
+                          {"btnSet", user.SohValue, "zz", soh},
+                          {"Button29", user.SohValue, "zz", soh}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.button) + " " + k.bad);
+        const QString kept = k.edit->text();
+        k.edit->setText(QString::fromLatin1(k.bad));
+        const int before = printer.connectionsAccepted();
+        printer.clearFrames();
+        rec.boxes.clear();
+        rec.expect();
+        w<QPushButton>(k.button)->click();
+        EXPECT_EQ(printer.connectionsAccepted(), before) << "no connection at all";
+        EXPECT_TRUE(printer.frames().empty());
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Word_ValueInvalid"), {k.caption}));
+        k.edit->setText(kept);
+    }
 }
 
 TEST_F(FactoryPasses, SerialNumberReadAndWrittenLowerCase) {
@@ -467,6 +540,26 @@ TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
     ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("Button22")->isEnabled(); }, 3000));
     EXPECT_TRUE(w<QWidget>("pnlReading")->isHidden());
     rec.boxes.clear();
+}
+
+TEST_F(Passes, ButtonsWithAPortOfTheirOwnWaitForTheReadPass) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    w<QCheckBox>("CheckBox11")->setChecked(true);
+    w<QLineEdit>("txt2PrintHeight")->setText("10");
+    pages().btnGetClick();
+    ASSERT_TRUE(pages().ReadPassRunning());
+    // Each would open, use and close the port the reading thread is using.
+    for (const char* b : {"page2BtnHeight", "btnPPLSet", "btnPPLRead"}) {
+        ASSERT_TRUE(w<QPushButton>(b)->isEnabled()) << b;
+        w<QPushButton>(b)->click();
+        EXPECT_TRUE(rec.boxes.empty()) << b;
+    }
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 20000));
+    const QStringList frames = log(printer);
+    EXPECT_FALSE(writes(frames)) << frames.join(" | ").toStdString();
+    EXPECT_EQ(frames.count("getval ppl"), 1) << "the pass's own read only";
+    EXPECT_TRUE(rec.boxes.empty()) << "the pass kept its port";
 }
 
 TEST_F(Passes, StrayBytesBeforeThePassAreNoAnswer) {

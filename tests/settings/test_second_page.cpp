@@ -427,7 +427,23 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(printer.frames().empty());
 
-    // At generation 2 the button cannot send anything and is not offered.
+    // Laid out at generation 2, where nothing goes out: refused without the port.
     choose(model, 2);
-    EXPECT_FALSE(button->isEnabled());
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBox11"))->setChecked(true);
+    window->findChild<QLineEdit*>(QStringLiteral("txt2PrintHeight"))->setText("10");
+    rec.boxes.clear();
+    printer.clearFrames();
+    button->click();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(printer.frames().empty());
+    EXPECT_TRUE(button->isEnabled());
+    // A generation-1 printer learned after that layout takes the height.
+    ProtocolGen = 1;
+    rec.boxes.clear();
+    button->click();
+    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    EXPECT_EQ(printer.frames().back().word, "print_height");
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
 }

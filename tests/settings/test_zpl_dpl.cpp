@@ -89,6 +89,13 @@ TEST_F(ZplDpl, KeyPrinterSendsPrefixesAs32ByteTextKeysAndThePrintWidthAsAWord) {
     EXPECT_EQ(log(4),
               QStringList({"setkey 0xCC=800", "setkey 0x13D=A/32", "setkey 0x13E=^/32", "setkey 0x13F=,/32"}))
         << "case kept, trimmed";
+    int texts = 0;
+    for (const sim::Frame& f : printer->frames())
+        if (f.kind == sim::Frame::Kind::Key && f.value.size() == 32) {
+            ++texts;
+            EXPECT_EQ(f.bytes.size(), 51) << "0x" << std::hex << f.id;
+        }
+    EXPECT_EQ(texts, 3);
 }
 
 TEST_F(ZplDpl, APrefixOfMoreThanOneCharacterIsRefusedAndNamed) {
@@ -177,4 +184,41 @@ TEST(DplUserCodes, GenerationOneTakesDecimalBytesTextTakesOneOrTwoHexDigits) {
         {"", 2, false},   {"G1", 2, false}, {"+1", 2, false},  {"", 1, false}};
     for (const auto& [text, gen, ok] : cases)
         EXPECT_EQ(IsDplUserCode(text, gen), ok) << text << " gen " << gen;
+}
+
+TEST_F(ZplDpl, TheFieldNamedBeforeThePortOpensIsOneItsWriterWouldRefuse) {
+    struct Case {
+        const char* what;
+        const char* prefix;
+        bool flag, secondList;
+        const char* refused;
+    };
+    const Case zpl[] = {{"two characters", "ab", true, false, "cap:lblZControlPrefix"},
+                        {"one character", " ~ ", true, false, ""},
+                        {"flag left unchecked", "ab", false, false, ""},
+                        {"second-list model", "ab", true, true, ""}};
+    for (const Case& k : zpl) {
+        SettingsContext c = context(2);
+        c.secondListModel = k.secondList;
+        ZplForm f = zplForm();
+        f.controlPrefix = k.prefix;
+        f.flags["chkRwFlag_ZplZControlPrefix"] = k.flag;
+        EXPECT_EQ(ZplRefusedPrefix(f, c), k.refused) << k.what;
+    }
+    const TDplUserCode& stx = DplUserCodes()[1];
+    struct Code {
+        const char* text;
+        int generation;
+        bool skipped;
+        bool refused;
+    };
+    const Code codes[] = {{"zz", 2, false, true},  {"1F", 2, false, false}, {"1F", 1, false, true},
+                          {"31", 1, false, false}, {"", 2, false, false},   {"zz", 2, true, false}};
+    for (const Code& k : codes) {
+        SettingsContext c = context(k.generation);
+        c.texts[stx.nameKey] = "STX";
+        if (k.skipped) Give(c, {FTNNo_GetParaDpl_SupportStyle__02_IsN});
+        EXPECT_EQ(DplRefusedUserCode({{&stx, k.text}}, c), k.refused ? "STX" : "")
+            << k.text << " gen " << k.generation;
+    }
 }
