@@ -728,7 +728,12 @@ bool SettingsPages::validate(unsigned checks) {
     QLineEdit* pin = c<QLineEdit>("txtBTPWD");
     if (pin->text() != r.btPwd) pin->setText(r.btPwd);
     QLineEdit* key = c<QLineEdit>("txtWPWD");
-    if (key->text() != r.wifiKey) key->setText(r.wifiKey);
+    if (key->text() != r.wifiKey) {
+        // Trimmed, the key is still the user's entry: blanks typed alone count as clearing it.
+        const bool typed = key->isModified();
+        key->setText(r.wifiKey);
+        key->setModified(typed);
+    }
     if (!r.ok && !r.message.isEmpty()) showInfo(r.message);
     return r.ok;
 }

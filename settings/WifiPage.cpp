@@ -333,6 +333,20 @@ QString WifiNameTooLong(const SettingsContext& c, const QString& name, const QSt
     return FormatLangText(c.text(QStringLiteral("Lang_Wifi_TextTooLong")), {label(c, "lblWName")});
 }
 
+QString WifiNameNotEncodable(const SettingsContext& c, const QString& name, const QString& modeCaption,
+                             bool nameFlag) {
+    if (!nameFlag || feature(c, FTNNo_Port_WifiType1__N)) return {};
+    if (byKey(c) && modeShown(c, modeCaption) == WifiMode::None) return {};
+    if (nameEncodable(WifiNameOnWire(c, name))) return {};
+    return FormatLangText(c.text(QStringLiteral("Lang_Word_ValueInvalid")), {label(c, "lblWName")});
+}
+
+bool WifiAddressesWritten(const SettingsContext& c, const QString& modeCaption, const QString& dhcpCaption) {
+    if (modeShown(c, modeCaption) == WifiMode::None) return false;
+    const auto dhcp = valueOf(dhcpCaption, c.valueList(TValueLists::WifiDhcp));
+    return dhcp && *dhcp == ValueLists::GetOffToken2(ValueContextOf(c));
+}
+
 WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
     WirePlan plan;
     if (feature(c, FTNNo_Port_WifiType1__N)) return plan;
@@ -377,7 +391,7 @@ WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
                     PlanSetVal(plan, caption, "wlan_dhcp", dhcpValue->toLower(), false);
             }
         }
-        if (dhcpOff) {
+        if (WifiAddressesWritten(c, f.mode, f.dhcp)) {
             const bool addressKey = addressesByKey(c);
             const QStringList* texts[] = {&f.ip, &f.mask, &f.gateway};
             const char* labels[] = {"lblWIP", "lblWSN", "lblWGate"};
