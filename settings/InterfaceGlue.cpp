@@ -165,10 +165,9 @@ PageRead SettingsPages::readBluetooth(const SettingsContext& ctx, ReadTally& tal
     const BluetoothValues v = ReadBluetoothValues(ctx, tally, devPrt());
     return PageRead{
         v.result, {}, [this, v] {
-            if (v.switchCaption) {
-                TValueLists::SelectComboText(c<QComboBox>("cmbBtSwitch"), *v.switchCaption);
-                cmbBtSwitchChange();
-            }
+            if (v.switchCaption) TValueLists::SelectComboText(c<QComboBox>("cmbBtSwitch"), *v.switchCaption);
+            // Also when the switch was not asked: the name and PIN follow what it shows.
+            cmbBtSwitchChange();
             if (v.name) c<QLineEdit>("txtBTName")->setText(*v.name);
             if (v.pairingCaption)
                 TValueLists::SelectComboText(c<QComboBox>("cmbBtSimplePairing"), *v.pairingCaption);
@@ -242,7 +241,7 @@ int SettingsPages::ReadEthernetPage(QString& description) {
     return r.result;
 }
 
-void SettingsPages::WriteEthernetPage(WriteTally& tally) {
+EthernetForm SettingsPages::ethernetFormNow() const {
     EthernetForm f;
     QComboBox* sw = c<QComboBox>("cmbNetSwitch");
     f.switchCaption = sw->currentText();
@@ -263,7 +262,11 @@ void SettingsPages::WriteEthernetPage(WriteTally& tally) {
     f.portKnown = m_portKnown;
     f.flags = flagsOf(m_w, {"chkRwFlag_EthSwitch", "chkRwFlag_EthDhcp", "chkRwFlag_EthIp",
                             "chkRwFlag_EthSubNetmask", "chkRwFlag_EthGateway", "chkRwFlag_EthMacAddr"});
-    SendWirePlan(EthernetWritePlan(f, Context(), devPrt()), tally);
+    return f;
+}
+
+void SettingsPages::WriteEthernetPage(WriteTally& tally) {
+    SendWirePlan(EthernetWritePlan(ethernetFormNow(), Context(), devPrt()), tally);
 }
 
 void SettingsPages::cmbDHCPChange() {

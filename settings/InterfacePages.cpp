@@ -465,7 +465,41 @@ const AddressField kMask{"eth_mask", 0x66, "lblSub", "Lang_All_00210127_12", "ch
 const AddressField kGate{"eth_gateway",          0x67, "lblGate", "Lang_All_00210127_13",
                          "chkRwFlag_EthGateway", true};
 
+// The writer sends the group as the form stands (static addressing, flag, four edits filled).
+bool writesAddress(const EthernetForm& f, const SettingsContext& c, const AddressField& a,
+                   const QStringList& octets) {
+    return !has(c, FTNNo_Port_ETHType1__N) && f.dhcpIndex == f.dhcpOffIndex && flag(f.flags, a.flag) &&
+           allFilled(octets);
+}
+// DNS and port have no flag: only a value read from this printer or typed is written.
+bool writesDns(const EthernetForm& f, const SettingsContext& c) {
+    return !has(c, FTNNo_Port_ETHType1__N) && HasDns(c) && f.dnsKnown && allFilled(f.dns);
+}
+
+// DHCP by key comes as 1/0, whatever words the model's list holds (the key
+// writer turns the words into numbers itself).
+QString dhcpListValue(const SettingsContext& c, const QString& keyValue) {
+    const ValueListContext v = ValueContextOf(c);
+    if (keyValue == QLatin1String("1")) return ValueLists::GetOnToken(v);
+    if (keyValue == QLatin1String("0")) return ValueLists::GetOffToken(v);
+    return keyValue;
+}
+
 } // namespace
+
+bool EthernetPortWritten(const EthernetForm& f, const SettingsContext& c) {
+    return !has(c, FTNNo_Port_ETHType1__N) && HasTcpPort(c) && f.portKnown && !f.port.trimmed().isEmpty();
+}
+
+QList<QPair<QString, QStringList>> EthernetAddressesWritten(const EthernetForm& f, const SettingsContext& c) {
+    QList<QPair<QString, QStringList>> out;
+    const std::pair<const AddressField*, const QStringList*> groups[] = {
+        {&kIp, &f.ip}, {&kMask, &f.mask}, {&kGate, &f.gateway}};
+    for (const auto& [a, octets] : groups)
+        if (writesAddress(f, c, *a, *octets)) out.append({label(c, a->label), *octets});
+    if (writesDns(f, c)) out.append({label(c, "lblDNS"), f.dns});
+    return out;
+}
 
 EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TDevPrt* dev) {
     EthernetValues v;
@@ -491,12 +525,13 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
     if (tally.aborted()) return v;
     tally.attempt();
     {
-        const std::optional<QString> value =
-            ethText(c) ? std::optional(readText("eth_dhcp")) : keyByte(c, 0x64);
+        const bool text = ethText(c);
+        const std::optional<QString> value = text ? std::optional(readText("eth_dhcp")) : keyByte(c, 0x64);
         if (!value || value->isEmpty()) {
             fail("lblDHCP");
         } else {
-            const QString caption = captionOf(*value, *c.valueList(TValueLists::Dhcp));
+            const QString caption =
+                captionOf(text ? *value : dhcpListValue(c, *value), *c.valueList(TValueLists::Dhcp));
             v.dhcpCaption = caption; // empty: nothing selected, the edits follow the combo
         }
     }
@@ -584,9 +619,9 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
         }
     }
     // 3. Static addresses only.
-    if (f.dhcpIndex == f.dhcpOffIndex) {
+    {
         auto address = [&](const AddressField& a, const QStringList& octets, bool byText) {
-            if (!flag(f.flags, a.flag) || !allFilled(octets)) return;
+            if (!writesAddress(f, c, a, octets)) return;
             const QString caption = label(c, a.label);
             QByteArray bytes;
             if (!OctetsToKeyBytes(octets, AddressOrder(c, a.ofMask), bytes))
@@ -600,8 +635,8 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
         address(kMask, f.mask, maskText(c));
         address(kGate, f.gateway, maskText(c));
     }
-    // 4. DNS server: no flag; only a value read from this printer or typed is written.
-    if (HasDns(c) && f.dnsKnown && allFilled(f.dns)) {
+    // 4. DNS server.
+    if (writesDns(f, c)) {
         const QString caption = label(c, "lblDNS");
         QByteArray bytes;
         if (OctetsToKeyBytes(f.dns, OctetOrder::Reversed, bytes))
@@ -623,8 +658,8 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
         else
             PlanSetKeyBytes(plan, caption, 0x71, bytes, c.access);
     }
-    // 6. TCP port: no flag; as the DNS server.
-    if (HasTcpPort(c) && f.portKnown && !f.port.trimmed().isEmpty())
+    // 6. TCP port: as the DNS server.
+    if (EthernetPortWritten(f, c))
         PlanSetKey(plan, label(c, "lblPort"), 0x88, WireField{2, false}, f.port.trimmed(), c.access);
     return plan;
 }
@@ -635,13 +670,15 @@ namespace {
 struct V6Field {
     const char* word;
     const char* flag;
+    const char* label;
     std::optional<QString> Ipv6Values::*value;
     QString Ipv6Form::*text;
 };
 const V6Field kV6[] = {
-    {"eth_ip_v6", "CheckBox7", &Ipv6Values::address, &Ipv6Form::address},
-    {"eth_subnet_length_v6", "CheckBox8", &Ipv6Values::prefixLength, &Ipv6Form::prefixLength},
-    {"eth_gateway_v6", "CheckBox9", &Ipv6Values::gateway, &Ipv6Form::gateway},
+    {"eth_ip_v6", "CheckBox7", "lblIPv6", &Ipv6Values::address, &Ipv6Form::address},
+    {"eth_subnet_length_v6", "CheckBox8", "lbV6SubnetLen", &Ipv6Values::prefixLength,
+     &Ipv6Form::prefixLength},
+    {"eth_gateway_v6", "CheckBox9", "lblV6Gateway", &Ipv6Values::gateway, &Ipv6Form::gateway},
 };
 } // namespace
 
@@ -665,8 +702,7 @@ WirePlan Ipv6WritePlan(const Ipv6Form& f, const SettingsContext& c) {
     if (!c.in(QStringLiteral("IPv6")) || c.generation != 2) return plan;
     for (const V6Field& v6 : kV6) {
         const QString text = (f.*v6.text).trimmed();
-        if (flag(f.flags, v6.flag) && !text.isEmpty())
-            PlanSetVal(plan, QString::fromLatin1(v6.word), v6.word, text);
+        if (flag(f.flags, v6.flag) && !text.isEmpty()) PlanSetVal(plan, label(c, v6.label), v6.word, text);
     }
     return plan;
 }

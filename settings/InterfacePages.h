@@ -6,6 +6,8 @@
 #include "settings/WirePlan.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -92,6 +94,10 @@ struct EthernetForm {
     QHash<QString, bool> flags;
 };
 WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDevPrt* dev);
+// What of the form the writer sends: the address groups (caption, edit texts,
+// the DNS server among them) and the TCP port. The checks before a Set judge only these.
+QList<QPair<QString, QStringList>> EthernetAddressesWritten(const EthernetForm& f, const SettingsContext& c);
+bool EthernetPortWritten(const EthernetForm& f, const SettingsContext& c);
 // The byte order of the model's IP address (mask and gateway: ofMask).
 OctetOrder AddressOrder(const SettingsContext& c, bool ofMask);
 // The TCP port and the DNS server are fields of this model.

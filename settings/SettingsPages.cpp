@@ -18,6 +18,7 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/Emulation.h"
+#include "settings/InterfacePages.h"
 #include "settings/MainPage.h"
 #include "settings/MainPageChoices.h"
 #include "settings/PageContract.h"
@@ -713,15 +714,11 @@ PreSetForm SettingsPages::preSetForm() const {
     f.maxLenCaption = c<QLabel>("lblMaximumLen")->text();
     f.tearOffCaption = c<QLabel>("lblZTearOff")->text();
     f.densityCaption = c<QLabel>("lblDensity")->text();
-    for (const auto& [prefix, label] : {std::pair{"txtIP", "lblIP"}, std::pair{"txtSN", "lblSub"},
-                                        std::pair{"txtGate", "lblGate"}, std::pair{"txtdns", "lblDNS"}}) {
-        QStringList octets;
-        for (int i = 1; i <= 4; ++i)
-            octets
-                << m_w.control<QLineEdit>(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i))->text();
-        f.addresses.append({c<QLabel>(label)->text(), octets});
-    }
-    f.port = c<QLineEdit>("txtport")->text();
+    // Only what the Ethernet writer would send: a stale value it leaves alone stops no Set.
+    const EthernetForm eth = ethernetFormNow();
+    const SettingsContext ctx = Context();
+    f.addresses = EthernetAddressesWritten(eth, ctx);
+    if (EthernetPortWritten(eth, ctx)) f.port = eth.port;
     f.portCaption = c<QLabel>("lblPort")->text();
     const SettingsContext sc = Context();
     f.zplRefused = ZplRefusedPrefix(zplForm(), sc);
@@ -738,7 +735,12 @@ bool SettingsPages::validate(unsigned checks) {
     QLineEdit* pin = c<QLineEdit>("txtBTPWD");
     if (pin->text() != r.btPwd) pin->setText(r.btPwd);
     QLineEdit* key = c<QLineEdit>("txtWPWD");
-    if (key->text() != r.wifiKey) key->setText(r.wifiKey);
+    if (key->text() != r.wifiKey) {
+        // Trimmed, the key is still the user's entry: blanks typed alone count as clearing it.
+        const bool typed = key->isModified();
+        key->setText(r.wifiKey);
+        key->setModified(typed);
+    }
     if (!r.ok && !r.message.isEmpty()) showInfo(r.message);
     return r.ok;
 }

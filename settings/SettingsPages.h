@@ -245,6 +245,7 @@ private:
     PageRead readShown(PageRead (SettingsPages::*reader)(const SettingsContext&, ReadTally&));
     void connectWifiControls();
     struct WifiForm wifiFormNow() const;
+    struct EthernetForm ethernetFormNow() const;
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
     // On the open port: generation and resolution afresh, then the unlock the

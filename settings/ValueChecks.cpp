@@ -357,6 +357,8 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
         // The name by key must fit its 32 bytes once coded.
         if (const QString t = WifiNameTooLong(c, f.wifiName, f.wifiMode, f.wifiNameFlag); !t.isEmpty())
             return fail(t);
+        if (const QString t = WifiNameNotEncodable(c, f.wifiName, f.wifiMode, f.wifiNameFlag); !t.isEmpty())
+            return fail(t);
     }
 
     // Values the main page's writer turns into numbers.

@@ -33,13 +33,13 @@ void setEditTexts(const MainWindowContext& w, const char* prefix, const QStringL
 }
 
 // The twelve address edits enabled or locked, with the window or the button-face colour.
-void setAddressEdits(const MainWindowContext& w, bool enabled, bool paint) {
+void setAddressEdits(const MainWindowContext& w, bool enabled) {
     const QColor colour = gQarnVar ? (enabled ? gQarnVar->EditableColor : gQarnVar->ReadOnlyColor) : QColor();
     for (const char* prefix : kAddressEdits)
         for (int i = 1; i <= 4; ++i) {
             auto* e = w.control<QLineEdit>(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i));
             e->setEnabled(enabled);
-            if (paint && colour.isValid()) {
+            if (colour.isValid()) {
                 QPalette p = e->palette();
                 p.setColor(QPalette::Base, colour);
                 e->setPalette(p);
@@ -70,6 +70,8 @@ void SettingsPages::connectWifiControls() {
     name->setValidator(new WifiNameValidator([this] { return WifiNameCharsOf(Context()); }, name));
     // A key read from the printer is not shown in the clear.
     c<QLineEdit>("txtWPWD")->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    // The Wi-Fi MAC is never written: its flag must not look live.
+    c<QCheckBox>("chkRwFlag_WifiMacAddr")->setEnabled(false);
 }
 
 PageRead SettingsPages::readWifi(const SettingsContext& ctx, ReadTally& tally) {
@@ -140,28 +142,15 @@ void SettingsPages::WriteWifiPage(WriteTally& tally) {
 void SettingsPages::cmbWifiModeChange() {
     const WifiMode mode =
         WifiModeOfCaption(c<QComboBox>("cmbWifiMode")->currentText(), valueList(TValueLists::WifiMode));
-    QComboBox* dhcp = c<QComboBox>("cmbWifiDhcp");
-    if (mode == WifiMode::Station) {
-        dhcp->setEnabled(true);
-        setAddressEdits(m_w, true, false);
-        // With DHCP on a station's addresses are not written: they must not look editable.
-        cmbWifiDhcpChange();
-    } else {
-        dhcp->setEnabled(false);
-        setAddressEdits(m_w, true, true);
-    }
+    c<QComboBox>("cmbWifiDhcp")->setEnabled(mode == WifiMode::Station);
+    cmbWifiDhcpChange();
 }
 
 void SettingsPages::cmbWifiDhcpChange() {
-    if (WifiModeOfCaption(c<QComboBox>("cmbWifiMode")->currentText(), valueList(TValueLists::WifiMode)) !=
-        WifiMode::Station)
-        return;
-    QString value, on;
-    int found = 0;
-    TValueLists::ValueOfCaption(c<QComboBox>("cmbWifiDhcp")->currentText(), valueList(TValueLists::WifiDhcp),
-                                value, found);
-    if (gQarnVar) gQarnVar->Values.GetOnToken2(on);
-    setAddressEdits(m_w, !(found && value == on), true);
+    // Addresses the writer leaves alone (DHCP on, also for an access point, or
+    // no mode shown) must not look editable.
+    setAddressEdits(m_w, WifiAddressesWritten(Context(), c<QComboBox>("cmbWifiMode")->currentText(),
+                                              c<QComboBox>("cmbWifiDhcp")->currentText()));
 }
 
 void SettingsPages::cmbSecretTypeClick() {

@@ -137,6 +137,21 @@ bool allFilled(const QStringList& texts) {
     return texts.size() == 4;
 }
 
+// By key mode and DHCP come as numbers, whatever words the model's lists hold
+// (the key writer turns the words into these numbers itself).
+QString modeListValue(const SettingsContext& c, const QString& keyValue) {
+    const ValueListContext v = ValueContextOf(c);
+    if (keyValue == QLatin1String("1")) return ValueLists::GetWifiModeApValue(v);
+    if (keyValue == QLatin1String("2")) return ValueLists::GetWifiModeStaValue(v);
+    return keyValue;
+}
+QString dhcpListValue(const SettingsContext& c, const QString& keyValue) {
+    const ValueListContext v = ValueContextOf(c);
+    if (keyValue == QLatin1String("1")) return ValueLists::GetOnToken2(v);
+    if (keyValue == QLatin1String("0")) return ValueLists::GetOffToken2(v);
+    return keyValue;
+}
+
 } // namespace
 
 WifiMode WifiModeOfValue(const QString& value) {
@@ -186,7 +201,8 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
         modeValue = readText("wlan_mod");
     }
     if (modeValue.isEmpty()) tally.failed(label(c, "lblWDHCP"));
-    v.modeCaption = captionIn(modeValue, c.valueList(TValueLists::WifiMode));
+    v.modeCaption =
+        captionIn(key ? modeListValue(c, modeValue) : modeValue, c.valueList(TValueLists::WifiMode));
     v.modeRead = true;
     const WifiMode mode = WifiModeOfValue(modeValue);
 
@@ -236,7 +252,7 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
         dhcp = readText("wlan_dhcp").toLower();
     }
     if (dhcp.isEmpty()) tally.failed(label(c, "Label10"));
-    v.dhcpCaption = captionIn(dhcp, c.valueList(TValueLists::WifiDhcp));
+    v.dhcpCaption = captionIn(key ? dhcpListValue(c, dhcp) : dhcp, c.valueList(TValueLists::WifiDhcp));
     v.dhcpRead = true;
 
     // 7.-9. Addresses: no failure lines.
@@ -333,6 +349,20 @@ QString WifiNameTooLong(const SettingsContext& c, const QString& name, const QSt
     return FormatLangText(c.text(QStringLiteral("Lang_Wifi_TextTooLong")), {label(c, "lblWName")});
 }
 
+QString WifiNameNotEncodable(const SettingsContext& c, const QString& name, const QString& modeCaption,
+                             bool nameFlag) {
+    if (!nameFlag || feature(c, FTNNo_Port_WifiType1__N)) return {};
+    if (byKey(c) && modeShown(c, modeCaption) == WifiMode::None) return {};
+    if (nameEncodable(WifiNameOnWire(c, name))) return {};
+    return FormatLangText(c.text(QStringLiteral("Lang_Word_ValueInvalid")), {label(c, "lblWName")});
+}
+
+bool WifiAddressesWritten(const SettingsContext& c, const QString& modeCaption, const QString& dhcpCaption) {
+    if (modeShown(c, modeCaption) == WifiMode::None) return false;
+    const auto dhcp = valueOf(dhcpCaption, c.valueList(TValueLists::WifiDhcp));
+    return dhcp && *dhcp == ValueLists::GetOffToken2(ValueContextOf(c));
+}
+
 WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
     WirePlan plan;
     if (feature(c, FTNNo_Port_WifiType1__N)) return plan;
@@ -377,7 +407,7 @@ WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
                     PlanSetVal(plan, caption, "wlan_dhcp", dhcpValue->toLower(), false);
             }
         }
-        if (dhcpOff) {
+        if (WifiAddressesWritten(c, f.mode, f.dhcp)) {
             const bool addressKey = addressesByKey(c);
             const QStringList* texts[] = {&f.ip, &f.mask, &f.gateway};
             const char* labels[] = {"lblWIP", "lblWSN", "lblWGate"};

@@ -60,6 +60,14 @@ QString WifiNameOnWire(const SettingsContext& c, const QString& name);
 QString WifiNameTooLong(const SettingsContext& c, const QString& name, const QString& modeCaption,
                         bool nameFlag);
 
+// The name would go out with characters the language's code page lacks (they
+// would arrive as "?"): the text to show, else empty. Checked before any connection.
+QString WifiNameNotEncodable(const SettingsContext& c, const QString& name, const QString& modeCaption,
+                             bool nameFlag);
+// The writer sends the three addresses: a mode shown and DHCP showing off.
+// The address edits are editable exactly then.
+bool WifiAddressesWritten(const SettingsContext& c, const QString& modeCaption, const QString& dhcpCaption);
+
 // Characters the network-name edit takes, by the model's name coding.
 enum class WifiNameChars { Any, Ascii, Alnum };
 WifiNameChars WifiNameCharsOf(const SettingsContext& c);

@@ -10,11 +10,13 @@
 #include "settings/SettingsPages.h"
 #include "sim/SimSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,9 +102,27 @@ protected:
     static SettingsContext context(int generation) {
         SettingsContext c = FixtureContext();
         c.generation = generation;
-        for (const char* l : {"lblBaudRate", "lblDataBits", "lblParity", "lblFlowControl", "Label16",
-                              "lblBTName", "lblBtSimplePairing", "lblBTPWD", "lblBtSwitch", "lblNetSwitch",
-                              "lblDHCP", "lblIP", "lblSub", "lblGate", "lblDNS", "lblIPMAC", "lblPort"})
+        for (const char* l : {"lblBaudRate",
+                              "lblDataBits",
+                              "lblParity",
+                              "lblFlowControl",
+                              "Label16",
+                              "lblBTName",
+                              "lblBtSimplePairing",
+                              "lblBTPWD",
+                              "lblBtSwitch",
+                              "lblNetSwitch",
+                              "lblDHCP",
+                              "lblIP",
+                              "lblSub",
+                              "lblGate",
+                              "lblDNS",
+                              "lblIPMAC",
+                              "lblPort",
+                              "lblIPv6",
+                              "lbV6SubnetLen",
+                              "lblV6Gateway",
+                              "lblBluetoothMultiCnnection"})
             c.captions[l] = QStringLiteral("cap:%1").arg(QLatin1String(l));
         for (const char* k : {"Lang_Word_Open2", "Lang_Word_Close2", "Lang_Word_Open3", "Lang_Word_Close3"})
             c.texts[k] = QStringLiteral("<%1>").arg(QLatin1String(k));
@@ -314,13 +334,16 @@ TEST_F(IfPages, AddressByteOrderOnReadAndWrite) {
     struct Case {
         const char* role; // the model's list
         bool gen1;
-        QByteArray ipWire, maskWire;
+        QByteArray ipWire, maskWire, gateWire;
     } cases[] = {
         {"DirectByteOrderAddress", false, QByteArray("\x0A\x00\x00\x07", 4),
-         QByteArray("\xFF\xFF\xFF\x00", 4)},
-        {"KeyOnly", false, QByteArray("\x07\x00\x00\x0A", 4), QByteArray("\x00\xFF\xFF\xFF", 4)},
-        {"", true, QByteArray("\x07\x00\x00\x0A", 4), QByteArray("\x00\xFF\xFF\xFF", 4)},
-        {"ParameterUnlock", true, QByteArray("\x07\x00\x00\x0A", 4), QByteArray("\xFF\xFF\xFF\x00", 4)},
+         QByteArray("\xFF\xFF\xFF\x00", 4), QByteArray("\x0A\x00\x00\x01", 4)},
+        {"KeyOnly", false, QByteArray("\x07\x00\x00\x0A", 4), QByteArray("\x00\xFF\xFF\xFF", 4),
+         QByteArray("\x01\x00\x00\x0A", 4)},
+        {"", true, QByteArray("\x07\x00\x00\x0A", 4), QByteArray("\x00\xFF\xFF\xFF", 4),
+         QByteArray("\x01\x00\x00\x0A", 4)},
+        {"ParameterUnlock", true, QByteArray("\x07\x00\x00\x0A", 4), QByteArray("\xFF\xFF\xFF\x00", 4),
+         QByteArray("\x0A\x00\x00\x01", 4)},
     };
     for (const Case& k : cases) {
         start(k.gen1 ? 1 : 2, k.gen1 ? sim::SettingsProfile::Gen1 : sim::SettingsProfile::Gen2Ordinary);
@@ -330,20 +353,24 @@ TEST_F(IfPages, AddressByteOrderOnReadAndWrite) {
         // Read: the wire bytes of the write table show the edits' order.
         printer->setKey(0x65, k.ipWire);
         printer->setKey(0x66, k.maskWire);
+        printer->setKey(0x67, k.gateWire);
         ReadTally tally(" read error");
         const EthernetValues v = ReadEthernetValues(c, tally, nullptr);
         EXPECT_EQ(v.ip.value_or(QStringList()), QStringList({"10", "0", "0", "7"})) << k.role;
         EXPECT_EQ(v.mask.value_or(QStringList()), QStringList({"255", "255", "255", "0"})) << k.role;
+        EXPECT_EQ(v.gateway.value_or(QStringList()), QStringList({"10", "0", "0", "1"})) << k.role;
         // Write the same edits back: the same bytes.
         EthernetForm f;
-        f.flags = all({"chkRwFlag_EthIp", "chkRwFlag_EthSubNetmask"});
+        f.flags = all({"chkRwFlag_EthIp", "chkRwFlag_EthSubNetmask", "chkRwFlag_EthGateway"});
         f.dhcpIndex = f.dhcpOffIndex = 1;
         f.ip = {"10", "0", "0", "7"};
         f.mask = {"255", "255", "255", "0"};
+        f.gateway = {"10", "0", "0", "1"};
         printer->clearFrames();
         send(EthernetWritePlan(f, c, nullptr));
         EXPECT_EQ(sentKey(0x65), k.ipWire) << k.role;
         EXPECT_EQ(sentKey(0x66), k.maskWire) << k.role;
+        EXPECT_EQ(sentKey(0x67), k.gateWire) << k.role;
         TearDown();
     }
 }
@@ -450,6 +477,105 @@ TEST_F(IfPages, Ipv6ByGeneration) {
                            "setval eth_gateway_v6 fe80::1"}));
 }
 
+TEST_F(IfPages, DhcpByKeyTravelsAsOneOrZeroWhateverWordsTheListHolds) {
+    // Generation 2 key models keep "on"/"off" in their list; generation 1 keeps the numbers.
+    const struct {
+        int gen;
+        const char* role;
+    } models[] = {{2, "KeyOnly"}, {2, "ParameterUnlock"}, {1, ""}};
+    const std::pair<char, const char*> values[] = {{0, "<Lang_Word_Close3>"}, {1, "<Lang_Word_Open3>"}};
+    for (const auto& m : models) {
+        start(m.gen, m.gen == 1 ? sim::SettingsProfile::Gen1 : sim::SettingsProfile::Gen2Ordinary);
+        SettingsContext c = context(m.gen);
+        if (*m.role) c.lists[m.role] = ",M-1,";
+        printer->setAnswerKeys(true);
+        for (const auto& [byte, caption] : values) {
+            printer->setKey(0x64, QByteArray(1, byte));
+            ReadTally tally(" read error");
+            EXPECT_EQ(ReadEthernetValues(c, tally, nullptr).dhcpCaption.value_or("-"), caption)
+                << m.role << " " << int(byte);
+            EthernetForm f;
+            f.flags = all({"chkRwFlag_EthDhcp"});
+            f.dhcpCaption = caption;
+            printer->clearFrames();
+            WriteTally w;
+            SendWirePlan(EthernetWritePlan(f, c, nullptr), w);
+            printer->waitFramesSettled(50, 2000);
+            EXPECT_TRUE(w.clean()) << m.role << " " << w.notWritten().join(", ").toStdString();
+            EXPECT_EQ(sentKey(0x64), QByteArray(1, byte)) << m.role << " " << caption;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(IfPages, EthernetMacReadAndWrittenByTextAndByKey) {
+    const QStringList shown = {"00", "1A", "B2", "03", "FF", "10"};
+    const QByteArray bytes("\x00\x1A\xB2\x03\xFF\x10", 6);
+    for (int gen : {2, 1}) {
+        start(gen, gen == 1 ? sim::SettingsProfile::Gen1 : sim::SettingsProfile::Gen2Ordinary);
+        const SettingsContext c = context(gen);
+        printer->setText("eth_mac", "00:1A:B2:03:FF:10");
+        printer->setKey(0x71, bytes);
+        ReadTally tally(" read error");
+        EXPECT_EQ(ReadEthernetValues(c, tally, nullptr).mac.value_or(QStringList()), shown) << gen;
+        EthernetForm f;
+        f.flags = all({"chkRwFlag_EthMacAddr"});
+        f.mac = {"00", "1a", "b2", "03", "ff", "11"};
+        // Locked edits send nothing, even with the flag checked.
+        printer->clearFrames();
+        EXPECT_TRUE(send(EthernetWritePlan(f, c, nullptr)).isEmpty()) << gen;
+        f.macEditable = true;
+        const QStringList sent = send(EthernetWritePlan(f, c, nullptr));
+        if (gen == 1)
+            EXPECT_EQ(sentKey(0x71), QByteArray("\x00\x1A\xB2\x03\xFF\x11", 6));
+        else
+            EXPECT_EQ(sent, QStringList({"setval eth_mac 00:1a:b2:03:ff:11"}));
+        TearDown();
+    }
+}
+
+TEST_F(IfPages, BluetoothMultiConnectionOnlyOnGenerationOneForItsModels) {
+    start(1, sim::SettingsProfile::Gen1);
+    SettingsContext c = context(1);
+    c.values[size_t(TValueLists::BluetoothMultiConnection)] = QStringList({"enable=Many", "disable=One"});
+    printer->setText("bt_multiconn", "disable");
+    BluetoothForm f;
+    f.multiConnCaption = "Many";
+    // Outside the list: neither asked nor written.
+    gParamReadCount = 0;
+    ReadTally t1(" read error");
+    EXPECT_FALSE(ReadBluetoothValues(c, t1, nullptr).multiConnCaption);
+    const int counted = gParamReadCount.load();
+    EXPECT_TRUE(send(BluetoothWritePlan(f, c, nullptr)).isEmpty());
+    // Listed: a text command in generation 1, the value as the list holds it, no flag, not counted.
+    Put(c, {"MultiConnection"});
+    gParamReadCount = 0;
+    ReadTally t2(" read error");
+    EXPECT_EQ(ReadBluetoothValues(c, t2, nullptr).multiConnCaption.value_or("-"), "One");
+    EXPECT_EQ(gParamReadCount.load(), counted);
+    printer->clearFrames();
+    EXPECT_EQ(send(BluetoothWritePlan(f, c, nullptr)), QStringList({"setval bt_multiconn enable"}));
+    // Generation 2: nothing.
+    c.generation = 2;
+    printer->clearFrames();
+    ReadTally t3(" read error");
+    EXPECT_FALSE(ReadBluetoothValues(c, t3, nullptr).multiConnCaption);
+    EXPECT_TRUE(send(BluetoothWritePlan(f, c, nullptr)).isEmpty());
+}
+
+TEST_F(IfPages, Ipv6FieldsAreNamedByTheirLabels) {
+    start(2, sim::SettingsProfile::Gen2Ordinary);
+    SettingsContext c = context(2);
+    Put(c, {"IPv6"});
+    const std::pair<const char*, const char*> fields[] = {
+        {"CheckBox7", "cap:lblIPv6"}, {"CheckBox8", "cap:lbV6SubnetLen"}, {"CheckBox9", "cap:lblV6Gateway"}};
+    for (const auto& [flag, caption] : fields) {
+        const WirePlan plan = Ipv6WritePlan(Ipv6Form{"fe80::7", "64", "fe80::1", all({flag})}, c);
+        ASSERT_EQ(plan.size(), 1u) << flag;
+        EXPECT_EQ(plan[0].caption, caption);
+    }
+}
+
 // ---------------------------------------------------------------- the pages on the window
 
 namespace {
@@ -524,23 +650,117 @@ TEST_F(NetPass, BluetoothSwitchLocksNameAndPinOnlyForItsModels) {
     EXPECT_TRUE(w<QLineEdit>("txtBTPWD")->isEnabled());
 }
 
-TEST_F(NetPass, AnOctetOrPortOutOfRangeStopsTheSetBeforeThePortOpens) {
-    use(neitherListModel());
-    w<QComboBox>("cmbDHCP")->setCurrentIndex(gDhcpOffIdx);
-    for (const auto& [edit, text] :
-         {std::pair{"txtGate3", "300"}, std::pair{"txtport", "0"}, std::pair{"txtport", "65536"}}) {
-        const QString before = w<QLineEdit>(edit)->text();
-        w<QLineEdit>(edit)->setValidator(nullptr); // as a loaded value could arrive
-        w<QLineEdit>(edit)->setText(text);
+// Only what the writer will send is judged before the port opens: a stale value it leaves alone stops no Set.
+TEST_F(NetPass, AnOctetOrPortOutOfRangeStopsTheSetOnlyWhenItWouldBeSent) {
+    const QString model = neitherListModel();
+    ASSERT_FALSE(ModelOccursIn(model, LocalModelList("Dns")));
+    use(model);
+    QComboBox* dhcp = w<QComboBox>("cmbDHCP");
+    QCheckBox* gateFlag = w<QCheckBox>("chkRwFlag_EthGateway");
+    ASSERT_TRUE(gateFlag->isChecked());
+    // As a loaded value could arrive, past the validators; typed ones count as the user's.
+    auto put = [this](const char* prefix, const QStringList& texts) {
+        for (int i = 0; i < texts.size(); ++i) {
+            QLineEdit* e = w<QLineEdit>(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1));
+            e->setValidator(nullptr);
+            e->setText(texts[i]);
+        }
+    };
+    auto typed = [this](const char* edit, const QString& text) {
+        QLineEdit* e = w<QLineEdit>(edit);
+        e->setValidator(nullptr);
+        e->setText(text);
+        emit e->textEdited(text);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        const char* refusedBy; // the label named in the box; nullptr: the Set goes ahead
+    } rows[] = {
+        {"static gateway",
+         [&] {
+             dhcp->setCurrentIndex(gDhcpOffIdx);
+             put("txtGate", {"10", "0", "300", "1"});
+         },
+         "lblGate"},
+        {"DHCP on", [&] { dhcp->setCurrentIndex(0); }, nullptr},
+        {"gateway flag off",
+         [&] {
+             dhcp->setCurrentIndex(gDhcpOffIdx);
+             gateFlag->setChecked(false);
+         },
+         nullptr},
+        {"gateway not filled",
+         [&] {
+             gateFlag->setChecked(true);
+             put("txtGate", {"", "", "300", ""});
+         },
+         nullptr},
+        {"DNS of a model without one",
+         [&] {
+             put("txtdns", {"300", "0", "0", "1"});
+             typed("txtdns1", "300");
+         },
+         nullptr},
+        {"port neither read nor typed",
+         [&] {
+             ProtocolGen = 1;
+             w<QLineEdit>("txtport")->setText("0");
+         },
+         nullptr},
+        {"port 0 typed",
+         [&] {
+             ProtocolGen = 1;
+             typed("txtport", "0");
+         },
+         "lblPort"},
+        {"port 65536 typed",
+         [&] {
+             ProtocolGen = 1;
+             typed("txtport", "65536");
+         },
+         "lblPort"},
+    };
+    for (const auto& row : rows) {
+        row.setUp();
         rec.boxes.clear();
         printer.clearFrames();
         pages().SetParam(7);
-        EXPECT_TRUE(printer.frames().empty()) << edit;
-        ASSERT_EQ(rec.boxes.size(), 1u) << edit;
-        EXPECT_TRUE(rec.boxes.front().text.contains(
-            edit == QLatin1String("txtport") ? w<QLabel>("lblPort")->text() : w<QLabel>("lblGate")->text()))
-            << rec.boxes.front().text.toStdString();
-        w<QLineEdit>(edit)->setText(before);
+        if (row.refusedBy) {
+            EXPECT_TRUE(printer.frames().empty()) << row.name;
+            ASSERT_EQ(rec.boxes.size(), 1u) << row.name;
+            EXPECT_TRUE(rec.boxes.front().text.contains(w<QLabel>(row.refusedBy)->text()))
+                << row.name << ": " << rec.boxes.front().text.toStdString();
+        } else {
+            printer.waitFramesSettled(50, 3000);
+            EXPECT_FALSE(printer.frames().empty()) << row.name;
+        }
+    }
+}
+
+// The switch rule runs after every Bluetooth read, also when the switch itself is not asked.
+TEST_F(NetPass, BluetoothReadAppliesTheSwitchRuleAlsoWhenTheSwitchIsNotAsked) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(modelWith({}, [](const QString& m) {
+        return ModelOccursIn(m, LocalModelList("BtSwitchDependency")) &&
+               !ModelOccursIn(m, LocalModelList("ParameterUnlock")) &&
+               !ModelOccursIn(m, LocalModelList("DeskGroup"));
+    }));
+    QComboBox* sw = w<QComboBox>("cmbBtSwitch");
+    {
+        const QSignalBlocker quiet(sw);
+        sw->clear();
+        sw->addItems({lang("Lang_Word_Open2"), lang("Lang_Word_Close2")});
+    }
+    for (int shown : {0, 1, 0}) {
+        {
+            const QSignalBlocker quiet(sw);
+            sw->setCurrentIndex(shown);
+        }
+        w<QLineEdit>("txtBTName")->setEnabled(shown != 0); // the opposite of what the rule gives
+        pages().readParam(6);
+        EXPECT_EQ(w<QLineEdit>("txtBTName")->isEnabled(), shown == 0) << shown;
+        EXPECT_EQ(w<QLineEdit>("txtBTPWD")->isEnabled(), shown == 0) << shown;
     }
 }
 

@@ -214,6 +214,51 @@ TEST_F(WifiPage, DhcpAndAddressesFollowModeAndDhcp) {
     }
 }
 
+// By key mode and DHCP come as numbers, also where the lists hold words
+// (generation 2 unlock models: AP/STA, on/off): the read selects their
+// captions, and writing those back sends the same numbers.
+TEST_F(WifiPage, ModeAndDhcpByKeySelectTheirCaptionsWhateverWordsTheListsHold) {
+    const struct {
+        int generation;
+        const char* role;
+    } models[] = {{2, "ParameterUnlock"}, {1, nullptr}};
+    const struct {
+        uint8_t mode, dhcp;
+        QString modeCaption, dhcpCaption;
+    } rows[] = {
+        {1, 0, kAccessPoint, kDhcpOff},
+        {2, 1, kStation, kDhcpOn},
+        {2, 0, kStation, kDhcpOff},
+    };
+    for (const auto& m : models) {
+        start(m.generation,
+              m.generation == 1 ? sim::SettingsProfile::Gen1 : sim::SettingsProfile::Gen2Ordinary);
+        SettingsContext c = wifiContext(m.generation);
+        if (m.role) Put(c, {m.role});
+        printer->setAnswerKeys(true);
+        for (const auto& r : rows) {
+            SCOPED_TRACE(
+                QString("gen %1, mode %2, DHCP %3").arg(m.generation).arg(r.mode).arg(r.dhcp).toStdString());
+            printer->setKey(0x78, QByteArray(1, char(r.mode)));
+            printer->setKey(0x82, QByteArray(1, char(r.dhcp)));
+            printer->clearFrames();
+            const WifiValues v = read(c);
+            EXPECT_TRUE(log().contains("getkey 0x78")) << log().join(" | ").toStdString();
+            EXPECT_EQ(v.modeCaption.value_or("-"), r.modeCaption);
+            EXPECT_EQ(v.dhcpCaption.value_or("-"), r.dhcpCaption);
+
+            printer->setKey(0x78, QByteArray(1, char(3 - r.mode)));
+            printer->setKey(0x82, QByteArray(1, char(1 - r.dhcp)));
+            WifiForm f = fullForm(v.modeCaption.value_or(QString()), v.dhcpCaption.value_or(QString()));
+            write(f, c);
+            EXPECT_EQ(printer->key(0x78), QByteArray(1, char(r.mode)));
+            EXPECT_EQ(printer->key(0x82), QByteArray(1, char(r.dhcp)));
+        }
+        TearDown();
+        printer.reset();
+    }
+}
+
 // Models with name coding 1 (and not 2) keep the name as URL-encoded UTF-8.
 TEST_F(WifiPage, CodedNameGoesOutPercentEncodedAndReadsBackDecoded) {
     start(2, sim::SettingsProfile::Gen2Ordinary);

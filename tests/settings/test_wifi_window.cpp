@@ -143,7 +143,8 @@ TEST_F(WifiWindow, SecurityTypeShowsTheCertificateButtonWhichOpensTheDialogForIt
     EXPECT_EQ(rec.dialogsRun, before + 1);
 }
 
-// A station with DHCP on locks the addresses; off, or an access point, frees them.
+// The twelve address edits are editable exactly when the writer sends them:
+// a station or an access point with DHCP off.
 TEST_F(WifiWindow, ModeAndDhcpHandlersLockAndFreeTheTwelveAddressEdits) {
     use(neitherListModel());
     QComboBox* mode = w<QComboBox>("cmbWifiMode");
@@ -163,15 +164,100 @@ TEST_F(WifiWindow, ModeAndDhcpHandlersLockAndFreeTheTwelveAddressEdits) {
                          ->isEnabled();
         return n;
     };
-    choose(mode, ctx.tr("cmbWorkMode2"));
-    choose(dhcp, ctx.tr("Lang_Word_Open3"));
+    const struct {
+        const char *mode, *dhcp;
+        int edits;
+        bool dhcpEnabled;
+    } rows[] = {
+        {"cmbWorkMode2", "Lang_Word_Open3", 0, true},    {"cmbWorkMode2", "Lang_Word_Close3", 12, true},
+        {"cmbWorkMode1", "Lang_Word_Close3", 12, false}, {"cmbWorkMode1", "Lang_Word_Open3", 0, false},
+        {"cmbWorkMode2", "Lang_Word_Close3", 12, true},
+    };
+    for (const auto& r : rows) {
+        choose(mode, ctx.tr(r.mode));
+        choose(dhcp, ctx.tr(r.dhcp)); // an access point's DHCP as a read shows it
+        EXPECT_EQ(editsEnabled(), r.edits) << r.mode << " " << r.dhcp;
+        EXPECT_EQ(dhcp->isEnabled(), r.dhcpEnabled) << r.mode;
+    }
+    // No mode shown: nothing is written, nothing is editable.
+    mode->setCurrentIndex(-1);
+    pages().cmbWifiModeChange();
     EXPECT_EQ(editsEnabled(), 0);
-    EXPECT_TRUE(dhcp->isEnabled());
-    choose(dhcp, ctx.tr("Lang_Word_Close3"));
-    EXPECT_EQ(editsEnabled(), 12);
-    choose(mode, ctx.tr("cmbWorkMode1"));
-    EXPECT_FALSE(dhcp->isEnabled());
-    EXPECT_EQ(editsEnabled(), 12);
+    // The MAC is never written: its flag does not look live.
+    EXPECT_FALSE(w<QCheckBox>("chkRwFlag_WifiMacAddr")->isEnabled());
+}
+
+// Blanks alone, trimmed by the checks before Set, are the user's clearing of the key.
+TEST_F(WifiWindow, KeyTypedAsBlanksClearsItAndATypedKeyGoesOutTrimmed) {
+    use(neitherListModel());
+    get();
+    QLineEdit* key = w<QLineEdit>("txtWPWD");
+    ASSERT_EQ(key->text(), "sim-key-0001");
+    const std::pair<const char*, const char*> rows[] = {{"   ", "wlan_key="},
+                                                        {"  newkey-42 ", "wlan_key=newkey-42"}};
+    for (const auto& [typed, sent] : rows) {
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClicks(key, typed);
+        EXPECT_EQ(setWifi(), QStringList({sent})) << "'" << typed << "'";
+    }
+}
+
+// The key edit takes printable ASCII, typed or pasted; a paste with anything else is dropped whole.
+TEST_F(WifiWindow, KeyEditTakesPrintableAsciiTypedOrPasted) {
+    use(neitherListModel());
+    QLineEdit* key = w<QLineEdit>("txtWPWD");
+    const struct {
+        bool pasted;
+        QString text, shown;
+    } rows[] = {
+        {false, "Ab1 -_!~", "Ab1 -_!~"},
+        {false, QString::fromUtf8("aé1"), "a1"},
+        {true, "pass word {8}", "pass word {8}"},
+        {true, QString::fromUtf8("naïve-key"), ""},
+        {true, "ab\tcdefgh", ""},
+        {true, QStringLiteral("abcdefg") + QChar(0x7F), ""},
+    };
+    for (const auto& r : rows) {
+        key->clear();
+        key->setFocus();
+        if (r.pasted)
+            key->insert(r.text);
+        else
+            for (QChar ch : r.text) // one key event per character, as a keyboard sends it
+                QTest::sendKeyEvent(QTest::Click, key, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        EXPECT_EQ(key->text(), r.shown) << (r.pasted ? "pasted " : "typed ") << r.text.toStdString();
+    }
+}
+
+// A name the language's code page cannot carry is refused before any connection; a coded one goes ahead.
+TEST_F(WifiWindow, NameOutsideTheCodePageIsRefusedBeforeAnyConnection) {
+    const QString name = QString::fromUtf8("Büro 网络");
+    const struct {
+        bool coded;
+        bool refused;
+    } rows[] = {{false, true}, {true, false}};
+    for (const auto& r : rows) {
+        const QString model = modelWhere([&](const QString& m) {
+            return FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_1, m) == r.coded &&
+                   !FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_2, m) &&
+                   !FtnIsSupportedByModel(FTNNo_Port_WifiType1__N, m);
+        });
+        use(model);
+        w<QCheckBox>("chkRwFlag_WifiName")->setChecked(true);
+        QComboBox* mode = w<QComboBox>("cmbWifiMode");
+        mode->setCurrentIndex(mode->findText(gQarnVar->Values.Context().tr("cmbWorkMode2")));
+        w<QLineEdit>("txtWName")->setText(name); // as a file could bring it
+        const int connections = printer.connectionsAccepted();
+        rec.boxes.clear();
+        pages().SetParam(9);
+        printer.waitFramesSettled(150, 3000);
+        EXPECT_EQ(printer.connectionsAccepted() == connections, r.refused) << model.toStdString();
+        const bool named =
+            !rec.boxes.empty() && rec.boxes.front().text.contains(w<QLabel>("lblWName")->text());
+        EXPECT_EQ(named, r.refused) << (rec.boxes.empty() ? std::string()
+                                                          : rec.boxes.front().text.toStdString());
+    }
 }
 
 // By key the coded name must fit its 32 bytes: Set refuses it before any connection.
