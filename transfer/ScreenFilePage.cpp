@@ -160,16 +160,21 @@ void ScreenFilePage::Button1Click() {
     c.Edit1->setText(QDir::toNativeSeparators(path));
     for (QWidget* w : std::initializer_list<QWidget*>{c.ProgressBar1, c.Label6, c.lU, c.pU})
         w->hide();
+    // The new file has to pass the checks below before it can be sent.
+    c.Button4->setEnabled(false);
     if (entry == 1) {
         const QString folder = LogoFolder();
         if (folder.isEmpty() || !SI2P(path, folder + "CBT.png")) return;
         if (!logoFits(folder + "CBT.png")) return;
     }
-    if (QFileInfo(path).size() > gPrinterFreeBytes.load()) {
-        ShowBox(MsgIcon::Error, gWarnTitle, CurrentLangText("_E_MRS"));
-        return;
-    }
+    if (!fitsFreeStore(path)) return;
     c.Button4->setEnabled(true);
+}
+
+bool ScreenFilePage::fitsFreeStore(const QString& path) {
+    if (QFileInfo(path).size() <= gPrinterFreeBytes.load()) return true;
+    ShowBox(MsgIcon::Error, gWarnTitle, CurrentLangText("_E_MRS"));
+    return false;
 }
 
 void ScreenFilePage::Button4Click() {
@@ -208,6 +213,8 @@ bool ScreenFilePage::start() {
         ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("mNID"));
         return false;
     }
+    // The free figure may have changed since the file was chosen.
+    if (!fitsFreeStore(path)) return false;
     // 5., 6.
     ScreenPhase = 0;
     const ScreenKind kind = ScreenKindOf(entry, c.cmbDFUType->currentIndex());

@@ -65,6 +65,8 @@ private:
     bool logoImage(QByteArray& bitmap);
     // Measures the converted logo; false after the box of a picture too large.
     bool logoFits(const QString& png);
+    // False after the "_E_MRS" box when the file is larger than the printer's free store.
+    bool fitsFreeStore(const QString& path);
     void endRun();
     void onProgress(qint64 bytes, qint64 total);
     void onStatus(qint64 value, qint64 total, bool first);

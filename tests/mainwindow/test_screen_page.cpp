@@ -55,6 +55,10 @@ protected:
         entry(0);
         rec.boxes.clear();
     }
+    void TearDown() override {
+        gPrinterFreeBytes = 0;
+        WindowTest::TearDown();
+    }
     ScreenFilePage& page() { return *window->screenFilePage; }
     Ui::PageDFU& dfu() { return *window->uiDFU; }
     QString lang(const char* key) { return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key)); }
@@ -113,9 +117,9 @@ TEST_F(ScreenPageTest, LogoSizeLimits) {
     struct {
         int w, h;
         const char* box; // nullptr: accepted
-    } cases[] = {{321, 200, "_E_PTW"}, {200, 241, "_E_PTH"}, {320, 240, nullptr}};
+    } cases[] = {{320, 240, nullptr}, {321, 200, "_E_PTW"}, {200, 241, "_E_PTH"}};
+    // In this order: a refused logo after an accepted one leaves nothing to send.
     for (const auto& c : cases) {
-        dfu().Button4->setEnabled(false);
         rec.boxes.clear();
         choose(picture(QStringLiteral("logo%1x%2.png").arg(c.w).arg(c.h), c.w, c.h));
         if (c.box) {
@@ -126,6 +130,30 @@ TEST_F(ScreenPageTest, LogoSizeLimits) {
             EXPECT_TRUE(dfu().Button4->isEnabled());
         }
     }
+}
+
+TEST_F(ScreenPageTest, FileLargerThanTheFreeStoreIsNeverSent) {
+    files.write("small.img", TestPattern(3000));
+    files.write("big.img", TestPattern(6000));
+    gPrinterFreeBytes = 5000;
+    choose(files.file("small.img"));
+    EXPECT_TRUE(dfu().Button4->isEnabled());
+    rec.boxes.clear();
+    choose(files.file("big.img"));
+    EXPECT_EQ(lastBox(), lang("_E_MRS"));
+    EXPECT_FALSE(dfu().Button4->isEnabled());
+    // The free figure dropped after the choice: the start refuses the file.
+    choose(files.file("small.img"));
+    ASSERT_TRUE(dfu().Button4->isEnabled());
+    gPrinterFreeBytes = 1000;
+    rec.boxes.clear();
+    printer.clearFrames();
+    dfu().Button4->click();
+    EXPECT_FALSE(page().Running());
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(lastBox(), lang("_E_MRS"));
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
+    EXPECT_TRUE(printer.frames().empty());
 }
 
 TEST_F(ScreenPageTest, DownloadLocksTheWindowUntilThePrinterReportsTheEnd) {
