@@ -91,9 +91,13 @@ ScreenFilePage::ScreenFilePage(const MainWindowContext& w, TLockedControls& lock
     guarded(c.Button5, "20200410_150301", &ScreenFilePage::Button5Click);
     connect(c.ComboBox1, &QComboBox::activated, this,
             [this] { SlotGuard("20200410_150401", [this] { ComboBox1Change(); }); });
-    connect(&m_xfer, &TransferWorker::progress, this,
-            [this](qint64 bytes, qint64 total, int, double, int) { onProgress(bytes, total); });
-    connect(&m_xfer, &TransferWorker::text, this, [this](const QString& text) { c.Label6->setText(text); });
+    connect(&m_xfer, &TransferWorker::prepared, this, [this](int count, int kbPerBlock) {
+        m_blockCount = count;
+        m_kbPerBlock = kbPerBlock;
+    });
+    connect(
+        &m_xfer, &TransferWorker::progress, this,
+        [this](qint64 bytes, qint64 total, int, double, int blocks) { onProgress(bytes, total, blocks); });
     connect(&m_xfer, &TransferWorker::status, this,
             [this](qint64 value, qint64 total, bool first) { onStatus(value, total, first); });
     connect(&m_xfer, &TransferWorker::finished, this, [this](TransferOutcome o, const QString& m) {
@@ -273,6 +277,7 @@ bool ScreenFilePage::start() {
     c.pU->setValue(0);
     c.Button5->hide();
     m_generation1 = plan.generation1;
+    m_blockCount = m_kbPerBlock = 0;
     if (gPortOpen != 0) {
         ClosePortDelayed();
         gPortOpen = 0;
@@ -315,10 +320,16 @@ void ScreenFilePage::trace() {
     WriteDebugLog(line);
 }
 
-void ScreenFilePage::onProgress(qint64 bytes, qint64 total) {
+void ScreenFilePage::onProgress(qint64 bytes, qint64 total, int blocks) {
     trace();
-    c.ProgressBar1->setMaximum(std::max(1, kb(total)));
-    c.ProgressBar1->setValue(kb(std::min(bytes, total)));
+    // In KB of whole blocks, as the printer's block size counts them; by the
+    // bytes themselves only when a block is smaller than 1 KB.
+    const bool byBlocks = m_kbPerBlock > 0;
+    const int maximum = byBlocks ? clampInt(qint64(m_blockCount) * m_kbPerBlock) : kb(total);
+    const int position = byBlocks ? clampInt(qint64(blocks) * m_kbPerBlock) : kb(std::min(bytes, total));
+    c.ProgressBar1->setMaximum(std::max(1, maximum));
+    c.ProgressBar1->setValue(std::min(position, c.ProgressBar1->maximum()));
+    c.Label6->setText(FillProgressText(CurrentLangText("ProgressInfo"), position, maximum));
     c.ProgressBar1->show();
     c.Label6->show();
 }

@@ -206,6 +206,29 @@ TEST_F(ScreenPageTest, CancelWhileThePrinterInstallsGivesTheWindowBack) {
     EXPECT_EQ(start->args.value(1), QByteArray::number(54 + 40 * 3 * 20));
 }
 
+TEST_F(ScreenPageTest, BlocksProgressInKbOfWholeBlocks) {
+    struct {
+        uint32_t packLength;
+        int kb; // at the last block, which is also the bar's maximum
+    } cases[] = {{4096, 8}, {1024, 5}, {512, 5}};
+    ProtocolGen = 1;
+    page().Timing.screenStatusSilenceMs = 20000; // cancelled long before
+    files.write("fw.img", TestPattern(5000));
+    choose(files.file("fw.img"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.packLength);
+        printer.setPackLength(c.packLength);
+        printer.setScreenStatus(std::vector<QByteArray>{sim::PrinterSim::screenRecord(true, 1, false)});
+        dfu().Button4->click();
+        ASSERT_TRUE(waitFor([&] { return dfu().pU->isVisibleTo(dfu().grpDownScreenFile); }));
+        EXPECT_EQ(dfu().ProgressBar1->maximum(), c.kb);
+        EXPECT_EQ(dfu().ProgressBar1->value(), c.kb);
+        EXPECT_EQ(dfu().Label6->text(), FillProgressText(lang("ProgressInfo"), c.kb, c.kb));
+        dfu().Button4->click();
+        EXPECT_FALSE(page().Running());
+    }
+}
+
 TEST_F(ScreenPageTest, RefusedStartUnlocksWithItsBox) {
     files.write("fw.img", TestPattern(3000));
     choose(files.file("fw.img"));
