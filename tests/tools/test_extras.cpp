@@ -330,6 +330,65 @@ TEST_F(ExtrasTest, SystemOptionsWithoutTheFeatureOrAChoiceKeepTheOldValues) {
     EXPECT_TRUE(userCfg().isEmpty());
 }
 
+TEST_F(ExtrasTest, SystemOptionsOkClaimsSuccessOnlyWhenEveryChoiceWasStored) {
+    useModel(autoSupportModel());
+    q->CheckFwWhenRun = "1";
+    q->CheckFwWhenSel = "0";
+    QString folder;
+    q->GetUserCfgFolder(folder);
+    const QString cfgFile = folder + "Uc__frmSysPara__ProtocolType_Auto_Support_Para1.ini";
+    const QString store = q->SysPmPath;
+    TempDir blocked; // a folder where a store file should be: no write reaches it
+    const QString blockedStore = blocked.file("SysPm.ini");
+    ASSERT_TRUE(QDir().mkpath(blockedStore));
+    struct Case {
+        const char* name;
+        bool storeFails, modelSettingFails;
+    } cases[] = {
+        {"all stored", false, false},
+        {"settings store", true, false},
+        {"settings store again", true, false}, // the second failure is told too
+        {"model setting", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q->SysPmPath = c.storeFails ? blockedStore : store;
+        if (c.modelSettingFails) {
+            QFile::remove(cfgFile);
+            ASSERT_TRUE(QDir().mkpath(cfgFile));
+        } else {
+            QDir(cfgFile).removeRecursively();
+        }
+        const bool fails = c.storeFails || c.modelSettingFails;
+        rec.boxes.clear();
+        messages.clear();
+        if (fails)
+            rec.expect();
+        else
+            captureMessageForm();
+        {
+            TfrmSysPara d;
+            d.control<QComboBox>("cmbProtocolType_Auto_Support")->setCurrentIndex(1);
+            d.btnOkClick();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        }
+        if (!fails) {
+            EXPECT_EQ(messages, QStringList{t("msgSSC")});
+            EXPECT_TRUE(rec.boxes.empty());
+            continue;
+        }
+        EXPECT_TRUE(messages.isEmpty());
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+        const QString failed = c.storeFails ? blockedStore : cfgFile;
+        EXPECT_TRUE(
+            rec.boxes[0].text.contains(QDir::toNativeSeparators(QFileInfo(failed).absoluteFilePath())))
+            << rec.boxes[0].text.toStdString();
+    }
+    q->SysPmPath = store;
+    QDir(cfgFile).removeRecursively();
+}
+
 // ---- firmware version check -------------------------------------------------------
 
 class FakeLookup : public FirmwareLookup {
