@@ -163,9 +163,8 @@ void TfrmSysPara::ApplyLanguage() {
 }
 
 void TfrmSysPara::ShowValues() {
-    QString url;
-    if (gQarnVar) gQarnVar->ReadSysPmValue(gQarnVar->SysPmSection, gQarnVar->SysPmKeyServiceUrl, url);
-    ui->edtPFwVServiceUrlAddr->setText(url);
+    // The address the lookup uses; the stored one is never read back.
+    ui->edtPFwVServiceUrlAddr->setText(gQarnVar ? gQarnVar->ServiceUrl : QString());
     ui->edtPFwVServiceUrlAddr->setEnabled(false);
     auto select = [](QComboBox* combo, const QStringList& list, const QString& value) {
         QString caption;

@@ -330,6 +330,12 @@ TEST_F(ExtrasTest, SystemOptionsWithoutTheFeatureOrAChoiceKeepTheOldValues) {
     EXPECT_TRUE(userCfg().isEmpty());
 }
 
+TEST_F(ExtrasTest, SystemOptionsShowTheServiceAddressTheLookupUses) {
+    ASSERT_TRUE(q->WriteSysPmValue(q->SysPmSection, q->SysPmKeyServiceUrl, "https://elsewhere.example/"));
+    TfrmSysPara d;
+    EXPECT_EQ(d.control<QLineEdit>("edtPFwVServiceUrlAddr")->text(), TQarnVar::BuiltInServiceUrl());
+}
+
 TEST_F(ExtrasTest, SystemOptionsOkClaimsSuccessOnlyWhenEveryChoiceWasStored) {
     useModel(autoSupportModel());
     q->CheckFwWhenRun = "1";
