@@ -114,14 +114,24 @@ protected:
 TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
     Ui::PageDFU& dfu = *window->uiDFU;
     TModelApplySteps& steps = DefaultModelApplySteps();
-    steps.Run("FirmwareCheckRefused");
-    EXPECT_TRUE(dfu.btnChkPrtFwVer->isHidden());
-    EXPECT_FALSE(dfu.edtPFwLastOutVer->isEnabled());
-    EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(), t("Lang_All_00010023_11"));
-    steps.Run("FirmwareCheckPermitted");
-    EXPECT_FALSE(dfu.btnChkPrtFwVer->isHidden());
-    EXPECT_TRUE(dfu.btnChkPrtFwVer->isEnabled());
-    EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(), t("Lang_All_00010024_11"));
+    struct {
+        QStringList steps;
+        bool offered;
+    } cases[] = {
+        {{"FirmwareCheckRefused"}, false},
+        {{"FirmwareCheckPermitted", "HideFirmwareCheck"}, false}, // granted, but not for this printer
+        {{"FirmwareCheckPermitted"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps.join(",").toStdString());
+        for (const QString& step : c.steps)
+            steps.Run(step);
+        EXPECT_EQ(dfu.btnChkPrtFwVer->isHidden(), !c.offered);
+        EXPECT_EQ(dfu.btnChkPrtFwVer->isEnabled(), c.offered);
+        EXPECT_EQ(dfu.edtPFwLastOutVer->isEnabled(), c.offered);
+        EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(),
+                  t(c.offered ? "Lang_All_00010024_11" : "Lang_All_00010023_11"));
+    }
     steps.SetFirmwareHint("A");
     steps.AppendFirmwareHint(" B");
     EXPECT_EQ(dfu.edtPFwLastOutVer->text(), "A B");
