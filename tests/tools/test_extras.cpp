@@ -490,6 +490,35 @@ TEST_F(FirmwareCheckTest, OnlyTheFirstPlaceholderIsFilledAndOnlyWebAddressesOpen
     EXPECT_EQ(FillFirst("A {0} B {0}", "2.0"), "A 2.0 B {0}");
 }
 
+TEST_F(FirmwareCheckTest, DownloadAddressNotOpenedSaysWhy) {
+    struct Case {
+        const char* address;
+        bool desktopOpens;
+        const char* key; // nullptr: no box
+        MsgIcon icon;
+    } cases[] = {
+        {"https://lablyn.example/fw.bin", true, nullptr, MsgIcon::Information},
+        {"https://lablyn.example/fw.bin", false, "Lang_Tool_LinkOpenFailed", MsgIcon::Error},
+        {"file:///etc/passwd", true, "Lang_Tool_LinkNotOpened", MsgIcon::Information},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        SetExternalOpener([&c](const QUrl&) { return c.desktopOpens; });
+        rec.boxes.clear();
+        if (c.key) rec.expect();
+        TfrmCheckPrtFwVer offer;
+        offer.SetNewVersion("2.0", c.address);
+        offer.btnDownPrtFwVerClick();
+        if (!c.key) {
+            EXPECT_TRUE(rec.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, FillFirst(t(c.key), c.address));
+        EXPECT_EQ(rec.boxes[0].icon, c.icon);
+    }
+}
+
 TEST_F(FirmwareCheckTest, NothingFoundOrTheLookupFails) {
     printer.setText("version", "1.00.48");
     lookup.version.clear();
