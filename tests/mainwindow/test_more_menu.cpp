@@ -159,10 +159,12 @@ TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
     EXPECT_EQ(dfu.edtPFwLastOutVer->text(), FillFirst(t("Lang_All_00210068_11"), "1.00.50"));
     EXPECT_EQ(gPortOpen.load(), 0);
 
-    // A silent printer: nothing looked up, the boxes empty.
+    // A silent printer: nothing looked up, the boxes empty, the user told.
     lookup.asked.clear();
     printer.setWordFault("version", sim::Fault::silence());
+    rec.boxes.clear();
     dfu.btnChkPrtFwVer->click();
+    EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
     EXPECT_TRUE(lookup.asked.isEmpty());
     EXPECT_TRUE(dfu.edtPFwCurrVer->text().isEmpty());
     EXPECT_TRUE(dfu.edtPFwLastOutVer->text().isEmpty());

@@ -560,9 +560,14 @@ TEST_F(FirmwareCheckTest, SilentOrDeadPrinterEndsWithoutALookup) {
         TfrmCheckVer d;
         QElapsedTimer timer;
         timer.start();
+        rec.expect();
         check(d);
         EXPECT_LT(timer.elapsed(), 10000);
         EXPECT_TRUE(d.control<QLineEdit>("edtPFwCurrVer")->text().isEmpty());
+        // The press is answered: the read got nothing.
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, gErrTexts.ReadData);
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     }
     EXPECT_TRUE(lookup.asked.isEmpty());
     printer.stop();
