@@ -36,12 +36,14 @@ public:
     bool Granted() override { return true; }
     bool Find(const QString&, const QString& name, QString& v, QString& a) override {
         asked << name;
+        if (fail) throw std::runtime_error("lookup down");
         v = version;
         a = "https://lablyn.example/fw.bin";
         return !v.isEmpty();
     }
     QString version;
     QStringList asked;
+    bool fail = false;
 };
 
 // The key download window as another build brings it: it takes its mode by name.
@@ -159,6 +161,14 @@ TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
     EXPECT_EQ(dfu.edtPFwLastOutVer->text(), FillFirst(t("Lang_All_00210068_11"), "1.00.50"));
     EXPECT_EQ(gPortOpen.load(), 0);
 
+    // A failing lookup is told with the page's own tag, then as nothing found.
+    printer.setText("version", "1.00.48");
+    lookup.fail = true;
+    rec.boxes.clear();
+    dfu.btnChkPrtFwVer->click();
+    EXPECT_EQ(boxTexts(), QStringList({"ERRNO:20200819_165001,Msg:lookup down", t("Lang_All_00210078_11")}));
+    lookup.fail = false;
+
     // A silent printer: nothing looked up, the boxes empty, the user told.
     lookup.asked.clear();
     printer.setWordFault("version", sim::Fault::silence());
@@ -205,6 +215,24 @@ TEST_F(MoreMenuTest, ItemsOfferedByDebugFactoryAndFeature) {
     for (const char* name :
          {"mitemCmd_StrKey", "mitem_MY_GetVal_PARA_use_capacity", "mitemWSwitchSet", "mitemWKeyRequireSet"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
+}
+
+TEST_F(MoreMenuTest, KeyDownloadItemsFollowTheirFeature) {
+    QString list;
+    FtnIsSupportedByModel(FTNNo_mitemDownPaperRollKey, QString(), &list);
+    const QString with = ListModels(list).value(0);
+    ASSERT_FALSE(with.isEmpty());
+    struct {
+        QString model;
+        bool shown;
+    } cases[] = {{with, true}, {QStringLiteral("no such model"), false}, {with, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model.toStdString());
+        gQarnVar->SetPrtModelName(c.model);
+        window->ApplyModelControls(35, 35);
+        EXPECT_EQ(action("mitemDownPaperRollKey")->isVisible(), c.shown);
+        EXPECT_EQ(action("mitemDownCarbonBeltKey")->isVisible(), c.shown);
+    }
 }
 
 TEST_F(MoreMenuTest, DownloadItemsLightUpOnceTheirWindowIsRegistered) {
@@ -272,10 +300,13 @@ TEST_F(MoreMenuTest, ReadsShowTheValueAndAFailedReadShowsNothing) {
     ProtocolGen = 2;
     printer.setText("paper_width", "104");
     printer.setText("wlan_switch", "on");
+    for (const char* word : {"eth_switch", "ethernet_switch"})
+        printer.setText(word, "off");
     trigger("mitemPaperWidth");
     trigger("mitemWSwitchGet");
     trigger("mitemWKeyRequireGet");
-    EXPECT_EQ(boxTexts(), QStringList({"104", "on", "on"}));
+    trigger("mitemNetSwitchGet");
+    EXPECT_EQ(boxTexts(), QStringList({"104", "on", "on", "off"}));
     rec.boxes.clear();
     printer.setWordFault("paper_width", sim::Fault::silence());
     trigger("mitemPaperWidth");
