@@ -552,17 +552,17 @@ TEST_F(FirmwareCheckTest, NothingFoundOrTheLookupFails) {
         EXPECT_EQ(boxTexts(),
                   QStringList({"ERRNO:20200819_172801,Msg:lookup down", t("Lang_All_00210078_11")}));
     }
-    // A failure outside the lookup (here the offer) has the check's own tag.
-    rec.boxes.clear();
-    lookup.fail = false;
+}
+
+TEST_F(FirmwareCheckTest, FailureOutsideTheLookupHasTheChecksOwnTag) {
+    printer.setText("version", "1.00.48");
     lookup.version = "1.00.50";
-    {
-        TfrmCheckVer d;
-        rec.expect();
-        rec.onDialog([](QDialog&) -> int { throw std::runtime_error("offer broke"); });
-        d.btnCheckPrtFwVerClick();
-        EXPECT_EQ(boxTexts(), QStringList{"ERRNO:20200819_172701,Msg:offer broke"});
-    }
+    TfrmCheckVer d;
+    rec.expect();
+    // The offer breaks down.
+    rec.onDialog([](QDialog&) -> int { throw std::runtime_error("offer broke"); });
+    d.btnCheckPrtFwVerClick();
+    EXPECT_EQ(boxTexts(), QStringList{"ERRNO:20200819_172701,Msg:offer broke"});
 }
 
 TEST_F(FirmwareCheckTest, SilentOrDeadPrinterEndsWithoutALookup) {
