@@ -1,10 +1,12 @@
 #include "settings/FormSysPara.h"
 
 #include "app/CommandsDll.h"
+#include "app/UnsavedFile.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "core/DebugLog.h"
+#include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
@@ -161,9 +163,8 @@ void TfrmSysPara::ApplyLanguage() {
 }
 
 void TfrmSysPara::ShowValues() {
-    QString url;
-    if (gQarnVar) gQarnVar->ReadSysPmValue(gQarnVar->SysPmSection, gQarnVar->SysPmKeyServiceUrl, url);
-    ui->edtPFwVServiceUrlAddr->setText(url);
+    // The address the lookup uses; the stored one is never read back.
+    ui->edtPFwVServiceUrlAddr->setText(gQarnVar ? gQarnVar->ServiceUrl : QString());
     ui->edtPFwVServiceUrlAddr->setEnabled(false);
     auto select = [](QComboBox* combo, const QStringList& list, const QString& value) {
         QString caption;
@@ -196,6 +197,8 @@ bool TfrmSysPara::ChosenValue(const QComboBox* combo, const QStringList& list, Q
 
 void TfrmSysPara::btnOkClick() {
     if (!gQarnVar) return;
+    // Success is claimed only when every choice reached its store.
+    UnsavedFileCollector unsaved;
     QString v;
     if (ChosenValue(ui->cmbCheckPrtFwVerWhenRun, m_runList, v)) {
         gQarnVar->CheckFwWhenRun = v;
@@ -208,6 +211,9 @@ void TfrmSysPara::btnOkClick() {
     if (m_autoSupport && ChosenValue(ui->cmbProtocolType_Auto_Support, *m_autoSupportList, v))
         gQarnVar->WriteUserCfg(QString::fromLatin1(kAutoSupportGroup), QString::fromLatin1(kAutoSupportItem),
                                v);
-    if (gGlobalVar) gGlobalVar->ShowMessageForm(text("msgSSC"), 113, 396);
+    if (!unsaved.Messages().isEmpty())
+        ShowBox(MsgIcon::Error, gErrTitle, unsaved.Messages().join(QStringLiteral("\n")));
+    else if (gGlobalVar)
+        gGlobalVar->ShowMessageForm(text("msgSSC"), 113, 396);
     accept();
 }

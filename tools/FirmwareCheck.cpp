@@ -7,6 +7,7 @@
 #include "catalog/mdlConst_PrtName.h"
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
+#include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -82,15 +83,17 @@ QString FirmwareLookupName(const QString& displayName) {
     return displayName;
 }
 
-void ReadPrinterFirmwareVersion(bool open, bool showErr, bool& ok, QString& version) {
+void ReadPrinterFirmwareVersion(bool open, bool showErr, bool& ok, QString& version, bool* portOpened) {
     version.clear();
     ok = false;
+    if (portOpened) *portOpened = false;
     bool opened = false;
     if (open) {
         QString error;
         if (!OpenCurrentPortEx(error, showErr)) return;
         opened = true;
     }
+    if (portOpened) *portOpened = true;
     try {
         DrainInput();
         const QString model = currentModel();
@@ -117,12 +120,16 @@ void RunFirmwareCheck(const FirmwareCheckPlace& place) {
         place.showLatest(QString());
         ToolPortGuard token;
         if (!token.ok()) return;
-        bool ok = false;
+        bool ok = false, portOpened = false;
         QString current;
-        ReadPrinterFirmwareVersion(true, true, ok, current);
+        ReadPrinterFirmwareVersion(true, true, ok, current, &portOpened);
         token.release();
         place.showCurrent(current);
-        if (!ok) return;
+        if (!ok) {
+            // A port that did not open has had its box; a silent printer is told here.
+            if (portOpened) ShowToolError(gErrTexts.ReadData);
+            return;
+        }
 
         QString latest, address;
         bool found = false;

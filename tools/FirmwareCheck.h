@@ -8,8 +8,11 @@
 // Reads the printer's firmware version: "version" for the legacy-text models,
 // "printer_version" for the version-query family, else "version". Opens and
 // closes the current port when asked to open it (the open-failed box only
-// when showErr); ok when an answer came.
-void ReadPrinterFirmwareVersion(bool open, bool showErr, bool& ok, QString& version);
+// when showErr); ok when an answer came. portOpened, when given, tells
+// whether the port was open for the read (a silent printer rather than a
+// port that did not open).
+void ReadPrinterFirmwareVersion(bool open, bool showErr, bool& ok, QString& version,
+                                bool* portOpened = nullptr);
 
 // The latest released firmware of a printer; the program asks the command
 // library, tests give their own.

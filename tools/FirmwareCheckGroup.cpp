@@ -60,8 +60,8 @@ void FirmwareCheckGroup::OfferLookup(bool granted) {
 }
 
 void FirmwareCheckGroup::HideLookup() {
-    m_check->hide();
-    m_latest->hide();
+    // Not offered here whatever the grant: the note says so too.
+    OfferLookup(false);
 }
 
 void FirmwareCheckGroup::SetLatestText(const QString& text) {

@@ -22,7 +22,7 @@ public:
     // The model application's verdict: the look-up offered (shown, enabled,
     // "supported" note) or not (hidden, disabled, "not supported" note).
     void OfferLookup(bool granted);
-    // Hidden whatever the grant (generation 1, models without a check).
+    // Not offered whatever the grant (generation 1, models without a check).
     void HideLookup();
     // The latest-version box, as the start-up's check fills it.
     void SetLatestText(const QString& text);

@@ -34,6 +34,11 @@ QString TfrmCheckPrtFwVer::VersionLine() const {
 }
 
 void TfrmCheckPrtFwVer::btnDownPrtFwVerClick() {
-    if (!OpenExternalLink(m_address, LinkKind::Web))
+    if (!SafeExternalUrl(m_address, LinkKind::Web).isValid()) {
         ShowToolInfo(FillFirst(ToolText(QStringLiteral("Lang_Tool_LinkNotOpened")), m_address));
+        return;
+    }
+    // A web address the desktop could not open is not called "no web address".
+    if (!OpenExternalLink(m_address, LinkKind::Web))
+        ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_LinkOpenFailed")), m_address));
 }

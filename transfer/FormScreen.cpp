@@ -209,7 +209,15 @@ void Tfrm_Screen::btnSFClick() {
 // The logo image of the converted "CBT.png": its header names the size and
 // whether it carries transparency; the dots come from the loaded picture.
 bool Tfrm_Screen::logoImage(QByteArray& image) {
-    const QString png = LogoFolder() + "CBT.png";
+    const QString folder = LogoFolder();
+    if (folder.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_E_IC"));
+        return false;
+    }
+    // Converted again from the file named now: the last conversion may be of
+    // an earlier choice (the entry can change after a file was chosen).
+    const QString png = folder + "CBT.png";
+    if (!SI2P(QDir::fromNativeSeparators(ui->txtFileName->text().trimmed()), png)) return false;
     QFile f(png);
     QByteArray head;
     if (f.open(QIODevice::ReadOnly)) head = f.read(32);

@@ -91,9 +91,13 @@ ScreenFilePage::ScreenFilePage(const MainWindowContext& w, TLockedControls& lock
     guarded(c.Button5, "20200410_150301", &ScreenFilePage::Button5Click);
     connect(c.ComboBox1, &QComboBox::activated, this,
             [this] { SlotGuard("20200410_150401", [this] { ComboBox1Change(); }); });
-    connect(&m_xfer, &TransferWorker::progress, this,
-            [this](qint64 bytes, qint64 total, int, double, int) { onProgress(bytes, total); });
-    connect(&m_xfer, &TransferWorker::text, this, [this](const QString& text) { c.Label6->setText(text); });
+    connect(&m_xfer, &TransferWorker::prepared, this, [this](int count, int kbPerBlock) {
+        m_blockCount = count;
+        m_kbPerBlock = kbPerBlock;
+    });
+    connect(
+        &m_xfer, &TransferWorker::progress, this,
+        [this](qint64 bytes, qint64 total, int, double, int blocks) { onProgress(bytes, total, blocks); });
     connect(&m_xfer, &TransferWorker::status, this,
             [this](qint64 value, qint64 total, bool first) { onStatus(value, total, first); });
     connect(&m_xfer, &TransferWorker::finished, this, [this](TransferOutcome o, const QString& m) {
@@ -160,16 +164,21 @@ void ScreenFilePage::Button1Click() {
     c.Edit1->setText(QDir::toNativeSeparators(path));
     for (QWidget* w : std::initializer_list<QWidget*>{c.ProgressBar1, c.Label6, c.lU, c.pU})
         w->hide();
+    // The new file has to pass the checks below before it can be sent.
+    c.Button4->setEnabled(false);
     if (entry == 1) {
         const QString folder = LogoFolder();
         if (folder.isEmpty() || !SI2P(path, folder + "CBT.png")) return;
         if (!logoFits(folder + "CBT.png")) return;
     }
-    if (QFileInfo(path).size() > gPrinterFreeBytes.load()) {
-        ShowBox(MsgIcon::Error, gWarnTitle, CurrentLangText("_E_MRS"));
-        return;
-    }
+    if (!fitsFreeStore(path)) return;
     c.Button4->setEnabled(true);
+}
+
+bool ScreenFilePage::fitsFreeStore(const QString& path) {
+    if (QFileInfo(path).size() <= gPrinterFreeBytes.load()) return true;
+    ShowBox(MsgIcon::Error, gWarnTitle, CurrentLangText("_E_MRS"));
+    return false;
 }
 
 void ScreenFilePage::Button4Click() {
@@ -208,6 +217,8 @@ bool ScreenFilePage::start() {
         ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("mNID"));
         return false;
     }
+    // The free figure may have changed since the file was chosen.
+    if (!fitsFreeStore(path)) return false;
     // 5., 6.
     ScreenPhase = 0;
     const ScreenKind kind = ScreenKindOf(entry, c.cmbDFUType->currentIndex());
@@ -266,6 +277,7 @@ bool ScreenFilePage::start() {
     c.pU->setValue(0);
     c.Button5->hide();
     m_generation1 = plan.generation1;
+    m_blockCount = m_kbPerBlock = 0;
     if (gPortOpen != 0) {
         ClosePortDelayed();
         gPortOpen = 0;
@@ -308,10 +320,16 @@ void ScreenFilePage::trace() {
     WriteDebugLog(line);
 }
 
-void ScreenFilePage::onProgress(qint64 bytes, qint64 total) {
+void ScreenFilePage::onProgress(qint64 bytes, qint64 total, int blocks) {
     trace();
-    c.ProgressBar1->setMaximum(std::max(1, kb(total)));
-    c.ProgressBar1->setValue(kb(std::min(bytes, total)));
+    // In KB of whole blocks, as the printer's block size counts them; by the
+    // bytes themselves only when a block is smaller than 1 KB.
+    const bool byBlocks = m_kbPerBlock > 0;
+    const int maximum = byBlocks ? clampInt(qint64(m_blockCount) * m_kbPerBlock) : kb(total);
+    const int position = byBlocks ? clampInt(qint64(blocks) * m_kbPerBlock) : kb(std::min(bytes, total));
+    c.ProgressBar1->setMaximum(std::max(1, maximum));
+    c.ProgressBar1->setValue(std::min(position, c.ProgressBar1->maximum()));
+    c.Label6->setText(FillProgressText(CurrentLangText("ProgressInfo"), position, maximum));
     c.ProgressBar1->show();
     c.Label6->show();
 }

@@ -65,8 +65,10 @@ private:
     bool logoImage(QByteArray& bitmap);
     // Measures the converted logo; false after the box of a picture too large.
     bool logoFits(const QString& png);
+    // False after the "_E_MRS" box when the file is larger than the printer's free store.
+    bool fitsFreeStore(const QString& path);
     void endRun();
-    void onProgress(qint64 bytes, qint64 total);
+    void onProgress(qint64 bytes, qint64 total, int blocks);
     void onStatus(qint64 value, qint64 total, bool first);
     void onFinished(TransferOutcome outcome, const QString& message);
     void trace();
@@ -79,4 +81,5 @@ private:
     TransferWorker m_xfer;
     bool m_running = false;
     bool m_generation1 = false;
+    int m_blockCount = 0, m_kbPerBlock = 0; // of the running download, once prepared
 };

@@ -200,6 +200,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         }
     }
 
+    emit prepared(s.gXferBlockCount, s.gXferKbPerBlock);
     QElapsedTimer clock;
     clock.start();
     const int packetPause =

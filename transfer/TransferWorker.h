@@ -108,6 +108,8 @@ public:
 signals:
     // bytes sent and acknowledged, of total; percent; bytes a second; blocks done.
     void progress(qint64 bytes, qint64 total, int percent, double rate, int blocks);
+    // Once the start has fixed the block size: the block count and KB per block.
+    void prepared(int blockCount, int kbPerBlock);
     // The "ProgressInfo" text after each block.
     void text(const QString& text);
     // What the job's finishing step reports (the printer installing the file).

@@ -36,12 +36,14 @@ public:
     bool Granted() override { return true; }
     bool Find(const QString&, const QString& name, QString& v, QString& a) override {
         asked << name;
+        if (fail) throw std::runtime_error("lookup down");
         v = version;
         a = "https://lablyn.example/fw.bin";
         return !v.isEmpty();
     }
     QString version;
     QStringList asked;
+    bool fail = false;
 };
 
 // The key download window as another build brings it: it takes its mode by name.
@@ -114,14 +116,24 @@ protected:
 TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
     Ui::PageDFU& dfu = *window->uiDFU;
     TModelApplySteps& steps = DefaultModelApplySteps();
-    steps.Run("FirmwareCheckRefused");
-    EXPECT_TRUE(dfu.btnChkPrtFwVer->isHidden());
-    EXPECT_FALSE(dfu.edtPFwLastOutVer->isEnabled());
-    EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(), t("Lang_All_00010023_11"));
-    steps.Run("FirmwareCheckPermitted");
-    EXPECT_FALSE(dfu.btnChkPrtFwVer->isHidden());
-    EXPECT_TRUE(dfu.btnChkPrtFwVer->isEnabled());
-    EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(), t("Lang_All_00010024_11"));
+    struct {
+        QStringList steps;
+        bool offered;
+    } cases[] = {
+        {{"FirmwareCheckRefused"}, false},
+        {{"FirmwareCheckPermitted", "HideFirmwareCheck"}, false}, // granted, but not for this printer
+        {{"FirmwareCheckPermitted"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps.join(",").toStdString());
+        for (const QString& step : c.steps)
+            steps.Run(step);
+        EXPECT_EQ(dfu.btnChkPrtFwVer->isHidden(), !c.offered);
+        EXPECT_EQ(dfu.btnChkPrtFwVer->isEnabled(), c.offered);
+        EXPECT_EQ(dfu.edtPFwLastOutVer->isEnabled(), c.offered);
+        EXPECT_EQ(dfu.txtSupport_PFwCurrVer->text(),
+                  t(c.offered ? "Lang_All_00010024_11" : "Lang_All_00010023_11"));
+    }
     steps.SetFirmwareHint("A");
     steps.AppendFirmwareHint(" B");
     EXPECT_EQ(dfu.edtPFwLastOutVer->text(), "A B");
@@ -149,10 +161,20 @@ TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
     EXPECT_EQ(dfu.edtPFwLastOutVer->text(), FillFirst(t("Lang_All_00210068_11"), "1.00.50"));
     EXPECT_EQ(gPortOpen.load(), 0);
 
-    // A silent printer: nothing looked up, the boxes empty.
+    // A failing lookup is told with the page's own tag, then as nothing found.
+    printer.setText("version", "1.00.48");
+    lookup.fail = true;
+    rec.boxes.clear();
+    dfu.btnChkPrtFwVer->click();
+    EXPECT_EQ(boxTexts(), QStringList({"ERRNO:20200819_165001,Msg:lookup down", t("Lang_All_00210078_11")}));
+    lookup.fail = false;
+
+    // A silent printer: nothing looked up, the boxes empty, the user told.
     lookup.asked.clear();
     printer.setWordFault("version", sim::Fault::silence());
+    rec.boxes.clear();
     dfu.btnChkPrtFwVer->click();
+    EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
     EXPECT_TRUE(lookup.asked.isEmpty());
     EXPECT_TRUE(dfu.edtPFwCurrVer->text().isEmpty());
     EXPECT_TRUE(dfu.edtPFwLastOutVer->text().isEmpty());
@@ -193,6 +215,24 @@ TEST_F(MoreMenuTest, ItemsOfferedByDebugFactoryAndFeature) {
     for (const char* name :
          {"mitemCmd_StrKey", "mitem_MY_GetVal_PARA_use_capacity", "mitemWSwitchSet", "mitemWKeyRequireSet"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
+}
+
+TEST_F(MoreMenuTest, KeyDownloadItemsFollowTheirFeature) {
+    QString list;
+    FtnIsSupportedByModel(FTNNo_mitemDownPaperRollKey, QString(), &list);
+    const QString with = ListModels(list).value(0);
+    ASSERT_FALSE(with.isEmpty());
+    struct {
+        QString model;
+        bool shown;
+    } cases[] = {{with, true}, {QStringLiteral("no such model"), false}, {with, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model.toStdString());
+        gQarnVar->SetPrtModelName(c.model);
+        window->ApplyModelControls(35, 35);
+        EXPECT_EQ(action("mitemDownPaperRollKey")->isVisible(), c.shown);
+        EXPECT_EQ(action("mitemDownCarbonBeltKey")->isVisible(), c.shown);
+    }
 }
 
 TEST_F(MoreMenuTest, DownloadItemsLightUpOnceTheirWindowIsRegistered) {
@@ -260,10 +300,13 @@ TEST_F(MoreMenuTest, ReadsShowTheValueAndAFailedReadShowsNothing) {
     ProtocolGen = 2;
     printer.setText("paper_width", "104");
     printer.setText("wlan_switch", "on");
+    for (const char* word : {"eth_switch", "ethernet_switch"})
+        printer.setText(word, "off");
     trigger("mitemPaperWidth");
     trigger("mitemWSwitchGet");
     trigger("mitemWKeyRequireGet");
-    EXPECT_EQ(boxTexts(), QStringList({"104", "on", "on"}));
+    trigger("mitemNetSwitchGet");
+    EXPECT_EQ(boxTexts(), QStringList({"104", "on", "on", "off"}));
     rec.boxes.clear();
     printer.setWordFault("paper_width", sim::Fault::silence());
     trigger("mitemPaperWidth");

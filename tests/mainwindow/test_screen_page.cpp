@@ -55,6 +55,10 @@ protected:
         entry(0);
         rec.boxes.clear();
     }
+    void TearDown() override {
+        gPrinterFreeBytes = 0;
+        WindowTest::TearDown();
+    }
     ScreenFilePage& page() { return *window->screenFilePage; }
     Ui::PageDFU& dfu() { return *window->uiDFU; }
     QString lang(const char* key) { return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key)); }
@@ -113,9 +117,9 @@ TEST_F(ScreenPageTest, LogoSizeLimits) {
     struct {
         int w, h;
         const char* box; // nullptr: accepted
-    } cases[] = {{321, 200, "_E_PTW"}, {200, 241, "_E_PTH"}, {320, 240, nullptr}};
+    } cases[] = {{320, 240, nullptr}, {321, 200, "_E_PTW"}, {200, 241, "_E_PTH"}};
+    // In this order: a refused logo after an accepted one leaves nothing to send.
     for (const auto& c : cases) {
-        dfu().Button4->setEnabled(false);
         rec.boxes.clear();
         choose(picture(QStringLiteral("logo%1x%2.png").arg(c.w).arg(c.h), c.w, c.h));
         if (c.box) {
@@ -126,6 +130,30 @@ TEST_F(ScreenPageTest, LogoSizeLimits) {
             EXPECT_TRUE(dfu().Button4->isEnabled());
         }
     }
+}
+
+TEST_F(ScreenPageTest, FileLargerThanTheFreeStoreIsNeverSent) {
+    files.write("small.img", TestPattern(3000));
+    files.write("big.img", TestPattern(6000));
+    gPrinterFreeBytes = 5000;
+    choose(files.file("small.img"));
+    EXPECT_TRUE(dfu().Button4->isEnabled());
+    rec.boxes.clear();
+    choose(files.file("big.img"));
+    EXPECT_EQ(lastBox(), lang("_E_MRS"));
+    EXPECT_FALSE(dfu().Button4->isEnabled());
+    // The free figure dropped after the choice: the start refuses the file.
+    choose(files.file("small.img"));
+    ASSERT_TRUE(dfu().Button4->isEnabled());
+    gPrinterFreeBytes = 1000;
+    rec.boxes.clear();
+    printer.clearFrames();
+    dfu().Button4->click();
+    EXPECT_FALSE(page().Running());
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(lastBox(), lang("_E_MRS"));
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
+    EXPECT_TRUE(printer.frames().empty());
 }
 
 TEST_F(ScreenPageTest, DownloadLocksTheWindowUntilThePrinterReportsTheEnd) {
@@ -176,6 +204,29 @@ TEST_F(ScreenPageTest, CancelWhileThePrinterInstallsGivesTheWindowBack) {
     ASSERT_NE(start, frames.end());
     EXPECT_EQ(start->args.value(0), "5");
     EXPECT_EQ(start->args.value(1), QByteArray::number(54 + 40 * 3 * 20));
+}
+
+TEST_F(ScreenPageTest, BlocksProgressInKbOfWholeBlocks) {
+    struct {
+        uint32_t packLength;
+        int kb; // at the last block, which is also the bar's maximum
+    } cases[] = {{4096, 8}, {1024, 5}, {512, 5}};
+    ProtocolGen = 1;
+    page().Timing.screenStatusSilenceMs = 20000; // cancelled long before
+    files.write("fw.img", TestPattern(5000));
+    choose(files.file("fw.img"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.packLength);
+        printer.setPackLength(c.packLength);
+        printer.setScreenStatus(std::vector<QByteArray>{sim::PrinterSim::screenRecord(true, 1, false)});
+        dfu().Button4->click();
+        ASSERT_TRUE(waitFor([&] { return dfu().pU->isVisibleTo(dfu().grpDownScreenFile); }));
+        EXPECT_EQ(dfu().ProgressBar1->maximum(), c.kb);
+        EXPECT_EQ(dfu().ProgressBar1->value(), c.kb);
+        EXPECT_EQ(dfu().Label6->text(), FillProgressText(lang("ProgressInfo"), c.kb, c.kb));
+        dfu().Button4->click();
+        EXPECT_FALSE(page().Running());
+    }
 }
 
 TEST_F(ScreenPageTest, RefusedStartUnlocksWithItsBox) {

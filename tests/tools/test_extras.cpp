@@ -330,6 +330,71 @@ TEST_F(ExtrasTest, SystemOptionsWithoutTheFeatureOrAChoiceKeepTheOldValues) {
     EXPECT_TRUE(userCfg().isEmpty());
 }
 
+TEST_F(ExtrasTest, SystemOptionsShowTheServiceAddressTheLookupUses) {
+    ASSERT_TRUE(q->WriteSysPmValue(q->SysPmSection, q->SysPmKeyServiceUrl, "https://elsewhere.example/"));
+    TfrmSysPara d;
+    EXPECT_EQ(d.control<QLineEdit>("edtPFwVServiceUrlAddr")->text(), TQarnVar::BuiltInServiceUrl());
+}
+
+TEST_F(ExtrasTest, SystemOptionsOkClaimsSuccessOnlyWhenEveryChoiceWasStored) {
+    useModel(autoSupportModel());
+    q->CheckFwWhenRun = "1";
+    q->CheckFwWhenSel = "0";
+    QString folder;
+    q->GetUserCfgFolder(folder);
+    const QString cfgFile = folder + "Uc__frmSysPara__ProtocolType_Auto_Support_Para1.ini";
+    const QString store = q->SysPmPath;
+    TempDir blocked; // a folder where a store file should be: no write reaches it
+    const QString blockedStore = blocked.file("SysPm.ini");
+    ASSERT_TRUE(QDir().mkpath(blockedStore));
+    struct Case {
+        const char* name;
+        bool storeFails, modelSettingFails;
+    } cases[] = {
+        {"all stored", false, false},
+        {"settings store", true, false},
+        {"settings store again", true, false}, // the second failure is told too
+        {"model setting", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q->SysPmPath = c.storeFails ? blockedStore : store;
+        if (c.modelSettingFails) {
+            QFile::remove(cfgFile);
+            ASSERT_TRUE(QDir().mkpath(cfgFile));
+        } else {
+            QDir(cfgFile).removeRecursively();
+        }
+        const bool fails = c.storeFails || c.modelSettingFails;
+        rec.boxes.clear();
+        messages.clear();
+        if (fails)
+            rec.expect();
+        else
+            captureMessageForm();
+        {
+            TfrmSysPara d;
+            d.control<QComboBox>("cmbProtocolType_Auto_Support")->setCurrentIndex(1);
+            d.btnOkClick();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        }
+        if (!fails) {
+            EXPECT_EQ(messages, QStringList{t("msgSSC")});
+            EXPECT_TRUE(rec.boxes.empty());
+            continue;
+        }
+        EXPECT_TRUE(messages.isEmpty());
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+        const QString failed = c.storeFails ? blockedStore : cfgFile;
+        EXPECT_TRUE(
+            rec.boxes[0].text.contains(QDir::toNativeSeparators(QFileInfo(failed).absoluteFilePath())))
+            << rec.boxes[0].text.toStdString();
+    }
+    q->SysPmPath = store;
+    QDir(cfgFile).removeRecursively();
+}
+
 // ---- firmware version check -------------------------------------------------------
 
 class FakeLookup : public FirmwareLookup {
@@ -425,6 +490,35 @@ TEST_F(FirmwareCheckTest, OnlyTheFirstPlaceholderIsFilledAndOnlyWebAddressesOpen
     EXPECT_EQ(FillFirst("A {0} B {0}", "2.0"), "A 2.0 B {0}");
 }
 
+TEST_F(FirmwareCheckTest, DownloadAddressNotOpenedSaysWhy) {
+    struct Case {
+        const char* address;
+        bool desktopOpens;
+        const char* key; // nullptr: no box
+        MsgIcon icon;
+    } cases[] = {
+        {"https://lablyn.example/fw.bin", true, nullptr, MsgIcon::Information},
+        {"https://lablyn.example/fw.bin", false, "Lang_Tool_LinkOpenFailed", MsgIcon::Error},
+        {"file:///etc/passwd", true, "Lang_Tool_LinkNotOpened", MsgIcon::Information},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        SetExternalOpener([&c](const QUrl&) { return c.desktopOpens; });
+        rec.boxes.clear();
+        if (c.key) rec.expect();
+        TfrmCheckPrtFwVer offer;
+        offer.SetNewVersion("2.0", c.address);
+        offer.btnDownPrtFwVerClick();
+        if (!c.key) {
+            EXPECT_TRUE(rec.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, FillFirst(t(c.key), c.address));
+        EXPECT_EQ(rec.boxes[0].icon, c.icon);
+    }
+}
+
 TEST_F(FirmwareCheckTest, NothingFoundOrTheLookupFails) {
     printer.setText("version", "1.00.48");
     lookup.version.clear();
@@ -460,15 +554,31 @@ TEST_F(FirmwareCheckTest, NothingFoundOrTheLookupFails) {
     }
 }
 
+TEST_F(FirmwareCheckTest, FailureOutsideTheLookupHasTheChecksOwnTag) {
+    printer.setText("version", "1.00.48");
+    lookup.version = "1.00.50";
+    TfrmCheckVer d;
+    rec.expect();
+    // The offer breaks down.
+    rec.onDialog([](QDialog&) -> int { throw std::runtime_error("offer broke"); });
+    d.btnCheckPrtFwVerClick();
+    EXPECT_EQ(boxTexts(), QStringList{"ERRNO:20200819_172701,Msg:offer broke"});
+}
+
 TEST_F(FirmwareCheckTest, SilentOrDeadPrinterEndsWithoutALookup) {
     printer.setWordFault("version", sim::Fault::silence());
     {
         TfrmCheckVer d;
         QElapsedTimer timer;
         timer.start();
+        rec.expect();
         check(d);
         EXPECT_LT(timer.elapsed(), 10000);
         EXPECT_TRUE(d.control<QLineEdit>("edtPFwCurrVer")->text().isEmpty());
+        // The press is answered: the read got nothing.
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, gErrTexts.ReadData);
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     }
     EXPECT_TRUE(lookup.asked.isEmpty());
     printer.stop();

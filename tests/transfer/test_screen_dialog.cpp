@@ -155,6 +155,29 @@ TEST_F(ScreenDialog, LogoIsSentInThePrintersOwnPictureFormat) {
     EXPECT_TRUE(words().contains("update_lcd_logo"));
 }
 
+TEST_F(ScreenDialog, LogoComesFromTheFileNamedAtTheStart) {
+    QImage img(2, 1, QImage::Format_RGB888);
+    img.fill(Qt::red);
+    img.save(dir.file("a.png"));
+    entry(1);
+    ui().Edit2->setText("5");
+    choose(dir.file("a.png"));
+    ASSERT_TRUE(ui().btnDownload->isEnabled());
+    // A display file chosen under the other entry, then back to the logo:
+    // that file is no picture, so nothing goes out (not the earlier logo).
+    entry(0);
+    dir.write("fw.img", TestPattern(500));
+    choose(dir.file("fw.img"));
+    entry(1);
+    printer.clearFrames();
+    ASSERT_TRUE(download());
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(lastBox(), gErrTexts.E_IC);
+    EXPECT_TRUE(printer.frames().empty());
+    EXPECT_FALSE(printer.file("lcd_logo", "5"));
+    EXPECT_EQ(ui().btnDownload->text(), CurrentLangText("msgDL"));
+}
+
 TEST_F(ScreenDialog, LogoTooLargeForTheLogoStoreSendsNothing) {
     QImage img(320, 240, QImage::Format_RGB888);
     img.fill(Qt::red);
