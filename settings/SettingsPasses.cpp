@@ -133,6 +133,9 @@ QString SettingsPages::tabCaption(const QString& tab) const {
 
 void SettingsPages::btnGetClick() {
     if (ReadPassRunning()) return;
+    // A download holds the port: one box now, not one from every step that would open it.
+    QString busy;
+    if (RefusePortOpen(busy, true)) return;
     // 1. The chosen model and the connection information; a failure does not stop Get.
     try {
         if (m_w.applySelectedModel) m_w.applySelectedModel();

@@ -150,8 +150,12 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
         window->TBClick(tb);
     auto* get = window->findChild<QAbstractButton*>("btnGet");
     ASSERT_NE(get, nullptr);
+    const size_t beforeGet = rec.boxes.size();
     get->click();
     ASSERT_TRUE(SpinUntil([&] { return !window->settingsPages->ReadPassRunning(); }, 5000));
+    QTest::qWait(50); // a box the pass would post from its thread
+    ASSERT_EQ(rec.boxes.size(), beforeGet + 1) << "one box for the refused Get";
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy"));
     // The language pass leaves the running page's cancel caption.
     window->ApplyLanguage();
     EXPECT_EQ(f.btnDLFile->text(), GetLangText(gLangFileName, gLangId, "FormDownloadFont_btnDownloadCancel"));
