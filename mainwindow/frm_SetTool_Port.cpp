@@ -129,10 +129,15 @@ void TfrmSetTool::RestorePortTypeInUse(const QString& model) {
 }
 
 void TfrmSetTool::mitemPortOpenClick() {
+    QString busy;
+    if (RefusePortOpen(busy, true)) return;
     gLastPortError = PrtPortOpen(gPortString);
 }
 
 void TfrmSetTool::mitemPortCloseClick() {
+    // Closing under a download would end it without its cancel.
+    QString busy;
+    if (RefusePortOpen(busy, true)) return;
     PrtPortClose();
 }
 

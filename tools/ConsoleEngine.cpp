@@ -159,6 +159,9 @@ ConsoleEngine::~ConsoleEngine() {
 
 bool ConsoleEngine::open() {
     if (m_flavor == Flavor::Page) return OpenCurrentPortChecked();
+    // The raw flavours open the port themselves: a download holding it is kept from them too.
+    QString busy;
+    if (RefusePortOpen(busy, true)) return false;
     const int r = PrtPortOpen(gPortString);
     gLastPortError = r;
     if (r == 0) return true;

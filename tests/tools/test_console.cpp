@@ -3,6 +3,7 @@
 // stand-alone dialog against the simulator.
 #include "EventWait.h"
 #include "ToolFixture.h"
+#include "printer/mdlPrtPort.h"
 #include "tools/ConsoleEngine.h"
 #include "tools/FormCommandTest.h"
 
@@ -355,6 +356,20 @@ TEST_F(DialogTest, OpenFailureNamesItsCode) {
     dlg->btnSendClick();
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, gErrTexts.OpenPort + ":" + QString::number(LT_ERR_CONNECT_REFUSED));
+}
+
+TEST_F(DialogTest, ADownloadHoldingThePortKeepsTheDialogOff) {
+    HoldPortForTransfer(true);
+    struct Release {
+        ~Release() { HoldPortForTransfer(false); }
+    } release;
+    ui->RE1->setPlainText("41");
+    rec.expect();
+    dlg->btnSendClick();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_FALSE(printer.waitForFrames(1, 200));
+    EXPECT_FALSE(dlg->running());
 }
 
 TEST_F(DialogTest, ClosingEndsARun) {
