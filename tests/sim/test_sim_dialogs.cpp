@@ -79,8 +79,8 @@ TEST_F(SimDialogs, TagReadsAndTheConfigurationReport) {
 TEST_F(SimDialogs, EveryIdentityWordAndKeyIsAnsweredAndKeepsWhatIsSet) {
     RawClient c(printer.port());
     ASSERT_TRUE(c.connected());
-    for (const char* word : {"model", "printer", "printer_name", "company", "lcd_model", "tph_model", "sw_ether",
-                             "eth_switch", "sw_com"}) {
+    for (const char* word : {"model", "printer", "printer_name", "company", "lcd_model", "tph_model",
+                             "sw_ether", "eth_switch", "sw_com"}) {
         ASSERT_TRUE(c.send(textFrame("getval \"" + QByteArray(word) + "\"")));
         EXPECT_FALSE(c.collect().isEmpty()) << word;
     }

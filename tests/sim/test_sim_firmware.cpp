@@ -1,9 +1,8 @@
 // The simulator's firmware side, driven by a raw socket client that builds
 // every byte itself: the raw stream, "ota" packets with their end marker, the
 // restart after the update notice, the device update and environment images.
-#include "RawClient.h"
+#include "SimWire.h"
 #include "TransferFixtures.h"
-#include "sim/PrinterSim.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -12,18 +11,14 @@
 
 using sim::FirmwareUpdate;
 using sim::Frame;
-using sim::PrinterSim;
 
 namespace {
 
-QByteArray text(const QByteArray& body) {
-    return QByteArray("\x1b\x1c\x26\x20\x56\x31\x20", 7) + body + "\r\n";
-}
+using simwire::packetCrc;
+using simwire::text;
+
 uint32_t commonCrc(const QByteArray& b) {
     return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size())));
-}
-uint32_t packetCrc(const QByteArray& b) {
-    return uint32_t(crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size())));
 }
 QByteArray otaPacket(uint32_t offset, const QByteArray& slice) {
     return text("do \"ota\"") + Le32(offset) + Le32(uint32_t(slice.size())) + Le32(packetCrc(slice)) + slice;
@@ -35,15 +30,8 @@ QByteArray pattern(int size, int seed = 1) {
     return TestPattern(size, seed, 11);
 }
 
-class SimFirmware : public ::testing::Test {
+class SimFirmware : public SimClientTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(printer.start(0)); }
-    void TearDown() override { printer.stop(); }
-    std::unique_ptr<RawClient> connect() {
-        auto c = std::make_unique<RawClient>(printer.port());
-        EXPECT_TRUE(c->connected());
-        return c;
-    }
     // Waits until the simulator recorded `count` updates.
     std::vector<FirmwareUpdate> updates(size_t count, int boundMs = 2000) {
         QElapsedTimer t;
@@ -52,7 +40,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return printer.firmwareUpdates();
     }
-    PrinterSim printer;
 };
 
 } // namespace

@@ -1,41 +1,21 @@
 // The simulator's screen-file side, driven by a raw socket client that builds
 // every byte itself: the raw "NAME,SIZE," after a start, the logo's own start,
 // the reports after the end commands, the logo room and the eraser.
-#include "RawClient.h"
+#include "SimWire.h"
 #include "TransferFixtures.h"
-#include "sim/PrinterSim.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
-using sim::PrinterSim;
 
 namespace {
 
-QByteArray text(const QByteArray& body) {
-    return QByteArray("\x1b\x1c\x26\x20\x56\x31\x20", 7) + body + "\r\n";
-}
-// A numbered block of 1024: magic, index, length, data padded with zeros, Sum16 of bytes 0 to 9 + n.
-QByteArray block(uint32_t index, const QByteArray& data) {
-    QByteArray b = QByteArray("\xDD\xCC\xBB\xAA", 4) + Le32(index) + char(data.size() & 0xFF) +
-                   char(data.size() >> 8) + data;
-    uint32_t sum = 0;
-    for (char c : b)
-        sum += uint8_t(c);
-    b += QByteArray(1024 - data.size(), '\0');
-    return b + char(sum & 0xFF) + char((sum >> 8) & 0xFF);
-}
+using simwire::block;
+using simwire::text;
 
-class SimScreen : public ::testing::Test {
+class SimScreen : public SimClientTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(printer.start(0)); }
-    void TearDown() override { printer.stop(); }
-    std::unique_ptr<RawClient> connect() {
-        auto c = std::make_unique<RawClient>(printer.port());
-        EXPECT_TRUE(c->connected());
-        return c;
-    }
     // Sends the file after its start, each block answered.
     void sendBlocks(RawClient& c, const QByteArray& data) {
         for (int i = 0, at = 0; at < data.size(); ++i, at += 1024) {
@@ -45,7 +25,6 @@ protected:
             EXPECT_EQ(ack.mid(8, 2), QByteArray(2, '\0')) << i;
         }
     }
-    PrinterSim printer;
 };
 
 } // namespace

@@ -1,16 +1,13 @@
 // The simulator's transfer side, driven by a raw socket client that builds
 // every byte itself: packets, blocks, announcements, the store, faults.
-#include "RawClient.h"
-#include "sim/PrinterSim.h"
+#include "SimWire.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <thread>
-#include <zlib.h>
 
 using sim::DataRecord;
 using sim::Frame;
-using sim::PrinterSim;
 using sim::XferFault;
 
 namespace {
@@ -18,38 +15,16 @@ namespace {
 QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
 }
-QByteArray le(uint32_t v, int n) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-QByteArray text(const QByteArray& body) {
-    return QByteArray("\x1b\x1c\x26\x20\x56\x31\x20", 7) + body + "\r\n";
-}
-// The packet CRC: zlib's CRC-32 started from all ones gives a register that starts at 0.
-uint32_t packetCrc(const QByteArray& b) {
-    return uint32_t(crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size())));
-}
+using simwire::block;
+using simwire::blockAck;
+using simwire::le;
+using simwire::packetCrc;
+using simwire::sum;
+using simwire::text;
+
 QByteArray crcPacket(const QByteArray& name, uint32_t offset, const QByteArray& slice) {
     return text("do \"" + name + "\"") + le(offset, 4) + le(uint32_t(slice.size()), 4) +
            le(packetCrc(slice), 4) + slice;
-}
-uint16_t sum(const QByteArray& b, int n) {
-    uint32_t s = 0;
-    for (int i = 0; i < n; ++i)
-        s += uint8_t(b[i]);
-    return uint16_t(s);
-}
-QByteArray block(uint32_t index, const QByteArray& data, int size) {
-    QByteArray b = hex("DDCCBBAA") + le(index, 4) + le(uint32_t(data.size()), 2) + data;
-    const uint16_t s = sum(b, int(b.size()));
-    b.append(QByteArray(size - data.size(), '\0'));
-    return b + le(s, 2);
-}
-QByteArray blockAck(uint32_t index) {
-    QByteArray a = hex("DDCCBBAA") + le(index, 4) + QByteArray(2, '\0');
-    return a + le(sum(a, 10), 2);
 }
 QByteArray pattern(int size, int seed = 1) {
     QByteArray b(size, '\0');
@@ -58,15 +33,9 @@ QByteArray pattern(int size, int seed = 1) {
     return b;
 }
 
-class SimTransfer : public ::testing::Test {
+class SimTransfer : public SimClientTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(printer.start(0)); }
-    void TearDown() override { printer.stop(); }
-    std::unique_ptr<RawClient> connect() {
-        auto c = std::make_unique<RawClient>(printer.port());
-        EXPECT_TRUE(c->connected());
-        return c;
-    }
+    SimTransfer() : SimClientTest(1) {}
     // Sends a file as numbered blocks of `size`, each answered before the next.
     void sendBlocks(RawClient& c, const QByteArray& data, int size, bool frameRule) {
         const int count = frameRule ? int(data.size()) / size + 1 : (int(data.size()) + size - 1) / size;
@@ -83,7 +52,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return printer.commits().size() >= count;
     }
-    PrinterSim printer{"SIM-200", 1};
 };
 
 TEST_F(SimTransfer, CrcPacketsAreCheckedByTheirOwnCrcAndOffset) {
