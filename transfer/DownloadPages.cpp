@@ -209,11 +209,7 @@ void DownloadPages::hideProgress(const QString& kind) {
 }
 
 bool DownloadPages::refuseWhenBusy() const {
-    if (!m_runningKind.isEmpty() || TransferController::instance().Busy()) {
-        ShowBox(MsgIcon::Warning, gWarnTitle, text("Lang_Xfer_Busy"));
-        return true;
-    }
-    return false;
+    return RefuseWhileTransferring(!m_runningKind.isEmpty());
 }
 
 bool DownloadPages::badName(const QString& name) const {
@@ -698,10 +694,7 @@ void DownloadPages::LoadPdfFileList() {
 }
 
 void DownloadPages::btnGetPDFClick(QObject* sender) {
-    if (Running() || TransferController::instance().Busy()) {
-        ShowBox(MsgIcon::Warning, gWarnTitle, text("Lang_Xfer_Busy"));
-        return;
-    }
+    if (RefuseWhileTransferring(Running())) return;
     try {
         if (!OpenCurrentPortChecked()) return;
         struct Close {

@@ -139,9 +139,7 @@ void TfraDownAutoTempFile::ShowCloseSwitchButton() {
 }
 
 bool TfraDownAutoTempFile::refuseWhenBusy() const {
-    if (!Running() && !TransferController::instance().Busy()) return false;
-    ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
-    return true;
+    return RefuseWhileTransferring(Running());
 }
 
 void TfraDownAutoTempFile::showWriteError() const {

@@ -92,10 +92,7 @@ void TfraDownFonts::connectControls() {
     };
     click(ui->Button2, "20200525_181501", [this](QObject*) {
         // The choice reads the figures on a fresh connection, which would cut a running download.
-        if (Running() || TransferController::instance().Busy())
-            ShowBox(MsgIcon::Warning, gWarnTitle, lang("Lang_Xfer_Busy"));
-        else
-            Button2Click();
+        if (!RefuseWhileTransferring(Running())) Button2Click();
     });
     click(ui->btnDLFont, "20200525_181502", [this](QObject*) { btnDLFontClick(); });
     click(ui->btnGetAllFont, "20200525_181503", [this](QObject*) { btnGetAllFontClick(); });

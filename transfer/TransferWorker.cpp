@@ -66,6 +66,12 @@ void TransferController::End(const void* owner) {
     m_owner = nullptr;
     HoldPortForTransfer(false);
 }
+bool RefuseWhileTransferring(bool ownRunning) {
+    if (!ownRunning && !TransferController::instance().Busy()) return false;
+    ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
+    return true;
+}
+
 bool TransferController::Busy() const {
     std::lock_guard lk(m_mutex);
     return m_owner != nullptr;

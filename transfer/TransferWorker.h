@@ -141,6 +141,9 @@ private:
     mutable std::mutex m_mutex;
     const void* m_owner = nullptr;
 };
+// True after the "busy" box when a transfer holds the port, or the caller's own runs:
+// nothing else may talk to the printer until it ends.
+bool RefuseWhileTransferring(bool ownRunning = false);
 
 class QLabel;
 class QProgressBar;
