@@ -15,14 +15,6 @@
 
 namespace {
 
-QHash<QString, bool> flagsOf(const MainWindowContext& w, std::initializer_list<const char*> names) {
-    QHash<QString, bool> flags;
-    for (const char* n : names)
-        if (auto* box = w.find<QCheckBox>(QString::fromLatin1(n)))
-            flags[QString::fromLatin1(n)] = box->isChecked();
-    return flags;
-}
-
 QStringList editTexts(const MainWindowContext& w, const char* prefix, int count) {
     QStringList texts;
     for (int i = 1; i <= count; ++i)
@@ -103,8 +95,8 @@ void SettingsPages::WriteRs232Page(WriteTally& tally) {
     f.parity = c<QComboBox>("cbbParity")->currentText();
     f.flow = c<QComboBox>("cmbFlowControl")->currentText();
     f.stopBits = c<QComboBox>("cbbStopBits")->currentText();
-    f.flags = flagsOf(m_w, {"chkRwFlag_CommBaudRate", "chkRwFlag_CommDataBits", "chkRwFlag_CommParity",
-                            "chkRwFlag_CommFlowControl", "chkRwFlag_CommStopBits"});
+    f.flags = CheckedFlagsOf(m_w, {"chkRwFlag_CommBaudRate", "chkRwFlag_CommDataBits", "chkRwFlag_CommParity",
+                                   "chkRwFlag_CommFlowControl", "chkRwFlag_CommStopBits"});
     SendWirePlan(Rs232WritePlan(f, Context()), tally);
 }
 
@@ -191,7 +183,7 @@ void SettingsPages::WriteBluetoothPage(WriteTally& tally) {
     f.pairingCaption = c<QComboBox>("cmbBtSimplePairing")->currentText();
     f.pin = c<QLineEdit>("txtBTPWD")->text();
     f.multiConnCaption = c<QComboBox>("cmbBluetoothMultiCnnection")->currentText();
-    f.flags = flagsOf(
+    f.flags = CheckedFlagsOf(
         m_w, {"chkRwFlag_BtSwitch", "chkRwFlag_BtName", "chkRwFlag_BtSimplePairing", "chkRwFlag_BtPwd"});
     SendWirePlan(BluetoothWritePlan(f, Context(), devPrt()), tally);
 }
@@ -260,8 +252,9 @@ EthernetForm SettingsPages::ethernetFormNow() const {
     f.macEditable = c<QLineEdit>("txtIP_MAC1")->isEnabled() && !macFlag->isHidden();
     f.dnsKnown = m_dnsKnown;
     f.portKnown = m_portKnown;
-    f.flags = flagsOf(m_w, {"chkRwFlag_EthSwitch", "chkRwFlag_EthDhcp", "chkRwFlag_EthIp",
-                            "chkRwFlag_EthSubNetmask", "chkRwFlag_EthGateway", "chkRwFlag_EthMacAddr"});
+    f.flags =
+        CheckedFlagsOf(m_w, {"chkRwFlag_EthSwitch", "chkRwFlag_EthDhcp", "chkRwFlag_EthIp",
+                             "chkRwFlag_EthSubNetmask", "chkRwFlag_EthGateway", "chkRwFlag_EthMacAddr"});
     return f;
 }
 
@@ -306,7 +299,7 @@ void SettingsPages::WriteIpv6Page(WriteTally& tally) {
     f.address = c<QLineEdit>("txtlIPv6")->text();
     f.prefixLength = c<QLineEdit>("txtV6SubnetLen")->text();
     f.gateway = c<QLineEdit>("txtV6Gateway")->text();
-    f.flags = flagsOf(m_w, {"CheckBox7", "CheckBox8", "CheckBox9"});
+    f.flags = CheckedFlagsOf(m_w, {"CheckBox7", "CheckBox8", "CheckBox9"});
     SendWirePlan(Ipv6WritePlan(f, Context()), tally);
 }
 

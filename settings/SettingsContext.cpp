@@ -12,6 +12,7 @@
 #include "core/mdlGlobal.h"
 #include "settings/SettingsPages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,14 @@ QString SettingsText(const MainWindowContext& w, const QString& key) {
         if (!t.isEmpty()) return t;
     }
     return GetLangText(gLangFileName, gLangId, key);
+}
+
+QHash<QString, bool> CheckedFlagsOf(const MainWindowContext& w, std::initializer_list<const char*> names) {
+    QHash<QString, bool> flags;
+    for (const char* n : names)
+        if (auto* box = w.find<QCheckBox>(QString::fromLatin1(n)))
+            flags[QString::fromLatin1(n)] = box->isChecked();
+    return flags;
 }
 
 SettingsContext CaptureSettingsContext(const MainWindowContext& w) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 struct MainWindowContext;
 
@@ -124,6 +125,9 @@ const QStringList& SettingsTextKeys();
 // A text of the current language: the window's message slots first, then the
 // language object's table, then the language file. User-interface thread.
 QString SettingsText(const MainWindowContext& w, const QString& key);
+
+// The read/write flags by name as the window shows them; a flag the window lacks is left out.
+QHash<QString, bool> CheckedFlagsOf(const MainWindowContext& w, std::initializer_list<const char*> names);
 
 // The value-list context of the copy: its model, generation, keys and lists.
 struct ValueListContext;

@@ -7,22 +7,9 @@
 #include "settings/ZplDplPage.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
-
-namespace {
-
-QHash<QString, bool> flagsOf(const MainWindowContext& w, std::initializer_list<const char*> names) {
-    QHash<QString, bool> flags;
-    for (const char* n : names)
-        if (auto* box = w.find<QCheckBox>(QString::fromLatin1(n)))
-            flags[QString::fromLatin1(n)] = box->isChecked();
-    return flags;
-}
-
-} // namespace
 
 static TDplReadContext DplReadContextOf(const SettingsContext& c) {
     TDplReadContext context;
@@ -93,8 +80,8 @@ ZplForm SettingsPages::zplForm() const {
     f.controlPrefix = c<QLineEdit>("txtZControlPrefix")->text();
     f.formatPrefix = c<QLineEdit>("txtZFormatPrefix")->text();
     f.delimiter = c<QLineEdit>("txtZDelimiterChar")->text();
-    f.flags = flagsOf(m_w, {"chkRwFlag_ZplZPrintWidth", "chkRwFlag_ZplZControlPrefix",
-                            "chkRwFlag_ZplZFormatPrefix", "chkRwFlag_ZplZDelimiterChar"});
+    f.flags = CheckedFlagsOf(m_w, {"chkRwFlag_ZplZPrintWidth", "chkRwFlag_ZplZControlPrefix",
+                                   "chkRwFlag_ZplZFormatPrefix", "chkRwFlag_ZplZDelimiterChar"});
     return f;
 }
 
@@ -134,7 +121,7 @@ void SettingsPages::WriteDplPage(WriteTally& tally) {
     DplForm f;
     f.labelWidth = c<QLineEdit>("txtDLabelWidth")->text();
     f.controlCodes = c<QComboBox>("cmbDControlCodes")->currentText();
-    f.flags = flagsOf(m_w, {"chkRwFlag_DplDControlCodes", "chkRwFlag_DplDLabelWidth"});
+    f.flags = CheckedFlagsOf(m_w, {"chkRwFlag_DplDControlCodes", "chkRwFlag_DplDLabelWidth"});
     SendWirePlan(DplControlCodesPlan(f, sc), tally);
     if (tally.linkLost()) return;
     // User codes, whatever the flags.
