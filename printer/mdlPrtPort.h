@@ -67,19 +67,11 @@ void PrtDiscardStaleInput();
 void PrtDiscardStaleInputOn(PrinterHandle handle);
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
-// A running transfer holds the current port from its start to its end: an
-// open from any other thread would drain or close it under the blocks, so
-// it is refused with the "busy" text (and box when the caller shows boxes).
-// The transfer's own threads mark themselves and open as usual.
-void HoldPortForTransfer(bool held);
-class TransferPortThread {
-public:
-    TransferPortThread();
-    ~TransferPortThread();
-    TransferPortThread(const TransferPortThread&) = delete;
-    TransferPortThread& operator=(const TransferPortThread&) = delete;
-};
-// The result a refused open leaves in gLastPortError; never the library's.
+// While a job holds the port (printer/PortHolder.h) an open, read or write
+// from a thread that does not act for it is refused with the busy text (and
+// box when the caller shows boxes): it would drain or close the port under
+// the job, or put its frames between the job's.
+// The result a refused call leaves in gLastPortError; never the library's.
 inline constexpr int kPortHeldResult = -7;
 // True (after the box when showBox) when this thread may not open the port now.
 bool RefusePortOpen(QString& errorText, bool showBox);

@@ -223,7 +223,7 @@ bool ConsoleEngine::SendOnce(const QByteArray& bytes, int readLength) {
 
 bool ConsoleEngine::StartRepeat(const QByteArray& bytes, int intervalMs, int readLength) {
     if (m_running) return false;
-    auto token = std::make_unique<ToolPortGuard>();
+    auto token = std::make_unique<PortHoldScope>();
     if (!token->ok()) return false;
     m_reconnectFailures = 0;
     m_sendBytes = bytes;

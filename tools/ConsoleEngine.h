@@ -12,7 +12,7 @@
 #include <optional>
 
 class QTimer;
-class ToolPortGuard;
+class PortHoldScope;
 
 class ConsoleEngine : public QObject {
     Q_OBJECT
@@ -100,7 +100,7 @@ private:
     QTimer* m_sendTimer;
     QTimer* m_recoveryTimer;
     Hooks m_hooks;
-    std::unique_ptr<ToolPortGuard> m_runToken;
+    std::unique_ptr<PortHoldScope> m_runToken;
     bool m_running = false;
     QByteArray m_sendBytes;
     int m_readLength = 0;

@@ -21,11 +21,12 @@ ToolJob::ToolJob(QObject* owner) : QObject(owner), m_worker(new Worker(this)) {
 
 ToolJob::~ToolJob() {
     m_worker->stop();
-    if (m_running) ReleaseToolPortToken();
+    if (m_running) PortHolder::instance().give(this);
 }
 
 bool ToolJob::start(std::function<void(ToolJobControl&)> work, std::function<void()> finished) {
-    if (m_running || !TakeToolPortToken()) {
+    // The work's exchanges run on the worker, which acts for this job.
+    if (m_running || !PortHolder::instance().take(this, false)) {
         ShowToolPortBusy();
         return false;
     }
@@ -34,7 +35,8 @@ bool ToolJob::start(std::function<void(ToolJobControl&)> work, std::function<voi
     m_running = true;
     ToolJobControl* control = m_control.get();
     m_worker->start(QStringLiteral("20240701_300102"),
-                    [control, work = std::move(work)](const std::atomic<bool>& stop) {
+                    [this, control, work = std::move(work)](const std::atomic<bool>& stop) {
+                        const PortActing acting(this);
                         control->m_stop = &stop;
                         work(*control);
                     });
@@ -44,7 +46,7 @@ bool ToolJob::start(std::function<void(ToolJobControl&)> work, std::function<voi
 void ToolJob::ended() {
     m_worker->stop(); // the work has left: this frees its thread at once
     m_running = false;
-    ReleaseToolPortToken();
+    PortHolder::instance().give(this);
     auto done = std::move(m_finished);
     m_finished = nullptr;
     if (done) SlotGuard(QStringLiteral("20240701_300103"), done);

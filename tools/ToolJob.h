@@ -1,7 +1,7 @@
 #pragma once
 // Long tool work on a worker thread: the window stays live, the results and
 // boxes reach the window through queued calls, Cancel is checked between
-// exchanges, and the tools' port token is held until the work has ended.
+// exchanges, and the port holder is held until the work has ended.
 #include <QObject>
 #include <atomic>
 #include <functional>

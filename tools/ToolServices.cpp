@@ -103,41 +103,14 @@ void ToolPause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// ---- port token ----
-
-namespace {
-std::atomic<bool> gToolPortHeld{false};
-}
-
-bool TakeToolPortToken() {
-    bool expected = false;
-    return gToolPortHeld.compare_exchange_strong(expected, true);
-}
-
-void ReleaseToolPortToken() {
-    gToolPortHeld = false;
-}
-
-ToolPortGuard::ToolPortGuard(bool quiet) {
-    m_held = TakeToolPortToken();
-    if (!m_held && !quiet) ShowToolPortBusy();
-}
-
-ToolPortGuard::~ToolPortGuard() {
-    release();
-}
-
-void ToolPortGuard::release() {
-    if (m_held) ReleaseToolPortToken();
-    m_held = false;
-}
+// ---- port holder ----
 
 bool ToolPortBusy() {
-    return gToolPortHeld;
+    return PortHolder::instance().held();
 }
 
 void ShowToolPortBusy() {
-    ShowBox(MsgIcon::Warning, gWarnTitle, ToolText(QStringLiteral("Lang_Tool_PortBusy")));
+    ShowPortBusy();
 }
 
 // ---- texts ----

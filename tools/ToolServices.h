@@ -2,6 +2,8 @@
 // Services every printer tool uses: a port session that always closes, the
 // one place for the tools' fixed pauses, the port token that keeps two tool
 // actions from interleaving their frames, and the tools' message texts.
+#include "printer/PortHolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,26 +44,12 @@ void ToolPause(int ms);
 using ToolPauseHook = std::function<void(int ms)>;
 ToolPauseHook SetToolPauseHook(ToolPauseHook hook);
 
-// The tools' port token. While one tool action holds it, another is refused
-// with a clear message instead of sending its frames in between.
-class ToolPortGuard {
-public:
-    // Takes the token; when it is held, shows the busy message (unless quiet).
-    explicit ToolPortGuard(bool quiet = false);
-    ~ToolPortGuard();
-    ToolPortGuard(const ToolPortGuard&) = delete;
-    ToolPortGuard& operator=(const ToolPortGuard&) = delete;
-    bool ok() const { return m_held; }
-    void release();
-
-private:
-    bool m_held = false;
-};
+// A tool action on this thread holds the program's one port holder
+// (printer/PortHolder.h): while any job holds it, the action is refused with
+// the busy message instead of sending its frames in between.
+using ToolPortGuard = PortHoldScope;
 bool ToolPortBusy();
 void ShowToolPortBusy();
-// The token without a guard (a job holds it across threads); false when held.
-bool TakeToolPortToken();
-void ReleaseToolPortToken();
 
 // Fills the placeholders of a language text with the values in order: "{i}"
 // (first occurrence) for value i when the text has it, otherwise the next

@@ -1,4 +1,5 @@
 #include "transfer/FilesPage.h"
+#include "printer/PortHolder.h"
 
 #include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
@@ -186,7 +187,7 @@ void FilesPage::connectControls() {
         if (!b) return;
         connect(b, &QAbstractButton::clicked, this, [this, b, tag, handler] {
             // A download owns the port until it ends: nothing else may talk to the printer meanwhile.
-            if (TransferController::instance().Busy()) return showWarnBox("Lang_Xfer_Busy");
+            if (RefuseWhilePortHeld()) return;
             SlotGuard(QString::fromLatin1(tag), [&] { handler(b); });
         });
     };

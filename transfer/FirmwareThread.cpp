@@ -1,4 +1,5 @@
 #include "transfer/FirmwareThread.h"
+#include "printer/PortHolder.h"
 
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -26,8 +27,7 @@ FirmwareThread::~FirmwareThread() {
 
 bool FirmwareThread::Start() {
     if (Running() || !TransferController::instance().Begin(this)) {
-        ShowBox(MsgIcon::Warning, gWarnTitle,
-                GetLangText(gLangFileName, gLangId, QStringLiteral("Lang_Xfer_Busy")));
+        ShowPortBusy();
         return false;
     }
     m_owning = true;
@@ -46,7 +46,7 @@ bool FirmwareThread::Start() {
     const bool started =
         m_worker.start(QStringLiteral("ERRNO:20190917_100301"), [this](const std::atomic<bool>& stop) {
             m_stop = &stop;
-            const TransferPortThread own;
+            const PortActing own(this);
             try {
                 Execute();
             } catch (...) {

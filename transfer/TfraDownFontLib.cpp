@@ -1,4 +1,5 @@
 #include "transfer/TfraDownFontLib.h"
+#include "printer/PortHolder.h"
 
 #include "app/CommandsDll.h"
 #include "app/mdlConstLangV.h"
@@ -204,7 +205,7 @@ void TfraDownFontLib::StartOrCancel() {
             if (!OpenTransferFile(check, fileName)) return;
         }
         if (!TransferController::instance().Begin(this)) {
-            ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
+            ShowPortBusy();
             return;
         }
         m_holdsTransfer = true;

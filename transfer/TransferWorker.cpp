@@ -1,5 +1,7 @@
 #include "transfer/TransferWorker.h"
 
+#include "printer/PortHolder.h"
+
 #include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
@@ -54,27 +56,20 @@ TransferController& TransferController::instance() {
     return c;
 }
 bool TransferController::Begin(const void* owner) {
-    std::lock_guard lk(m_mutex);
-    if (m_owner && m_owner != owner) return false;
-    m_owner = owner;
-    HoldPortForTransfer(true);
-    return true;
+    // The transfer's exchanges run on its own threads, which mark themselves.
+    return PortHolder::instance().take(owner, false);
 }
 void TransferController::End(const void* owner) {
-    std::lock_guard lk(m_mutex);
-    if (m_owner != owner) return;
-    m_owner = nullptr;
-    HoldPortForTransfer(false);
+    PortHolder::instance().give(owner);
 }
 bool RefuseWhileTransferring(bool ownRunning) {
-    if (!ownRunning && !TransferController::instance().Busy()) return false;
-    ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
+    if (!ownRunning && !PortHolder::instance().held()) return false;
+    ShowPortBusy();
     return true;
 }
 
 bool TransferController::Busy() const {
-    std::lock_guard lk(m_mutex);
-    return m_owner != nullptr;
+    return PortHolder::instance().held();
 }
 
 // ---- the worker ----
@@ -95,7 +90,7 @@ TransferWorker::~TransferWorker() {
 
 bool TransferWorker::Start(TransferJob job) {
     if (m_worker.isRunning() || !TransferController::instance().Begin(this)) {
-        ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
+        ShowPortBusy();
         return false;
     }
     if (!job.state.Start(job.state.gXferBlockSize, job.countRule)) {
@@ -161,7 +156,7 @@ QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, b
 }
 
 void TransferWorker::run(TransferJob& job, const std::atomic<bool>& stop) {
-    const TransferPortThread own;
+    const PortActing own(this);
     try {
         transfer(job, stop);
     } catch (...) {

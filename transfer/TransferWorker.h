@@ -129,19 +129,15 @@ private:
     QString m_message;
 };
 
-// The program's one running transfer.
+// A transfer's hold of the program's one port holder (printer/PortHolder.h).
 class TransferController {
 public:
     static TransferController& instance();
     bool Begin(const void* owner);
     void End(const void* owner);
-    bool Busy() const;
-
-private:
-    mutable std::mutex m_mutex;
-    const void* m_owner = nullptr;
+    bool Busy() const; // any job holds the port
 };
-// True after the "busy" box when a transfer holds the port, or the caller's own runs:
+// True after the "busy" box when any job holds the port, or the caller's own runs:
 // nothing else may talk to the printer until it ends.
 bool RefuseWhileTransferring(bool ownRunning = false);
 

@@ -1,4 +1,5 @@
 #include "transfer/uDownFontLibType1Thread.h"
+#include "printer/PortHolder.h"
 
 #include "app/mdlQarnVar.h"
 #include "core/DebugLog.h"
@@ -61,8 +62,10 @@ TDownFontLibType1Thread::~TDownFontLibType1Thread() {
 void TDownFontLibType1Thread::Resume() {
     if (!Device && gQarnVar) Device = gQarnVar->DevPrt;
     m_succeeded = false;
-    m_worker.start(QStringLiteral("ERRNO:20190925_182502"), [this](const std::atomic<bool>& stop) {
-        const TransferPortThread own;
+    // The frame that starts the download holds the port; this thread acts for it.
+    const void* holder = PortHolder::instance().owner();
+    m_worker.start(QStringLiteral("ERRNO:20190925_182502"), [this, holder](const std::atomic<bool>& stop) {
+        const PortActing own(holder);
         Execute(stop);
     });
 }

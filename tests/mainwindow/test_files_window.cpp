@@ -155,7 +155,7 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     ASSERT_TRUE(SpinUntil([&] { return !window->settingsPages->ReadPassRunning(); }, 5000));
     QTest::qWait(50); // a box the pass would post from its thread
     ASSERT_EQ(rec.boxes.size(), beforeGet + 1) << "one box for the refused Get";
-    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy"));
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy"));
     // The language pass leaves the running page's cancel caption.
     window->ApplyLanguage();
     EXPECT_EQ(f.btnDLFile->text(), GetLangText(gLangFileName, gLangId, "FormDownloadFont_btnDownloadCancel"));
@@ -168,12 +168,12 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
             << frames[i].verb.toStdString() << " " << frames[i].word.toStdString();
     EXPECT_EQ(printer.connectionsAccepted(), connections);
     ASSERT_GT(rec.boxes.size(), boxes);
-    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy"));
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy"));
 
     ASSERT_TRUE(SpinUntil(
         [&] {
             return !window->downloadPages->Running() &&
-                   rec.boxes.back().text != GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy");
+                   rec.boxes.back().text != GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy");
         },
         15000));
     EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "_DownloadSuccess"));

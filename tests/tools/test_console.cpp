@@ -3,6 +3,7 @@
 // stand-alone dialog against the simulator.
 #include "EventWait.h"
 #include "ToolFixture.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/ConsoleEngine.h"
 #include "tools/FormCommandTest.h"
@@ -359,10 +360,12 @@ TEST_F(DialogTest, OpenFailureNamesItsCode) {
 }
 
 TEST_F(DialogTest, ADownloadHoldingThePortKeepsTheDialogOff) {
-    HoldPortForTransfer(true);
+    int download = 0; // another job's hold, as a download takes it
+    ASSERT_TRUE(PortHolder::instance().take(&download, false));
     struct Release {
-        ~Release() { HoldPortForTransfer(false); }
-    } release;
+        int* owner;
+        ~Release() { PortHolder::instance().give(owner); }
+    } release{&download};
     ui->RE1->setPlainText("41");
     rec.expect();
     dlg->btnSendClick();

@@ -214,7 +214,7 @@ TEST_F(AutoTempFrame, ButtonsWaitForTheRunningDownloadAndComeBackAfter) {
         b->click();
     ASSERT_TRUE(finish());
     EXPECT_EQ(rec.dialogsRun, 0);
-    QStringList expected(std::size(refused), lang("Lang_Xfer_Busy"));
+    QStringList expected(std::size(refused), lang("Lang_Tool_PortBusy"));
     expected << lang("_DownloadSuccess");
     EXPECT_EQ(boxTexts(), expected);
     const QStringList after = textFrames();
@@ -241,7 +241,7 @@ TEST_F(AutoTempFrame, ButtonsWaitForTheRunningDownloadAndComeBackAfter) {
     frame->ui->btnDLFile->click();
     TransferController::instance().End(&owner);
     EXPECT_TRUE(printer.frames().empty());
-    EXPECT_EQ(boxTexts(), QStringList(2, lang("Lang_Xfer_Busy")));
+    EXPECT_EQ(boxTexts(), QStringList(2, lang("Lang_Tool_PortBusy")));
 }
 
 TEST_F(AutoTempFrame, AFailedOpenBeforeTheDuplicateCheckIsToldOnce) {

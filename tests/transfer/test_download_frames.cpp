@@ -377,7 +377,7 @@ TEST_F(DownloadFrames, NoFileChoiceWhileTheDownloadRuns) {
     f->ui->Button2->click();
     ASSERT_TRUE(finish(*f));
     EXPECT_EQ(rec.dialogsRun, 0);
-    EXPECT_EQ(boxTexts(), (QStringList{lang("Lang_Xfer_Busy"), lang("_DownloadSuccess")}));
+    EXPECT_EQ(boxTexts(), (QStringList{lang("Lang_Tool_PortBusy"), lang("_DownloadSuccess")}));
     const auto stored = printer.file("fonts", "E_Big.ttf");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bytes, TestPattern(5000));
