@@ -1,4 +1,5 @@
 #include "printer/CmdsIoCallbacks.h"
+#include "printer/PortHolder.h"
 
 #include "core/CedQueue.h"
 #include "platform/cendrix/Cendrix.h"
@@ -28,6 +29,12 @@ int32_t intOf(const int32_t* p) {
     return p ? *p : 0;
 }
 
+// The command library works for the job that called it, on threads of its
+// own: its port calls act for whoever holds the port.
+struct LibraryActing {
+    PortActing acting{PortHolder::instance().owner()};
+};
+
 } // namespace
 
 int32_t IoIsPortOpen() {
@@ -35,6 +42,7 @@ int32_t IoIsPortOpen() {
 }
 
 int32_t IoOpenPort(int32_t* code) {
+    const LibraryActing acting;
     try {
         if (gPortOpen != 0) {
             setCode(code, openCode(&TConstVar::OpenResultAlready, kCdxOpenAlready));
@@ -54,6 +62,7 @@ int32_t IoOpenPort(int32_t* code) {
 }
 
 int32_t IoClosePort(int32_t* code) {
+    const LibraryActing acting;
     try {
         if (gPortOpen == 0) {
             setCode(code, openCode(&TConstVar::CloseResultNotOpen, kCdxCloseNotOpen));
@@ -73,6 +82,7 @@ int32_t IoClosePort(int32_t* code) {
 }
 
 int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
+    const LibraryActing acting;
     try {
         if (!bytes || count < 0) return 0;
         const int r = PrtWriteData(bytes, count);
@@ -84,6 +94,7 @@ int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
 }
 
 int32_t IoReadData(uint8_t* buffer, int32_t count, int32_t* got) {
+    const LibraryActing acting;
     if (got) *got = 0;
     try {
         if (!buffer || count <= 0) return 0;

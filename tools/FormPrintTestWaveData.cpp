@@ -1,6 +1,7 @@
 #include "tools/FormPrintTestWaveData.h"
 
 #include "core/Notifier.h"
+#include "printer/PortHolder.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCmdWords.h"
@@ -132,7 +133,10 @@ void TFormPrintTestWaveData::btnStartClick() {
     WaveCaptureBuffer().clear();
     ui->btnStart->setEnabled(false);
     ui->btnEnd->setEnabled(true);
-    m_reader = std::make_unique<TAnonymousThread>([this](TAnonymousThread& t) { ReadLoop(t); });
+    m_reader = std::make_unique<TAnonymousThread>([this](TAnonymousThread& t) {
+        const PortActing acting(m_port.owner());
+        ReadLoop(t);
+    });
     m_reader->Start();
 }
 

@@ -330,11 +330,11 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
 
     rfid.btnDLRFID->click(); // another page: refused, the running one goes on
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
+    EXPECT_EQ(lastBox(), t("Lang_Tool_PortBusy"));
     EXPECT_TRUE(pages->Running());
     files.btnGetAllImage->click(); // the port is the transfer's until it ends
     ASSERT_EQ(rec.boxes.size(), 2u);
-    EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
+    EXPECT_EQ(lastBox(), t("Lang_Tool_PortBusy"));
     EXPECT_EQ(files.lsbImage->count(), 0);
 
     QElapsedTimer clock;
