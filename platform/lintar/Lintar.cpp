@@ -4,6 +4,7 @@
 #include "platform/lintar/PortString.h"
 #include "platform/lintar/Transports.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -25,6 +26,7 @@ namespace {
 
 std::atomic<int> gConnectTimeoutMs{3000};
 std::atomic<int> gWriteTimeoutMs{5000};
+std::atomic<int> gTcpSendBufferBytes{0};
 
 // Live handles, so a destroyed or foreign handle is an error code, not a crash.
 std::mutex gHandlesMutex;
@@ -80,6 +82,12 @@ void setWriteTimeoutMs(int ms) {
 }
 int writeTimeoutMs() {
     return gWriteTimeoutMs;
+}
+void setTcpSendBufferBytes(int bytes) {
+    gTcpSendBufferBytes = std::max(bytes, 0);
+}
+int tcpSendBufferBytes() {
+    return gTcpSendBufferBytes;
 }
 } // namespace lintar
 
