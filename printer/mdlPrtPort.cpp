@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
+#include "core/Worker.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PortHolder.h"
@@ -96,6 +97,7 @@ int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int i
         if (total >= count) break;
         if (clock.elapsed() > qint64(attempts) * intervalMs) break;
         if (i + 1 < attempts) PrtWaitAnswer(intervalMs, AnswerEnd::byteCount(count - total));
+        if (StopRequested()) break; // the wait ended early: no more tries for a stopped job
     }
     got = total;
     return result;

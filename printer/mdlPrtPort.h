@@ -56,7 +56,7 @@ int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, ui
 // input holds the complete answer that `end` describes. Every reader waits
 // through these.
 // The result is the library's: not 0 when the printer went away before the
-// answer was complete.
+// answer was complete. On a worker's thread a stop ends the pause at once.
 int PrtWaitAnswer(int maxMs, const AnswerEnd& end);
 int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end);
 // Measurements only: makes every answer pause take its full length.
@@ -65,6 +65,7 @@ void SetFixedAnswerPauses(bool fixed);
 // every query drops it, without waiting, right before it is written.
 void PrtDiscardStaleInput();
 void PrtDiscardStaleInputOn(PrinterHandle handle);
+// Tries reads until `count` bytes came; a stopped worker's job tries no more.
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
 // While a job holds the port (printer/PortHolder.h) an open, read or write

@@ -266,6 +266,12 @@ public:
     void clearFaults(); // all of them; also ends endless output
     // While set, connection attempts are refused (nothing listens).
     void setRefuseConnections(bool refuse);
+    // A printer on a slow line: at most `bytes` are taken from each connection
+    // every intervalMs (0 bytes: nothing is ever taken), and the receive
+    // buffer shrinks so that the sender feels it. intervalMs 0: no limit (at
+    // first). Set it before start(): the buffer size holds for connections
+    // accepted afterwards.
+    void setReadRate(int bytes, int intervalMs);
 
     // Frame log.
     std::vector<Frame> frames() const;
@@ -309,11 +315,14 @@ private:
         bool keyLength = false;  // the length of a key download comes next
         bool keyPayload = false; // the announced raw frame is the key
         bool screenHead = false; // the raw "NAME,SIZE," of a screen-file start comes next
+        int readBudget = -1;     // bytes still taken in this interval; -1: no limit
+        int64_t readRefillMs = 0;
     };
 
     void run();
     void wake();
     bool openListener();
+    void shrinkReceiveBuffer(int fd) const;
     void handleInput(Conn& c);
     void parseInput(Conn& c);
     void handleFrame(Conn& c, Frame frame);
@@ -390,6 +399,9 @@ private:
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
     bool m_refuse = false;
+    // Read by openListener(), which runs with and without m_mutex held.
+    std::atomic<int> m_readBytes{0};
+    std::atomic<int> m_readIntervalMs{0};
     bool m_fontRefuse = false;
     bool m_autoformSingle = false;
     bool m_autoformSwitchOk = false;

@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
     parser.addOption({"settings-profile",
                       "Settings pages' values: \"gen2\", \"gen1\" (300 dpi), \"v10\" or \"unlock\".",
                       "profile"});
+    parser.addOption(
+        {"read-rate",
+         "A printer on a slow line: takes at most BYTES every MS milliseconds (960/1000 is about "
+         "9600 Bd; 0/1000 takes nothing).",
+         "BYTES/MS"});
     parser.process(app);
 
     bool ok = false;
@@ -117,6 +122,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         printer.setOtaRestart(ms);
+    }
+    if (parser.isSet("read-rate")) {
+        const QStringList parts = parser.value("read-rate").split('/');
+        bool bytesOk = false, msOk = false;
+        const int bytes = parts.size() == 2 ? parts[0].toInt(&bytesOk) : -1;
+        const int ms = parts.size() == 2 ? parts[1].toInt(&msOk) : -1;
+        if (!bytesOk || !msOk || bytes < 0 || ms <= 0) {
+            std::fprintf(stderr, "--read-rate must be BYTES/MS, e.g. 960/1000\n");
+            return 2;
+        }
+        printer.setReadRate(bytes, ms);
     }
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {
