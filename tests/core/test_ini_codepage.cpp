@@ -100,6 +100,28 @@ TEST(IniFile, ReadsUtf16AndUtf8Bom) {
     EXPECT_EQ(IniFile::read(d.file("le.ini"), "2052", "Caption"), QString::fromUtf8("打印机设置"));
 }
 
+// Half a surrogate pair in a UTF-16 file reads as the replacement character,
+// as the file written back in UTF-8 has it: names stay found after a write.
+TEST(IniFile, Utf16HalfSurrogateReadsAsWrittenBack) {
+    TempDir d;
+    for (const char16_t half : {u'\xDF65', u'\xD83D'}) {
+        const QString name = QStringLiteral("Caf") + QChar(half) + QStringLiteral("x");
+        const QString text = "[" + name + "]\r\nk=v\r\n";
+        QByteArray be("\xFE\xFF");
+        for (QChar c : text)
+            be += char(c.unicode() >> 8), be += char(c.unicode() & 0xFF);
+        d.write("be.ini", be);
+        const QString shown =
+            QStringLiteral("Caf") + QChar(QChar::ReplacementCharacter) + QStringLiteral("x");
+        EXPECT_EQ(IniFile(d.file("be.ini")).sections(), QStringList{shown});
+        ASSERT_TRUE(IniFile::write(d.file("be.ini"), shown, "w", "written"));
+        const IniFile again(d.file("be.ini"));
+        EXPECT_EQ(again.sections(), QStringList{shown});
+        EXPECT_EQ(again.readString(shown, "w"), "written");
+        EXPECT_EQ(again.readString(shown, "k"), "v");
+    }
+}
+
 TEST(IniFile, WriteCreatesMissingFile) {
     TempDir d;
     ASSERT_TRUE(IniFile::write(d.file("new.ini"), "S", "k", "v"));
