@@ -41,13 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lists.save(PickListKind::Makers, takenMakers, {}, &error))
         FUZZ_CHECK(shownOf(lists.lines(PickListKind::Makers)) == shownOf(takenMakers));
 
+    // A line added to a list: the list as it was, and the line after it.
     QStringList takenModels;
     for (const QString& m : shownOf(lists.lines(PickListKind::HeadModels)))
         if (PickEntryRefusal(PickListKind::HeadModels, m).isEmpty()) takenModels << m;
-    if (!takenModels.isEmpty() &&
-        lists.appendUniqueLine(PickListKind::HeadModels, takenModels.constFirst() + "x", &error))
-        FUZZ_CHECK(lists.lines(PickListKind::HeadModels)
-                       .contains(takenModels.constFirst() + "x", Qt::CaseInsensitive));
+    if (!takenModels.isEmpty()) {
+        const QStringList before = lists.lines(PickListKind::HeadModels);
+        const QString value = takenModels.constFirst() + "x";
+        const bool there = before.contains(value, Qt::CaseInsensitive);
+        if (lists.appendUniqueLine(PickListKind::HeadModels, value, &error))
+            FUZZ_CHECK(lists.lines(PickListKind::HeadModels) ==
+                       (there ? before : before + QStringList{value}));
+    }
 
     if (maker.isEmpty()) return 0;
     QStringList names;
