@@ -47,7 +47,10 @@ struct Pages {
         for (const auto& [name, kind] : EditInputKinds()) {
             if (auto* e = context.find<QLineEdit>(name))
                 e->setValidator(new FieldValidator(
-                    kind, [name] { return TakesDecimalPoint(name, gUnitText != QLatin1String("mm"), false); },
+                    kind,
+                    [field = name] {
+                        return TakesDecimalPoint(field, gUnitText != QLatin1String("mm"), false);
+                    },
                     e));
         }
         files = std::make_unique<ParamFiles>(context);

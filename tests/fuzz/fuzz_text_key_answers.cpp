@@ -77,10 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(n <= 5);
         },
     };
+    // What each read waits for: the NUL of a text, the bytes of a key value.
+    // An answer that lacks it makes the read wait out its whole pause, so
+    // answers are completed unless they begin with "!".
+    const int ends[] = {0, 0, 0, 0, 32, 1, 2, 4, 4, 6, 5}; // 0: a NUL
+    static_assert(std::size(ends) == std::size(reads));
     // One answer a read, each on a port opened for it (an answer that is
     // missing closes the line).
     for (int i = 0; i < int(std::size(reads)); ++i) {
-        FuzzPrinterAnswers({answers[i]});
+        QByteArray answer = answers[i];
+        if (answer.startsWith('!'))
+            answer.remove(0, 1);
+        else if (ends[i] == 0 && !answer.contains('\0'))
+            answer += '\0';
+        else if (answer.size() < ends[i])
+            answer += QByteArray(ends[i] - answer.size(), '\0');
+        FuzzPrinterAnswers({answer});
         ClosePort();
         if (!OpenCurrentPort()) continue;
         reads[i]();
