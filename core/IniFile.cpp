@@ -90,7 +90,9 @@ QString IniFile::decodeText(const QByteArray& bytes, EightBit eightBit) {
         QStringDecoder d(QStringDecoder::Utf16BE);
         return withoutLoneSurrogates(d.decode(bytes.mid(2)));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error too, not bytes
+    // kept back for a next call that never comes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString s = utf8.decode(bytes);
     if (!utf8.hasError()) return s;
     // Files written by older tools in an 8-bit code page.

@@ -17,10 +17,17 @@ target=$1
 seconds=${2:-300}
 shift $(( $# >= 2 ? 2 : 1 ))
 scripts/deps.sh --fuzz
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DLABLYN_FUZZ=ON -DLABLYN_TESTS=ON >/dev/null
-cmake --build build-fuzz --target "fuzz_$target"
+mkdir -p build-fuzz
+# Several targets may run at once: one of them builds at a time.
+(
+  flock 9
+  if [ ! -f build-fuzz/CMakeCache.txt ]; then
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+      -DLABLYN_FUZZ=ON -DLABLYN_TESTS=ON >/dev/null
+  fi
+  cmake --build build-fuzz --target "fuzz_$target"
+) 9>build-fuzz/.build-lock
 corpus=build-fuzz/corpus/$target
 mkdir -p "$corpus" build-fuzz/findings
 export QT_QPA_PLATFORM=offscreen

@@ -122,6 +122,25 @@ TEST(IniFile, Utf16HalfSurrogateReadsAsWrittenBack) {
     }
 }
 
+// A UTF-8 sequence cut off at the end makes the text no UTF-8: its bytes are
+// read, not dropped.
+TEST(IniFile, Utf8CutOffAtTheEndIsNoUtf8) {
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } rows[] = {
+        {"ab\xE4", QString::fromLatin1("ab\xE4")},
+        {"k=caf\xC3", QString::fromLatin1("k=caf\xC3")},
+        {"\x11\x05\xF2", QString::fromLatin1("\x11\x05\xF2")},
+        {"k=caf\xC3\xA9", QString::fromUtf8("k=café")},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(IniFile::decodeText(r.bytes), r.text) << r.bytes.toHex().constData();
+    TempDir d;
+    d.write("cut.ini", "[S]\r\nk=caf\xC3");
+    EXPECT_EQ(IniFile::read(d.file("cut.ini"), "S", "k"), QString::fromLatin1("caf\xC3"));
+}
+
 TEST(IniFile, WriteCreatesMissingFile) {
     TempDir d;
     ASSERT_TRUE(IniFile::write(d.file("new.ini"), "S", "k", "v"));
