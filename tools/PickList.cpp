@@ -56,6 +56,14 @@ QByteArray listBytes(const QString& text) {
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
 
+// The INI reader trims a value and takes one pair of quotes off: a value it
+// would change goes in quotes, so that it reads back as written.
+QString iniValue(const QString& text) {
+    const bool quoted = text.size() >= 2 && text.front() == text.back() &&
+                        (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\''));
+    return text != text.trimmed() || quoted ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+}
+
 QByteArray linesAsFile(const QStringList& entries) {
     QString text;
     for (const QString& e : entries)
@@ -137,7 +145,7 @@ bool PickLists::save(PickListKind kind, const QStringList& entries, const QStrin
             return false;
         }
     }
-    if (IniFile(path).writeString(maker, kPrinterNameKey, entries.join(','))) return true;
+    if (IniFile(path).writeString(maker, kPrinterNameKey, iniValue(entries.join(',')))) return true;
     if (error) *error = path;
     return false;
 }

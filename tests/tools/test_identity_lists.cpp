@@ -138,6 +138,14 @@ TEST_F(PickListFiles, ListsReadBackAsSavedWhateverTheirBytesLookLike) {
     ASSERT_TRUE(lists().appendUniqueLine(PickListKind::HeadModels, utf8Like, &error));
     EXPECT_EQ(dialogLines(PickListKind::HeadModels),
               QStringList({QString::fromUtf8("Größe"), QString::fromUtf8("Café"), utf8Like}));
+
+    // Printer names keep the blanks at the ends of the list and quotes around it.
+    for (const QStringList& names :
+         {QStringList{" A00"}, QStringList{"P1", "P2 "}, QStringList{"'P1", "P2'"}}) {
+        SCOPED_TRACE(names.join('|').toStdString());
+        ASSERT_TRUE(lists().save(PickListKind::PrinterNames, names, "ACME", &error));
+        EXPECT_EQ(lists().printerNames("ACME"), names);
+    }
 }
 
 TEST_F(PickListFiles, AFolderThatCannotBeWrittenReportsTheFile) {
