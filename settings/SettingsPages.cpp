@@ -765,8 +765,8 @@ void SettingsPages::SetParamKeyFilters() {
     for (const auto& [name, kind] : EditInputKinds()) {
         QLineEdit* e = m_w.find<QLineEdit>(name);
         if (!e) continue; // fields of pages the forms do not carry
-        std::function<bool()> point = [name] {
-            return TakesDecimalPoint(name, gUnitText != QLatin1String("mm"), tearOffInUnits());
+        std::function<bool()> point = [field = name] {
+            return TakesDecimalPoint(field, gUnitText != QLatin1String("mm"), tearOffInUnits());
         };
         e->setValidator(new FieldValidator(kind, point, e));
     }

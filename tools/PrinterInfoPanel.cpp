@@ -208,12 +208,16 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
                     count = ask("cutter_cnt");
                 else if (gen1)
                     count = ask("get_counter cut");
-                else if (alt) {
+                else if (alt)
                     count = ask("mileage_reset");
-                    if (!count.isEmpty()) count = FormatCount(count);
-                } else
+                else
                     count = ask("cutter_cnt");
                 if (count.isEmpty()) return nothingCame();
+                // A count no counter can hold is a garbled answer, not a figure to show.
+                QString shown = count;
+                if (alt && !FormatCount(count, shown))
+                    return job.post([] { ShowToolError(gErrTexts.ReadData); });
+                count = shown;
                 job.post([this, count] { c.txtCutTimes1->setText(count); });
                 if (job.cancelled()) return;
             }

@@ -396,8 +396,10 @@ bool DownloadPages::convertPicture(const QString& bmpPath) {
     bool ok = false;
     float scale = c<QComboBox>(kFiles, "cmbImageTimes")->currentText().toFloat(&ok);
     if (!ok || scale <= 0) scale = 1.0f;
-    if (!ConvertImageToBmp(source, bmpPath, scale)) return false;
-    return CheckBitmapWidth(bmpPath, gMaxImageWidthDots.load());
+    // The width is checked on the picture's own size first: nothing wider is converted.
+    const int maxWidth = gMaxImageWidthDots.load();
+    if (!ConvertImageToBmp(source, bmpPath, scale, maxWidth)) return false;
+    return CheckBitmapWidth(bmpPath, maxWidth);
 }
 
 // ---------------------------------------------------------------- finishing

@@ -278,6 +278,48 @@ TEST_F(PanelTest, InformationEdgeCases) {
     EXPECT_EQ(controls.txtMileage1->text(), "0.49");
 }
 
+// A counter answer that no counter can hold is a read failure, never a figure
+// made up from it: the alternative-counter model's mileage (and its cutter
+// count, where the model reads one) goes through the count formatting.
+TEST_F(PanelTest, CounterAnswerNoCounterHoldsIsAReadFailure) {
+    const QString alt = ListModels(LocalModelList("AlternativeCounter")).value(0);
+    ASSERT_FALSE(alt.isEmpty());
+    ASSERT_FALSE(InRole("BinaryParameter", alt)) << "the model's counters go the generation-1 way";
+    useModel(alt);
+    struct Row {
+        const char* word;
+        const char* answer;
+    };
+    std::vector<Row> rows;
+    const QByteArray digits59(59, '9');
+    for (const char* answer : {"1e300", "1e19", "inf", "nan", digits59.constData()})
+        rows.push_back({"mileage", answer});
+    if (cutterRead(alt))
+        for (const char* answer : {"1e19", "-1e19", "inf", "nan", digits59.constData(), "12x"})
+            rows.push_back({"mileage_reset", answer});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.word) + "=" + r.answer);
+        sim::loadDefaultState(printer);
+        // A version-query model learns generation 2 from its version.
+        printer.setText("printer_version", "V10.1");
+        printer.setText(r.word, r.answer);
+        printer.clearFrames();
+        controls.txtCutTimes1->setText("kept");
+        controls.txtMileage1->setText("kept");
+        rec.boxes.clear();
+        rec.expect();
+        controls.btnGetPrinterInfo->click();
+        finish();
+        EXPECT_EQ(ProtocolGen, 2);
+        EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
+        EXPECT_EQ(controls.txtMileage1->text(), "kept");
+        if (QByteArray(r.word) == "mileage_reset") {
+            EXPECT_EQ(controls.txtCutTimes1->text(), "kept");
+            EXPECT_FALSE(words().contains("getval mileage"));
+        }
+    }
+}
+
 TEST_F(PanelTest, InformationOfASilentOrBrokenPrinterEndsInBoundedTime) {
     const QString model =
         FirstModel([](const QString& m) { return !genList(m) && !special(m) && !cutterRead(m); });
