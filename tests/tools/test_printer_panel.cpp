@@ -90,6 +90,13 @@ TEST_F(PanelTest, StatusShowsTheConditionsOfTheAnswer) {
          t("PState1") + "\n" + t("PState3")},
         {"silent printer", [this] { printer.pushFault(sim::Fault::silence()); }, gErrTexts.ReadData},
         {"three bytes", [this] { printer.pushFault(sim::Fault::shortAnswer(3)); }, gErrTexts.ReadData},
+        {"four bytes", [this] { printer.pushFault(sim::Fault::shortAnswer(4)); }, gErrTexts.ReadData},
+        {"four bytes with head open",
+         [this] {
+             printer.setText("printer_status", QByteArray("\xF5\xFF\xFF\xFF\xFF", 5));
+             printer.pushFault(sim::Fault::shortAnswer(4));
+         },
+         gErrTexts.ReadData},
     };
     for (const auto& r : rows) {
         sim::loadDefaultState(printer);
@@ -102,7 +109,7 @@ TEST_F(PanelTest, StatusShowsTheConditionsOfTheAnswer) {
         EXPECT_EQ(status(), r.shown) << r.what;
     }
     EXPECT_TRUE(rec.boxes.empty());
-    EXPECT_EQ(words().filter("printer_status").size(), 4);
+    EXPECT_EQ(words().filter("printer_status").size(), 6);
 }
 
 TEST_F(PanelTest, StatusOfAPrinterThatIsNotThereEndsWithTheOpenErrorBox) {
