@@ -448,6 +448,17 @@ TEST_F(PanelTest, SerialNumberRefusals) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.contains("32"));
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    // A value that would break the text frame: refused by name before any connection.
+    const QString frameBreakers[] = {"SN12\" x=\"1", "SN\r\nX", QString("SN") + QChar(0) + "1"};
+    for (const QString& typed : frameBreakers) {
+        controls.txtNO->setText(typed);
+        rec.boxes.clear();
+        rec.expect();
+        panel->Button11Click();
+        ASSERT_EQ(rec.boxes.size(), 1u) << typed.toStdString();
+        EXPECT_EQ(rec.boxes[0].text, t("lblNo") + "\r\n" + t("Lang_Tool_BadFrameText"));
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
     // 32 bytes go out.
     rec.boxes.clear();
     controls.txtNO->setText(QString(32, 'S'));
