@@ -1,7 +1,8 @@
 #include "printer/mdlDevPrt.h"
 
-#include "printer/WireValue.h"
+#include "printer/FrameValue.h"
 #include "printer/PortHolder.h"
+#include "printer/WireValue.h"
 #include "printer/mdlPrtPort.h"
 
 #include "catalog/mdlConst_PrtName.h"
@@ -197,7 +198,10 @@ void TDevPrt::GetVal(const QByteArray& word, int& count, QString& answer) {
 }
 
 int TDevPrt::SetVal(const QByteArray& word, const QString& value) {
-    const int r = WriteData(Prefix + "setval " + word + " \"" + Codepage::toAnsi(value) + "\"" + CrLf, false);
+    const QByteArray bytes = Codepage::toAnsi(value);
+    // A value that would end the frame early sends nothing at all.
+    if (!IsFrameValue(value) || !IsFrameValue(bytes)) return kValueRefused;
+    const int r = WriteData(Prefix + "setval " + word + " \"" + bytes + "\"" + CrLf, false);
     return r == 0 ? 0 : -1;
 }
 
@@ -316,6 +320,7 @@ int TDevPrt::typedSet(bool openPort, const QByteArray& word, int id, bool textOn
     // A value the key protocol cannot take is not sent; the port stays untouched.
     const WireValue byte = ToWireValue(WireField{}, Wire::Key, trimmed);
     if (key && !byte.ok) return 0;
+    if (!key && !IsFrameValue(value)) return 0; // refused before the port opens
     if (openPort) OpenPort(true);
     int result = 1;
     if (key) {

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimeZone>
 
 namespace {
 
@@ -25,6 +26,13 @@ const char* const kPartWords[6] = {"year", "month", "date", "hour", "minute", "s
 
 void showInvalidTime() {
     ShowToolInfo(ToolText(QStringLiteral("Lang_All_00210007_11")));
+}
+
+// A local time inside the hour the clocks skip when daylight saving begins
+// names no moment at all: converted, it would land somewhere else.
+bool existsInSystemZone(const QDateTime& typed) {
+    const QDateTime here(typed.date(), typed.time(), QTimeZone::systemTimeZone());
+    return here.isValid() && here.date() == typed.date() && here.time() == typed.time();
 }
 
 } // namespace
@@ -173,8 +181,12 @@ void Tfrm_RTC::btnSetupClick() {
     // The models that keep their clock in UTC get the computer's zone with it.
     QDateTime sent = *typed;
     int bias = 0;
-    if (FtnIsSupported(QString::fromLatin1(FTNNo_Rtc_SetIsY)))
+    if (FtnIsSupported(QString::fromLatin1(FTNNo_Rtc_SetIsY))) {
+        if (!existsInSystemZone(*typed))
+            return ShowToolInfo(FillFirst(ToolText(QStringLiteral("Lang_Tool_RtcNoSuchLocalTime")),
+                                          typed->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
         sent = TGlobalFunc().LocalTimeToUtc(*typed, &bias);
+    }
     const int parts[6] = {sent.date().year(), sent.date().month(),  sent.date().day(),
                           sent.time().hour(), sent.time().minute(), sent.time().second()};
     ToolPortGuard token;

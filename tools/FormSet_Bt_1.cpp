@@ -3,6 +3,7 @@
 #include "app/TValueLists.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
+#include "printer/FrameValue.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
@@ -155,10 +156,17 @@ void TfrmSet_Bt_1::ReadSettings() {
 
 bool TfrmSet_Bt_1::CheckSvcMask() {
     QLineEdit* e = ui->edtbt_svcmask;
-    if (e->isHidden() || !e->isEnabled()) return true;
-    if (e->text().trimmed().size() == 4) return true;
-    ShowToolInfo(ToolText(QStringLiteral("Lang_bt_svcmask_IsNotValid")));
-    return false;
+    const QString mask = e->text().trimmed();
+    if (!e->isHidden() && e->isEnabled() && mask.size() != 4) {
+        ShowToolInfo(ToolText(QStringLiteral("Lang_bt_svcmask_IsNotValid")));
+        return false;
+    }
+    // Whether or not the edit is shown, a mask that would break its frame is never written.
+    if (has(FTNNo_Bluetooth_0_Svcmask) && !IsFrameValue(mask)) {
+        ShowToolInfo(FrameValueRefusal(ui->lblbt_svcmask->text()));
+        return false;
+    }
+    return true;
 }
 
 void TfrmSet_Bt_1::btnSetClick() {

@@ -1,6 +1,7 @@
 #include "tools/FrameSet_Bt_svcmask.h"
 
 #include "app/mdlQarnVar.h"
+#include "printer/FrameValue.h"
 #include "printer/mdlDevPrt.h"
 #include "tools/FormSet_Bt_1.h"
 #include "tools/ToolServices.h"
@@ -40,6 +41,10 @@ void TfraSet_Bt_svcmask::btnSetbt_svcmaskClick() {
     const QString mask = ui->edtbt_svcmask->text().trimmed();
     if (mask.size() != 4) {
         ShowToolInfo(SvcMaskInvalidText);
+        return;
+    }
+    if (!IsFrameValue(mask)) {
+        ShowToolInfo(FrameValueRefusal(ui->lblbt_svcmask->text()));
         return;
     }
     ToolPortGuard token;

@@ -9,6 +9,7 @@
 #include "core/Codepage.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/FrameValue.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -257,6 +258,11 @@ void PrinterInfoPanel::WritePrinterSerialNo() {
     // The key holds 32 bytes; a longer number would be cut on one path and sent whole on the other.
     if (Codepage::toAnsi(trimmed).size() > 32 || Codepage::toAnsi(typed).size() > 32) {
         ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_SerialTooLong")), QStringLiteral("32")));
+        return;
+    }
+    // Which path it takes is known only once the port is open: refused for both before that.
+    if (!IsFrameValue(typed) || !IsFrameValue(Codepage::toAnsi(typed))) {
+        ShowToolError(FrameValueRefusal(ToolText(QStringLiteral("lblNo"))));
         return;
     }
     ToolPortGuard token;

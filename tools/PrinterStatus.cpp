@@ -52,12 +52,12 @@ QStringList PrinterStatusKeys(const QByteArray& bytes, const StatusFacts& facts)
 
 QString DecodePrinterStatus(const QByteArray& bytes, const StatusFacts& facts,
                             const std::function<QString(const QString&)>& textOf, const QString& readError) {
+    // A cut answer proves nothing about the printer, neither a condition nor "ready".
+    if (bytes.size() < 5) return readError;
     QStringList lines;
     for (const QString& key : PrinterStatusKeys(bytes, facts))
         lines << textOf(key);
-    // Bytes 0 to 3 hold every bit: with them a quiet answer means "ready".
-    if (lines.isEmpty() && bytes.size() >= 4) lines << textOf(QStringLiteral("PState0"));
-    if (bytes.size() < 5) lines << readError;
+    if (lines.isEmpty()) lines << textOf(QStringLiteral("PState0"));
     return lines.join(QStringLiteral("\r\n"));
 }
 

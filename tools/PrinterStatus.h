@@ -18,8 +18,8 @@ struct StatusFacts {
 QStringList PrinterStatusKeys(const QByteArray& bytes, const StatusFacts& facts);
 
 // The status text: the conditions' texts joined by CR LF (none after the
-// last); "PState0" when a complete answer reports none. An incomplete answer
-// (fewer than 5 bytes) ends with the read-error text; no byte gives only that.
+// last); "PState0" when the answer reports none. An incomplete answer (fewer
+// than 5 bytes, none included) gives the read-error text alone.
 QString DecodePrinterStatus(const QByteArray& bytes, const StatusFacts& facts,
                             const std::function<QString(const QString&)>& textOf, const QString& readError);
 

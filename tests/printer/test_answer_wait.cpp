@@ -123,7 +123,7 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
         {"GetKeyWord, gap 5 ms", false, key(202, Fault::splitAt(1, 5)), [] { return keyWord(202); },
          "2 ok1 258"},
         {"GetKeyWord, gap 80 ms", false, key(202, Fault::splitAt(1, 80)), [] { return keyWord(202); },
-         "1 ok0 30583"},
+         "1 ok0 2"}, // the one byte that came is the value; ok stays 0
         {"GetKeyDword, gap 5 ms", false, key(108, Fault::splitAt(1, 5)), [] { return keyDword(108); },
          "4 ok1 9600"},
         {"GetKeyDword, gap 80 ms", false, key(108, Fault::splitAt(1, 80)), [] { return keyDword(108); },

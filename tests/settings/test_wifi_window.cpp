@@ -5,6 +5,7 @@
 #include "ui_frm_SetTool.h"
 
 #include "catalog/mdlFtnTable.h"
+#include "core/IniFile.h"
 #include "core/SecretProtector.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings/SettingsPages.h"
@@ -103,15 +104,26 @@ TEST_F(WifiWindow, EmptyKeyIsWrittenOnlyAfterTheUserClearedIt) {
     EXPECT_EQ(setWifi(), QStringList());
 }
 
-// A file sealed under another user's key loads the key empty: that is a fill, not a clearing.
-TEST_F(WifiWindow, KeyLoadedEmptyFromAnotherUsersFileIsNotWritten) {
+// A file that holds the key empty loads it empty: that is a fill, not a
+// clearing. A file sealed under another user's key loads nothing at all.
+TEST_F(WifiWindow, KeyLoadedEmptyIsNotWrittenAndAnotherUsersKeyRefusesTheFile) {
     setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("keys/secret.key")));
     use(neitherListModel());
     get();
     const QString path = local.file("wifi.prt");
     ASSERT_TRUE(pages().paramFiles().SaveParamFile(path));
+
     setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("other/secret.key")));
     clearKeyByHand();
+    rec.expect();
+    EXPECT_FALSE(pages().paramFiles().LoadParamFile(path));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].text.contains("_BTPWD")) << "the first sealed entry of the load";
+    EXPECT_EQ(setWifi(), QStringList({"wlan_key="})) << "still the user's own clearing";
+
+    setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("keys/secret.key")));
+    get();
+    ASSERT_TRUE(IniFile::write(path, "ParaConfig", "_WPWD", ""));
     ASSERT_TRUE(pages().paramFiles().LoadParamFile(path));
     EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "");
     EXPECT_EQ(setWifi(), QStringList());

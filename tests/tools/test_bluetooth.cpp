@@ -176,6 +176,33 @@ TEST_F(Bluetooth, MaskOfAnotherLengthIsRefusedBeforeAnyTraffic) {
     EXPECT_TRUE(dlg.CheckSvcMask());
 }
 
+TEST_F(Bluetooth, AMaskThatWouldBreakItsFrameIsRefusedByNameInBothDialogs) {
+    useModel(withBt);
+    const QString refusal = ToolText("Lang_Word_svcmask") + "\r\n" + ToolText("Lang_Tool_BadFrameText");
+    const QString masks[] = {QStringLiteral("A\"1B"), QStringLiteral("\"AB\""), QStringLiteral("A\rBC"),
+                             QStringLiteral("AB\nC"), QStringLiteral("AB") + QChar(0) + QStringLiteral("C")};
+    for (const QString& mask : masks) {
+        SCOPED_TRACE(mask.toStdString());
+        TfrmSet_Bt_1 dlg;
+        dlg.ui->edtbt_svcmask->setText(mask);
+        dlg.ui->btnSet->setEnabled(true);
+        rec.boxes.clear();
+        rec.expect();
+        dlg.ui->btnSet->click();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, refusal);
+
+        TfrmSet_Bt_svcmask single;
+        single.frame->ui->edtbt_svcmask->setText(mask);
+        rec.boxes.clear();
+        rec.expect();
+        single.frame->ui->btnSetbt_svcmask->click();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, refusal);
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+}
+
 TEST_F(Bluetooth, UpdateModeAndParameterRestore) {
     useModel(withBt);
     TfrmSet_Bt_1 dlg;

@@ -90,6 +90,13 @@ TEST_F(PanelTest, StatusShowsTheConditionsOfTheAnswer) {
          t("PState1") + "\n" + t("PState3")},
         {"silent printer", [this] { printer.pushFault(sim::Fault::silence()); }, gErrTexts.ReadData},
         {"three bytes", [this] { printer.pushFault(sim::Fault::shortAnswer(3)); }, gErrTexts.ReadData},
+        {"four bytes", [this] { printer.pushFault(sim::Fault::shortAnswer(4)); }, gErrTexts.ReadData},
+        {"four bytes with head open",
+         [this] {
+             printer.setText("printer_status", QByteArray("\xF5\xFF\xFF\xFF\xFF", 5));
+             printer.pushFault(sim::Fault::shortAnswer(4));
+         },
+         gErrTexts.ReadData},
     };
     for (const auto& r : rows) {
         sim::loadDefaultState(printer);
@@ -102,7 +109,7 @@ TEST_F(PanelTest, StatusShowsTheConditionsOfTheAnswer) {
         EXPECT_EQ(status(), r.shown) << r.what;
     }
     EXPECT_TRUE(rec.boxes.empty());
-    EXPECT_EQ(words().filter("printer_status").size(), 4);
+    EXPECT_EQ(words().filter("printer_status").size(), 6);
 }
 
 TEST_F(PanelTest, StatusOfAPrinterThatIsNotThereEndsWithTheOpenErrorBox) {
@@ -483,6 +490,17 @@ TEST_F(PanelTest, SerialNumberRefusals) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.contains("32"));
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    // A value that would break the text frame: refused by name before any connection.
+    const QString frameBreakers[] = {"SN12\" x=\"1", "SN\r\nX", QString("SN") + QChar(0) + "1"};
+    for (const QString& typed : frameBreakers) {
+        controls.txtNO->setText(typed);
+        rec.boxes.clear();
+        rec.expect();
+        panel->Button11Click();
+        ASSERT_EQ(rec.boxes.size(), 1u) << typed.toStdString();
+        EXPECT_EQ(rec.boxes[0].text, t("lblNo") + "\r\n" + t("Lang_Tool_BadFrameText"));
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
     // 32 bytes go out.
     rec.boxes.clear();
     controls.txtNO->setText(QString(32, 'S'));

@@ -198,6 +198,60 @@ TEST_F(ClockGen2, TheZoneFeatureSendsUtcAndTheBiasOthersTheTypedTime) {
     }
 }
 
+TEST_F(ClockGen2, ALocalTimeTheClocksSkipIsRefusedWithTheZoneFeature) {
+    ZoneScope z("America/New_York"); // 2024-03-10 02:00 to 02:59:59 does not exist there
+    const QString zoned =
+        FirstModel([](const QString& m) { return FtnIsSupportedByModel(FTNNo_Rtc_SetIsY, m); });
+    const QString plain =
+        FirstModel([](const QString& m) { return !FtnIsSupportedByModel(FTNNo_Rtc_SetIsY, m); });
+    const struct {
+        const char* what;
+        QString model;
+        QStringList typed;
+        QStringList sent; // empty: refused, nothing sent
+    } rows[] = {
+        {"inside the gap", zoned, {"2024", "3", "10", "2", "30", "0"}, {}},
+        {"first second of the gap", zoned, {"2024", "3", "10", "2", "0", "0"}, {}},
+        {"last second of the gap", zoned, {"2024", "3", "10", "2", "59", "59"}, {}},
+        {"just before",
+         zoned,
+         {"2024", "3", "10", "1", "59", "59"},
+         {"2024", "3", "10", "6", "59", "59", "300"}},
+        {"just after", zoned, {"2024", "3", "10", "3", "0", "0"}, {"2024", "3", "10", "7", "0", "0", "240"}},
+        {"no zone feature: as typed",
+         plain,
+         {"2024", "3", "10", "2", "30", "0"},
+         {"2024", "3", "10", "2", "30", "0", "0"}},
+    };
+    const char* words[] = {"year", "month", "date", "hour", "minute", "second", "time_zone"};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        useModel(r.model);
+        printer.clearFrames();
+        Tfrm_RTC dlg;
+        typeClock(dlg, r.typed);
+        rec.boxes.clear();
+        if (r.sent.isEmpty()) {
+            const int connections = printer.connectionsAccepted();
+            rec.expect();
+            dlg.btnSetupClick();
+            const QString when = QDateTime(QDate(2024, 3, 10),
+                                           QTime(r.typed[3].toInt(), r.typed[4].toInt(), r.typed[5].toInt()))
+                                     .toString("yyyy-MM-dd HH:mm:ss");
+            EXPECT_EQ(boxTexts(), QStringList{FillFirst(t("Lang_Tool_RtcNoSuchLocalTime"), when)});
+            EXPECT_EQ(printer.connectionsAccepted(), connections);
+            EXPECT_TRUE(printer.frames().empty());
+            continue;
+        }
+        dlg.btnSetupClick();
+        QStringList expected;
+        for (int i = 0; i < 7; ++i)
+            expected << QStringLiteral("setval %1 %2").arg(words[i], r.sent[i]);
+        EXPECT_EQ(lines(7), expected);
+        EXPECT_TRUE(rec.boxes.empty());
+    }
+}
+
 TEST_F(ClockGen2, TheReadCopiesTheSixAnswersAsTheyCame) {
     Tfrm_RTC dlg;
     printer.setText("year", "2031");

@@ -83,12 +83,17 @@ TEST(PrinterStatus, TextLinesReadyAndReadErrors) {
         {"ready", clear({}), "<PState0>"},
         {"two conditions, no CR LF after the last", clear({1, 3}), "<PState1>\r\n<PState3>"},
         {"nothing came", QByteArray(), "ERR"},
+        {"one byte", clear({}, 1), "ERR"},
         {"three quiet bytes are no proof of ready", clear({}, 3), "ERR"},
-        {"three bytes with a condition", clear({1}, 3), "<PState1>\r\nERR"},
-        {"four bytes hold every bit", clear({}, 4), "<PState0>\r\nERR"},
+        {"three bytes with a condition", clear({1}, 3), "ERR"},
+        {"four quiet bytes are a read error only", clear({}, 4), "ERR"},
+        {"four bytes with a condition", clear({1}, 4), "ERR"},
+        {"five bytes, byte 4 clear", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00}), "<PState0>"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(DecodePrinterStatus(r.status, B, textOf, err), r.text) << r.what;
+    for (const StatusFacts& f : {A, A20, C})
+        EXPECT_EQ(DecodePrinterStatus(clear({}, 4), f, textOf, err), "ERR") << f.generation;
 }
 
 TEST(PrinterCounters, MileageAndCountFormatting) {
