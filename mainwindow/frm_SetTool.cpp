@@ -5,6 +5,8 @@
 #include "mainwindow/CaptionFit.h"
 
 #include "app/DplControlCodes.h"
+#include "app/PortGate.h"
+#include "app/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -25,6 +27,7 @@
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/FormSysPara.h"
@@ -159,8 +162,10 @@ TfrmSetTool::~TfrmSetTool() {
 void TfrmSetTool::destroyOnce() noexcept {
     if (m_destroyed) return;
     m_destroyed = true;
-    // No pass of the pages outlives the window or the objects it frees.
+    // No pass of the pages, and no printer read of the window, outlives the
+    // window or the objects it frees.
     if (settingsPages) settingsPages->StopPasses();
+    if (modelJob) modelJob->abandon();
     try {
         FormDestroy();
     } catch (...) {
@@ -186,13 +191,20 @@ void TfrmSetTool::createPageControllers() {
     c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
     c.getDpi = [this] { GetDPI(); };
     c.showDpiText = [this](const QString& text) { ShowDpiText(text); };
-    c.detectProtocolGen = [this] { return DetectProtocolGen(); };
-    c.refreshProtocolGenAndDpi = [this] { return RefreshProtocolGenAndDpi(); };
-    c.applySelectedModel = [this] { ApplySelectedModel(); };
+    // These two run on a job's worker: they touch no control.
+    c.detectProtocolGen = [] { return ::DetectProtocolGen(); };
+    c.refreshProtocolGenAndDpi = [](QString& dpiText) { return QueryProtocolGenAndDpi(dpiText); };
+    c.applySelectedModel = [this](const void* within, std::function<void()> done) {
+        ApplySelectedModel(within, std::move(done));
+    };
     c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
     c.readEmulation = [this] { settingsPages->ReadEmulation(); };
     c.writeEmulation = [this](QComboBox* combo) { settingsPages->WriteEmulation(combo); };
+    modelJob = new PortJob(this);
+    portGate = new PortGate(this);
+    portGate->add(ui->Combobox5);
+    portGate->add(uiSystem->cbbLanguageList);
     settingsPages = std::make_unique<SettingsPages>(c, rwFlags, devData);
     auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
     m_settingsSteps = steps.get();
@@ -941,7 +953,9 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_Files) {
         {
             BusyPanel busy(this, ui->pnlWaiting, waitText);
-            if (OpenCurrentPortChecked()) {
+            // The page's reads are refused at once while a job holds the port; the page opens all the same.
+            const PortHoldScope hold;
+            if (hold.ok() && OpenCurrentPortChecked()) {
                 DrainInput();
                 h.DetectGeneration(GenerationRule::VersionQueryList);
                 h.GetSpace();
@@ -960,7 +974,8 @@ void TfrmSetTool::TBClick(QObject* sender) {
         placePage(e->panel);
         h.SelectCurrentFontId();
         BusyPanel busy(this, ui->pnlWaiting, waitText);
-        if (OpenCurrentPortChecked()) {
+        const PortHoldScope hold;
+        if (hold.ok() && OpenCurrentPortChecked()) {
             DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
             h.GetSpace();
@@ -970,7 +985,8 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_DownloadCSV || tb == ui->btnT_DownPDF || tb == ui->btnT_DownloadRFID) {
         placePage(e->panel);
         BusyPanel busy(this, ui->pnlWaiting, waitText);
-        if (OpenCurrentPortChecked()) {
+        const PortHoldScope hold;
+        if (hold.ok() && OpenCurrentPortChecked()) {
             if (tb != ui->btnT_DownloadRFID) DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
             h.DetectGeneration(GenerationRule::EveryModel);
@@ -995,7 +1011,8 @@ void TfrmSetTool::TBClick(QObject* sender) {
         if (!model.isEmpty() && !ModelInList(model, ShellModelList(QStringLiteral("InnerFont")))) {
             h.mitemDownFontLibClick();
             BusyPanel busy(this, ui->pnlWaiting, waitText);
-            if (OpenCurrentPortChecked()) {
+            const PortHoldScope hold;
+            if (hold.ok() && OpenCurrentPortChecked()) {
                 h.DetectGeneration(GenerationRule::EveryModel);
                 h.GetSpace();
                 CloseCurrentPort();

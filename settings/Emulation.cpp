@@ -26,6 +26,22 @@ QString LanguageOfCode(const SettingsContext& c, int code, const QString& curren
     return name ? QString::fromLatin1(name) : current;
 }
 
+std::optional<QString> ReadPrinterLanguage(const SettingsContext& c, const QString& current) {
+    if (c.generation != 1 && !c.in(SpRole::SecondKeyLayout)) {
+        if (!c.in(QStringLiteral("PrinterLanguageQuery"))) return std::nullopt;
+        QString answer;
+        int count = 0;
+        GetValLogged(CmdWord("ppl"), answer, count);
+        // No answer is no language: the language stays and wide pictures wait for a read.
+        if (answer.isEmpty()) return std::nullopt;
+        return LanguageOfAnswer(answer);
+    }
+    uint8_t ok = 0, code = 0;
+    GetKeyByte(kvtByte, ok, c.access, ParamIds::PrinterLanguage, code, false);
+    if (ok != 1) return std::nullopt;
+    return LanguageOfCode(c, code, current);
+}
+
 QString LanguageOfAnswer(const QString& answer) {
     const QString l = answer.trimmed().toLower();
     return l == QLatin1String("tsc") ? QStringLiteral("tspl") : l;
