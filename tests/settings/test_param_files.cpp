@@ -571,7 +571,7 @@ TEST_F(FactoryDefaults, ChoosingAModelPutsItsDefaultSettingsOnThePages) {
     ASSERT_TRUE(pages().SaveDefaultSettings(model));
     const QString ip = w<QLineEdit>("txtIP3")->text();
     w<QLineEdit>("txtIP3")->setText("1");
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_TRUE(log.contains("LoadDefaultSettings " + model)) << log.join(", ").toStdString();
     EXPECT_EQ(w<QLineEdit>("txtIP3")->text(), ip);
 }

@@ -68,7 +68,7 @@ protected:
         pick(model);
         // The model remembers the printer's network port, as after the port dialog.
         remember(model, "4", p.portString());
-        window->ApplySelectedModel();
+        applyModel();
         ASSERT_EQ(gPortString.get(), p.portString());
         p.clearFrames();
     }
