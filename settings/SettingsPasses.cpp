@@ -154,14 +154,9 @@ QString SettingsPages::tabCaption(const QString& tab) const {
 // ---------------------------------------------------------------- the pages' job panel
 
 void SettingsPages::showJobPanel(bool cancellable) {
-    auto* bar = c<QProgressBar>("pgbReading");
-    bar->setRange(0, 0); // busy: these jobs count nothing
+    c<QProgressBar>("pgbReading")->setRange(0, 0); // busy: these jobs count nothing
+    showPassPanel();
     c<QPushButton>("btnReadCancel")->setEnabled(cancellable);
-    QWidget* panel = c<QWidget>("pnlReading");
-    QWidget* window = m_w.window;
-    panel->move((window->width() - panel->width()) / 2, (window->height() - panel->height()) / 2 - 50);
-    panel->show();
-    panel->raise();
 }
 
 void SettingsPages::endPageJob() {
@@ -174,17 +169,14 @@ void SettingsPages::endPageJob() {
 // ---------------------------------------------------------------- read-all pass
 
 void SettingsPages::btnGetClick() {
-    if (ReadPassRunning()) return;
     // The pass holds the port from its first step, the model's query, on; it
-    // is refused at once while another job holds it.
+    // is refused at once while a job (a pass too) holds it.
     if (!m_job->begin()) return;
     setPassButtons(false);
     ParamReadDone = 0;
     gParamReadCount = 0;
     // The panel at once, with Cancel; its bar counts once the pages are read.
-    auto* bar = c<QProgressBar>("pgbReading");
-    bar->setRange(0, 0);
-    showPassPanel();
+    showJobPanel(true);
     // 1. The chosen model (its printer query on a worker) and the connection
     // information; a failure of either does not stop Get.
     auto read = [this] {
@@ -203,6 +195,7 @@ void SettingsPages::btnGetClick() {
     }
 }
 
+// The panel centred on the window, Cancel live.
 void SettingsPages::showPassPanel() {
     QWidget* panel = c<QWidget>("pnlReading");
     QWidget* window = m_w.window;
