@@ -212,20 +212,19 @@ void TfrmSetTool::ApplySelectedModel() {
 void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> done) {
     TModelApplySteps& steps = ModelApplySteps();
     TQarnVar* q = gQarnVar;
-    // 1.
+    // The capacity labels of one edition.
     if (gToolType == QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_RAVELL")) {
         uiDFU->lblSpace->hide();
         steps.Run("HideCapacityLabels");
     }
-    // 2.
+    // The index applied; nothing more while the application is switched off.
     prevModelIndex = ui->Combobox5->currentIndex();
     if (!modelApplyEnabled) {
         if (done) done();
         return;
     }
-    // 3.
     steps.Run("DisableSetButton");
-    // 4.
+    // Model names.
     QString display, base;
     GetCurModelNames(display, base);
     if (modelIn(display, "NoMapping")) base = display;
@@ -237,7 +236,7 @@ void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> d
     gFtnModel.set(base);
     steps.Passed("ModelNames");
 
-    // 5. Port types; the combo's own change handler stays quiet meanwhile.
+    // Port types; the combo's own change handler stays quiet meanwhile.
     portChangeArmed = false;
     {
         QStringList types;
@@ -281,7 +280,7 @@ void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> d
     portChangeArmed = true;
     steps.Passed("PortTypes");
 
-    // 6. The first application decides from the lists alone; every later one
+    // Protocol generation: the first application decides from the lists alone; every later one
     // asks the printer on a worker, and the rest follows on the window's thread.
     if (!firstApplyDone) {
         FirstApplyProtocolGen(base);
@@ -332,15 +331,14 @@ void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> d
 void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     TModelApplySteps& steps = ModelApplySteps();
     TQarnVar* q = gQarnVar;
-    // 7.
     steps.Run("FillReprintAfterErrorCombo");
-    // 8.
+    // The last selected printer.
     if (q) {
         q->LastSelPrtName = display;
         q->WriteSysPmValue(q->SysPmSection, q->SysPmKeyLastSelPrtName, display);
     }
     steps.Passed("LastSelPrtName");
-    // 9.
+    // The command library and the print modes.
     if (gGlobalVar) {
         gGlobalVar->SetPrinterDefName(display);
         gGlobalVar->SetPrinterBasName(base);
@@ -351,7 +349,7 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     steps.Run("FillPaperSensorCombo");
     steps.Run("FillSensorSelectCombo");
 
-    // 10.
+    // Model-dependent controls, first part, and the second printer list.
     steps.ControlRules(1, 2);
     steps.Run("BuildBasicSettings2Page");
     steps.ControlRules(3, 3);
@@ -367,14 +365,14 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     }
     steps.Passed("SecondListModel");
     steps.ControlRules(4, 12);
-    // 11.
+    // Model-dependent controls, second part.
     steps.ControlRules(13, 18);
     testPage->LayoutTestButtons();
     steps.Passed("LayoutTestButtons");
     steps.ControlRules(19, 21);
-    // 12.
+    // Ribbon and printer-language lists.
     steps.Run("FillRibbonAndProtocolLists");
-    // 13. Screen-file kinds of the firmware page.
+    // Screen-file kinds of the firmware page.
     {
         QComboBox* kinds = uiDFU->ComboBox1;
         kinds->clear();
@@ -387,7 +385,7 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
         }
     }
     steps.Passed("ScreenFileKinds");
-    // 14. Default settings in factory mode.
+    // Default settings in factory mode.
     if (!uiConfig->Button9->isHidden()) {
         if (!IsDebugMode()) {
             steps.LoadDefaultSettings(display);
@@ -401,9 +399,9 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
             if (defaultsAccepted) steps.LoadDefaultSettings(display);
         }
     }
-    // 15.
+    // Serial-port fields and value lists.
     steps.Run("SerialFieldsAndValueLists");
-    // 16. Customer codes.
+    // Customer codes.
     if (q) {
         const QString file = GetAppFolder() + "Number.ini";
         const QStringList codes = SplitToList(ReadIniText(file, "Number", "NumberCode"), ",");
@@ -421,7 +419,7 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
         q->Values.FillRepeatLastLabelList(q->Values.List(TValueLists::RepeatLastLabel));
     }
     steps.Passed("CustomerCodes");
-    // 17.-21.
+    // Layout, page buttons, menus, communication pages, remaining tabs.
     steps.Run("ApplyModelLayout");
     UpdateDplConsoleButtons();
     steps.ControlRules(23, 30);
@@ -432,7 +430,7 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     steps.Run("IntelligentVarCaptions");
     steps.ControlRules(58, 62);
     steps.Run("ShowOtherSettingsTab");
-    // 22. Printer firmware check.
+    // Printer firmware check.
     {
         const bool permitted = gGlobalVar && gGlobalVar->GetPermissionByNo("2477373862") == 1;
         steps.Run(permitted ? QStringLiteral("FirmwareCheckPermitted")
@@ -440,14 +438,13 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
         if (ProtocolGen == 1 || modelIn(base, "VersionCheckLess")) steps.Run("HideFirmwareCheck");
     }
     steps.Passed("FirmwareCheck");
-    // 23.
+    // About panel by edition.
     steps.ControlRules(63, 66);
-    // 24.
     uiSystem->btnSysPara->hide();
     steps.Run("FillMediaPowerUpCombo");
     steps.Run("FillHeadCloseCombo");
     steps.Run("FillDhcpCombo");
-    // 25. Character set.
+    // Character set.
     if (q) {
         const bool doubleByte = FtnIsSupportedByModel(FTNNo_DownloadFonts_0_PrtTestTxtCi1, base);
         QString caption;
@@ -458,7 +455,6 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
         TValueLists::SelectComboText(uiConfig->cmbCharSet, caption);
         uiConfig->cmbCharSet->setCurrentIndex(uiConfig->cmbCharSet->count() > 0 ? 0 : -1);
     }
-    // 26.
     steps.Run("FillCodePageList");
     LayoutMainWindow();
     steps.Passed("LayoutMainWindow");

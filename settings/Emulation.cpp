@@ -118,7 +118,7 @@ QStringList CodePageListFor(const SettingsContext& c) {
 
 CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, ReadTally& t) {
     CodePageValues v;
-    // 1. Resolution.
+    // Resolution.
     if (!c.in(kNoResolutionRead)) {
         if (t.aborted()) return v;
         t.attempt();
@@ -127,7 +127,7 @@ CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, R
         ReadPrinterDpi(length, dpi);
         v.dpiText = dpi;
     }
-    // 2. Remaining ribbon: a 56-byte answer, the length in its last four bytes.
+    // Remaining ribbon: a 56-byte answer, the length in its last four bytes.
     if (c.in(SpRole::TextCutterType) && c.factory) {
         if (t.aborted()) return v;
         uint8_t buffer[56] = {};
@@ -138,7 +138,7 @@ CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, R
             v.ribbonLength = QString::number(qint32(n));
         }
     }
-    // 3. Code page.
+    // Code page.
     if (!codePageRead) return v;
     if (t.aborted()) return v;
     v.refill = true;

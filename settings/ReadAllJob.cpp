@@ -46,21 +46,20 @@ bool ReadAllJob::start(Setup setup) {
         [s = std::move(setup)](const PortStage& stage) {
             const std::atomic<bool>& stop = stage.stopFlag();
             const SettingsContext& c = s.context;
-            // 1. A port that does not open ends the pass with its box.
+            // A port that does not open ends the pass with its box.
             QString error;
             if (!OpenCurrentPortEx(error, false)) {
                 stage.box(MsgIcon::Error, gErrTitle, error);
                 return;
             }
             PassPort port;
-            // 2.
             gParamReadFailText.set({});
             gParamReadCount = 0;
             bool good = true;
             ReadTally tally(c.text(QStringLiteral("_Err_ReadData")), stop);
-            // 3.
+            // The print speeds.
             if (s.fillSpeeds) s.fillSpeeds(c);
-            // 4. to 14.: the pages in their order.
+            // The pages in their order.
             for (const SettingsPage& page : s.pages) {
                 if (stop) break;
                 if (!page.read || !page.inReadPass(c)) continue;
@@ -78,7 +77,7 @@ bool ReadAllJob::start(Setup setup) {
                         good = false;
                 }
             }
-            // 15. One box for the whole pass; a cancelled pass shows none.
+            // One box for the whole pass; a cancelled pass shows none.
             if (!good && !stop) {
                 const QString tip = c.text(QStringLiteral("readDataErrorTip"));
                 const QString text = !c.factory && !tip.isEmpty() ? tip : gParamReadFailText.get();

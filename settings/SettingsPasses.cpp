@@ -84,7 +84,7 @@ void SettingsPages::installPages() {
     m_job = new ReadAllJob(this);
     m_portJob = new PortJob(this);
     connect(m_job, &ReadAllJob::finished, this, [this] {
-        // 16. The panel stays a second longer, then everything comes back.
+        // The panel stays a second longer, then everything comes back.
         ParamReadDone = -1;
         QTimer::singleShot(1000, this, [this] {
             if (ParamReadDone == 0) return; // a new pass has begun meanwhile
@@ -177,7 +177,7 @@ void SettingsPages::btnGetClick() {
     gParamReadCount = 0;
     // The panel at once, with Cancel; its bar counts once the pages are read.
     showJobPanel(true);
-    // 1. The chosen model (its printer query on a worker) and the connection
+    // The chosen model (its printer query on a worker) and the connection
     // information; a failure of either does not stop Get.
     auto read = [this] {
         try {
@@ -206,19 +206,18 @@ void SettingsPages::showPassPanel() {
 }
 
 void SettingsPages::startReadPass() {
-    // 2. to 4.
     WriteDebugLog(QString());
     if (m_devData) m_devData->Init();
     setPassButtons(false);
     ParamReadDone = 0;
-    // 5.
+    // The bar counts up to 60 fields for good once a long-read model was read.
     const SettingsContext ctx = Context();
     if (ctx.in(QStringLiteral("LongRead"))) gParamReadMax = 60;
     auto* bar = c<QProgressBar>("pgbReading");
     bar->setRange(0, gParamReadMax);
     bar->setValue(0);
     gParamReadCount = 0;
-    // 6. The panel, centred on the window, and the reading thread.
+    // The panel, centred on the window, and the reading thread.
     showPassPanel();
     m_progress->start();
     ReadAllJob::Setup setup;
@@ -277,7 +276,7 @@ struct SettingsPages::WriteRun {
 void SettingsPages::WriteAllPages() {
     // Refused at once while a job (the read pass too) holds the port.
     if (RefuseWhilePortHeld()) return;
-    // 1. The checks, before the port is asked for.
+    // The checks, before the port is asked for.
     if (!ValidateParamsBeforeSet()) return;
     startWrite(0);
 }
@@ -308,7 +307,7 @@ void SettingsPages::startWrite(int group) {
     showJobPanel(true);
     auto run = std::make_shared<WriteRun>();
     run->group = group;
-    // 2. to 4. on the worker: the port, then generation and resolution afresh.
+    // On the worker: the port, then generation and resolution afresh.
     m_portJob->run(
         QStringLiteral("20240801_460201"),
         [run, refresh = m_w.refreshProtocolGenAndDpi](const PortStage& stage) {
@@ -334,7 +333,7 @@ void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
             ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("FormDownloadFont_ErrIO")));
         return; // cancelled before anything was written: nothing to report
     }
-    // 5. and 6.: what goes out, taken from the pages now, with the generation just learnt.
+    // What goes out (unlock and pages), taken from the pages now, with the generation just learnt.
     const SettingsContext ctx = Context();
     run->ctx = ctx;
     if (needsUnlock(ctx)) PlanDo(run->unlock, KeyCmdParts().UnlockPara);
@@ -362,7 +361,7 @@ void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
                 }
                 SendWirePlan(plan, written);
             }
-            // 7., 8.
+            // Save, and the drain after it where the model wants one.
             WriteTally tally = written;
             if (needsSave(c) && !tally.linkLost()) {
                 WriteTally save;
@@ -373,7 +372,7 @@ void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
                 if (run->saveFailed) tally.sendFailed(QString());
             }
             if (c.has(QString::fromLatin1(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY))) DrainInput();
-            // 10.
+            // Reset, then the reply a key printer leaves.
             if (!tally.linkLost()) {
                 WriteTally reset;
                 WirePlan plan;
@@ -393,13 +392,13 @@ void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
 
 void SettingsPages::finishWrite(const WriteRun& run) {
     const SettingsContext& ctx = run.ctx;
-    // 9. Default settings in factory mode, not for the serial-number model.
+    // Default settings in factory mode, not for the serial-number model.
     if (ctx.factory && !ctx.in(SpRole::SerialNumber)) {
         QString display, base;
         if (m_w.curModelNames) m_w.curModelNames(display, base);
         SaveDefaultSettings(display);
     }
-    // 11. Success only when every field and step went out, to a printer that answered before them.
+    // Success only when every field and step went out, to a printer that answered before them.
     const QString err = text(QStringLiteral("_Err_WriteData"));
     if (run.written.clean() && run.pagesNotWritten.isEmpty() && !run.saveFailed && !run.resetFailed &&
         run.answered) {
@@ -432,12 +431,12 @@ void SettingsPages::readParam(int group) {
     const SettingsPage* page = m_pages.group(group);
     if (!page) return;
     if (!m_portJob->begin()) return;
-    // 3. The panel first: the window stays live, and Cancel reaches the job.
+    // The panel first: the window stays live, and Cancel reaches the job.
     showJobPanel(true);
     gParamReadFailText.set({});
     auto run = std::make_shared<GroupRead>();
     const bool detectAgain = group == 2 || group == 6 || group == 7 || group == 10;
-    // 1., 2. and, for some groups, 4. on the worker.
+    // On the worker: the port, generation and resolution, and for some groups the generation again.
     m_portJob->run(
         QStringLiteral("20240801_460203"),
         [run, detectAgain, refresh = m_w.refreshProtocolGenAndDpi,
@@ -455,7 +454,7 @@ void SettingsPages::readParam(int group) {
                 return;
             }
             auto read = [this, run, page, group] { readGroupPage(run, page, group); };
-            // 4. The other groups apply the chosen model; its printer query joins this job.
+            // The other groups apply the chosen model; its printer query joins this job.
             if (detectAgain || !m_w.applySelectedModel || m_portJob->cancelled()) return read();
             try {
                 m_w.applySelectedModel(m_portJob->key(), read);
@@ -472,15 +471,14 @@ void SettingsPages::readGroupPage(const std::shared_ptr<GroupRead>& run, const S
     m_portJob->run(
         QStringLiteral("20240801_460204"),
         [this, run, page, group, ctx](const PortStage& stage) {
-            // 5. The port is made sure of again (the model's query closed it).
+            // The port is made sure of again (the model's query closed it).
             if (stage.cancelled()) {
                 ClosePort();
                 return;
             }
             if (!OpenCurrentPortEx(run->error, false)) return;
             run->opened = true;
-            PortSession port; // 7.
-            // 6.
+            PortSession port; // closed on every way out
             if (group == 1) FillPrintSpeedList(ctx);
             if (!page->read || !page->groupReads(ctx)) return;
             ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")), stage.stopFlag());

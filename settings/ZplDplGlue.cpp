@@ -34,7 +34,7 @@ PageRead SettingsPages::readZpl(const SettingsContext& ctx, ReadTally& tally) {
 
 PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
     DplValues v = ReadDplValues(ctx, tally);
-    // 3. User codes, between the control-code set and the offsets as the printer is asked.
+    // User codes, between the control-code set and the offsets as the printer is asked.
     const TDplReadContext rows = DplReadContextOf(ctx);
     if (!rows.rows.empty()) {
         int counter = 0;
