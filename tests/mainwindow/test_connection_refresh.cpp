@@ -81,7 +81,7 @@ protected:
         const QString m = neitherListModel();
         models({m});
         pick(m);
-        window->ApplySelectedModel();
+        WindowTest::applyModel();
         log.clear();
         return m;
     }
@@ -199,7 +199,7 @@ TEST_F(Refresh, ModelApplicationShowsTheFirmwareCheckByPermission) {
         models({c.model});
         pick(c.model);
         log.clear();
-        window->ApplySelectedModel();
+        WindowTest::applyModel();
         const int at = log.indexOf("= FirmwareCheck");
         ASSERT_GE(at, c.steps.size());
         EXPECT_EQ(log.mid(at - c.steps.size(), c.steps.size()), c.steps);
@@ -279,7 +279,7 @@ TEST_F(DebugRefresh, AdjustmentsLeaveTheWindowSizeableAcrossModelChanges) {
     window->ApplyDebugModeUi();
     EXPECT_TRUE(sizeable(window));
     const QSize laidOut = window->size();
-    window->ApplySelectedModel(); // lays the window out again
+    WindowTest::applyModel(); // lays the window out again
     EXPECT_TRUE(sizeable(window));
     EXPECT_EQ(window->size(), laidOut);
 }
@@ -294,6 +294,7 @@ TEST_F(DebugRefresh, StartupTimerRunsEveryStepOnce) {
     gQarnVar->DevPrt->PortString = printer.portString();
     window->startupTimer->start();
     window->OnStartupTimer();
+    EXPECT_TRUE(settled());
     EXPECT_FALSE(window->startupTimer->isActive());
     const QStringList expected = {"hint known V5 {0}", "hint newer V5 {0}"};
     EXPECT_EQ(log, expected);
@@ -322,6 +323,7 @@ TEST_F(Refresh, FailureInsideTheRefreshShowsOneTaggedInformationBox) {
     rec.boxes.clear();
     window->startupTimer->start();
     window->OnStartupTimer();
+    EXPECT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(rec.boxes[0].text, GetLangText(gLangFileName, gLangId, "Lang_Word_BreakDown") +

@@ -211,10 +211,13 @@ TEST_F(ConsolePageTest, RepeatStopsAtItsCountAndShowsIt) {
     EXPECT_FALSE(portOpen());
     EXPECT_TRUE(ct->txtSleepTime->isEnabled()) << "stays enabled while Repeat is ticked";
 
-    // A language change during a run keeps the stop caption.
+    // A language change during a run keeps the stop caption; the model is
+    // not applied again meanwhile (the run holds the port): the busy box.
     ct->Edit3->clear();
     ct->btnSend->click();
+    rec.expect();
     window->ApplyLanguage();
+    EXPECT_EQ(boxTexts().value(0), PortBusyText());
     EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend2"));
     ct->btnSend->click();
     EXPECT_FALSE(page->running());

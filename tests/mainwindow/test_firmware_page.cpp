@@ -61,6 +61,7 @@ protected:
         models({model});
         pick(model);
         window->Combobox5Change();          // sets the port the model last used
+        EXPECT_TRUE(settled());
         window->ApplyModelControls(38, 38); // the OTA frame's rule (the fixture records the rules)
         gPortString = printer.portString();
         gQarnVar->DevPrt->PortString = printer.portString();

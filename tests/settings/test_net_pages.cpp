@@ -603,7 +603,7 @@ protected:
         models({model});
         pick(model);
         remember(model, "4", printer.portString());
-        window->ApplySelectedModel();
+        applyModel();
         printer.clearFrames();
     }
     QByteArray debugLog() const {
@@ -726,6 +726,7 @@ TEST_F(NetPass, AnOctetOrPortOutOfRangeStopsTheSetOnlyWhenItWouldBeSent) {
         rec.boxes.clear();
         printer.clearFrames();
         pages().SetParam(7);
+        EXPECT_TRUE(settled());
         if (row.refusedBy) {
             EXPECT_TRUE(printer.frames().empty()) << row.name;
             ASSERT_EQ(rec.boxes.size(), 1u) << row.name;
@@ -759,6 +760,7 @@ TEST_F(NetPass, BluetoothReadAppliesTheSwitchRuleAlsoWhenTheSwitchIsNotAsked) {
         }
         w<QLineEdit>("txtBTName")->setEnabled(shown != 0); // the opposite of what the rule gives
         pages().readParam(6);
+        EXPECT_TRUE(settled());
         EXPECT_EQ(w<QLineEdit>("txtBTName")->isEnabled(), shown == 0) << shown;
         EXPECT_EQ(w<QLineEdit>("txtBTPWD")->isEnabled(), shown == 0) << shown;
     }
@@ -775,6 +777,7 @@ TEST_F(NetPass, DebugLogHoldsNeitherThePinNorItsBytesAfterGetAndSet) {
     rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
     w<QLineEdit>("txtBTPWD")->setText("8a2z");
     pages().btnSetClick();
+    EXPECT_TRUE(settled());
     printer.waitFramesSettled(50, 3000);
     EXPECT_EQ(printer.text("bt_pwd"), "8a2z");
     const QByteArray log = debugLog();

@@ -662,7 +662,7 @@ TEST_F(FactoryDefaults, ChoosingAModelPutsItsDefaultSettingsOnThePages) {
     w<QLineEdit>("txtIP3")->setText(ip);
     ASSERT_TRUE(pages().SaveDefaultSettings(model));
     w<QLineEdit>("txtIP3")->setText("1");
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_TRUE(log.contains("LoadDefaultSettings " + model)) << log.join(", ").toStdString();
     EXPECT_EQ(w<QLineEdit>("txtIP3")->text(), ip);
 }

@@ -56,7 +56,7 @@ protected:
     void applyModel(const QString& model) {
         models({model});
         pick(model);
-        window->ApplySelectedModel();
+        WindowTest::applyModel();
     }
     bool macEditable(const char* prefix) {
         bool all = true, none = true;
@@ -428,6 +428,7 @@ TEST_F(Pages, LanguageSetOfATextPrinterSendsItsWordThenResets) {
         return int(QDialog::Accepted);
     });
     pages().btnPPLSetClick();
+    ASSERT_TRUE(settled());
     QStringList expected = {"setval ppl zpl"};
     if (FtnIsSupportedByModel(FTNNo_DO_DO_save_param_zone__01_IsY, gQarnVar->GetPrtModelName()))
         expected << "do save_param_zone";
@@ -453,6 +454,7 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
     ASSERT_TRUE(TValueLists::SelectComboText(w<QComboBox>("cmbProtocol"), "ZPL"));
     rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
     pages().btnPPLSetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(frameLog(keys),
               (QStringList{"do unlock_para", "setkey 0x138=1 a0", "do save_param_zone", "do reset_printer"}));
     EXPECT_EQ(gPrinterLanguage, "zpl");
@@ -474,6 +476,7 @@ TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
     ASSERT_EQ(gDpiText, "300");
     gMaxImageWidthDots = 0;
     pages().btnPPLReadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(gPrinterLanguage, "epl");
     EXPECT_EQ(w<QComboBox>("cmbProtocol")->currentText(), "EPL");
     EXPECT_EQ(gDotsPerMm, 12);
@@ -482,6 +485,7 @@ TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
     // A printer that does not answer leaves the language and refuses wide pictures.
     keys.setKeyFault(0x138, sim::Fault::silence());
     pages().btnPPLReadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(gPrinterLanguage, "epl");
     EXPECT_EQ(gMaxImageWidthDots, 0);
     keys.stop();

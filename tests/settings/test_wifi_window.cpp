@@ -45,7 +45,7 @@ protected:
         models({model});
         pick(model);
         remember(model, "4", printer.portString());
-        window->ApplySelectedModel();
+        applyModel();
         ASSERT_EQ(gPortString.get(), printer.portString());
         w<QCheckBox>("chkRwFlag_WifiPwd")->setChecked(true);
         printer.clearFrames();
@@ -59,6 +59,7 @@ protected:
     QStringList setWifi() {
         printer.clearFrames();
         pages().SetParam(9);
+        EXPECT_TRUE(settled());
         printer.waitFramesSettled(150, 3000);
         QStringList keys;
         for (const sim::Frame& f : printer.frames())
@@ -263,6 +264,7 @@ TEST_F(WifiWindow, NameOutsideTheCodePageIsRefusedBeforeAnyConnection) {
         const int connections = printer.connectionsAccepted();
         rec.boxes.clear();
         pages().SetParam(9);
+        EXPECT_TRUE(settled());
         printer.waitFramesSettled(150, 3000);
         EXPECT_EQ(printer.connectionsAccepted() == connections, r.refused) << model.toStdString();
         const bool named =
@@ -288,6 +290,7 @@ TEST_F(WifiWindow, CodedNameTooLongForItsKeyIsRefusedBeforeAnyConnection) {
     const int connections = printer.connectionsAccepted();
     const size_t boxes = rec.boxes.size();
     pages().SetParam(9);
+    EXPECT_TRUE(settled());
     EXPECT_EQ(printer.connectionsAccepted(), connections);
     ASSERT_EQ(rec.boxes.size(), boxes + 1);
     EXPECT_TRUE(rec.boxes.back().text.contains(w<QLabel>("lblWName")->text()))
@@ -329,6 +332,7 @@ TEST_F(WifiDebugWindow, DebugModeLogHoldsNoKey) {
 TEST_F(WifiWindow, GroupReadFillsThePage) {
     use(neitherListModel());
     pages().readParam(9);
+    EXPECT_TRUE(settled());
     const auto ctx = gQarnVar->Values.Context();
     EXPECT_EQ(w<QComboBox>("cmbWifiMode")->currentText(), ctx.tr("cmbWorkMode2"));
     EXPECT_EQ(w<QComboBox>("cmbWifiDhcp")->currentText(), ctx.tr("Lang_Word_Close3"));
@@ -356,6 +360,7 @@ TEST_F(WifiFactoryWindow, SwitchGoesThroughTheDeviceObject) {
     use(model);
     printer.setText("wlan_switch", "off");
     pages().readParam(9);
+    EXPECT_TRUE(settled());
     const auto ctx = gQarnVar->Values.Context();
     EXPECT_EQ(w<QComboBox>("cmbWSwitch")->currentText(), ctx.tr("Lang_Word_Close3"));
     QComboBox* sw = w<QComboBox>("cmbWSwitch");
