@@ -578,8 +578,7 @@ void TfrmSetTool::InitMainWindow() {
     uiTest->sboxTest->setFrameShape(QFrame::NoFrame);
     // 15.
     uiDFU->lblSpace->clear();
-    for (QLineEdit* e :
-         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiCT->edtlbl_FileLoadMethod}) {
+    for (QLineEdit* e : {uiConfig->txtSupport_BtSimplePairing, uiCT->edtlbl_FileLoadMethod}) {
         if (gGlobalFunc)
             gGlobalFunc->MakeReadOnlyEdit(e);
         else

@@ -460,7 +460,7 @@ TEST_F(Passes, RefusedValueIsNamedWhileTheOthersAndTheFramingGoOut) {
     printer.clearFrames();
     set();
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, w<QLineEdit>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
+    EXPECT_EQ(rec.boxes[0].text, w<QLabel>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
     const QStringList frames = log(printer);
     EXPECT_EQ(frames.last(), "do reset_printer");
     EXPECT_TRUE(frames.contains("setkey 0xCB=8 a1")) << "the density goes out all the same";
