@@ -160,7 +160,7 @@ TEST_F(Passes, TextPrinterGetReadsThePagesInOrderAndSetWritesThemBack) {
 }
 
 TEST_F(Passes, KeyPrinterReadsByKeySavesAndDrainsTheReplyOfItsReset) {
-    sim::PrinterSim keys("SIM-200", 1);
+    sim::PrinterSim keys("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(keys);
     sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
     keys.setDoAnswer("reset_printer", "RESET OK");
