@@ -575,8 +575,7 @@ void TfrmSetTool::InitMainWindow() {
         f->setFrameShape(QFrame::NoFrame);
     uiTest->sboxTest->setFrameShape(QFrame::NoFrame);
     uiDFU->lblSpace->clear();
-    for (QLineEdit* e :
-         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiCT->edtlbl_FileLoadMethod}) {
+    for (QLineEdit* e : {uiConfig->txtSupport_BtSimplePairing, uiCT->edtlbl_FileLoadMethod}) {
         if (gGlobalFunc)
             gGlobalFunc->MakeReadOnlyEdit(e);
         else

@@ -96,6 +96,7 @@ void SettingsPages::BuildBasicSettings2Page() {
             controls << m_w.control<QWidget>(name);
         LayoutParamRow(controls);
     }
+    m_page2Rows = m_page2Row;
     c<QLabel>("tipPositioningMode")->resize(10, c<QLabel>("tipPositioningMode")->height());
 }
 

@@ -116,6 +116,8 @@ public:
 
     // Second page: rows laid out for the model; reader on the open port, writer on the window's thread.
     void BuildBasicSettings2Page();
+    // Rows the last BuildBasicSettings2Page laid out; -1 before the first.
+    int BasicSettings2Rows() const { return m_page2Rows; }
     void LayoutParamRow(const QList<QWidget*>& row);
     void FillCustomerCodeCombo();
     int ReadPage2();
@@ -297,5 +299,6 @@ private:
     // The DNS server and TCP port have no flag: they are written only once read or typed.
     bool m_dnsKnown = false, m_portKnown = false;
     int m_page2Row = 0;         // rows of the second page laid out so far
+    int m_page2Rows = -1;       // rows of the last layout of the second page
     QSet<QString> m_page2Known; // its controls read well or changed since it was laid out
 };

@@ -1,4 +1,5 @@
 #include "sim/PrinterSim.h"
+#include "sim/SimStart.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -54,7 +55,8 @@ QList<QByteArray> splitWords(const QByteArray& text) {
 
 } // namespace
 
-PrinterSim::PrinterSim(QString model, int generation) : m_model(std::move(model)), m_generation(generation) {
+PrinterSim::PrinterSim(QString model, int generation, SimOptions options)
+    : m_model(std::move(model)), m_generation(generation) {
     const QByteArray m = m_model.toLatin1();
     m_texts["model"] = m;
     m_texts["printer"] = m;
@@ -62,6 +64,8 @@ PrinterSim::PrinterSim(QString model, int generation) : m_model(std::move(model)
     m_texts["printer_version"] = generation == 1 ? "V20.01" : "V10.01";
     m_texts["version"] = "1.0.0";
     m_texts["dpi"] = "203";
+    if (options.values) loadPlainStart(*this);
+    m_textNul = options.nul;
 }
 
 PrinterSim::~PrinterSim() {

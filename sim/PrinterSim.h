@@ -91,10 +91,23 @@ struct MesReply {
 // "MES <code>", then " +<payload hex> +<trailer hex>" when the request has either.
 QByteArray describeMesFrame(const Frame& f);
 
+// How a simulator starts. The plain start is the printer a user meets: it
+// answers every word and key the program asks in its generation, with values
+// the program's lists hold (SimStart.cpp), and ends every text answer with a
+// NUL byte. Tests that need a bare printer turn both off and load what they need.
+struct SimOptions {
+    bool values = true; // the plain start's values; off: only model, version and resolution
+    bool nul = true;    // text answers end with a NUL byte
+};
+inline constexpr SimOptions kBare{false, false};
+
 class PrinterSim {
 public:
-    // Generation 1 answers key frames, generation 2 ignores them; both answer getval.
-    explicit PrinterSim(QString model = QStringLiteral("SIM-200"), int generation = 2);
+    // A bare printer of generation 1 answers key frames, one of generation 2
+    // ignores them; both answer getval. The plain start answers keys in both.
+    explicit PrinterSim(QString model = QStringLiteral("SIM-200"), int generation = 2,
+                        SimOptions options = {});
+    explicit PrinterSim(SimOptions options) : PrinterSim(QStringLiteral("SIM-200"), 2, options) {}
     ~PrinterSim();
     PrinterSim(const PrinterSim&) = delete;
     PrinterSim& operator=(const PrinterSim&) = delete;
@@ -144,7 +157,7 @@ public:
     // After getval "<word>" the printer sends `chunk` every intervalMs until
     // the connection closes.
     void setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs);
-    // Text answers (getval) end with a NUL byte while set; off at start.
+    // Text answers (getval) end with a NUL byte while set; at start as the options say.
     void setTextEndsWithNul(bool nul);
     // Raw data that no setRawAnswer line matches: answered with `reply`
     // (nothing while empty), or with its own bytes while echo is on.

@@ -145,5 +145,5 @@ protected:
     QStringList log;
     TfrmSetTool* window = nullptr;
     QStringList savedArgs;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
 };

@@ -171,7 +171,7 @@ protected:
     TfrmSetTool* window = nullptr;
     QStringList savedArgs;
     QStringList models;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
 };
 
 } // namespace

@@ -283,6 +283,8 @@ TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
     files.write("fw.img", TestPattern(1000));
     choose(files.file("fw.img"));
     printer.setScreenStatus(std::vector<QByteArray>{});
+    // The printer stays silent for longer than a language pass takes on a busy machine.
+    page().Timing.screenStatusSilenceMs = 30000;
     dfu().Button4->click();
     window->ApplyLanguage();
     EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));

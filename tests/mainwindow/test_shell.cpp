@@ -297,7 +297,7 @@ TEST_F(Shell, DebugMarkerTurnsTheDplWordsIntoControlCodes) {
 }
 
 TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     sim::loadDefaultState(printer);
     ASSERT_TRUE(printer.start(0));
     start();

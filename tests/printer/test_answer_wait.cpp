@@ -26,7 +26,7 @@ void sleepMs(int ms) {
 // open on it and a device object on the same handle.
 class AnswerWait : public ::testing::Test {
 protected:
-    AnswerWait() : printer("SIM-200", 1) {}
+    AnswerWait() : printer("SIM-200", 1, sim::kBare) {}
     void SetUp() override {
         sim::loadDefaultState(printer);
         ASSERT_TRUE(printer.start(0));
@@ -81,7 +81,7 @@ protected:
         return QStringLiteral("%1 ").arg(r) + v;
     }
 
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     RecordingNotifier rec;
     TDevPrt dev;
 };

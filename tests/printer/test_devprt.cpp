@@ -35,7 +35,7 @@ QString ModelWith(const char* key) {
 
 class DevPrtSim : public ::testing::Test {
 protected:
-    explicit DevPrtSim(int generation = 2) : printer("SIM-200", generation) {}
+    explicit DevPrtSim(int generation = 2) : printer("SIM-200", generation, sim::kBare) {}
     void SetUp() override {
         ProtocolGen = generation() == 1 ? 1 : 2;
         gNumericModePermitted = 0;
@@ -69,7 +69,7 @@ protected:
     }
 
     TempDir dir;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     RecordingNotifier rec;
     std::unique_ptr<TQarnVar> q;
     TDevPrt* dev = nullptr;

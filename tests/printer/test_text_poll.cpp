@@ -14,7 +14,7 @@ namespace {
 
 class SimPort : public ::testing::Test {
 protected:
-    explicit SimPort(int generation = 2) : printer("SIM-200", generation) {}
+    explicit SimPort(int generation = 2) : printer("SIM-200", generation, sim::kBare) {}
     void SetUp() override {
         sim::loadDefaultState(printer);
         ASSERT_TRUE(printer.start(0));
@@ -37,7 +37,7 @@ protected:
             out.push_back(f.bytes);
         return out;
     }
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     RecordingNotifier rec;
 };
 

@@ -167,7 +167,7 @@ TEST_F(Passes, TextPrinterGetReadsThePagesInOrderAndSetWritesThemBack) {
 }
 
 TEST_F(Passes, KeyPrinterReadsByKeySavesAndDrainsTheReplyOfItsReset) {
-    sim::PrinterSim keys("SIM-200", 1);
+    sim::PrinterSim keys("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(keys);
     sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
     keys.setDoAnswer("reset_printer", "RESET OK");
@@ -467,7 +467,7 @@ TEST_F(Passes, RefusedValueIsNamedWhileTheOthersAndTheFramingGoOut) {
     printer.clearFrames();
     set();
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, w<QLineEdit>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
+    EXPECT_EQ(rec.boxes[0].text, w<QLabel>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
     const QStringList frames = log(printer);
     EXPECT_EQ(frames.last(), "do reset_printer");
     EXPECT_TRUE(frames.contains("setkey 0xCB=8 a1")) << "the density goes out all the same";

@@ -446,7 +446,7 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
     ASSERT_FALSE(model.isEmpty());
     applyModel(model);
     ASSERT_EQ(ProtocolGen, 1);
-    sim::PrinterSim keys("SIM-200", 1);
+    sim::PrinterSim keys("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(keys);
     sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
     ASSERT_TRUE(keys.start(0));
@@ -464,7 +464,7 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
 TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
     const QString model = gen1Model();
     applyModel(model);
-    sim::PrinterSim keys("SIM-200", 1);
+    sim::PrinterSim keys("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(keys);
     sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
     keys.setKey(0x138, QByteArray(1, char(2))); // EPL

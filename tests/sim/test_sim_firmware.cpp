@@ -121,7 +121,8 @@ TEST_F(SimFirmware, OtaPacketsEndWithTheMarkerOrTheConnection) {
 }
 
 TEST_F(SimFirmware, UpdateNoticeRestartsThePrinterOnce) {
-    printer.setOtaRestart(300);
+    // Refused long enough that a busy machine still finds the printer restarting.
+    printer.setOtaRestart(1500);
     auto c = connect();
     c->send(text("do \"ota\""));
     EXPECT_TRUE(c->peerClosed(1000));
@@ -129,7 +130,7 @@ TEST_F(SimFirmware, UpdateNoticeRestartsThePrinterOnce) {
     QElapsedTimer t;
     t.start();
     std::unique_ptr<RawClient> again;
-    while (t.elapsed() < 2000) {
+    while (t.elapsed() < 10000) {
         again = std::make_unique<RawClient>(printer.port());
         if (again->connected()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

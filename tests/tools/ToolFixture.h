@@ -52,7 +52,7 @@ inline bool InRole(const char* role, const QString& model) {
 
 class ToolFixture : public ::testing::Test {
 protected:
-    explicit ToolFixture(int generation = 2) : printer(QStringLiteral("SIM-200"), generation) {}
+    explicit ToolFixture(int generation = 2) : printer(QStringLiteral("SIM-200"), generation, sim::kBare) {}
 
     void SetUp() override {
         const QDir data(QStringLiteral(LABLYN_SOURCE_DIR "/data/files"));
@@ -153,7 +153,7 @@ protected:
     RecordingNotifier rec;
     std::unique_ptr<TConstLangV> lang;
     std::unique_ptr<TQarnVar> q;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     std::vector<int> pauses; // (an empty QList<int> compare trips the sanitizer in Qt)
     ToolPauseHook previousPause;
 };

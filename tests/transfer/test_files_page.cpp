@@ -421,6 +421,7 @@ TEST_F(FilesPageTest, FontSampleReadsTheLanguageAgainAndPrintsTheSelectedFont) {
     printer.clearFrames();
     font.btnTestFont->click();
     EXPECT_EQ(emulationReads, 1);
+    ASSERT_TRUE(printer.waitForFrames(8, 5000)) << "the sample's eight lines arrive";
     EXPECT_EQ(rawWire(), "^XA\r\n^CI28\r\n^A@N,50,50,R_A.TTF\r\n^FO100,100\r\n^FDAB^FS\r\n"
                          "^FO100,125\r\n^FDCD^FS\r\n^XZ\r\n");
     EXPECT_EQ(gPortOpen.load(), 0);

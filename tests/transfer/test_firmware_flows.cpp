@@ -132,7 +132,7 @@ protected:
         return BuildDfuHead(StandardCrc32(body), uint32_t(body.size()), 1) + body;
     }
 
-    sim::PrinterSim printer{"SIM-200", 2};
+    sim::PrinterSim printer{"SIM-200", 2, sim::kBare};
     TDevPrt dev;
     RecordingNotifier rec;
     TempDir dir;

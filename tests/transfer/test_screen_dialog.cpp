@@ -92,7 +92,7 @@ protected:
     }
     QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
 
-    PrinterSim printer{QStringLiteral("SIM-200"), 2};
+    PrinterSim printer{QStringLiteral("SIM-200"), 2, sim::kBare};
     RecordingNotifier rec;
     TempDir dir;
     std::unique_ptr<Tfrm_Screen> dialog;

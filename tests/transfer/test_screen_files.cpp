@@ -264,7 +264,7 @@ protected:
         return out;
     }
 
-    PrinterSim printer{QStringLiteral("SIM-200"), 2};
+    PrinterSim printer{QStringLiteral("SIM-200"), 2, sim::kBare};
     RecordingNotifier rec;
     TempDir dir;
     TransferTiming timing = fast();

@@ -97,7 +97,7 @@ protected:
         r.message = done.front().at(1).toString();
         return r;
     }
-    sim::PrinterSim printer{"SIM-200", 2};
+    sim::PrinterSim printer{"SIM-200", 2, sim::kBare};
     RecordingNotifier rec;
 };
 
