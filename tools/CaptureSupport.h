@@ -18,6 +18,8 @@ public:
     // Closes the port when this holds it open, then lets go of the holder.
     void close();
     bool isOpen() const { return m_open; }
+    // Whom a reader thread acts for (PortActing) while this holds the port.
+    const void* holder() const { return this; }
 
 private:
     bool m_open = false;

@@ -6,6 +6,7 @@
 #include "tools/FirmwareCheck.h"
 #include "tools/ToolServices.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,6 +20,7 @@ FirmwareCheckGroup::FirmwareCheckGroup(MainWindowContext& context, QObject* pare
             [this] { SlotGuard(QStringLiteral("20200819_172701"), [this] { btnCheckPrtFwVerClick(); }); });
     connect(m_check, &QPushButton::clicked, this,
             [this] { SlotGuard(QStringLiteral("20200819_165001"), [this] { btnChkPrtFwVerClick(); }); });
+    m_run = new FirmwareCheckRun(this, w.window, w.control<QLabel>(QStringLiteral("pnlWaiting")));
     // Nothing is offered until a model says so.
     OfferLookup(false);
 }
@@ -32,6 +34,7 @@ void FirmwareCheckGroup::ShowVersionCheckDialog() {
 }
 
 void FirmwareCheckGroup::btnChkPrtFwVerClick() {
+    if (m_run->running()) return;
     auto* current = w.control<QLineEdit>(QStringLiteral("edtPFwCurrVer"));
     auto* version = w.control<QLineEdit>(QStringLiteral("txtVersion"));
     current->clear();
@@ -43,11 +46,8 @@ void FirmwareCheckGroup::btnChkPrtFwVerClick() {
         current->setText(text);
         version->setText(text);
     };
-    place.showLatest = [this](const QString& text) {
-        m_latest->setText(text);
-        m_latest->repaint();
-    };
-    RunFirmwareCheck(place);
+    place.showLatest = [this](const QString& text) { m_latest->setText(text); };
+    m_run->start(place);
 }
 
 void FirmwareCheckGroup::OfferLookup(bool granted) {

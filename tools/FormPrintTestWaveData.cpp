@@ -3,6 +3,7 @@
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -12,7 +13,6 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
@@ -137,6 +137,8 @@ void TFormPrintTestWaveData::btnStartClick() {
 }
 
 void TFormPrintTestWaveData::ReadLoop(TAnonymousThread& thread) {
+    // The reader reads for the window's hold of the port.
+    const PortActing acting(m_port.holder());
     try {
         uint8_t buffer[kReadSize];
         int idleMs = 0;
@@ -180,11 +182,8 @@ void TFormPrintTestWaveData::StopCapture() {
         }
         m_reader.reset();
     }
-    if (m_port.isOpen()) {
-        QPointer<TFormPrintTestWaveData> self(this);
-        ToolPause(100);
-        if (!self) return; // its destructor closed the port
-    }
+    // A short rest before the close; no event runs in it.
+    if (m_port.isOpen()) ToolPause(100);
     m_port.close();
     ui->btnStart->setEnabled(true);
 }

@@ -14,6 +14,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/PrinterStatus.h"
+#include "tools/ToolBusyPanel.h"
 #include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
@@ -80,12 +81,7 @@ PrinterInfoPanel::PrinterInfoPanel(const PrinterPanelControls& controls, QObject
     guarded(c.btnGetState, "20240701_300201", &PrinterInfoPanel::btnGetStateClick);
     guarded(c.btnGetPrinterInfo, "20240701_300202", &PrinterInfoPanel::btnGetPrinterInfoClick);
     guarded(c.Button11, "20240701_300203", &PrinterInfoPanel::Button11Click);
-    if (c.pnlWaiting && c.pnlWaiting->parentWidget()) {
-        m_cancel = new QPushButton(c.pnlWaiting->parentWidget());
-        m_cancel->setObjectName(QStringLiteral("btnWaitingCancel"));
-        m_cancel->hide();
-        connect(m_cancel, &QPushButton::clicked, m_job, &ToolJob::cancel);
-    }
+    m_busy = new ToolBusyPanel(c.window, c.pnlWaiting, m_job, this);
     SetFirmwareVersionDisplay([this](const QString& text) { showVersion(text); });
 }
 
@@ -98,22 +94,8 @@ void PrinterInfoPanel::showVersion(const QString& text) {
     if (c.edtPFwCurrVer) c.edtPFwCurrVer->setText(text);
 }
 
-void PrinterInfoPanel::showBusy(const QString& text) {
-    if (gGlobalVar) gGlobalVar->ShowBusyPanel(c.window, c.pnlWaiting, 430, text);
-    if (m_cancel && c.pnlWaiting) {
-        // The panel may have moved (its place follows the window); Cancel sits below it.
-        m_cancel->setParent(c.pnlWaiting->parentWidget());
-        m_cancel->setText(ToolText(QStringLiteral("_Cancel")));
-        const QRect r = c.pnlWaiting->geometry();
-        m_cancel->setGeometry(r.right() - 99, r.bottom() + 5, 100, 28);
-        m_cancel->show();
-        m_cancel->raise();
-    }
-}
-
-void PrinterInfoPanel::hideBusy() {
-    if (m_cancel) m_cancel->hide();
-    if (gGlobalVar) gGlobalVar->HideBusyPanel();
+QPushButton* PrinterInfoPanel::cancelButton() const {
+    return m_busy->cancelButton();
 }
 
 // ---- status ----
@@ -132,6 +114,8 @@ void PrinterInfoPanel::btnGetStateClick() {
             bytes, facts, [](const QString& key) { return ToolText(key); }, gErrTexts.ReadData);
         c.REStatus->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     };
+    // Shown first: showing paints, and nothing may run in between once the port is held.
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
     const bool started = m_job->start(
         [show](ToolJobControl& job) {
             QString error;
@@ -148,14 +132,13 @@ void PrinterInfoPanel::btnGetStateClick() {
             job.post([show, bytes] { show(bytes); });
         },
         [this] {
-            hideBusy();
+            m_busy->hide();
             c.btnGetState->setEnabled(true);
         });
     if (!started) {
+        m_busy->hide();
         c.btnGetState->setEnabled(true);
-        return;
     }
-    showBusy(ToolText(QStringLiteral("Lang_Word_Waiting")));
 }
 
 // ---- information ----
@@ -168,6 +151,7 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
     ctx.unitMm = gUnitText == QLatin1String("mm");
     ctx.access = uint8_t(gNotFactory);
 
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
     const bool started = m_job->start(
         [this, ctx](ToolJobControl& job) {
             QString error;
@@ -233,14 +217,13 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
         },
         [this] {
             gPortOpen = 0;
-            hideBusy();
+            m_busy->hide();
             c.btnGetPrinterInfo->setEnabled(true);
         });
     if (!started) {
+        m_busy->hide();
         c.btnGetPrinterInfo->setEnabled(true);
-        return;
     }
-    showBusy(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
 }
 
 // ---- serial number ----

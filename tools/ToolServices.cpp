@@ -10,11 +10,8 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -93,14 +90,22 @@ void ToolPause(int ms) {
         return;
     }
     if (ms <= 0) return;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ToolPauseThen(QObject* context, int ms, std::function<void()> then) {
+    ToolPauseHook hook;
+    {
+        std::lock_guard lk(gPauseMutex);
+        hook = gPauseHook;
+    }
+    auto run = [then = std::move(then)] { SlotGuard(QStringLiteral("20240701_300104"), then); };
+    if (hook) {
+        hook(ms);
+        QMetaObject::invokeMethod(context, run, Qt::QueuedConnection);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    QTimer::singleShot(std::max(ms, 0), context, run);
 }
 
 // ---- port holder ----

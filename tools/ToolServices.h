@@ -36,9 +36,18 @@ private:
     bool m_open = false;
 };
 
-// A fixed pause of a tool (10 to 6000 ms). On the user-interface thread the
-// window stays live (a single-shot timer in a local loop); elsewhere it sleeps.
+// A fixed pause of a tool (10 to 6000 ms) inside a job's work: it sleeps.
+// On the window thread it sleeps as well and runs no events meanwhile, so no
+// other handler gets into an action on a held port; only pauses of a few
+// milliseconds are left there, longer ones run on a worker or go through
+// ToolPauseThen.
 void ToolPause(int ms);
+// A pause the window waits out without stopping: `then` runs on the window
+// thread after ms (a single-shot timer on context; dropped when context goes).
+// With a test hook installed, the hook sees the pause and `then` runs at the
+// next turn of the event loop.
+class QObject;
+void ToolPauseThen(QObject* context, int ms, std::function<void()> then);
 // Tests install a recorder that returns at once; nullptr restores the default.
 // Returns the previous hook.
 using ToolPauseHook = std::function<void(int ms)>;

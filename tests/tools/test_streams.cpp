@@ -490,7 +490,8 @@ TEST_F(Streams, DumpWritesEachReadAsARecord) {
     expectMessageForm(form);
     dlg.btnEndClick();
     EXPECT_EQ(pauses, std::vector<int>{3000});
-    EXPECT_FALSE(dlg.reading());
+    EXPECT_TRUE(dlg.reading()) << "the last reads come after the press";
+    ASSERT_TRUE(pump([&] { return !dlg.reading(); }));
     EXPECT_FALSE(dlg.timeRead->isActive());
     EXPECT_TRUE(dlg.ui->gpbSaveType->isEnabled());
     EXPECT_EQ(form, "\r\n    " + FillFirst(ToolText("SaveMessagebyExitPrintMode"), dlg.DumpPath));
@@ -507,6 +508,7 @@ TEST_F(Streams, DumpWithNothingReceivedSavesNothingAndClosingEndsTheDump) {
     QString form;
     expectMessageForm(form);
     dlg.btnEndClick();
+    ASSERT_TRUE(pump([&] { return !dlg.reading(); }));
     EXPECT_EQ(form, "\r\n    " + ToolText("saveEmptyFileTip"));
     EXPECT_TRUE(QFile::exists(dlg.DumpPath));
     EXPECT_EQ(QFileInfo(dlg.DumpPath).size(), 0);

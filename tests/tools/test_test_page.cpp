@@ -1,5 +1,6 @@
 // The function-test page: the grid by model (pure), and DoAct's transcripts
 // against the printer simulator.
+#include "EventWait.h"
 #include "ToolFixture.h"
 #include "app/MainWindowContext.h"
 #include "app/ProtocolGeneration.h"
@@ -169,10 +170,12 @@ protected:
         RegisterDialog("TForm26", nullptr);
         ToolFixture::TearDown();
     }
+    // The action runs on the page's worker: the click waits for it, and for its dialog.
     void click(const char* name) {
         printer.clearFrames();
         pauses.clear();
         page->DoAct(root->findChild<QPushButton*>(name));
+        ASSERT_TRUE(SpinUntil([&] { return !page->busy(); }));
     }
     QStringList sent(int count) {
         printer.waitForFrames(size_t(count), 2000);
