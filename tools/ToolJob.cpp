@@ -11,6 +11,12 @@
 
 namespace {
 std::atomic<int> gActiveJobs{0};
+thread_local const std::atomic<bool>* tStop = nullptr;
+const char* const kOwnJob = "lablynToolWork";
+} // namespace
+
+bool ToolWorkStopped() {
+    return tStop && tStop->load();
 }
 
 void ToolJobControl::post(std::function<void()> f) {
@@ -74,7 +80,9 @@ bool ToolJob::start(std::function<void(ToolJobControl&)> work, std::function<voi
                     [this, control, work = std::move(work)](const std::atomic<bool>& stop) {
                         const PortActing acting(this);
                         control->m_stop = &stop;
+                        tStop = &stop;
                         work(*control);
+                        tStop = nullptr;
                     });
     return true;
 }
@@ -109,4 +117,25 @@ bool ToolJob::waitFinished(int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+namespace {
+ToolJob* ownJob(const QObject* owner) {
+    return owner ? owner->findChild<ToolJob*>(QString::fromLatin1(kOwnJob), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+} // namespace
+
+bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done) {
+    ToolJob* job = ownJob(owner);
+    if (!job) {
+        job = new ToolJob(owner);
+        job->setObjectName(QString::fromLatin1(kOwnJob));
+    }
+    return job->start(std::move(work), std::move(done));
+}
+
+bool ToolWorkRunning(const QObject* owner) {
+    const ToolJob* job = ownJob(owner);
+    return job && job->running();
 }

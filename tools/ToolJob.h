@@ -73,6 +73,18 @@ private:
     int m_staleEnds = 0; // ends of works stop() has handled already
 };
 
+// Runs one action's printer work on a tool job of owner's own (made on first
+// use, a child of owner, so closing the owner stops the work and waits for
+// it): the port is held for it alone, and refused with the busy box when
+// another job holds it or the owner's last action still runs. done runs on
+// the window thread after the work's posts.
+bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done = {});
+// The owner's action under way (tests wait for it to end).
+bool ToolWorkRunning(const QObject* owner);
+// The stop of the tool job whose work runs on this thread; false elsewhere.
+// The tools' pauses end at it.
+bool ToolWorkStopped();
+
 template <class F> void ToolJob::actHere(F&& f) const {
     const PortActing acting(this);
     f();

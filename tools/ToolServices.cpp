@@ -9,10 +9,12 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -90,7 +92,14 @@ void ToolPause(int ms) {
         return;
     }
     if (ms <= 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // In a tool job's work the pause ends at the job's stop.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!ToolWorkStopped()) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+    }
 }
 
 void ToolPauseThen(QObject* context, int ms, std::function<void()> then) {
