@@ -3,7 +3,9 @@
 #include "app/MainWindowContext.h"
 #include "app/mdlQarnVar.h"
 #include "core/SlotGuard.h"
+#include "printer/PortHolder.h"
 #include "tools/FirmwareCheck.h"
+#include "tools/PortStarters.h"
 #include "tools/ToolServices.h"
 
 #include <QLabel>
@@ -21,6 +23,10 @@ FirmwareCheckGroup::FirmwareCheckGroup(MainWindowContext& context, QObject* pare
     connect(m_check, &QPushButton::clicked, this,
             [this] { SlotGuard(QStringLiteral("20200819_165001"), [this] { btnChkPrtFwVerClick(); }); });
     m_run = new FirmwareCheckRun(this, w.window, w.control<QLabel>(QStringLiteral("pnlWaiting")));
+    // Greyed while another job holds the port.
+    auto* starters = new PortStarters(this, [this] { return PortHolder::instance().heldBy(&m_run->job()); });
+    starters->add(m_check);
+    starters->add(w.control<QPushButton>(QStringLiteral("btnCheckPrtFwVer")));
     // Nothing is offered until a model says so.
     OfferLookup(false);
 }

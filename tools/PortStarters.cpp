@@ -3,7 +3,18 @@
 #include "printer/PortHolder.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QWidget>
+
+namespace {
+// A starter's own state, not what its parents make of it.
+bool ownEnabled(const QWidget* w) {
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
+bool ownEnabled(const QAction* a) {
+    return a->isEnabled();
+}
+} // namespace
 
 PortStarters::PortStarters(QObject* parent, std::function<bool()> ownHold)
     : QObject(parent), m_ownHold(std::move(ownHold)) {
@@ -13,17 +24,40 @@ PortStarters::PortStarters(QObject* parent, std::function<bool()> ownHold)
 void PortStarters::add(QWidget* starter) {
     if (!starter) return;
     m_widgets << starter;
+    starter->installEventFilter(this);
     if (!m_greyed) return refresh();
-    m_before.insert(starter, starter->isEnabled());
-    starter->setEnabled(false);
+    grey(starter);
 }
 
 void PortStarters::add(QAction* starter) {
     if (!starter) return;
     m_actions << starter;
+    connect(starter, &QAction::enabledChanged, this, [this, starter] { pageChanged(starter); });
     if (!m_greyed) return refresh();
-    m_before.insert(starter, starter->isEnabled());
+    grey(starter);
+}
+
+template <class T> void PortStarters::grey(T* starter) {
+    m_before.insert(starter, ownEnabled(starter));
+    m_applying = true;
     starter->setEnabled(false);
+    m_applying = false;
+}
+
+template <class T> void PortStarters::pageChanged(T* starter) {
+    // The page changed a starter while it is greyed: that state comes back at the end.
+    if (!m_greyed || m_applying) return;
+    m_before.insert(starter, ownEnabled(starter));
+    if (!ownEnabled(starter)) return;
+    m_applying = true;
+    starter->setEnabled(false);
+    m_applying = false;
+}
+
+bool PortStarters::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::EnabledChange)
+        if (auto* w = qobject_cast<QWidget*>(watched)) pageChanged(w);
+    return QObject::eventFilter(watched, event);
 }
 
 void PortStarters::refresh() {
@@ -33,12 +67,10 @@ void PortStarters::refresh() {
     m_greyed = grey;
     auto apply = [this, grey](auto* starter) {
         if (!starter) return;
-        if (grey) {
-            m_before.insert(starter, starter->isEnabled());
-            starter->setEnabled(false);
-        } else {
-            starter->setEnabled(m_before.value(starter, true));
-        }
+        if (grey) return this->grey(starter);
+        m_applying = true;
+        starter->setEnabled(m_before.value(starter, true));
+        m_applying = false;
     };
     for (const QPointer<QWidget>& w : m_widgets)
         apply(w.data());

@@ -1,7 +1,8 @@
 #pragma once
 // The buttons and menu items that start printer jobs, greyed while another
 // job holds the port and back when it ends. Each keeps the state its own
-// page gave it: what was disabled before stays disabled afterwards.
+// page gave it, also when the page changes it meanwhile: what the page
+// disabled stays disabled afterwards.
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,10 +24,17 @@ public:
     void refresh();
     bool greyed() const { return m_greyed; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    template <class T> void grey(T* starter);
+    template <class T> void pageChanged(T* starter);
+
     std::function<bool()> m_ownHold;
     QList<QPointer<QWidget>> m_widgets;
     QList<QPointer<QAction>> m_actions;
     QHash<QObject*, bool> m_before; // enabled states while greyed
     bool m_greyed = false;
+    bool m_applying = false; // the changes below are this object's own
 };

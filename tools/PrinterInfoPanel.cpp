@@ -10,9 +10,11 @@
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/PortStarters.h"
 #include "tools/PrinterStatus.h"
 #include "tools/ToolBusyPanel.h"
 #include "tools/ToolJob.h"
@@ -82,6 +84,10 @@ PrinterInfoPanel::PrinterInfoPanel(const PrinterPanelControls& controls, QObject
     guarded(c.btnGetPrinterInfo, "20240701_300202", &PrinterInfoPanel::btnGetPrinterInfoClick);
     guarded(c.Button11, "20240701_300203", &PrinterInfoPanel::Button11Click);
     m_busy = new ToolBusyPanel(c.window, c.pnlWaiting, m_job, this);
+    // Greyed while another job holds the port; the panel's own reads grey their button themselves.
+    auto* starters = new PortStarters(this, [this] { return PortHolder::instance().heldBy(m_job); });
+    for (QPushButton* b : {c.btnGetState, c.btnGetPrinterInfo, c.Button11})
+        starters->add(b);
     SetFirmwareVersionDisplay([this](const QString& text) { showVersion(text); });
 }
 
@@ -238,26 +244,35 @@ void PrinterInfoPanel::WritePrinterSerialNo() {
         ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_SerialTooLong")), QStringLiteral("32")));
         return;
     }
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (!port.ok()) return;
-
-    const int gen = DetectProtocolGen();
-    ProtocolGen = gen;
+    const bool unlockFeature = hasFtn(FTNNo_DO_unlock_para__01_IsY);
+    const bool saveFeature = hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY);
+    const bool factory = gNotFactory == 0;
     const uint8_t access = uint8_t(gNotFactory);
-    bool failed = false;
-    uint8_t ok = 0;
-    if (gNotFactory == 0 && (gen == 1 || hasFtn(FTNNo_DO_unlock_para__01_IsY)))
-        failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
-    const bool textPath =
-        gen != 1 && !InLegacyTextList(model) && !InExtraBinaryList(model) && gNumericModePermitted != 1;
-    if (textPath)
-        failed |= SendSetValLogged(CmdWord("serial_no"), Codepage::toAnsi(typed)) != 0;
-    else
-        failed |=
-            SetKeyText(kvtText, ok, access, ParamIds::SerialNo, Codepage::toAnsi(trimmed), 32, false) != 0;
-    if (gen == 1 || hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY))
-        failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
-    RestartPrinterAndConfirm(port, failed);
+    const bool numeric = gNumericModePermitted == 1;
+    // The write runs on the panel's worker, behind the busy panel.
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
+    const bool started = m_job->start(
+        [=](ToolJobControl& job) {
+            ToolSession port;
+            if (!port.ok()) return;
+            const int gen = DetectProtocolGen();
+            ProtocolGen = gen;
+            if (job.cancelled()) return;
+            bool failed = false;
+            uint8_t ok = 0;
+            if (factory && (gen == 1 || unlockFeature))
+                failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
+            const bool textPath =
+                gen != 1 && !InLegacyTextList(model) && !InExtraBinaryList(model) && !numeric;
+            if (textPath)
+                failed |= SendSetValLogged(CmdWord("serial_no"), Codepage::toAnsi(typed)) != 0;
+            else
+                failed |= SetKeyText(kvtText, ok, access, ParamIds::SerialNo, Codepage::toAnsi(trimmed), 32,
+                                     false) != 0;
+            if (gen == 1 || saveFeature)
+                failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
+            RestartPrinterAndConfirm(port, failed);
+        },
+        [this] { m_busy->hide(); });
+    if (!started) m_busy->hide();
 }

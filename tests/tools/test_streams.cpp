@@ -158,6 +158,7 @@ TEST_F(Streams, FamilySetWritesEveryDefinitionThenItsOffset) {
     dlg.familyRows[0].y->setText("-7");
     rec.expect();
     dlg.SetFamilyClick(0);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(18, 3000));
     const QList<sim::Frame> f = textFrames();
     ASSERT_EQ(f.size(), 18);
@@ -182,6 +183,7 @@ TEST_F(Streams, RowSetFillsEmptyEditsAndRefusesWhatIsNoNumber) {
     dlg.rows[0].y->clear();
     rec.expect();
     dlg.SetRowClick(0);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(2, 2000));
     QList<sim::Frame> f = textFrames();
     ASSERT_EQ(f.size(), 2);
@@ -202,6 +204,7 @@ TEST_F(Streams, RowSetFillsEmptyEditsAndRefusesWhatIsNoNumber) {
     printer.setRefuseConnections(true);
     rec.expect();
     dlg.SetRowClick(0);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(rec.boxes.back().text.startsWith(gErrTexts.OpenPort));
 }
 
