@@ -432,7 +432,8 @@ TEST_F(Configuration, TheReportFillsTheMemoOverSeveralReadsAndEndsAtANul) {
         EXPECT_EQ(boxTexts(), r.boxes);
         EXPECT_EQ(lines(1), QStringList{"do disp_configuration"});
         EXPECT_EQ(pauses, std::vector<int>{1000});
-        EXPECT_TRUE(dlg.findChild<QPushButton*>("btnRead")->isEnabled());
+        // Read comes back after that pause.
+        EXPECT_TRUE(pump([&] { return dlg.findChild<QPushButton*>("btnRead")->isEnabled(); }));
     }
 }
 
