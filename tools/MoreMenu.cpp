@@ -16,6 +16,7 @@
 #include "tools/FormSet_Bt_svcmask.h"
 #include "tools/FormTestMain.h"
 #include "tools/PortStarters.h"
+#include "tools/ToolBusyPanel.h"
 #include "tools/ToolForms.h"
 #include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <memory>
@@ -48,9 +50,9 @@ TDevPrt& device() {
 // One "do" through the device object on its own port, on the menu's worker:
 // the pause, the port closed, then the message (a write that did not go out
 // says so instead).
-void deviceDo(QObject* owner, const QByteArray& word, int pauseMs, const QString& doneText) {
+void deviceDo(MoreMenu* menu, const QByteArray& word, int pauseMs, const QString& doneText) {
     TDevPrt* d = &device();
-    RunToolWork(owner, [d, word, pauseMs, doneText](ToolJobControl& job) {
+    menu->run([d, word, pauseMs, doneText](ToolJobControl& job) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return;
         const bool sent = d->SendDo(word, false) == 1;
@@ -66,10 +68,10 @@ void deviceDo(QObject* owner, const QByteArray& word, int pauseMs, const QString
 // A value read through the device object on its own port, on the menu's
 // worker, shown after the prefix. A failed read shows nothing; it goes to the
 // debug log.
-void showDeviceValue(QObject* owner, int (TDevPrt::*get)(bool, QString&), const QString& prefix,
+void showDeviceValue(MoreMenu* menu, int (TDevPrt::*get)(bool, QString&), const QString& prefix,
                      const char* what) {
     TDevPrt* d = &device();
-    RunToolWork(owner, [d, get, prefix, what](ToolJobControl& job) {
+    menu->run([d, get, prefix, what](ToolJobControl& job) {
         QString value;
         int result = -1;
         {
@@ -87,7 +89,10 @@ void showDeviceValue(QObject* owner, int (TDevPrt::*get)(bool, QString&), const 
 
 } // namespace
 
-MoreMenu::MoreMenu(MainWindowContext& context, QObject* parent) : QObject(parent), w(context) {
+MoreMenu::MoreMenu(MainWindowContext& context, QObject* parent)
+    : QObject(parent), w(context),
+      m_busy(new ToolBusyPanel(w.window, w.find<QLabel>(QStringLiteral("pnlWaiting")), ToolWorkJob(this),
+                               this)) {
     connectItem("mitemResetPrinter", &MoreMenu::mitemResetPrinterClick);
     connectItem("mitemDownPaperRollKey", &MoreMenu::mitemDownPaperRollKeyClick);
     connectItem("mitemDownPaperRollKey_2", &MoreMenu::mitemDownPaperRollKey_2Click);
@@ -127,6 +132,14 @@ MoreMenu::MoreMenu(MainWindowContext& context, QObject* parent) : QObject(parent
     if (auto* more = w.find<QMenu>(QStringLiteral("PMenuMore")))
         connect(more, &QMenu::aboutToShow, this, [this] { UpdateDialogItems(); });
     UpdateDialogItems();
+}
+
+bool MoreMenu::run(std::function<void(ToolJobControl&)> work) {
+    // Shown first: showing paints, and nothing may run in between once the port is held.
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
+    const bool started = RunToolWork(this, std::move(work), [this] { m_busy->hide(); });
+    if (!started) m_busy->hide();
+    return started;
 }
 
 void MoreMenu::connectItem(const char* name, void (MoreMenu::*handler)()) {
@@ -252,7 +265,7 @@ void MoreMenu::mitemTestInputDataClick() {
 
 void MoreMenu::mitemClearReadBuffer_1Click() {
     // On the port as it is: nothing is opened for it.
-    RunToolWork(this, [](ToolJobControl&) { DrainInput(); });
+    run([](ToolJobControl&) { DrainInput(); });
 }
 
 void MoreMenu::mitemPaperWidthClick() {
@@ -277,7 +290,7 @@ void MoreMenu::SetNetSwitch(bool on) {
         [this, on] {
             TDevPrt* d = &device();
             const bool keys = TDevPrt::UsesKeyProtocol();
-            RunToolWork(this, [d, on, keys](ToolJobControl& job) {
+            run([d, on, keys](ToolJobControl& job) {
                 // A failure is told in an information box with the place tag, as the menu's own.
                 ToolGuard(
                     QStringLiteral("20191121_180401"),
@@ -318,7 +331,7 @@ void MoreMenu::btnClearClick() {
 }
 
 void MoreMenu::btnDumpClick() {
-    RunToolWork(this, [](ToolJobControl&) {
+    run([](ToolJobControl&) {
         ToolSession port; // closed again however the send ends
         if (!port.ok()) return;
         if (SendDoLogged(CmdWord("dump_text")) != 0) ShowWriteFailed();

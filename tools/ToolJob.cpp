@@ -126,13 +126,17 @@ ToolJob* ownJob(const QObject* owner) {
 }
 } // namespace
 
-bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done) {
+ToolJob* ToolWorkJob(QObject* owner) {
     ToolJob* job = ownJob(owner);
     if (!job) {
         job = new ToolJob(owner);
         job->setObjectName(QString::fromLatin1(kOwnJob));
     }
-    return job->start(std::move(work), std::move(done));
+    return job;
+}
+
+bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done) {
+    return ToolWorkJob(owner)->start(std::move(work), std::move(done));
 }
 
 bool ToolWorkRunning(const QObject* owner) {

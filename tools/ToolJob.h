@@ -81,6 +81,9 @@ private:
 bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done = {});
 // The owner's action under way (tests wait for it to end).
 bool ToolWorkRunning(const QObject* owner);
+// The job RunToolWork uses for owner, made now when there is none (a Cancel
+// button connects to it before the first action).
+ToolJob* ToolWorkJob(QObject* owner);
 // The stop of the tool job whose work runs on this thread; false elsewhere.
 // The tools' pauses end at it.
 bool ToolWorkStopped();
