@@ -30,7 +30,6 @@ public:
     void Button9Click();
     // The generation read or the refresh after a write is under way.
     bool busy() const;
-    ToolJob& job() const { return *m_job; }
 
 private:
     void openDialog();

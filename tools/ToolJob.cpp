@@ -138,8 +138,3 @@ ToolJob* ToolWorkJob(QObject* owner) {
 bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done) {
     return ToolWorkJob(owner)->start(std::move(work), std::move(done));
 }
-
-bool ToolWorkRunning(const QObject* owner) {
-    const ToolJob* job = ownJob(owner);
-    return job && job->running();
-}

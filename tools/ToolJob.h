@@ -51,7 +51,6 @@ public:
     // another job holds it.
     bool holdPort();
     void releasePort();
-    bool holdsPort() const { return m_kept; }
     // The window thread closes what the works opened, once none runs, as if
     // it were one of them (the holder is this job's while it keeps it).
     template <class F> void actHere(F&& f) const;
@@ -79,8 +78,6 @@ private:
 // another job holds it or the owner's last action still runs. done runs on
 // the window thread after the work's posts.
 bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done = {});
-// The owner's action under way (tests wait for it to end).
-bool ToolWorkRunning(const QObject* owner);
 // The job RunToolWork uses for owner, made now when there is none (a Cancel
 // button connects to it before the first action).
 ToolJob* ToolWorkJob(QObject* owner);

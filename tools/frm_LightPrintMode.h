@@ -32,7 +32,6 @@ public:
     // EndAfterLastReads ends the dump.
     void btnEndClick();
     void EndAfterLastReads();
-    bool ending() const { return m_ending; }
     void timeReadTimer();
     void FormClose();
     void StartReading();
