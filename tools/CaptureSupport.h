@@ -18,8 +18,8 @@ public:
     // Closes the port when this holds it open, then lets go of the holder.
     void close();
     bool isOpen() const { return m_open; }
-    // What a reader thread of the capture acts for (PortActing).
-    const void* owner() const { return this; }
+    // Whom a reader thread acts for (PortActing) while this holds the port.
+    const void* holder() const { return this; }
 
 private:
     bool m_open = false;

@@ -1,7 +1,8 @@
 #pragma once
 // Services every printer tool uses: a port session that always closes, the
-// one place for the tools' fixed pauses, the port token that keeps two tool
-// actions from interleaving their frames, and the tools' message texts.
+// one place for the tools' fixed pauses, the busy state of the program's one
+// port holder, and the tools' message texts. The tools' printer work runs on
+// workers that hold the port (tools/ToolJob.h).
 #include "printer/PortHolder.h"
 
 #include <QString>
@@ -36,18 +37,26 @@ private:
     bool m_open = false;
 };
 
-// A fixed pause of a tool (10 to 6000 ms). On the user-interface thread the
-// window stays live (a single-shot timer in a local loop); elsewhere it sleeps.
+// A fixed pause of a tool (10 to 6000 ms) inside a job's work: it sleeps, and
+// ends early at the job's stop. On the window thread it sleeps as well and
+// runs no events meanwhile, so no other handler gets into an action on a held
+// port; only pauses of a few milliseconds are left there, longer ones run on a
+// worker or go through ToolPauseThen.
 void ToolPause(int ms);
+// A pause the window waits out without stopping: `then` runs on the window
+// thread after ms (a single-shot timer on context; dropped when context goes).
+// With a test hook installed, the hook sees the pause and `then` runs at the
+// next turn of the event loop.
+class QObject;
+void ToolPauseThen(QObject* context, int ms, std::function<void()> then);
 // Tests install a recorder that returns at once; nullptr restores the default.
 // Returns the previous hook.
 using ToolPauseHook = std::function<void(int ms)>;
 ToolPauseHook SetToolPauseHook(ToolPauseHook hook);
 
-// A tool action on this thread holds the program's one port holder
-// (printer/PortHolder.h): while any job holds it, the action is refused with
-// the busy message instead of sending its frames in between.
-using ToolPortGuard = PortHoldScope;
+// Whether any job holds the program's one port holder (printer/PortHolder.h),
+// and its busy message: a tool action is refused with it instead of sending
+// its frames in between.
 bool ToolPortBusy();
 void ShowToolPortBusy();
 

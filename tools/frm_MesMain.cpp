@@ -329,8 +329,8 @@ void TfrmMesMain::btn_Mes_CancelClick() {
 void TfrmMesMain::stopRun() {
     if (!m_job->running()) return;
     btn_Mes_CancelClick();
-    // The run ends within one exchange once it sees the stop.
-    m_job->waitFinished(30000);
+    // The run ends within one exchange once it sees the stop; no event runs while the window waits.
+    m_job->stop();
 }
 
 void TfrmMesMain::done(int result) {

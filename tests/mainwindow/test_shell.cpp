@@ -1,5 +1,6 @@
 // The main window's start-up, page switching, layout, openers and shut-down,
 // offscreen, against a program folder of the test's own.
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/mdlConstLangV.h"
@@ -523,6 +524,8 @@ TEST_F(Shell, TheProductionLineButtonOpensTheIdentityDialog) {
         return 0;
     });
     window->uiConfig->Button9->click();
+    // The generation is asked on a worker first; the dialog opens after.
+    ASSERT_TRUE(SpinUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, "TForm5");
     EXPECT_TRUE(rec.boxes.empty());
 }

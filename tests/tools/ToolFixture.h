@@ -16,6 +16,7 @@
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,11 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         return true;
+    }
+
+    // Processes events until no tool job runs (their results and boxes are in); false after ms.
+    static bool settled(int ms = 15000) {
+        return pump([] { return ToolJob::active() == 0; }, ms);
     }
 
     // The device object talks to the simulator through the shared handle.

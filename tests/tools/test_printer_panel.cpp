@@ -456,6 +456,7 @@ TEST_F(PanelTest, SerialNumberWrite) {
         controls.txtNO->setText(r.typed);
         rec.expect();
         panel->Button11Click();
+        finish();
         printer.waitForFrames(size_t(r.words.size()), 2000);
         EXPECT_EQ(words(), r.words);
         EXPECT_EQ(pauses, std::vector<int>{10});
@@ -480,12 +481,14 @@ TEST_F(PanelTest, SerialNumberRefusals) {
     // Blanks only: nothing at all, not even a connection.
     controls.txtNO->setText("   ");
     panel->Button11Click();
+    finish();
     EXPECT_EQ(printer.connectionsAccepted(), 0);
     EXPECT_TRUE(rec.boxes.empty());
     // 33 bytes: refused before anything is sent.
     controls.txtNO->setText(QString(33, 'S'));
     rec.expect();
     panel->Button11Click();
+    finish();
     EXPECT_EQ(printer.connectionsAccepted(), 0);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.contains("32"));
@@ -506,6 +509,7 @@ TEST_F(PanelTest, SerialNumberRefusals) {
     controls.txtNO->setText(QString(32, 'S'));
     rec.expect();
     panel->Button11Click();
+    finish();
     printer.waitForFrames(1, 2000);
     EXPECT_EQ(words().value(0), "setval serial_no");
 }
@@ -519,6 +523,7 @@ TEST_F(PanelTest, SerialNumberWriteThatFailsShowsNoSuccess) {
     controls.txtNO->setText("D-4");
     rec.allowAll();
     panel->Button11Click();
+    finish();
     ASSERT_FALSE(rec.boxes.empty());
     EXPECT_EQ(rec.boxes.back().text, gErrTexts.WriteData);
     for (const MsgRequest& b : rec.boxes)
