@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -98,6 +99,7 @@ TfraDownFontLib::~TfraDownFontLib() {
         StopType1Thread();
     } catch (...) {
     }
+    m_boxes.clear(); // nothing is shown from a destructor
     endDownload();
 }
 
@@ -172,13 +174,14 @@ void TfraDownFontLib::StartOrCancel() {
         if (m_progressForm) m_progressForm->fraPInfo()->Clear();
 
         if (m_running) { // cancel
-            UnlockUi();
+            // Both ways end before the port is given back.
             StopType1Thread();
+            StopType2Download();
+            UnlockUi();
             if (m_busy) {
                 setCaption(false);
                 m_busy = false;
             }
-            StopType2Download();
             return;
         }
 
@@ -234,6 +237,7 @@ void TfraDownFontLib::startType1(const QString& fileName) {
     t->AnswerPolls = kAnswerPolls;
     t->Timing = Type1Timing;
     t->Device = Device;
+    t->Holder = this;
     // Reports go to the thread object: freeing it drops those still on their way.
     connect(t, &TDownFontLibType1Thread::ReportText, t, [this](const QString& s) { SetProgressText(s); });
     connect(t, &TDownFontLibType1Thread::ReportLabelVisible, t, [this](bool v) { SetLabelVisible(v); });
@@ -241,8 +245,8 @@ void TfraDownFontLib::startType1(const QString& fileName) {
     connect(t, &TDownFontLibType1Thread::ReportProgressMax, t, [this](int m) { SetProgressMax(m); });
     connect(t, &TDownFontLibType1Thread::ReportOperation, t,
             [this](const QString& n, const QString& v) { ApplyOperation(n, v); });
-    connect(t, &TDownFontLibType1Thread::ReportBox, t,
-            [](const QString& text) { ShowBox(MsgIcon::Error, gErrTitle, text); });
+    // Shown once the port is given back: no box waits while it is held.
+    connect(t, &TDownFontLibType1Thread::ReportBox, t, [this](const QString& text) { m_boxes << text; });
     connect(t, &TDownFontLibType1Thread::Terminated, t,
             [this] { SlotGuard("20190925_182504", [this] { Type1ThreadTerminated(); }); });
     t->Resume();
@@ -322,9 +326,13 @@ void TfraDownFontLib::UnlockUi() {
 }
 
 void TfraDownFontLib::endDownload() {
-    if (!m_holdsTransfer) return;
-    m_holdsTransfer = false;
-    TransferController::instance().End(this);
+    if (m_holdsTransfer) {
+        m_holdsTransfer = false;
+        TransferController::instance().End(this);
+    }
+    const QStringList boxes = std::exchange(m_boxes, {});
+    for (const QString& b : boxes)
+        ShowBox(MsgIcon::Error, gErrTitle, b);
 }
 
 void TfraDownFontLib::AddLockedControl(QWidget* control, bool enabled) {

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -110,6 +111,7 @@ private:
     QByteArray m_type2Id;
     TLockedControls m_locked;
     QString m_pendingResult;
+    QStringList m_boxes; // the quick download's boxes, shown once the port is given back
     QFileDialog* dlgOpen = nullptr;
     QTimer* m_tmShowDlg = nullptr; // tmShowDlgWhenThdFinished
     TFontLibTexts m_texts;
