@@ -52,12 +52,18 @@ void PortTask::setView(QAbstractButton* button, QLabel* label) {
 }
 
 bool PortTask::start(std::function<void(PortTaskControl&)> work, std::function<void()> done) {
-    // The work's exchanges run on the worker, which acts for this task.
-    if (m_running || !PortHolder::instance().take(this, false)) {
+    if (m_running) {
         ShowPortBusy();
         return false;
     }
+    // Running before the take: whoever hears the port taken sees this task's button as its cancel.
     m_running = true;
+    // The work's exchanges run on the worker, which acts for this task.
+    if (!PortHolder::instance().take(this, false)) {
+        m_running = false;
+        ShowPortBusy();
+        return false;
+    }
     m_done = std::move(done);
     m_failure.clear();
     m_laters.clear();
