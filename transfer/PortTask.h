@@ -8,6 +8,8 @@
 // given back, boxes included: no box waits while the port is held.
 #include "core/Worker.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,8 +21,6 @@
 
 class PortTask;
 class ProgressGate;
-class QAbstractButton;
-class QLabel;
 
 // What the work sees of its task.
 class PortTaskControl {
