@@ -4,8 +4,13 @@
 // the pictures and the DPL font in the printer's own language, and the PDF
 // files stored in the printer. The main window creates it with its context
 // and the Files page; the methods keep the names of the window's operations.
+// Every exchange runs on a worker that holds the port: the checks before a
+// transfer in its preparation, the listings after it on a job of its own.
+#include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
+
+#include <memory>
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QWidget;
+class TransferStarters;
 struct MainWindowContext;
 
 class DownloadPages : public QObject {
@@ -40,7 +46,8 @@ public:
     void btnDLPDFClick();
     void btnDowmloadCSVClick();
     void btnDLRFIDClick();
-    // Pictures in the printer's own language (one write, then the re-listing).
+    // Pictures in the printer's own language: the command in pieces on the
+    // worker (progress, Cancel between two pieces), then the re-listing.
     void downloadStandardPPL();
     // The DPL font stream: start, or cancel while it runs.
     void DownloadFontByStandard();
@@ -53,19 +60,23 @@ public:
 
     // PDF files in the printer.
     void btnGetPDFClick(QObject* sender);
-    // On the open port.
-    void LoadPdfFileList();
+    // On the open port of a job's worker; and its display.
+    static QString LoadPdfFileList();
+    void ShowPdfFiles(const QString& answer);
 
     // After the language application: the running page's button keeps its cancel caption.
     void ApplyLanguage();
     // Cancels a running transfer and waits for it (the window's shut-down).
     void Stop();
-    bool Running() const { return !m_runningKind.isEmpty(); }
+    bool Running() const { return !m_runningKind.isEmpty() || m_task->running(); }
 
     // Waits of the exchanges, the finishing pause and the pause between the
     // pieces of the DPL font stream; tests shorten them.
     TransferTiming Timing;
     int FontPieceMs = 200;
+    // The pieces the printer-language picture goes out in: the progress and a
+    // cancel come between two of them. Tests make them small.
+    int PicturePieceBytes = 4096;
 
 private:
     struct KindControls {
@@ -84,19 +95,29 @@ private:
     bool refuseWhenBusy() const;
     void cancel();
     void finished(TransferOutcome outcome, const QString& message);
-    void refresh(const QString& kind);
+    // The lists and the figures of the kind read again on a job, then the success box.
+    void refresh(const QString& kind, const QString& success);
     // The picture on the Files page converted into `bmpPath` and checked for width.
     bool convertPicture(const QString& bmpPath);
     bool badName(const QString& name) const;
     QString choose(QPointer<QFileDialog>& dialog, const char* objectName, const QString& filter);
-    void deletePdf(const QStringList& names);
+    void deletePdf(QObject* sender, const QStringList& names);
+    // Starts the job and shows the kind's button as running.
+    bool start(const QString& kind, TransferJob job, bool fontStream);
+
+    // What the worker found before and after the blocks, applied when the transfer ends.
+    struct Findings;
 
     MainWindowContext& m_w;
     FilesPage& m_files;
     TransferWorker m_worker;
     QString m_runningKind;     // the kind of the running transfer; empty when idle
     bool m_fontStream = false; // the running transfer is the DPL font stream
+    bool m_picture = false;    // the running transfer is a picture in the printer's language
     int32_t m_kbPerBlock = 1;
     int m_cancelled = 0; // reports still to come from cancelled transfers
+    std::shared_ptr<Findings> m_findings;
+    PortTask* m_task;
+    TransferStarters* m_starters = nullptr;
     QPointer<QFileDialog> m_dlgOpen, m_dlgOpenCSVset;
 };
