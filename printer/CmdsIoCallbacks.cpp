@@ -2,12 +2,28 @@
 
 #include "core/CedQueue.h"
 #include "platform/cendrix/Cendrix.h"
+#include "printer/PortHolder.h"
 #include "printer/TConstVar.h"
 #include "printer/mdlPrtPort.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 namespace {
+
+std::atomic<const void*> gIoHolder{nullptr};
+
+// The library's thread acts for the job that started it, while that job holds the port.
+class ActForJob {
+public:
+    ActForJob() {
+        if (const void* h = gIoHolder.load()) m_acting.emplace(h);
+    }
+
+private:
+    std::optional<PortActing> m_acting;
+};
 
 // The codes come from gConstVar; before it exists (or after it is gone) the same values.
 int32_t openCode(int32_t TConstVar::*field, int32_t fallback) {
@@ -30,11 +46,16 @@ int32_t intOf(const int32_t* p) {
 
 } // namespace
 
+void SetCmdsIoHolder(const void* holder) {
+    gIoHolder = holder;
+}
+
 int32_t IoIsPortOpen() {
     return gPortOpen != 0 ? 1 : 0;
 }
 
 int32_t IoOpenPort(int32_t* code) {
+    const ActForJob acting;
     try {
         if (gPortOpen != 0) {
             setCode(code, openCode(&TConstVar::OpenResultAlready, kCdxOpenAlready));
@@ -54,6 +75,7 @@ int32_t IoOpenPort(int32_t* code) {
 }
 
 int32_t IoClosePort(int32_t* code) {
+    const ActForJob acting;
     try {
         if (gPortOpen == 0) {
             setCode(code, openCode(&TConstVar::CloseResultNotOpen, kCdxCloseNotOpen));
@@ -73,6 +95,7 @@ int32_t IoClosePort(int32_t* code) {
 }
 
 int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
+    const ActForJob acting;
     try {
         if (!bytes || count < 0) return 0;
         const int r = PrtWriteData(bytes, count);
@@ -84,6 +107,7 @@ int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
 }
 
 int32_t IoReadData(uint8_t* buffer, int32_t count, int32_t* got) {
+    const ActForJob acting;
     if (got) *got = 0;
     try {
         if (!buffer || count <= 0) return 0;

@@ -1,4 +1,5 @@
 #include "transfer/TfraDownFontLib.h"
+#include "printer/CmdsIoCallbacks.h"
 #include "printer/PortHolder.h"
 
 #include "app/CommandsDll.h"
@@ -266,6 +267,8 @@ bool TfraDownFontLib::startType2(const QString& fileName) {
         }
     });
     m_pump->Resume();
+    // The library's own threads speak through the program's port: for this frame's hold.
+    SetCmdsIoHolder(this);
     QString text;
     int32_t number = 0;
     const uint8_t started = gGlobalVar->FontLibDownload(fileName, text, number, m_type2Id);
@@ -305,6 +308,7 @@ void TfraDownFontLib::StopType2Download() {
         m_type2Id.clear();
         if (gGlobalVar) gGlobalVar->FontLibDownloadStop(id);
     }
+    SetCmdsIoHolder(nullptr);
 }
 
 // ---- the locked controls ----
@@ -326,6 +330,7 @@ void TfraDownFontLib::UnlockUi() {
 }
 
 void TfraDownFontLib::endDownload() {
+    SetCmdsIoHolder(nullptr);
     if (m_holdsTransfer) {
         m_holdsTransfer = false;
         TransferController::instance().End(this);
