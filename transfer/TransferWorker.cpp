@@ -183,6 +183,10 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         m_message = message;
     };
 
+    if (job.closeHeldOpenFirst && gPortOpen != 0) {
+        ClosePortDelayed();
+        gPortOpen = 0;
+    }
     if (job.openPort) {
         QString error;
         if (!OpenCurrentPortEx(error, false)) {

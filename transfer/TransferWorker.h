@@ -51,6 +51,8 @@ struct TransferJob {
     int readGroups = 1, groupPauseMs = 0; // CRC packets: groups of answer reads (XferExchange::SendPacket)
     // The main window sends one block even for an empty file.
     bool atLeastOneBlock = true;
+    // A port held open for others is closed first (after the network printers' pause).
+    bool closeHeldOpenFirst = false;
     bool openPort = true;   // open the current port first
     bool closePort = true;  // close it at the end (always on a failure or cancel)
     bool finishWait = true; // wait and drain after the last block

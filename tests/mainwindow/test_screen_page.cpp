@@ -258,6 +258,7 @@ TEST_F(ScreenPageTest, LogoDeletion) {
     EXPECT_TRUE(printer.frames().empty());
     dfu().Edit2->setText("5");
     dfu().Button5->click();
+    ASSERT_TRUE(waitFor([&] { return !page().Busy(); }));
     EXPECT_EQ(lastBox(), lang("msgDS"));
     ASSERT_TRUE(printer.waitForFrames(1, 2000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
