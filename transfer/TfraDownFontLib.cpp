@@ -16,6 +16,7 @@
 #include "transfer/FormProgressInfo.h"
 #include "transfer/FrameProgressInfo.h"
 #include "transfer/OpenDialog.h"
+#include "transfer/TransferStarters.h"
 #include "transfer/TransferWorker.h"
 #include "transfer/uDownFontLibType2_font_download_PgThread.h"
 #include "ui_TfraDownFontLib.h"
@@ -90,6 +91,9 @@ TfraDownFontLib::TfraDownFontLib(QWidget* parent)
             [this] { SlotGuard("20190925_182503", [this] { btnSFClick(); }); });
     connect(ui->btnDownload, &QPushButton::clicked, this,
             [this] { SlotGuard("20190925_182501", [this] { btnDownloadClick(); }); });
+    // Greyed while another job holds the port; the running download's button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) { return m_running && w == ui->btnDownload; });
+    m_starters->add(ui->btnDownload);
     ui->lblProgressInfo->clear();
     m_texts = TFontLibTexts::Load();
 }
@@ -220,6 +224,7 @@ void TfraDownFontLib::StartOrCancel() {
             m_busy = true;
         }
         LockUi();
+        m_starters->refresh(); // the button is the download's cancel now
         if (w.type1) startType1(fileName);
         if (w.type2) startType2(fileName);
     } catch (...) {

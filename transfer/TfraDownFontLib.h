@@ -21,6 +21,7 @@ class TfraDownFontLib;
 class QFileDialog;
 class QTimer;
 class TDevPrt;
+class TransferStarters;
 class TfrmProgressInfo;
 class TDownFontLibType2_font_download_PgThread;
 
@@ -112,6 +113,7 @@ private:
     TLockedControls m_locked;
     QString m_pendingResult;
     QStringList m_boxes; // the quick download's boxes, shown once the port is given back
+    TransferStarters* m_starters = nullptr;
     QFileDialog* dlgOpen = nullptr;
     QTimer* m_tmShowDlg = nullptr; // tmShowDlgWhenThdFinished
     TFontLibTexts m_texts;
