@@ -624,6 +624,7 @@ void DownloadPages::downloadStandardPPL() {
     job.state.gXferBlockSize = std::max(1, PicturePieceBytes);
     job.countRule = TransferState::CountRule::RoundUp;
     job.format = TransferJob::Format::Raw;
+    job.rawPauseMs = std::max(0, PicturePiecePauseMs);
     job.atLeastOneBlock = false;
     job.openPort = true;
     job.closePort = true;

@@ -75,8 +75,9 @@ public:
     TransferTiming Timing;
     int FontPieceMs = 200;
     // The pieces the printer-language picture goes out in: the progress and a
-    // cancel come between two of them. Tests make them small.
+    // cancel come between two of them; no pause between them (tests pace them).
     int PicturePieceBytes = 4096;
+    int PicturePiecePauseMs = 0;
 
 private:
     struct KindControls {

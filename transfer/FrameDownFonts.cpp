@@ -456,7 +456,7 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
                 failed.prepend(r.name);
             }
         }
-        if (rows.isEmpty()) return;
+        if (rows.isEmpty() || c.cancelled()) return;
         // One font deleted: a pause before the figures; all: the figures whatever came.
         if (!one || (anyDeleted && c.pause(afterDelete))) {
             const FigureReading f = readFigures();

@@ -226,10 +226,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         case TransferJob::Format::Raw:
             break;
         }
-        const XferOutcome o = x.SendRaw(s);
-        if (o.ok() && job.rawPauseMs > 0 && !x.Pause(job.rawPauseMs))
-            return {XferResult::Cancelled, o.index, {}};
-        return o;
+        return x.SendRaw(s);
     };
     bool first = true;
     while (!s.Done() || (first && job.atLeastOneBlock && s.gXferBlockCount == 0)) {
@@ -251,6 +248,9 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
             emit progress(done, total, percent, rate, blocks);
             emit text(info);
         });
+        // The pause after each piece of a raw stream: the window has heard of the piece first.
+        if (job.format == TransferJob::Format::Raw && job.rawPauseMs > 0 && !x.Pause(job.rawPauseMs))
+            return finish();
     }
     if (!job.trailer.isEmpty() && !x.Write(job.trailer)) {
         if (!stop) message = describe(job, {XferResult::WriteFailed, s.gXferBlockIndex, {}}, false);
