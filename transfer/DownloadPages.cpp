@@ -95,6 +95,7 @@ struct DownloadPages::Findings {
     bool spaceRead = false; // the storage figures before the transfer
     FilesPage::SpaceReading space;
     bool tooLarge = false; // larger than the free storage: nothing was sent
+    bool unusable = false; // the picture's command could not be made: nothing was sent
     bool picturesRead = false; // a picture's listing after the transfer
     FilesPage::PictureRead pictures;
     bool spaceAfterRead = false;
@@ -110,7 +111,14 @@ template <class T> T* DownloadPages::c(const char* page, const char* name) const
 }
 
 DownloadPages::DownloadPages(MainWindowContext& context, FilesPage& files, QObject* owner)
-    : QObject(owner), m_w(context), m_files(files), m_task(new PortTask(this)) {
+    : QObject(owner), m_w(context), m_files(files), m_task(new PortTask(this)), m_converter(new Worker(this)) {
+    connect(m_converter, &Worker::finished, this, [this] {
+        m_converter->stop(); // the conversion has left: frees its thread
+        auto next = std::move(m_afterConvert);
+        m_afterConvert = nullptr;
+        if (next) SlotGuard(QStringLiteral("20240905_270302"), next);
+        m_converting = false; // after the transfer it leads to has started
+    });
     connect(&m_worker, &TransferWorker::prepared, this, [this](int count, int kbPerBlock) {
         // The block size is known once the worker has asked the printer.
         m_kbPerBlock = std::max(1, kbPerBlock);
@@ -247,6 +255,7 @@ bool DownloadPages::start(const QString& kind, TransferJob job, bool fontStream)
     m_runningKind = kind;
     m_fontStream = fontStream;
     if (!m_worker.Start(std::move(job))) {
+        if (m_picture) setRunning(kind, false);
         m_runningKind.clear();
         m_fontStream = false;
         m_picture = false;
@@ -299,6 +308,7 @@ void DownloadPages::btnDLRFIDClick() {
 }
 
 void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
+    if (m_converting) return; // the picture is being converted: its transfer follows
     const bool filesPage = sender && sender == controlsOf(QStringLiteral("bitmaps")).button;
     // The running page's button alone cancels; every other start waits for it.
     if (!m_runningKind.isEmpty() && controlsOf(m_runningKind).button == sender) {
@@ -338,26 +348,31 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
         ShowBox(MsgIcon::Error, gErrTitle, text("_Err_FileNotExist"));
         return;
     }
-
-    TransferJob job;
-    TransferState& s = job.state;
-    const bool picture = kind == QLatin1String("bitmaps");
-    if (picture) {
-        announced = ChangeFileExt(announced, QStringLiteral(".bmp"));
-        download = ChangeFileExt(download, QStringLiteral(".bmp"));
-        QTemporaryDir dir;
-        const QString bmp = dir.filePath(QStringLiteral("CBT.bmp"));
-        if (!dir.isValid() || !convertPicture(bmp)) return;
+    if (kind != QLatin1String("bitmaps")) return startBlocks(kind, path, announced, download, {});
+    // A picture goes as its converted BMP, made on a worker first.
+    announced = ChangeFileExt(announced, QStringLiteral(".bmp"));
+    download = ChangeFileExt(download, QStringLiteral(".bmp"));
+    convertThen([this, kind, path, announced, download](const std::shared_ptr<QTemporaryDir>&, const QString& bmp) {
         bool ok = false;
         const QByteArray bytes = readFile(bmp, ok);
         if (!ok) {
             ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_FileUnusable").replace("{0}", bmp));
             return;
         }
-        s.gXferData.SetBytes(bytes);
-    } else if (!OpenTransferFile(s.gXferData, path)) {
+        startBlocks(kind, path, announced, download, bytes);
+    });
+}
+
+void DownloadPages::startBlocks(const QString& kind, const QString& path, QString announced, QString download,
+                                const QByteArray& picture) {
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    TransferJob job;
+    TransferState& s = job.state;
+    if (kind == QLatin1String("bitmaps"))
+        s.gXferData.SetBytes(picture);
+    else if (!OpenTransferFile(s.gXferData, path))
         return;
-    }
     s.gXferFileSize = s.gXferData.Size();
 
     TransferTiming timing = Timing;
@@ -430,13 +445,30 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
     start(kind, std::move(job), false);
 }
 
-bool DownloadPages::convertPicture(const QString& bmpPath) {
+void DownloadPages::convertThen(
+    std::function<void(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp)> then,
+    std::function<void()> failed) {
     const QString source = c<QLineEdit>(kFiles, "txtFilePath")->text();
-    bool ok = false;
-    float scale = c<QComboBox>(kFiles, "cmbImageTimes")->currentText().toFloat(&ok);
-    if (!ok || scale <= 0) scale = 1.0f;
-    if (!ConvertImageToBmp(source, bmpPath, scale)) return false;
-    return CheckBitmapWidth(bmpPath, gMaxImageWidthDots.load());
+    bool number = false;
+    float scale = c<QComboBox>(kFiles, "cmbImageTimes")->currentText().toFloat(&number);
+    if (!number || scale <= 0) scale = 1.0f;
+    const int maxWidth = gMaxImageWidthDots.load();
+    auto folder = std::make_shared<QTemporaryDir>();
+    if (!folder->isValid()) return;
+    const QString bmp = folder->filePath(QStringLiteral("CBT.bmp"));
+    auto ok = std::make_shared<bool>(false);
+    // The conversion holds no port: its boxes (a picture that does not read,
+    // one too wide) reach the window from the worker.
+    m_afterConvert = [folder, bmp, ok, then = std::move(then), failed = std::move(failed)] {
+        if (*ok)
+            then(folder, bmp);
+        else if (failed)
+            failed();
+    };
+    m_converting = true;
+    m_converter->start(QStringLiteral("ERRNO:20240905_270301"), [source, bmp, scale, maxWidth, ok](const std::atomic<bool>&) {
+        *ok = ConvertImageToBmp(source, bmp, scale) && CheckBitmapWidth(bmp, maxWidth);
+    });
 }
 
 // ---------------------------------------------------------------- finishing
@@ -466,7 +498,9 @@ void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
             ShowBox(MsgIcon::Error, gWarnTitle, text("_E_MRS"));
         else
             ShowBox(MsgIcon::Error, gErrTitle,
-                    fontStream || picture ? text("_Err_WriteData") + "\r\n" + message : message);
+                    fontStream || (picture && !(findings && findings->unusable))
+                        ? text("_Err_WriteData") + "\r\n" + message
+                        : message);
         return;
     }
     if (picture) {
@@ -570,57 +604,47 @@ void DownloadPages::downloadStandardPPL() {
         return;
     }
 
-    QTemporaryDir dir;
-    const QString bmp = dir.filePath(QStringLiteral("CBT.bmp"));
-    if (!pcx && (!dir.isValid() || !convertPicture(bmp))) return;
-
+    // The name first: one the printer cannot take is refused before anything is done.
     QString name = gXferFileName;
     if (generation == 2 && form == PictureForm::Zpl && !inRole(m, "ImageGrfExemptModels"))
         name = ChangeFileExt(name, QStringLiteral(".GRF"));
     if (form == PictureForm::Epl && !pcx) name = ChangeFileExt(name, QStringLiteral(".PCX"));
     name = name.toUpper();
+    if (!NameFitsLanguageDownload(name, CurrentDplBytes())) return void(badName(name));
+
+    if (pcx) return sendPicture(std::make_shared<QTemporaryDir>(), QString(), name, true);
+    // Busy from the click: the picture is converted on a worker, then sent.
+    QAbstractButton* button = c<QAbstractButton>(kFiles, "btnDLFile");
+    button->setText(text("msgCC"));
+    // The converted picture's folder lives until the worker has built the command from it.
+    convertThen(
+        [this, name](const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp) {
+            sendPicture(folder, bmp, name, false);
+        },
+        [this, button] { button->setText(text("msgDL")); });
+}
+
+void DownloadPages::sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp,
+                                const QString& name, bool pcx) {
+    const QString path = c<QLineEdit>(kFiles, "txtFilePath")->text();
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    const PictureForm form = PictureLanguageChoice(m, gPrinterLanguage, generation);
     const DplBytes dpl = CurrentDplBytes();
-    if (!NameFitsLanguageDownload(name, dpl)) return void(badName(name));
     const QByteArray ansiName = Codepage::toAnsi(name);
 
-    QByteArray command;
-    QByteArray trailer;
-    bool ok = true;
-    switch (form) {
-    case PictureForm::Zpl:
-        command = ZplPictureCommand(ansiName, RasterOf(QImage(bmp)));
-        break;
-    case PictureForm::Dpl:
-        command = DplPictureCommand(ansiName, readFile(bmp, ok), dpl);
-        break;
-    case PictureForm::Epl: {
-        QString file = path;
-        if (!pcx) {
-            file = dir.filePath(QStringLiteral("TEST.PCX"));
-            SaveBitmapAsPcx(QImage(bmp), file);
-        }
-        command = EplPictureCommand(ansiName, readFile(file, ok));
-        trailer = "\r\n";
-        break;
-    }
-    case PictureForm::Tspl:
-        command = TsplPictureCommand(ansiName, RasterOf(QImage(bmp)), inRole(m, "ImageTsplTopDownModels"));
-        break;
-    case PictureForm::Packet:
-        return;
-    }
-    if (!ok || command.size() > 0x7FFF0000) {
-        ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_FileUnusable").replace("{0}", path));
-        return;
-    }
-
+    // The command is built on the worker, from the converted picture (the
+    // dots of a large picture make a command of half a megabyte).
+    const QString bmpPath = bmp;
+    auto findings = std::make_shared<Findings>();
+    const bool topDown = inRole(m, "ImageTsplTopDownModels");
+    const QByteArray trailer = form == PictureForm::Epl ? QByteArray("\r\n") : QByteArray();
+    const QString unusable = text("Lang_Xfer_FileUnusable").replace("{0}", path);
     // The one command goes out as it is, in pieces: the window shows how far
     // it is, and a cancel is seen between two pieces. Nothing answers it; the
     // printer's listing of its pictures confirms it.
     TransferJob job;
     job.state.gXferFileName = name;
-    job.state.gXferData.SetBytes(command);
-    job.state.gXferFileSize = job.state.gXferData.Size();
     job.state.gXferBlockSize = std::max(1, PicturePieceBytes);
     job.countRule = TransferState::CountRule::RoundUp;
     job.format = TransferJob::Format::Raw;
@@ -632,11 +656,47 @@ void DownloadPages::downloadStandardPPL() {
     job.trailer = trailer;
     job.timing = Timing;
     job.texts = XferTexts::Load();
-    job.prepare = [](XferExchange&, TransferState&, QString&) {
+    const int32_t piece = job.state.gXferBlockSize;
+    job.prepare = [=](XferExchange&, TransferState& st, QString& message) {
+        QByteArray command;
+        bool ok = true;
+        try {
+            switch (form) {
+            case PictureForm::Zpl:
+                command = ZplPictureCommand(ansiName, RasterOf(QImage(bmpPath)));
+                break;
+            case PictureForm::Dpl:
+                command = DplPictureCommand(ansiName, readFile(bmpPath, ok), dpl);
+                break;
+            case PictureForm::Epl: {
+                QString file = path;
+                if (!pcx) {
+                    file = folder->filePath(QStringLiteral("TEST.PCX"));
+                    SaveBitmapAsPcx(QImage(bmpPath), file);
+                }
+                command = EplPictureCommand(ansiName, readFile(file, ok));
+                break;
+            }
+            case PictureForm::Tspl:
+                command = TsplPictureCommand(ansiName, RasterOf(QImage(bmpPath)), topDown);
+                break;
+            case PictureForm::Packet:
+                ok = false;
+                break;
+            }
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok || command.isEmpty() || command.size() > 0x7FFF0000) {
+            findings->unusable = true;
+            message = unusable;
+            return false;
+        }
+        st.gXferData.SetBytes(command);
+        st.gXferFileSize = st.gXferData.Size();
         DrainInput();
-        return true;
+        return st.Start(piece, TransferState::CountRule::RoundUp);
     };
-    auto findings = std::make_shared<Findings>();
     const FilesPage::PictureQuery q = m_files.CurrentPictureQuery();
     job.finishStep = [findings, q, m, generation](XferExchange&, TransferState&, QString&,
                                                    const std::function<void(qint64, qint64, bool)>&) {

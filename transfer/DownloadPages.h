@@ -22,6 +22,7 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QTemporaryDir;
 class QWidget;
 class TransferStarters;
 struct MainWindowContext;
@@ -68,7 +69,7 @@ public:
     void ApplyLanguage();
     // Cancels a running transfer and waits for it (the window's shut-down).
     void Stop();
-    bool Running() const { return !m_runningKind.isEmpty() || m_task->running(); }
+    bool Running() const { return !m_runningKind.isEmpty() || m_task->running() || m_converting; }
 
     // Waits of the exchanges, the finishing pause and the pause between the
     // pieces of the DPL font stream; tests shorten them.
@@ -98,8 +99,17 @@ private:
     void finished(TransferOutcome outcome, const QString& message);
     // The lists and the figures of the kind read again on a job, then the success box.
     void refresh(const QString& kind, const QString& success);
-    // The picture on the Files page converted into `bmpPath` and checked for width.
-    bool convertPicture(const QString& bmpPath);
+    // The picture on the Files page converted into a BMP in a folder of its own
+    // and checked for width, on a worker; `then` follows on the window's thread
+    // when it went well.
+    void convertThen(std::function<void(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp)> then,
+                     std::function<void()> failed = {});
+    // The block transfer of the start routine (`picture`: the converted picture's bytes).
+    void startBlocks(const QString& kind, const QString& path, QString announced, QString download,
+                     const QByteArray& picture);
+    // The picture in the printer's language, once converted (or a PCX file as it is).
+    void sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp, const QString& name,
+                     bool pcx);
     bool badName(const QString& name) const;
     QString choose(QPointer<QFileDialog>& dialog, const char* objectName, const QString& filter);
     void deletePdf(QObject* sender, const QStringList& names);
@@ -119,6 +129,9 @@ private:
     int m_cancelled = 0; // reports still to come from cancelled transfers
     std::shared_ptr<Findings> m_findings;
     PortTask* m_task;
+    Worker* m_converter; // the picture's conversion, before its transfer
+    std::function<void()> m_afterConvert;
+    bool m_converting = false; // from the start of a conversion until what follows it has started
     TransferStarters* m_starters = nullptr;
     QPointer<QFileDialog> m_dlgOpen, m_dlgOpenCSVset;
 };
