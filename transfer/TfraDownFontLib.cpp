@@ -249,8 +249,12 @@ void TfraDownFontLib::startType1(const QString& fileName) {
     connect(t, &TDownFontLibType1Thread::ReportLabelVisible, t, [this](bool v) { SetLabelVisible(v); });
     connect(t, &TDownFontLibType1Thread::ReportProgress, t, [this](int p) { SetProgressPosition(p); });
     connect(t, &TDownFontLibType1Thread::ReportProgressMax, t, [this](int m) { SetProgressMax(m); });
-    connect(t, &TDownFontLibType1Thread::ReportOperation, t,
-            [this](const QString& n, const QString& v) { ApplyOperation(n, v); });
+    // The memo's lines and appends come in batches: one change of the memo a batch.
+    connect(t, &TDownFontLibType1Thread::ReportOperations, t,
+            [this](const QList<QPair<QString, QString>>& ops) { ApplyOperations(ops); });
+    connect(t, &TDownFontLibType1Thread::ReportOperation, t, [this](const QString& n, const QString& v) {
+        if (n == TDownFontLibType1OpInfo{}.ProgressVisible) ApplyOperation(n, v);
+    });
     // Shown once the port is given back: no box waits while it is held.
     connect(t, &TDownFontLibType1Thread::ReportBox, t, [this](const QString& text) { m_boxes << text; });
     connect(t, &TDownFontLibType1Thread::Terminated, t,
@@ -387,6 +391,18 @@ void TfraDownFontLib::ApplyOperation(const QString& name, const QString& value) 
     } else if (name == names.MemoAppend) {
         if (m_progressForm) m_progressForm->fraPInfo()->Append(value);
     }
+}
+
+void TfraDownFontLib::ApplyOperations(const QList<QPair<QString, QString>>& operations) {
+    const TDownFontLibType1OpInfo names;
+    QList<QPair<bool, QString>> memo;
+    for (const auto& [name, value] : operations) {
+        if (name == names.MemoAdd || name == names.MemoAppend)
+            memo.append({name == names.MemoAppend, value});
+        else
+            ApplyOperation(name, value);
+    }
+    if (m_progressForm && !memo.isEmpty()) m_progressForm->fraPInfo()->Apply(memo);
 }
 
 void TfraDownFontLib::Type1ThreadTerminated() {

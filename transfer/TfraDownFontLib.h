@@ -72,6 +72,8 @@ public:
     void SetProgressPosition(int position);
     void SetProgressMax(int maximum);
     void ApplyOperation(const QString& name, const QString& value);
+    // A batch of the memo's operations, the memo changed once.
+    void ApplyOperations(const QList<QPair<QString, QString>>& operations);
     void Type1ThreadTerminated();
     // One record of the command library's download.
     void HandleCedMsg(const TTypCEDMsg& record);

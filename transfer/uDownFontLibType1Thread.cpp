@@ -115,8 +115,13 @@ void TDownFontLibType1Thread::memo(const QString& name, const QString& value) {
             std::lock_guard lk(m_memoMutex);
             batch.swap(m_memo);
         }
-        for (const auto& [n, v] : batch)
+        QList<QPair<QString, QString>> operations;
+        operations.reserve(qsizetype(batch.size()));
+        for (const auto& [n, v] : batch) {
             emit ReportOperation(n, v);
+            operations.append({n, v});
+        }
+        emit ReportOperations(operations);
     });
 }
 

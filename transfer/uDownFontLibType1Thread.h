@@ -10,7 +10,9 @@
 #include "transfer/TransferWorker.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -85,6 +87,9 @@ signals:
     void ReportProgress(int position);
     void ReportProgressMax(int maximum);
     void ReportOperation(const QString& name, const QString& value);
+    // The same operations of the protocol memo, a batch at a time (after each
+    // has been reported on its own): the frame applies a batch in one go.
+    void ReportOperations(const QList<QPair<QString, QString>>& operations);
     // The error box of a port that would not open or close.
     void ReportBox(const QString& text);
     // The download has ended (the on-terminate handler's moment).

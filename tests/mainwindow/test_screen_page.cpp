@@ -7,6 +7,7 @@
 #include "core/DialogFactory.h"
 #include "core/mdlFunction.h"
 #include "transfer/FirmwarePage.h"
+#include "printer/PortHolder.h"
 #include "transfer/ScreenFilePage.h"
 
 #include "ui_PageDFU.h"
@@ -284,7 +285,10 @@ TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
     files.write("fw.img", TestPattern(1000));
     choose(files.file("fw.img"));
     printer.setScreenStatus(std::vector<QByteArray>{});
+    // What the window does at its start is over: the port is free for the download.
+    ASSERT_TRUE(waitFor([] { return !PortHolder::instance().held(); }));
     dfu().Button4->click();
+    ASSERT_TRUE(page().Running()) << lastBox().toStdString();
     window->ApplyLanguage();
     EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
     dfu().Button4->click();

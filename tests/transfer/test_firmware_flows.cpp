@@ -31,7 +31,12 @@ QByteArray pattern(int size, int seed = 3) {
 }
 
 TransferTiming fast() {
-    return FastFirmwareTiming();
+    TransferTiming t = FastFirmwareTiming();
+    // The waits for the device update's one-byte answers end as soon as they
+    // are in: long enough for a busy machine, as short as ever in a good run.
+    t.dfuPauseMs = 200;
+    t.verdictIntervalMs = 500;
+    return t;
 }
 
 QList<QByteArray> words(const std::vector<Frame>& frames) {

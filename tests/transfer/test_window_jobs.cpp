@@ -19,6 +19,7 @@
 #include "transfer/FilesPage.h"
 #include "transfer/FrameDownAutoTempFile.h"
 #include "transfer/FrameDownFonts.h"
+#include "transfer/FrameProgressInfo.h"
 #include "transfer/LanguageDownload.h"
 #include "transfer/ProgressGate.h"
 #include "transfer/TransferWorker.h"
@@ -402,4 +403,36 @@ TEST_F(WindowJobs, NoDownloadStartsWhileAnotherJobHoldsThePortAndTheStartersCome
     ASSERT_TRUE(pump([&] { return !pages->Running() && portFree(); }, 15000));
     EXPECT_EQ(boxTexts(), QStringList{t("_DownloadSuccess")});
     EXPECT_TRUE(printer.file("rfid_firmware", "R.BIN").has_value());
+}
+
+// ---------------------------------------------------------------- the protocol memo in batches
+
+TEST(ProgressMemoBatch, ABatchLeavesWhatLineByLineWould) {
+    const QString line100(100, 'x');
+    const struct {
+        const char* what;
+        QString start; // lines already in the memo, added one by one
+        QList<QPair<bool, QString>> ops; // true: append, false: a line of its own
+    } cases[] = {
+        {"dots on a short line", "begin", {{true, "."}, {true, "."}, {true, "."}}},
+        {"dots past 100 characters start a line", line100, {{true, "."}, {true, "."}, {true, "."}}},
+        {"a line between dots", "a", {{true, "."}, {false, "not received"}, {true, "."}}},
+        {"an empty memo", "", {{false, "first"}, {true, "."}, {false, "second"}}},
+        {"an empty first line", "", {{false, ""}, {false, "x"}, {true, "."}}},
+        {"hundreds of dots", "go", QList<QPair<bool, QString>>(350, {true, "."})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfraProgressInfo byOne, batch;
+        for (TfraProgressInfo* m : {&byOne, &batch})
+            if (!c.start.isEmpty()) m->AddLine(c.start);
+        for (const auto& [append, text] : c.ops) {
+            if (append)
+                byOne.Append(text);
+            else
+                byOne.AddLine(text);
+        }
+        batch.Apply(c.ops);
+        EXPECT_EQ(batch.Lines(), byOne.Lines());
+    }
 }
