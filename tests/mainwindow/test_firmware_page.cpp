@@ -84,10 +84,18 @@ protected:
     bool waitIdle(int boundMs = 10000) {
         QElapsedTimer clock;
         clock.start();
-        while ((page().Running() || window->firmwareFrame->Running()) && clock.elapsed() < boundMs)
+        while ((page().Busy() || window->firmwareFrame->Running()) && clock.elapsed() < boundMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
-        return !page().Running() && !window->firmwareFrame->Running();
+        return !page().Busy() && !window->firmwareFrame->Running();
+    }
+    // Until the page's transfer runs (the version read comes first for some models).
+    bool waitRunning(int boundMs = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!page().Running() && page().Busy() && clock.elapsed() < boundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return page().Running();
     }
     QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
     bool locked() const {
@@ -107,10 +115,18 @@ TEST_F(FirmwarePageTest, RawStreamFromTheGroupWithProgressAndTheSuccessBox) {
     choose(dfu().btnSF, files.file("fw_V1.3.0.bin"));
     EXPECT_EQ(QDir::fromNativeSeparators(dfu().txtFileName->text()), files.file("fw_V1.3.0.bin"));
     ASSERT_TRUE(dfu().btnDownload->isEnabled());
+    // The window is locked and the button cancels while the blocks go out (the
+    // version is read before, on a worker as well).
+    bool lockedWhileSending = true;
+    QString caption;
+    QObject::connect(&page().worker(), &TransferWorker::progress, window, [&] {
+        lockedWhileSending = lockedWhileSending && locked();
+        caption = dfu().btnDownload->text();
+    });
     dfu().btnDownload->click();
-    EXPECT_TRUE(locked());
-    EXPECT_EQ(dfu().btnDownload->text(), lang("msgCC"));
     ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(lockedWhileSending);
+    EXPECT_EQ(caption, lang("msgCC"));
     EXPECT_FALSE(locked());
     EXPECT_EQ(dfu().btnDownload->text(), lang("msgDFU"));
     EXPECT_EQ(lastBox(), lang("msgUS") + "\r\n" + lang("msgARP"));
@@ -180,7 +196,7 @@ TEST_F(FirmwarePageTest, CancelAndFailuresGiveTheWindowBack) {
     // A printer that never answers the start: the second click cancels.
     printer.setFirmwareStartAnswer(std::nullopt);
     dfu().btnDownload->click();
-    ASSERT_TRUE(page().Running());
+    ASSERT_TRUE(waitRunning());
     QThread::msleep(60);
     QElapsedTimer clock;
     clock.start();
@@ -333,6 +349,7 @@ TEST_F(FirmwarePageTest, SwitchToTheTestProgramSaysWhetherTheWordWentOut) {
     use(modelOf("VersionCheck", true));
     printer.clearFrames();
     page().btnSwtToTstPgmClick();
+    ASSERT_TRUE(waitIdle());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(rec.boxes[0].text, lang("msgSRP"));
@@ -352,6 +369,7 @@ TEST_F(FirmwarePageTest, SwitchToTheTestProgramSaysWhetherTheWordWentOut) {
     rec.boxes.clear();
     rec.expect();
     page().btnSwtToTstPgmClick();
+    ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(rec.boxes.empty());
     EXPECT_EQ(rec.boxes.back().text, lang("_Err_WriteData"));
     EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
