@@ -30,9 +30,11 @@ bool sourceMissing(const QString& path) {
 QSize scaledSize(QSize size, float scale) {
     const double w = std::nearbyint(double(size.width()) * double(scale));
     const double h = std::nearbyint(double(size.height()) * double(scale));
-    // Beyond every bound below; kept in range so that the conversion to int is defined.
+    // Kept in the range of int (beyond every bound below) so that the
+    // conversion is defined; no number at all is no size.
     constexpr double kFar = 1 << 30;
-    return QSize(int(std::clamp(w, -1.0, kFar)), int(std::clamp(h, -1.0, kFar)));
+    auto dots = [](double v) { return v >= 0 ? int(v < kFar ? v : kFar) : -1; };
+    return QSize(dots(w), dots(h));
 }
 
 enum class SizeCheck { Fits, TooWide, TooLarge };

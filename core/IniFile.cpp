@@ -80,18 +80,19 @@ bool IniFile::exists() const {
     return QFile::exists(m_path);
 }
 
+// The decoders are stateless: a sequence cut off at the end is an error (read
+// as the replacement character in UTF-16, no UTF-8 at all), not bytes kept
+// back for a next call that never comes.
 QString IniFile::decodeText(const QByteArray& bytes, EightBit eightBit) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
+        QStringDecoder d(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless);
         return withoutLoneSurrogates(d.decode(bytes.mid(2)));
     }
     if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
+        QStringDecoder d(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless);
         return withoutLoneSurrogates(d.decode(bytes.mid(2)));
     }
-    // Stateless: a sequence cut off at the end is an error too, not bytes
-    // kept back for a next call that never comes.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString s = utf8.decode(bytes);
     if (!utf8.hasError()) return s;

@@ -161,12 +161,14 @@ bool PickLists::appendUniqueLine(PickListKind kind, const QString& value, QStrin
     QByteArray bytes;
     QFile in(from);
     if (in.open(QIODevice::ReadOnly)) bytes = in.readAll();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
-    // The line goes on in the file's own encoding; where the file would then
-    // read as other text (its lines in UTF-8 and the line in the code page, or
-    // the other way round) the whole list is written anew.
-    const QString text = IniFile::decodeText(bytes, IniFile::EightBit::LanguageCodePage) + value + "\r\n";
-    bytes += Codepage::toAnsi(value) + "\r\n";
+    QString text = IniFile::decodeText(bytes, IniFile::EightBit::LanguageCodePage);
+    const bool lineBreak = !text.isEmpty() && !text.endsWith('\n');
+    if (lineBreak) text += "\r\n";
+    text += value + "\r\n";
+    // The line goes on in the code page; where the list would then read as
+    // other text (its lines in UTF-8 or UTF-16 and the line in the code page)
+    // the whole list is written anew.
+    bytes += (lineBreak ? QByteArray("\r\n") : QByteArray()) + Codepage::toAnsi(value) + "\r\n";
     if (IniFile::decodeText(bytes, IniFile::EightBit::LanguageCodePage) != text) bytes = listBytes(text);
     const QString path = ownPath(kind);
     if (ensureFolder(path, error) && WriteFileAtomically(path, bytes)) return true;

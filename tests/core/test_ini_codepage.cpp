@@ -122,9 +122,10 @@ TEST(IniFile, Utf16HalfSurrogateReadsAsWrittenBack) {
     }
 }
 
-// A UTF-8 sequence cut off at the end makes the text no UTF-8: its bytes are
-// read, not dropped.
-TEST(IniFile, Utf8CutOffAtTheEndIsNoUtf8) {
+// A UTF-8 sequence cut off at the end makes the text no UTF-8 (its bytes are
+// read, not dropped); half a UTF-16 character at the end reads as the
+// replacement character.
+TEST(IniFile, SequenceCutOffAtTheEndIsRead) {
     const struct {
         QByteArray bytes;
         QString text;
@@ -133,6 +134,8 @@ TEST(IniFile, Utf8CutOffAtTheEndIsNoUtf8) {
         {"k=caf\xC3", QString::fromLatin1("k=caf\xC3")},
         {"\x11\x05\xF2", QString::fromLatin1("\x11\x05\xF2")},
         {"k=caf\xC3\xA9", QString::fromUtf8("k=café")},
+        {QByteArray("\xFE\xFF\x00k\x00", 5), QStringLiteral("k") + QChar(QChar::ReplacementCharacter)},
+        {QByteArray("\xFF\xFEk\x00=", 5), QStringLiteral("k") + QChar(QChar::ReplacementCharacter)},
     };
     for (const auto& r : rows)
         EXPECT_EQ(IniFile::decodeText(r.bytes), r.text) << r.bytes.toHex().constData();

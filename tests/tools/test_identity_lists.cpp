@@ -138,6 +138,13 @@ TEST_F(PickListFiles, ListsReadBackAsSavedWhateverTheirBytesLookLike) {
     ASSERT_TRUE(lists().appendUniqueLine(PickListKind::HeadModels, utf8Like, &error));
     EXPECT_EQ(dialogLines(PickListKind::HeadModels),
               QStringList({QString::fromUtf8("Größe"), QString::fromUtf8("Café"), utf8Like}));
+    // A UTF-16 list without a final line break.
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QString::fromUtf8("Größe"))
+        utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+    app.write("ScreenName.txt", utf16);
+    ASSERT_TRUE(lists().appendUniqueLine(PickListKind::ScreenNames, "LCD-1", &error));
+    EXPECT_EQ(dialogLines(PickListKind::ScreenNames), QStringList({QString::fromUtf8("Größe"), "LCD-1"}));
 
     // Printer names keep the blanks at the ends of the list and quotes around it.
     for (const QStringList& names :
