@@ -467,7 +467,7 @@ void DownloadPages::convertThen(
     };
     m_converting = true;
     m_converter->start(QStringLiteral("ERRNO:20240905_270301"), [source, bmp, scale, maxWidth, ok](const std::atomic<bool>&) {
-                // The width is checked on the picture's own size first: nothing wider is converted.
+        // The width is checked on the picture's own size first: nothing wider is converted.
         *ok = ConvertImageToBmp(source, bmp, scale, maxWidth) && CheckBitmapWidth(bmp, maxWidth);
     });
 }
