@@ -24,7 +24,7 @@ struct PauseCase {
 
 TEST(StopInPause, AStopEndsTheAnswerWaitsOfAWorkersJob) {
     RecordingNotifier rec;
-    sim::PrinterSim printer; // asked nothing, it says nothing
+    sim::PrinterSim printer(sim::kBare); // asked nothing, it says nothing
     ASSERT_TRUE(printer.start(0));
     ASSERT_EQ(PrtLibCreate("RQ516"), 0);
     gPortString = printer.portString();

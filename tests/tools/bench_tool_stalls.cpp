@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     } quiet;
     setNotifier(&quiet);
 
-    sim::PrinterSim printer("SIM-200", 2);
+    sim::PrinterSim printer("SIM-200", 2, sim::kBare);
     sim::loadDefaultState(printer);
     if (!printer.start(0)) return 1;
     gPortString = printer.portString();

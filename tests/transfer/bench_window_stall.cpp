@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     gDebugAnswer = false;
     LoadCommonMessages();
 
-    sim::PrinterSim printer(QStringLiteral("SIM-200"), 2);
+    sim::PrinterSim printer(QStringLiteral("SIM-200"), 2, sim::kBare);
     sim::loadDefaultState(printer);
     if (!printer.start(0) || PrtLibCreate(QStringLiteral("RQ516")) != 0) return 1;
     gPortString = printer.portString();

@@ -37,7 +37,7 @@ TEST(LintarWriteStall, SlowPrinterTakesABigWriteAndAStalledOneFailsSayingHowMuch
     lintar::setTcpSendBufferBytes(4096);
     for (const StallCase& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::PrinterSim printer;
+        sim::PrinterSim printer(sim::kBare);
         printer.setDiscard(true);
         printer.setReadRate(c.bytes, c.intervalMs);
         ASSERT_TRUE(printer.start(0));
