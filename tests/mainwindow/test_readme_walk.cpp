@@ -15,6 +15,7 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/SettingsPages.h"
@@ -152,6 +153,9 @@ protected:
         ASSERT_GE(i, 0) << model.toStdString();
         models->setCurrentIndex(i);
         emit models->activated(i);
+        // The model's printer reads run as a job: the page's buttons come back when it ends.
+        ASSERT_TRUE(SpinUntil([&] { return !PortHolder::instance().held() && !window->ModelChangeRunning(); },
+                              30000));
     }
     bool idle() const {
         return !window->settingsPages->ReadPassRunning() &&
