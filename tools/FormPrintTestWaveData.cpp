@@ -2,6 +2,7 @@
 
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -210,10 +210,10 @@ void TFormPrintTestWaveData::NormalizeLineBreaks(const QByteArray& text, QByteAr
 }
 
 void TFormPrintTestWaveData::SaveToFile(const QString& fileName, const QByteArray& text) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    QString why;
+    if (!WriteFileAtomically(fileName, text, &why))
         throw LablynError(FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), fileName) + "\n" +
-                          file.errorString());
+                          why);
 }
 
 void TFormPrintTestWaveData::btnEndClick() {
