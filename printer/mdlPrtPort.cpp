@@ -4,6 +4,7 @@
 #include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PauseScale.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -151,7 +152,8 @@ void CloseCurrentPort() {
 }
 
 void ClosePortDelayed() {
-    if (gPortString.get() == "ETH") std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (gPortString.get() == "ETH")
+        std::this_thread::sleep_for(std::chrono::milliseconds(ScaledPauseMs(1000)));
     PrtPortClose();
 }
 
@@ -193,6 +195,7 @@ void SetFixedAnswerPauses(bool fixed) {
 }
 
 int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
+    maxMs = ScaledPauseMs(maxMs);
     if (gFixedAnswerPauses) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(maxMs, 0)));
         return 0;

@@ -5,6 +5,7 @@
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/PauseScale.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
@@ -92,6 +93,7 @@ void ToolPause(int ms) {
         hook(ms);
         return;
     }
+    ms = ScaledPauseMs(ms);
     if (ms <= 0) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
