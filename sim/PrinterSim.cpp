@@ -22,6 +22,7 @@ const QByteArray kSetKey("setkey\r\n");
 constexpr int kKeyHead = 19;          // prefix, verb, CR LF, access, id, length
 constexpr int kMaxLine = 1024 * 1024; // a line without end is cut here
 constexpr int kEndlessChunk = 4096;
+constexpr int64_t kHeldDue = INT64_MAX; // an answer piece kept back until releaseHeld()
 
 // Blank-separated words; a word in double quotes may hold blanks. In the comma
 // form (do "word","kind",size,) commas separate the words too.
@@ -121,6 +122,11 @@ void PrinterSim::stop() {
     for (auto& c : m_conns)
         ::close(c->fd);
     m_conns.clear();
+    {
+        std::lock_guard lk(m_mutex);
+        m_ended = m_accepted; // closed here: nothing more of them comes
+    }
+    m_frameAdded.notify_all();
     m_outPending = 0;
     if (m_listenFd >= 0) ::close(m_listenFd);
     m_listenFd = -1;
@@ -195,6 +201,18 @@ void PrinterSim::clearFaults() {
         m_endlessOff = true;
     }
     wake();
+    // Back once the loop has stopped every endless output: nothing more of it is sent.
+    if (m_running && std::this_thread::get_id() != m_thread.get_id()) {
+        std::unique_lock lk(m_mutex);
+        m_frameAdded.wait_for(lk, std::chrono::seconds(30), [&] { return !m_endlessOff || m_stop; });
+    }
+}
+void PrinterSim::releaseHeld() {
+    {
+        std::lock_guard lk(m_mutex);
+        m_releaseHeld = true;
+    }
+    wake();
 }
 void PrinterSim::setRefuseConnections(bool refuse) {
     {
@@ -246,6 +264,21 @@ bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
     return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                                  [&] { return m_frames.size() >= count; });
 }
+bool PrinterSim::waitForFrame(const std::function<bool(const Frame&)>& match, int timeoutMs) const {
+    std::unique_lock lk(m_mutex);
+    size_t seen = 0;
+    return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+        if (seen > m_frames.size()) seen = 0; // the log was cleared meanwhile
+        for (; seen < m_frames.size(); ++seen)
+            if (match(m_frames[seen])) return true;
+        return false;
+    });
+}
+bool PrinterSim::waitConnectionsEnded(int timeoutMs) const {
+    std::unique_lock lk(m_mutex);
+    return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return m_ended == m_accepted; });
+}
 bool PrinterSim::waitFramesSettled(int quietMs, int timeoutMs) const {
     const int64_t end = nowMs() + timeoutMs;
     std::unique_lock lk(m_mutex);
@@ -269,14 +302,22 @@ void PrinterSim::setObserver(std::function<void(const Frame&)> observer) {
 void PrinterSim::run() {
     for (;;) {
         bool refuse = false;
+        bool endlessEnded = false;
         {
             std::lock_guard lk(m_mutex);
             if (m_stop) return;
             refuse = m_refuse || nowMs() < m_refuseUntilMs; // restarting after the update notice
+            if (m_releaseHeld) {
+                for (auto& c : m_conns)
+                    for (Pending& p : c->out)
+                        if (p.dueMs == kHeldDue) p.dueMs = nowMs();
+                m_releaseHeld = false;
+            }
             if (m_endlessOff) {
                 for (auto& c : m_conns)
                     c->endless = false;
                 m_endlessOff = false;
+                endlessEnded = true;
             }
             if (refuse && m_listenFd >= 0) {
                 ::close(m_listenFd);
@@ -285,6 +326,7 @@ void PrinterSim::run() {
                 openListener();
             }
         }
+        if (endlessEnded) m_frameAdded.notify_all();
 
         const int64_t now = nowMs();
         int timeout = 200;
@@ -351,6 +393,11 @@ void PrinterSim::run() {
                 }
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
+                {
+                    std::lock_guard lk(m_mutex);
+                    ++m_ended;
+                }
+                m_frameAdded.notify_all();
             } else {
                 ++it;
             }
@@ -530,6 +577,9 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     bool closeAfter = false;
     {
         std::lock_guard lk(m_mutex);
+        // In the log before any answer to it can leave: a client that has its
+        // answer finds the frame recorded.
+        m_frames.push_back(frame);
         if (frame.kind == Frame::Kind::Mes)
             answer = mesAnswer(frame, closeAfter);
         else if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer))
@@ -547,7 +597,6 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         } else if (frame.kind == Frame::Kind::Raw && m_certFaults.count(frame.word)) {
             fault = m_certFaults[frame.word];
         }
-        m_frames.push_back(frame);
         observer = m_observer;
         if (m_dropAfter > 0 && --m_dropAfter == 0) {
             c.closing = true; // the line goes dead after this frame, unanswered
@@ -585,8 +634,9 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         break;
     }
     case Fault::Kind::SplitAt:
-        if (!answer.isEmpty()) enqueue(c, {now, answer.left(fault->keep)});
-        if (answer.size() > fault->keep) enqueue(c, {now + fault->delayMs, answer.mid(fault->keep)});
+        if (!answer.isEmpty() && fault->keep > 0) enqueue(c, {now, answer.left(fault->keep)});
+        if (answer.size() > fault->keep)
+            enqueue(c, {fault->delayMs < 0 ? kHeldDue : now + fault->delayMs, answer.mid(fault->keep)});
         break;
     case Fault::Kind::Short:
         if (fault->keep > 0) enqueue(c, {now, answer.left(fault->keep)});
