@@ -195,7 +195,10 @@ void SetFixedAnswerPauses(bool fixed) {
 }
 
 int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
-    maxMs = ScaledPauseMs(maxMs);
+    return PrtWaitAnswerExactOn(handle, ScaledPauseMs(maxMs), end);
+}
+
+int PrtWaitAnswerExactOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
     if (gFixedAnswerPauses) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(maxMs, 0)));
         return 0;

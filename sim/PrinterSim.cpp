@@ -275,9 +275,23 @@ bool PrinterSim::waitForFrame(const std::function<bool(const Frame&)>& match, in
     });
 }
 bool PrinterSim::waitConnectionsEnded(int timeoutMs) const {
+    // A connection the client has made and closed may still wait in the
+    // listen queue: it counts once taken.
+    auto queued = [this] {
+        const int fd = m_listenFd;
+        pollfd p{fd, POLLIN, 0};
+        return fd >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lk(m_mutex);
-    return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs),
-                                 [&] { return m_ended == m_accepted; });
+    for (;;) {
+        if (m_ended == m_accepted && !queued()) return true;
+        if (m_frameAdded.wait_until(
+                lk, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(20))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= end)
+            return m_ended == m_accepted && !queued();
+    }
 }
 bool PrinterSim::waitFramesSettled(int quietMs, int timeoutMs) const {
     const int64_t end = nowMs() + timeoutMs;
@@ -369,6 +383,7 @@ void PrinterSim::run() {
                     c->number = ++m_accepted;
                     greeting = m_greeting;
                 }
+                m_frameAdded.notify_all();
                 if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
                 m_conns.push_back(std::move(c));
             }

@@ -383,7 +383,7 @@ private:
     QString m_model;
     int m_generation;
     uint16_t m_port = 0;
-    int m_listenFd = -1;
+    std::atomic<int> m_listenFd{-1}; // also looked at by waitConnectionsEnded
     int m_wakeFd = -1;
     std::thread m_thread;
     bool m_running = false;

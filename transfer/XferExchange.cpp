@@ -57,8 +57,9 @@ bool WaitAnswerSliced(PrinterHandle handle, int ms, const AnswerEnd& end, const 
         const int part = std::min(left, slice);
         QElapsedTimer look;
         look.start();
-        if (PrtWaitAnswerOn(handle, part, end) != 0) return !stop; // the printer went away: the read tells
-        if (end.known() && look.elapsed() < ScaledPauseMs(part)) return !stop; // the answer is complete
+        if (PrtWaitAnswerExactOn(handle, part, end) != 0)
+            return !stop;                                       // the printer went away: the read tells
+        if (end.known() && look.elapsed() < part) return !stop; // the answer is complete
     }
 }
 

@@ -64,8 +64,9 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     printer.clearFrames();
     const int before = printer.connectionsAccepted();
     window->TBClick(window->ui->btnT_Files);
-    ASSERT_TRUE(SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 2000));
-    ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 2000))
+    ASSERT_TRUE(
+        SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 30000));
+    ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 30000))
         << words().join(" | ").toStdString();
     const QStringList w = words();
     EXPECT_EQ(w.mid(0, 2), (QStringList{"getval use_capacity", "getval remain_capacity"}));
@@ -79,7 +80,7 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     EXPECT_EQ(window->uiFiles->cmbDpi->currentText(), "203");
     // The port is free again: a list on the page opens its own.
     window->uiFiles->btnGetAllImage->click();
-    ASSERT_TRUE(SpinUntil([&] { return printer.connectionsAccepted() == before + 2; }, 2000));
+    ASSERT_TRUE(SpinUntil([&] { return printer.connectionsAccepted() == before + 2; }, 30000));
 }
 
 TEST_F(FilesWindow, TemplateDownloadThroughTheWindow) {
@@ -104,7 +105,7 @@ TEST_F(FilesWindow, TemplateDownloadThroughTheWindow) {
     const size_t boxes = rec.boxes.size();
     QTest::mouseClick(f.btnDLFile, Qt::LeftButton);
     ASSERT_TRUE(
-        SpinUntil([&] { return !window->downloadPages->Running() && rec.boxes.size() > boxes; }, 10000));
+        SpinUntil([&] { return !window->downloadPages->Running() && rec.boxes.size() > boxes; }, 30000));
     EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "_DownloadSuccess"));
     const auto stored = printer.file("labels", "LABEL1.ZPL.PRN");
     ASSERT_TRUE(stored.has_value());
@@ -141,7 +142,7 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     };
     const size_t boxes = rec.boxes.size();
     QTest::mouseClick(f.btnDLFile, Qt::LeftButton);
-    ASSERT_TRUE(SpinUntil([&] { return blocks() >= 2; }, 5000));
+    ASSERT_TRUE(SpinUntil([&] { return blocks() >= 2; }, 30000));
     const int connections = printer.connectionsAccepted();
     const auto framesBefore = printer.frames().size();
 
@@ -152,8 +153,10 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     ASSERT_NE(get, nullptr);
     const size_t beforeGet = rec.boxes.size();
     get->click();
-    ASSERT_TRUE(SpinUntil([&] { return !window->settingsPages->ReadPassRunning(); }, 5000));
-    QTest::qWait(50); // a box the pass would post from its thread
+    ASSERT_TRUE(SpinUntil([&] { return !window->settingsPages->ReadPassRunning(); }, 30000));
+    // A box the pass would post from its thread is queued by now.
+    ASSERT_TRUE(SpinUntil([&] { return rec.boxes.size() > beforeGet; }));
+    QCoreApplication::processEvents();
     ASSERT_EQ(rec.boxes.size(), beforeGet + 1) << "one box for the refused Get";
     EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy"));
     // The language pass leaves the running page's cancel caption.

@@ -92,7 +92,7 @@ TEST_F(ModelApply, LaterApplicationAsksAVersionQueryPrinter) {
     printer.setText("printer_version", "V10.2");
     printer.setText("dpi", "300");
     window->ApplySelectedModel();
-    ASSERT_TRUE(printer.waitForFrames(2, 3000));
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     QStringList words;
     for (const auto& f : printer.frames())
         words << QString::fromLatin1(f.verb + " " + f.word);

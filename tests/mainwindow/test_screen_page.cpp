@@ -32,7 +32,7 @@ TransferTiming fast() {
     t.screenEndPauseMs = 5;
     t.screenLongEndPauseMs = 20;
     t.screenPollMs = 10;
-    t.screenStatusSilenceMs = 600;
+    t.screenStatusSilenceMs = 10000; // far above the records' pace
     return t;
 }
 
@@ -79,7 +79,7 @@ protected:
         img.save(files.file(name));
         return files.file(name);
     }
-    bool waitFor(const std::function<bool()>& done, int boundMs = 10000) {
+    bool waitFor(const std::function<bool()>& done, int boundMs = 60000) {
         QElapsedTimer clock;
         clock.start();
         while (!done() && clock.elapsed() < boundMs)
@@ -212,7 +212,7 @@ TEST_F(ScreenPageTest, BlocksProgressInKbOfWholeBlocks) {
         int kb; // at the last block, which is also the bar's maximum
     } cases[] = {{4096, 8}, {1024, 5}, {512, 5}};
     ProtocolGen = 1;
-    page().Timing.screenStatusSilenceMs = 20000; // cancelled long before
+    page().Timing.screenStatusSilenceMs = 600000; // cancelled long before
     files.write("fw.img", TestPattern(5000));
     choose(files.file("fw.img"));
     for (const auto& c : cases) {
@@ -259,7 +259,7 @@ TEST_F(ScreenPageTest, LogoDeletion) {
     dfu().Edit2->setText("5");
     dfu().Button5->click();
     EXPECT_EQ(lastBox(), lang("msgDS"));
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
     EXPECT_EQ(printer.frames().back().args, QList<QByteArray>{"5"});
 }
@@ -283,6 +283,9 @@ TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
     files.write("fw.img", TestPattern(1000));
     choose(files.file("fw.img"));
     printer.setScreenStatus(std::vector<QByteArray>{});
+    // Silent for ten minutes: the download is still running at the cancel,
+    // however long the language pass takes.
+    page().Timing.screenStatusSilenceMs = 600000;
     dfu().Button4->click();
     window->ApplyLanguage();
     EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));

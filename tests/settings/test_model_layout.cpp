@@ -246,7 +246,7 @@ TEST_F(LayoutWindow, UserCodeRowsFollowTheSetAReadPutOnThePageAtTheTimersTick) {
     auto* timer = window->findChild<QTimer*>(QStringLiteral("dplRowsTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
-    ASSERT_TRUE(SpinUntil([&] { return !user.SohValue->isHidden(); }, 2000));
+    ASSERT_TRUE(SpinUntil([&] { return !user.SohValue->isHidden(); }, 30000));
     EXPECT_EQ(user.SohValue->text(), "01");
     EXPECT_FALSE(timer->isActive()) << "one tick";
 }

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "SimPageFixture.h"
+#include "SimSync.h"
 #include "catalog/mdlFtnTable.h"
 #include "core/mdlFunction.h"
 #include "mainwindow/TIPInputHelper.h"
@@ -155,7 +156,7 @@ protected:
     QStringList send(const WirePlan& plan) {
         WriteTally tally;
         SendWirePlan(plan, tally);
-        printer->waitFramesSettled(50, 2000);
+        settle();
         return log();
     }
 };
@@ -500,7 +501,7 @@ TEST_F(IfPages, DhcpByKeyTravelsAsOneOrZeroWhateverWordsTheListHolds) {
             printer->clearFrames();
             WriteTally w;
             SendWirePlan(EthernetWritePlan(f, c, nullptr), w);
-            printer->waitFramesSettled(50, 2000);
+            settle();
             EXPECT_TRUE(w.clean()) << m.role << " " << w.notWritten().join(", ").toStdString();
             EXPECT_EQ(sentKey(0x64), QByteArray(1, byte)) << m.role << " " << caption;
         }
@@ -732,7 +733,7 @@ TEST_F(NetPass, AnOctetOrPortOutOfRangeStopsTheSetOnlyWhenItWouldBeSent) {
             EXPECT_TRUE(rec.boxes.front().text.contains(w<QLabel>(row.refusedBy)->text()))
                 << row.name << ": " << rec.boxes.front().text.toStdString();
         } else {
-            printer.waitFramesSettled(50, 3000);
+            EXPECT_TRUE(SyncFrames(printer));
             EXPECT_FALSE(printer.frames().empty()) << row.name;
         }
     }
@@ -775,7 +776,7 @@ TEST_F(NetPass, DebugLogHoldsNeitherThePinNorItsBytesAfterGetAndSet) {
     rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
     w<QLineEdit>("txtBTPWD")->setText("8a2z");
     pages().btnSetClick();
-    printer.waitFramesSettled(50, 3000);
+    EXPECT_TRUE(SyncFrames(printer));
     EXPECT_EQ(printer.text("bt_pwd"), "8a2z");
     const QByteArray log = debugLog();
     EXPECT_FALSE(log.isEmpty()) << "debug mode writes the log";

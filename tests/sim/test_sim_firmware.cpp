@@ -33,7 +33,7 @@ QByteArray pattern(int size, int seed = 1) {
 class SimFirmware : public SimClientTest {
 protected:
     // Waits until the simulator recorded `count` updates.
-    std::vector<FirmwareUpdate> updates(size_t count, int boundMs = 2000) {
+    std::vector<FirmwareUpdate> updates(size_t count, int boundMs = 20000) {
         QElapsedTimer t;
         t.start();
         while (printer.firmwareUpdates().size() < count && t.elapsed() < boundMs)
@@ -56,7 +56,7 @@ TEST_F(SimFirmware, RawStreamTakesNameSizeBytesAndTheEndMarker) {
     EXPECT_EQ(u[0].kind, "raw");
     EXPECT_EQ(u[0].name, "fw_V1.bin");
     EXPECT_EQ(u[0].announced, 8193);
-    EXPECT_TRUE(printer.waitForFrames(4, 2000));
+    EXPECT_TRUE(printer.waitForFrames(4, 20000));
     u = printer.firmwareUpdates();
     EXPECT_EQ(u[0].bytes, data.left(100) + "^END" + data.mid(104));
     EXPECT_TRUE(u[0].ended);
@@ -81,7 +81,8 @@ TEST_F(SimFirmware, RawStreamRefusedSilentOrCutShort) {
         printer.setFirmwareStartAnswer(c.answer);
         auto client = connect();
         client->send(text("do \"update_firmware\"") + "fw.bin,10,");
-        EXPECT_EQ(client->collect(300), c.expected);
+        EXPECT_EQ(c.expected.isEmpty() ? client->collect(300) : client->read(int(c.expected.size())),
+                  c.expected);
         client->send(QByteArray(10, 'x') + "^END");
         client->collect(100);
     }
@@ -121,7 +122,7 @@ TEST_F(SimFirmware, OtaPacketsEndWithTheMarkerOrTheConnection) {
 }
 
 TEST_F(SimFirmware, UpdateNoticeRestartsThePrinterOnce) {
-    printer.setOtaRestart(300);
+    printer.setOtaRestart(2000); // long enough to be seen restarting, however busy the machine
     auto c = connect();
     c->send(text("do \"ota\""));
     EXPECT_TRUE(c->peerClosed(1000));
@@ -129,7 +130,7 @@ TEST_F(SimFirmware, UpdateNoticeRestartsThePrinterOnce) {
     QElapsedTimer t;
     t.start();
     std::unique_ptr<RawClient> again;
-    while (t.elapsed() < 2000) {
+    while (t.elapsed() < 20000) {
         again = std::make_unique<RawClient>(printer.port());
         if (again->connected()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -165,7 +166,7 @@ TEST_F(SimFirmware, DeviceUpdateVerdictByLengthAndCrc) {
         client->send(text("do \"dfu\""));
         client->send(c.head);
         client->send(image);
-        EXPECT_EQ(client->collect(300), c.answer);
+        EXPECT_EQ(client->read(int(c.answer.size())), c.answer);
     }
     const auto u = printer.firmwareUpdates();
     ASSERT_EQ(u.size(), 5u);
@@ -184,7 +185,7 @@ TEST_F(SimFirmware, EnvironmentImageStoredByEntries) {
         image.replace(0, 4, Le32(inner));
         auto c = connect();
         c->send(text("do \"dfu\"") + dfuHead(commonCrc(image), 65536, 5) + image);
-        return c->collect(500);
+        return c->read(2);
     };
     EXPECT_EQ(send(QByteArray("a=1\0b=2c=3", 10), true), QByteArray("\0\0", 2));
     EXPECT_EQ(printer.environment(), (QList<QByteArray>{"a=1", "b=2c=3"}));

@@ -42,7 +42,7 @@ public:
     int port() const { return m_port; }
     int accepted() const { return m_accepted; }
     // Connections are counted on the server's thread: wait for them, bounded.
-    bool waitAccepted(int count, int boundMs = 2000) const {
+    bool waitAccepted(int count, int boundMs = 20000) const {
         for (int waited = 0; m_accepted < count && waited < boundMs; waited += 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return m_accepted >= count;

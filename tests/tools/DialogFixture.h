@@ -20,7 +20,7 @@ protected:
     // "setval word arg ..." for text frames, "setkey <id> <hex>" for key
     // frames, "raw <hex>" for raw ones, once `count` frames have come.
     QStringList lines(size_t count = 0) const {
-        if (count) printer.waitForFrames(count, 3000);
+        if (count) printer.waitForFrames(count, 20000);
         QStringList out;
         for (const sim::Frame& f : printer.frames()) {
             if (f.kind == sim::Frame::Kind::Key) {

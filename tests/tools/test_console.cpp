@@ -290,7 +290,7 @@ TEST_F(DialogTest, HexPagesSendTheirBytesAndABadPieceSendsNothing) {
         printer.clearFrames();
         ui->RE1->setPlainText(r.page);
         dlg->btnSendClick();
-        ASSERT_TRUE(printer.waitForFrames(1, 3000)) << r.page;
+        ASSERT_TRUE(printer.waitForFrames(1, 20000)) << r.page;
         EXPECT_EQ(rawFrames(), QList<QByteArray>{r.sent}) << r.page;
     }
     EXPECT_FALSE(ui->lblSendTip->isHidden());
@@ -313,7 +313,7 @@ TEST_F(DialogTest, ViewsConvertTheCurrentPage) {
     EXPECT_EQ(ui->RE1->toPlainText(), "AB");
     ui->RE1->setPlainText("AB");
     dlg->btnSendClick();
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(rawFrames(), QList<QByteArray>{"AB"});
 }
 

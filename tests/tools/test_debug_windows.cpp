@@ -136,7 +136,7 @@ TEST_F(DebugWindowTest, KeyWindowReadsAndWritesByCaption) {
     ui.edtSKValue->setText("1");
     captureMessageForm();
     ui.btnSet->click();
-    ASSERT_TRUE(printer.waitForFrames(2, 3000));
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     EXPECT_EQ(frameTexts(), (QStringList{"setval wlan_switch 1", "do reset_printer"}));
     EXPECT_EQ(messages.value(1), "Send Cmd Finished!");
 
@@ -146,7 +146,7 @@ TEST_F(DebugWindowTest, KeyWindowReadsAndWritesByCaption) {
     ui.btnGet->click();
     captureMessageForm();
     ui.btnSet->click();
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"do reset_printer"});
     EXPECT_TRUE(rec.boxes.empty());
 }
@@ -197,7 +197,7 @@ TEST_F(DebugWindowTest, WifiKeyIsMaskedOnScreenAndInEveryLog) {
     ui.edtSKValue->setText("NewSecret7");
     captureMessageForm();
     ui.btnSet->click();
-    ASSERT_TRUE(printer.waitForFrames(4, 3000));
+    ASSERT_TRUE(printer.waitForFrames(4, 20000));
     EXPECT_EQ(printer.text("wlan_key"), "NewSecret7");
 
     TestMainLog("wlan_key answer " + QString::fromLatin1(key) + " and NewSecret7");
@@ -224,7 +224,7 @@ TEST_F(DebugWindowTest, StrKeySetAsksWordAndValueAndCancelSendsNothing) {
     answerInput("Lab");
     captureMessageForm();
     gTestMainForm->mitemCmd_StrKey_SetClick();
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"setval wlan_ssid Lab"});
     EXPECT_EQ(messages, QStringList{"Send Cmd Finished!"});
 
@@ -240,7 +240,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     printer.storeFile("labels", "10080T.prn", "^XA^XZ");
     EnsureTestMainForm();
     gTestMainForm->btnTmp_DelCurClick();
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"do delete labels 10080T.prn"});
     EXPECT_FALSE(printer.file("labels", "10080T.prn").has_value());
     EXPECT_EQ(pauses, std::vector<int>{1000});
@@ -249,7 +249,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     gTestMainForm->btnReadDataEOF_1Click();
     QElapsedTimer t; // the simulator may take the connection after the port call returned
     t.start();
-    while (printer.connectionsAccepted() < 2 && t.elapsed() < 2000)
+    while (printer.connectionsAccepted() < 2 && t.elapsed() < 20000)
         QThread::msleep(5);
     EXPECT_EQ(printer.connectionsAccepted(), 2);
     EXPECT_TRUE(rec.boxes.empty());

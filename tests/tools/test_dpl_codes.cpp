@@ -190,7 +190,7 @@ TEST_F(DplTest, HiddenButtonsWriteTheSetAndInsertTheirCharacters) {
         gNotFactory = r.factory;
         printer.clearFrames();
         buttons.SetConrolCode(r.button);
-        printer.waitForFrames(size_t(r.words.size()), 2000);
+        printer.waitForFrames(size_t(r.words.size()), 20000);
         EXPECT_EQ(words(), r.words);
         gNotFactory = 1;
     }

@@ -265,7 +265,7 @@ TEST_F(DisplayLangGen1, SetWritesTheKeySavesAndRestartsUnlockingOnlyInTheFactory
         rec.boxes.clear();
         TfrmDisplayLang dlg;
         auto* list = dlg.findChild<QComboBox*>("cmbDisplayLang");
-        printer.waitForFrames(1, 2000);
+        printer.waitForFrames(1, 20000);
         // Nothing chosen: not even the unlock goes out.
         list->setCurrentIndex(-1);
         printer.clearFrames();

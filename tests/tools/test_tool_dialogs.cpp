@@ -29,7 +29,7 @@ protected:
         shareDevicePort();
     }
     QStringList sent(int count) {
-        printer.waitForFrames(size_t(count), 2000);
+        printer.waitForFrames(size_t(count), 20000);
         return words();
     }
     QByteArray arg(int frame) const { return printer.frames().at(size_t(frame)).args.value(0); }

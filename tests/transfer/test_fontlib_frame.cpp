@@ -169,7 +169,7 @@ TEST(FontLibRecords, EachRecordChangesWhatItNames) {
     EXPECT_EQ(h.btnDownload()->text(), t("msgDL"));
     ASSERT_TRUE(h.frame->ShowDlgTimer()->isActive());
     rec.expect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 30000));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, successText() + "(7s)");
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
@@ -258,7 +258,7 @@ TEST_F(FontLibFrame, CancelStopsTheQuickDownloadAndTheNextClickStartsAgain) {
     EXPECT_TRUE(h.btnDownload()->isEnabled()); // it cancels
     // One transfer at a time in the whole program.
     EXPECT_TRUE(TransferController::instance().Busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.attempts(sim::DataRecord::Kind::FontLib, 3) > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.attempts(sim::DataRecord::Kind::FontLib, 3) > 0; }, 30000));
 
     h.btnDownload()->click();
     EXPECT_TRUE(h.unlocked());
@@ -345,7 +345,7 @@ TEST_F(FontLibType2, TheLibraryDownloadsAndTheFrameFollowsItsRecords) {
     EXPECT_EQ(h.proA()->value(), 4);
     // The result box follows; then the label and the bar are cleared.
     rec.expect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.boxes.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.boxes.empty(); }, 30000));
     EXPECT_TRUE(rec.boxes[0].text.startsWith(successText() + "("));
     EXPECT_TRUE(rec.boxes[0].text.endsWith("s)"));
     EXPECT_TRUE(h.lblProgressInfo()->text().isEmpty());

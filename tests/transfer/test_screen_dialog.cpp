@@ -42,7 +42,7 @@ protected:
         t.blockReadIntervalMs = 20;
         t.dialogEndPauseMs = 10;
         t.screenPollMs = 10;
-        t.screenStatusSilenceMs = 600;
+        t.screenStatusSilenceMs = 10000; // far above the records' pace
         dialog->Timing = t;
         dialog->FormShow();
         rec.boxes.clear();
@@ -242,7 +242,7 @@ TEST_F(ScreenDialog, LogoDeletion) {
     printer.clearFrames();
     ui().Button1->click();
     EXPECT_EQ(lastBox(), CurrentLangText("msgDS"));
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
     EXPECT_EQ(printer.frames().back().args, QList<QByteArray>{"3"});
 }
