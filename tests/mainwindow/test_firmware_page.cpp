@@ -176,18 +176,19 @@ TEST_F(FirmwarePageTest, CancelAndFailuresGiveTheWindowBack) {
     dfu().txtFileName->setText(files.file("fw_V1.3.bin"));
     dfu().btnDownload->setEnabled(true);
 
-    // A printer that never answers the start: the second click cancels. The
-    // start's wait made a thousand times longer, only the cancel can end it.
+    // A printer that never answers the start: the second click cancels. With
+    // ten minutes for each wait of the start's answer, only the cancel ends it.
     printer.setFirmwareStartAnswer(std::nullopt);
+    page().Timing.firmwareStartIntervalMs = 600000;
+    dfu().btnDownload->click();
+    ASSERT_TRUE(page().Running());
+    ASSERT_TRUE(printer.waitForFrame([](const sim::Frame& f) { return f.word == "update_firmware"; }, 20000))
+        << "the start never went out";
     {
-        ScopedPauseScale longer(1000 * 1000);
-        printer.clearFrames();
-        dfu().btnDownload->click();
-        ASSERT_TRUE(page().Running());
-        ASSERT_TRUE(printer.waitForFrames(1, 20000)); // the start is out; its answer is awaited
         Watchdog dog("the cancel click", 30000);
         dfu().btnDownload->click();
     }
+    page().Timing = fast();
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(locked());
     EXPECT_EQ(lastBox(), lang("msgUF") + "\r\n" + lang("msgRP"));

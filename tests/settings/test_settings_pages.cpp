@@ -346,10 +346,13 @@ QString gen1Model() {
     return {};
 }
 
-// Frames of a simulator as short texts, keys with their access byte.
+// Frames of a simulator as short texts, keys with their access byte, once
+// all are in (the last ones, a save or a reset, get no answer).
 QStringList frameLog(const sim::PrinterSim& p) {
+    EXPECT_TRUE(SyncFrames(p));
     QStringList out;
     for (const sim::Frame& f : p.frames()) {
+        if (f.word == kSyncWord) continue;
         if (f.kind == sim::Frame::Kind::Key) {
             QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
             if (f.verb == "setkey")
@@ -404,7 +407,6 @@ TEST_F(Pages, MainPageReadShowsThePrintersValues) {
     pages().WriteMainPage(tally);
     CloseCurrentPort();
     EXPECT_TRUE(tally.clean()) << tally.notWritten().join(", ").toStdString();
-    EXPECT_TRUE(SyncFrames(printer)); // the writes get no answer the writer waits for
     const QStringList frames = frameLog(printer);
     EXPECT_TRUE(frames.contains("setval density 8")) << frames.join(" | ").toStdString();
     EXPECT_TRUE(frames.contains("setval speed 4"));

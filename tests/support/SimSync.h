@@ -17,7 +17,8 @@ inline bool SyncFrames(const sim::PrinterSim& printer, int ceilingMs = 20000) {
     static std::atomic<int> serial{0};
     const QByteArray number = QByteArray::number(++serial);
     const QByteArray marker = sim::kTextPrefix + "setval \"" + kSyncWord + "\" \"" + number + "\"\r\n";
-    if (PrtWriteData(reinterpret_cast<const uint8_t*>(marker.constData()), int(marker.size())) == 0)
+    const bool ours = gPortString.get() == printer.portString(); // the shared port leads to this printer
+    if (ours && PrtWriteData(reinterpret_cast<const uint8_t*>(marker.constData()), int(marker.size())) == 0)
         return printer.waitForFrame(
             [&](const sim::Frame& f) { return f.word == kSyncWord && f.args.value(0) == number; }, ceilingMs);
     return printer.waitConnectionsEnded(ceilingMs);
