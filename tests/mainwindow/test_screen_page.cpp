@@ -26,9 +26,9 @@ namespace {
 TransferTiming fast() {
     TransferTiming t = FastFirmwareTiming();
     t.screenStartFirstMs = t.screenStartMoreMs = 10;
-    t.screenStartIntervalMs = 30;
+    t.screenStartIntervalMs = 500; // the reads stop at the answer
     t.screenStartReads = 4;
-    t.screenBlockReadIntervalMs = 20;
+    t.screenBlockReadIntervalMs = 400;
     t.screenEndPauseMs = 5;
     t.screenLongEndPauseMs = 20;
     t.screenPollMs = 10;

@@ -37,9 +37,9 @@ protected:
         dialog = std::make_unique<Tfrm_Screen>();
         TransferTiming t = FastFirmwareTiming();
         t.screenStartFirstMs = 10;
-        t.screenStartIntervalMs = 30;
+        t.screenStartIntervalMs = 500; // the reads stop at the answer
         t.dialogStartReads = 4;
-        t.blockReadIntervalMs = 20;
+        t.blockReadIntervalMs = 400;
         t.dialogEndPauseMs = 10;
         t.screenPollMs = 10;
         t.screenStatusSilenceMs = 10000; // far above the records' pace

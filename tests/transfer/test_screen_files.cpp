@@ -39,9 +39,9 @@ QByteArray pngOf(const QImage& image) {
 TransferTiming fast() {
     TransferTiming t = FastFirmwareTiming();
     t.screenStartFirstMs = t.screenStartMoreMs = 10;
-    t.screenStartIntervalMs = 30;
+    t.screenStartIntervalMs = 500; // the reads stop at the answer
     t.screenStartReads = t.dialogStartReads = 4;
-    t.screenBlockReadIntervalMs = t.blockReadIntervalMs = 20;
+    t.screenBlockReadIntervalMs = t.blockReadIntervalMs = 400;
     t.screenEndPauseMs = 5;
     t.screenLongEndPauseMs = t.dialogEndPauseMs = 20;
     t.screenPollMs = 10;
