@@ -22,7 +22,6 @@ const QByteArray kSetKey("setkey\r\n");
 constexpr int kKeyHead = 19;          // prefix, verb, CR LF, access, id, length
 constexpr int kMaxLine = 1024 * 1024; // a line without end is cut here
 constexpr int kEndlessChunk = 4096;
-constexpr int64_t kHeldDue = INT64_MAX; // an answer piece kept back until releaseHeld()
 
 // Blank-separated words; a word in double quotes may hold blanks. In the comma
 // form (do "word","kind",size,) commas separate the words too.

@@ -161,6 +161,8 @@ public:
     // After do "<word>" the printer sends the chunks in order, one every
     // intervalMs (each its own send), from the start again while `repeat`,
     // until the connection closes (SimStreams.cpp). No chunks: nothing.
+    // intervalMs 0: the first chunk at once, each further one only when the
+    // test lets the one before go with releaseHeld().
     void setStreamAfterDo(const QByteArray& word, const QList<QByteArray>& chunks, int intervalMs,
                           bool repeat = false);
 
@@ -296,6 +298,7 @@ public:
     void setObserver(std::function<void(const Frame&)> observer);
 
 private:
+    static constexpr int64_t kHeldDue = INT64_MAX; // a piece kept back until releaseHeld()
     struct Pending {
         int64_t dueMs;
         QByteArray bytes;

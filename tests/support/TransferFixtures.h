@@ -26,7 +26,7 @@ inline QByteArray Le32(uint32_t v) {
 // machine (a second or more); only a printer that keeps silent waits them out.
 inline TransferTiming FastFirmwareTiming() {
     TransferTiming t;
-    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
+    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 500; // answer waits: they end at the answer
     t.sliceMs = 10;
     t.firmwareStartIntervalMs = 300;
     t.enterOtaWaitMs = 40;

@@ -466,7 +466,9 @@ TEST(DumpChunks, RecordsByTypeAndTheDroppedReads) {
 }
 
 TEST_F(Streams, DumpWritesEachReadAsARecord) {
-    printer.setStreamAfterDo("dump_text_on", {QByteArray("\x01\x02", 2), QByteArray("\r\0", 2), "AB"}, 40);
+    // Each chunk leaves the printer only once the one before was read: one read, one chunk.
+    const QList<QByteArray> chunks = {QByteArray("\x01\x02", 2), QByteArray("\r\0", 2), "AB"};
+    printer.setStreamAfterDo("dump_text_on", chunks, 0);
     app.write("HexDump.txt", "left from before");
     TForm23 dlg;
     EXPECT_EQ(dlg.DumpPath, app.file("HexDump.txt"));
@@ -482,7 +484,13 @@ TEST_F(Streams, DumpWritesEachReadAsARecord) {
     EXPECT_EQ(dlg.timeRead->interval(), 10);
     EXPECT_FALSE(dlg.ui->gpbSaveType->isEnabled());
     EXPECT_FALSE(dlg.ui->btnStart->isEnabled());
-    ASSERT_TRUE(pump([&] { return QFileInfo(dlg.DumpPath).size() >= 15; }));
+    // The test reads in the timer's place, each chunk once it is in.
+    dlg.timeRead->stop();
+    for (const QByteArray& chunk : chunks) {
+        ASSERT_EQ(PrtWaitAnswer(60000, AnswerEnd::byteCount(int(chunk.size()))), 0);
+        dlg.timeReadTimer();
+        printer.releaseHeld();
+    }
     QString form;
     expectMessageForm(form);
     dlg.btnEndClick();

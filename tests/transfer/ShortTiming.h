@@ -6,7 +6,7 @@
 
 inline TransferTiming shortTiming() {
     TransferTiming t;
-    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
+    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 500; // answer waits: they end at the answer
     t.blockReadIntervalMs = t.packetReadIntervalMs = 400;
     t.startReadIntervalMs = 1000;
     t.finishWaitMs = 10;
