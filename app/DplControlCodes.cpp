@@ -10,6 +10,7 @@
 
 namespace {
 std::function<void()> gButtonsUpdater;
+const TDplControlCodes* gReadAhead = nullptr; // window's thread only
 
 struct SetBytes {
     const char* name;
@@ -75,7 +76,19 @@ void UpdateDplConsoleButtons() {
 }
 
 void cmbPPLChange() {
-    ReadDplControlCodeSet(DplControlCodes(), gPrinterLanguage,
-                          gQarnVar ? gQarnVar->GetPrtModelName() : QString());
+    if (gReadAhead)
+        DplControlCodes() = *gReadAhead;
+    else
+        ReadDplControlCodeSet(DplControlCodes(), gPrinterLanguage,
+                              gQarnVar ? gQarnVar->GetPrtModelName() : QString());
     UpdateDplConsoleButtons();
+}
+
+DplControlCodesReadAhead::DplControlCodesReadAhead(const TDplControlCodes& codes)
+    : m_codes(codes), m_previous(gReadAhead) {
+    gReadAhead = &m_codes;
+}
+
+DplControlCodesReadAhead::~DplControlCodesReadAhead() {
+    gReadAhead = m_previous;
 }

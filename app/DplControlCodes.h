@@ -35,5 +35,19 @@ bool InDplControlCodeTextList(const QString& model);
 // current model into DplControlCodes(), then the console's control-code
 // buttons are refreshed through the registered updater.
 void cmbPPLChange();
+// While one lives, cmbPPLChange() takes this set, read ahead on a job's worker
+// with the language it read, instead of asking the printer on the window's
+// thread; then it refreshes the buttons as usual.
+class DplControlCodesReadAhead {
+public:
+    explicit DplControlCodesReadAhead(const TDplControlCodes& codes);
+    ~DplControlCodesReadAhead();
+    DplControlCodesReadAhead(const DplControlCodesReadAhead&) = delete;
+    DplControlCodesReadAhead& operator=(const DplControlCodesReadAhead&) = delete;
+
+private:
+    TDplControlCodes m_codes;
+    const TDplControlCodes* m_previous;
+};
 void SetDplConsoleButtonsUpdater(std::function<void()> update);
 void UpdateDplConsoleButtons();

@@ -45,10 +45,16 @@ struct MainWindowContext {
     std::function<void(QString&, QString&)> curModelNames; // display name and catalogue name of Combobox5
     std::function<void()> getDpi;                          // reads the resolution on the open port
     std::function<void(const QString&)> showDpiText;       // takes a resolution read elsewhere over
-    std::function<int()> detectProtocolGen;                // on the open port
-    // Drain, generation, resolution; false when the printer did not answer the resolution query.
-    std::function<bool()> refreshProtocolGenAndDpi;
-    std::function<void()> applySelectedModel;
+    std::function<int()> detectProtocolGen;                // on the open port, any thread
+    // On the port the calling job's worker holds open: drain, generation,
+    // resolution into dpiText; touches no control. False when the printer did
+    // not answer the resolution query. The caller shows dpiText (showDpiText).
+    std::function<bool(QString& dpiText)> refreshProtocolGenAndDpi;
+    // Applies the model chosen in Combobox5; done runs on the window's thread
+    // once it has, at once when the application needs no printer. Its printer
+    // query joins the holding of the job `within` (the job's key), or takes
+    // the port for itself when that is nullptr.
+    std::function<void(const void* within, std::function<void()> done)> applySelectedModel;
     std::function<void()> refreshConnectionInfo;
     std::function<void(const QString&)> showDebugError;
     // The settings pages' printer language: read on the open port, and written

@@ -10,7 +10,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -23,30 +25,94 @@ bool sourceMissing(const QString& path) {
     return true;
 }
 
-// The first frame of a picture of one of the given kinds, on white; null when
-// the kind is not allowed or the file does not read as one.
-QImage loadOnWhite(const QString& path, const QStringList& kinds) {
+// Width and height times the factor, to the nearest integer (halves to even).
+QSize scaledSize(QSize size, float scale) {
+    const double w = std::nearbyint(double(size.width()) * double(scale));
+    const double h = std::nearbyint(double(size.height()) * double(scale));
+    // Kept in the range of int (beyond every bound below) so that the
+    // conversion is defined; no number at all is no size.
+    constexpr double kFar = 1 << 30;
+    auto dots = [](double v) { return v >= 0 ? int(v < kFar ? v : kFar) : -1; };
+    return QSize(dots(w), dots(h));
+}
+
+enum class SizeCheck { Fits, TooWide, TooLarge };
+
+// A picture is measured before its dots are decoded and again once they are:
+// a few bytes of a file can stand for more dots than any label holds, and
+// converting them would take minutes and gigabytes.
+SizeCheck checkSize(QSize size, float scale, int maxWidth) {
+    const QSize target = scaledSize(size, scale);
+    if (maxWidth >= 0 && target.width() > maxWidth) return SizeCheck::TooWide;
+    auto dots = [](QSize s) { return qint64(s.width()) * qint64(s.height()); };
+    if (dots(size) > kMaxPictureDots || dots(target) > kMaxPictureDots) return SizeCheck::TooLarge;
+    return SizeCheck::Fits;
+}
+
+// The box of a picture that does not fit; false when it fits.
+bool refusedSize(QSize size, float scale, int maxWidth) {
+    switch (checkSize(size, scale, maxWidth)) {
+    case SizeCheck::Fits:
+        return false;
+    case SizeCheck::TooWide:
+        errorBox(gErrTexts.E_ITW);
+        return true;
+    case SizeCheck::TooLarge:
+        errorBox(GetLangText(gLangFileName, gLangId, QStringLiteral("Lang_Pic_TooLarge"))
+                     .replace(QLatin1String("{0}"), QString::number(size.width()))
+                     .replace(QLatin1String("{1}"), QString::number(size.height())));
+        return true;
+    }
+    return true;
+}
+
+// The first frame of a picture file; null when it does not read as one of the
+// format, or (after its box, with boxShown) when `refused` turns its size down:
+// first the size its header announces, before a dot is decoded, then the size
+// of the dots decoded.
+QImage readChecked(const QString& path, const QByteArray& format, const std::function<bool(QSize)>& refused,
+                   bool& boxShown) {
+    boxShown = false;
+    QImageReader reader(path, format);
+    reader.setDecideFormatFromContent(false);
+    // Megabytes: the most dots at 8 bytes a dot (16-bit colour channels).
+    reader.setAllocationLimit(int(kMaxPictureDots * 8 / (1024 * 1024)));
+    const QSize announced = reader.size();
+    if (announced.isValid() && refused(announced)) {
+        boxShown = true;
+        return {};
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull()) return {};
+    if (refused(picture.size())) {
+        boxShown = true;
+        return {};
+    }
+    return picture;
+}
+
+// The first frame of a picture of one of the given kinds, on white, scaled;
+// null when the kind is not allowed or the file does not read as one (after
+// the box of a picture that does not fit, with boxShown).
+QImage loadScaled(const QString& path, const QStringList& kinds, float scale, int maxWidth,
+                  Qt::TransformationMode mode, bool& boxShown) {
+    boxShown = false;
     QString kind = QFileInfo(path).suffix().toLower();
     if (!kinds.contains(kind)) return {};
     if (kind == "jpg") kind = "jpeg";
-    QImageReader reader(path, kind.toLatin1());
-    reader.setDecideFormatFromContent(false);
-    const QImage picture = reader.read();
+    const QImage picture = readChecked(
+        path, kind.toLatin1(), [&](QSize size) { return refusedSize(size, scale, maxWidth); }, boxShown);
     if (picture.isNull()) return {};
+    const QSize target = scaledSize(picture.size(), scale);
+    if (target.width() < 1 || target.height() < 1) return {};
     QImage flat(picture.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
-    QPainter p(&flat);
-    p.drawImage(0, 0, picture);
-    return flat;
-}
-
-// Width and height times the factor, to the nearest integer (halves to even).
-QImage scaled(const QImage& picture, float scale, Qt::TransformationMode mode) {
-    const int w = int(std::nearbyint(double(picture.width()) * double(scale)));
-    const int h = int(std::nearbyint(double(picture.height()) * double(scale)));
-    if (w < 1 || h < 1) return {};
-    if (w == picture.width() && h == picture.height()) return picture;
-    return picture.scaled(w, h, Qt::IgnoreAspectRatio, mode);
+    {
+        QPainter p(&flat);
+        p.drawImage(0, 0, picture);
+    }
+    if (target == flat.size()) return flat;
+    return flat.scaled(target, Qt::IgnoreAspectRatio, mode);
 }
 
 bool isBlack(QRgb dot) {
@@ -95,6 +161,11 @@ void appendRle(QByteArray& out, const QByteArray& line) {
 
 } // namespace
 
+QImage ReadPictureBounded(const QString& path, const QByteArray& format, bool& refused) {
+    return readChecked(
+        path, format, [](QSize size) { return refusedSize(size, 1.0f, -1); }, refused);
+}
+
 QByteArray MonochromeBmp(const QImage& picture) {
     const int w = picture.width(), h = picture.height();
     const int stride = ((w + 31) / 32) * 4;
@@ -128,7 +199,9 @@ QByteArray MonochromeBmp(const QImage& picture) {
 
 bool ConvertPngToBmp(const QString& source, const QString& target, float scale) {
     if (sourceMissing(source)) return false;
-    const QImage picture = scaled(loadOnWhite(source, {"png"}), scale, Qt::SmoothTransformation);
+    bool boxShown = false;
+    const QImage picture = loadScaled(source, {"png"}, scale, -1, Qt::SmoothTransformation, boxShown);
+    if (boxShown) return false;
     QImageWriter writer(target, "bmp");
     if (picture.isNull() || !writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
         errorBox(gErrTexts.E_IC);
@@ -137,11 +210,13 @@ bool ConvertPngToBmp(const QString& source, const QString& target, float scale) 
     return true;
 }
 
-bool ConvertImageToBmp(const QString& source, const QString& target, float scale) {
+bool ConvertImageToBmp(const QString& source, const QString& target, float scale, int maxWidth) {
     if (sourceMissing(source)) return false;
     // Nearest dots: a black line stays black at every scale.
-    const QImage picture =
-        scaled(loadOnWhite(source, {"bmp", "jpg", "jpeg", "png", "gif"}), scale, Qt::FastTransformation);
+    bool boxShown = false;
+    const QImage picture = loadScaled(source, {"bmp", "jpg", "jpeg", "png", "gif"}, scale, maxWidth,
+                                      Qt::FastTransformation, boxShown);
+    if (boxShown) return false;
     if (picture.isNull() || !writeFile(target, MonochromeBmp(picture))) {
         errorBox(gErrTexts.E_IC);
         return false;

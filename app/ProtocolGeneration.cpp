@@ -93,6 +93,15 @@ void ReadPrinterDpi(int& answerLength, QString& text, bool* answered) {
     if (text.isEmpty() && answerLength == 0) text = QStringLiteral("203");
 }
 
+bool QueryProtocolGenAndDpi(QString& dpiText) {
+    DrainInput();
+    DetectProtocolGen();
+    int length = 0;
+    bool answered = false;
+    ReadPrinterDpi(length, dpiText, &answered);
+    return answered;
+}
+
 int ApplyDpiText(const QString& text) {
     gDpiText = text;
     const int dpi = text.trimmed().toInt();

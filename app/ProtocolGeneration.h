@@ -32,5 +32,9 @@ extern std::atomic<int32_t> gMaxImageWidthDots; // 1248 at 300 dpi, else 864
 // binary-resolution models, else getval "dpi"; "203" when nothing came.
 // `answered`: whether the printer answered at all.
 void ReadPrinterDpi(int& answerLength, QString& text, bool* answered = nullptr);
+// On the open port, from any thread: drains pending input, decides the
+// generation and reads the resolution into dpiText. False when the printer
+// did not answer the resolution query. The window takes dpiText over.
+bool QueryProtocolGenAndDpi(QString& dpiText);
 // Takes a resolution text over: gDpiText, gDotsPerMm, gMaxImageWidthDots; the number.
 int ApplyDpiText(const QString& text);

@@ -206,7 +206,8 @@ int TGlobalVar::AskMessageFormOkCancel(const QString& text, int height, int widt
     return RunMessageForm(3, text, height, width) ? 1 : 0;
 }
 
-void TGlobalVar::ShowBusyPanel(QWidget* window, QLabel* panel, int width, const QString& text) {
+void TGlobalVar::ShowBusyPanel(QWidget* window, QLabel* panel, int width, const QString& text,
+                               bool paintNow) {
     BusyWindow = window;
     BusyPanel = panel;
     if (!window || !panel) return;
@@ -216,6 +217,7 @@ void TGlobalVar::ShowBusyPanel(QWidget* window, QLabel* panel, int width, const 
     const QRect outer = window->frameGeometry();
     panel->move((outer.width() - panel->width()) / 2, (outer.height() - panel->height()) / 2 - 50);
     panel->raise();
+    if (!paintNow) return;
     panel->repaint();
     // Paint only: a click queued meanwhile must not start a second step inside this one.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

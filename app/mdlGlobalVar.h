@@ -74,7 +74,9 @@ public:
     void ShowMessageFormOk(const QString& text);
     void ShowMessageForm(const QString& text, int height, int width);
     int AskMessageFormOkCancel(const QString& text, int height, int width);
-    void ShowBusyPanel(QWidget* window, QLabel* panel, int width, const QString& text);
+    // paintNow: painted before the call returns, for a step that keeps the
+    // window's thread; a job on a worker leaves the painting to the event loop.
+    void ShowBusyPanel(QWidget* window, QLabel* panel, int width, const QString& text, bool paintNow = true);
     void HideBusyPanel();
     void CreateWaitingForm();
     void PlaceWaitingForm(bool centred);

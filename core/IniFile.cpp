@@ -58,6 +58,20 @@ void dropCached(const QString& path) {
     gCache.remove(path);
 }
 
+// The UTF-16 decoder passes half a surrogate pair through; written as UTF-8 it
+// would come back as another character, so a name read from the file would
+// not be found again after a write. It is read as the replacement character.
+QString withoutLoneSurrogates(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (text[i].isSurrogate()) text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {
@@ -68,17 +82,20 @@ bool IniFile::exists() const {
     return QFile::exists(m_path);
 }
 
+// The decoders are stateless: a sequence cut off at the end is an error (read
+// as the replacement character in UTF-16, no UTF-8 at all), not bytes kept
+// back for a next call that never comes.
 QString IniFile::decodeText(const QByteArray& bytes, EightBit eightBit) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d.decode(bytes.mid(2));
+        QStringDecoder d(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless);
+        return withoutLoneSurrogates(d.decode(bytes.mid(2)));
     }
     if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d.decode(bytes.mid(2));
+        QStringDecoder d(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless);
+        return withoutLoneSurrogates(d.decode(bytes.mid(2)));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString s = utf8.decode(bytes);
     if (!utf8.hasError()) return s;
     // Files written by older tools in an 8-bit code page.

@@ -4,6 +4,18 @@
 
 #include <QThread>
 
+namespace {
+thread_local const std::atomic<bool>* tStopFlag = nullptr;
+}
+
+const std::atomic<bool>* CurrentStopFlag() {
+    return tStopFlag;
+}
+
+bool StopRequested() {
+    return tStopFlag && tStopFlag->load();
+}
+
 Worker::Worker(QObject* parent) : QObject(parent) {}
 
 Worker::~Worker() {
@@ -16,11 +28,13 @@ bool Worker::start(const QString& tag, Job job) {
     m_stop = false;
     m_busy = true;
     m_thread = QThread::create([this, tag, job = std::move(job)] {
+        tStopFlag = &m_stop;
         try {
             job(m_stop);
         } catch (...) {
             emit failed(TaggedText(CurrentExceptionText(std::current_exception()), tag));
         }
+        tStopFlag = nullptr;
         // Cleared before the report: whoever hears finished() may start the next job.
         m_busy = false;
         emit finished();

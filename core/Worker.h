@@ -2,15 +2,23 @@
 // A long job on a thread of its own, owned by the window or frame that starts
 // it. What the job needs from the window is copied in before it starts; it
 // reports through queued signals and never waits on the window thread (the
-// window may be waiting for it). It checks the stop flag between exchanges.
-// stop() raises the flag, waits for the job to end and frees the thread; the
-// destructor does the same, so no thread outlives its owner.
+// window may be waiting for it). It checks the stop flag between exchanges;
+// the port's answer waits look at it too (CurrentStopFlag), so a stop never
+// waits out a whole pause. stop() raises the flag, waits for the job to end
+// and frees the thread; the destructor does the same, so no thread outlives
+// its owner.
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <functional>
 
 class QThread;
+
+// The stop flag of the job that runs on this thread; null on a thread that
+// runs none. Waits far below the job end early once it is raised.
+const std::atomic<bool>* CurrentStopFlag();
+// Whether the job on this thread has been asked to stop.
+bool StopRequested();
 
 class Worker : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/TIPInputHelper.h"
+#include "printer/mdlPrtPort.h"
 #include "ui_FormNetSet.h"
 
 #include <QFileInfo>
@@ -49,18 +50,28 @@ void TfrmNetSet::FormShow() {
     ApplyLanguageFont(this);
     setFormIcon(this);
 
+    // The model's remembered network port; else the network port in use (the
+    // port type was changed to ETH and its dialog not yet confirmed).
     const Remembered r = remembered(m_model);
-    if (r.typeId != QLatin1String("4")) return;
-    const QStringList parts = r.port.split(',');
-    if (parts.size() != 3) return;
+    if (r.typeId == QLatin1String("4") && preset(r.port)) return;
+    preset(gPortString.get());
+}
+
+bool TfrmNetSet::preset(const QString& port) {
+    const QStringList parts = port.split(',');
+    if (parts.size() != 3 || parts[0] != QLatin1String("NET")) return false;
     const QStringList octets = parts[1].split('.');
-    // An address of another shape would fill the edits half; keep what they show.
-    if (octets.size() != 4) return;
+    // An address of another shape would fill the edits half, and a part longer
+    // than its edit would be cut; keep what they show.
+    if (octets.size() != 4 || parts[2].size() > ui->edtSubnetMask->maxLength()) return false;
+    for (const QString& o : octets)
+        if (o.size() > ui->txtIP1->maxLength()) return false;
     ui->txtIP1->setText(octets[0]);
     ui->txtIP2->setText(octets[1]);
     ui->txtIP3->setText(octets[2]);
     ui->txtIP4->setText(octets[3]);
     ui->edtSubnetMask->setText(parts[2]);
+    return true;
 }
 
 bool TfrmNetSet::CheckFields() {

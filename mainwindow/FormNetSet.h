@@ -29,6 +29,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Fills the edits from "NET,a.b.c.d,port"; false (nothing changed) for another shape.
+    bool preset(const QString& port);
 };
 
 // Created once at start-up (CreatePortDialogs).

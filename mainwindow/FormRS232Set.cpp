@@ -86,6 +86,18 @@ void TfrmRS232Set::FormShow() {
     showDevice();
 }
 
+// A cancelled choice is no choice: the next show without a remembered
+// serial port offers the choices made before it.
+void TfrmRS232Set::KeepShown() {
+    TPortDialog::KeepShown();
+    m_chosenShown = m_chosen;
+}
+
+void TfrmRS232Set::RestoreShown() {
+    TPortDialog::RestoreShown();
+    m_chosen = m_chosenShown;
+}
+
 QString TfrmRS232Set::BuildPortString() const {
     if (ui->cbbComNO->currentText().isEmpty() || ui->cbbBaudRate->currentText().isEmpty()) return {};
     QString s = ui->cbbComNO->currentText().remove(':') + "," + ui->cbbBaudRate->currentText();

@@ -25,9 +25,14 @@ public:
     // Item index last chosen by the operator in each combo (port, baud, data bits, parity, stop bits, flow).
     const std::array<int, 6>& ChosenIndexes() const { return m_chosen; }
 
+protected:
+    void KeepShown() override;
+    void RestoreShown() override;
+
 private:
     void showDevice();
     std::array<int, 6> m_chosen{0, 6, 1, 0, 0, 1};
+    std::array<int, 6> m_chosenShown = m_chosen;
 };
 
 // Created once at start-up (CreatePortDialogs).

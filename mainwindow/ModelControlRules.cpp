@@ -331,7 +331,7 @@ void Rule(int n, const ModelFacts& f, ControlChanges& out) {
         w.flag(McCall::CodePageReadWrite, !f.displayIn(NoCodepage));
         break;
     case 44:
-        w.visible({"tabComSet2"}, f.modelIn(SecondPage));
+        w.visible({"tabComSet2"}, f.showsSecondPage());
         break;
     case 45:
         w.visible({"lblSecretType", "cmbSecretType", "btnDownloadSecret"},
@@ -340,7 +340,7 @@ void Rule(int n, const ModelFacts& f, ControlChanges& out) {
         break;
     case 46: {
         const QString t = f.tr("stbSS_tabComSet");
-        if (f.modelIn(SecondPage)) {
+        if (f.showsSecondPage()) {
             w.caption("tabComSet", t + " 1/2");
             w.caption("tabComSet2", t + " 2/2");
         } else {

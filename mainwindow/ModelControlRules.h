@@ -67,6 +67,7 @@ struct ModelFacts {
     QString langId;
     bool showWifiSwitch = false, showNetSwitch = false, showBtSwitch = false;
     QStringList fontIdTexts; // the two font storage captions of the window
+    int secondPageRows = -1; // rows the second page's layout holds; -1 while not laid out
 
     std::function<bool(const QString& key)> has;      // feature key of the model
     std::function<QString(const QString& role)> list; // catalogue list text by role
@@ -74,6 +75,8 @@ struct ModelFacts {
 
     bool hasFtn(const char* key) const { return has && has(QString::fromLatin1(key)); }
     bool modelIn(const char* role) const;
+    // The second settings page is shown for its models unless their layout left it without a row.
+    bool showsSecondPage() const { return modelIn(McRole::SecondPage) && secondPageRows != 0; }
     bool displayIn(const char* role) const;
     QString tr(const char* key) const { return text ? text(QString::fromLatin1(key)) : QString(); }
 };

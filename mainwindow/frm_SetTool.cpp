@@ -5,6 +5,8 @@
 #include "mainwindow/CaptionFit.h"
 
 #include "app/DplControlCodes.h"
+#include "app/PortGate.h"
+#include "app/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -25,6 +27,7 @@
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/FormSysPara.h"
@@ -159,8 +162,10 @@ TfrmSetTool::~TfrmSetTool() {
 void TfrmSetTool::destroyOnce() noexcept {
     if (m_destroyed) return;
     m_destroyed = true;
-    // No pass of the pages outlives the window or the objects it frees.
+    // No pass of the pages, and no printer read of the window, outlives the
+    // window or the objects it frees.
     if (settingsPages) settingsPages->StopPasses();
+    if (modelJob) modelJob->abandon();
     try {
         FormDestroy();
     } catch (...) {
@@ -186,13 +191,20 @@ void TfrmSetTool::createPageControllers() {
     c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
     c.getDpi = [this] { GetDPI(); };
     c.showDpiText = [this](const QString& text) { ShowDpiText(text); };
-    c.detectProtocolGen = [this] { return DetectProtocolGen(); };
-    c.refreshProtocolGenAndDpi = [this] { return RefreshProtocolGenAndDpi(); };
-    c.applySelectedModel = [this] { ApplySelectedModel(); };
+    // These two run on a job's worker: they touch no control.
+    c.detectProtocolGen = [] { return ::DetectProtocolGen(); };
+    c.refreshProtocolGenAndDpi = [](QString& dpiText) { return QueryProtocolGenAndDpi(dpiText); };
+    c.applySelectedModel = [this](const void* within, std::function<void()> done) {
+        ApplySelectedModel(within, std::move(done));
+    };
     c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
     c.readEmulation = [this] { settingsPages->ReadEmulation(); };
     c.writeEmulation = [this](QComboBox* combo) { settingsPages->WriteEmulation(combo); };
+    modelJob = new PortJob(this);
+    portGate = new PortGate(this);
+    portGate->add(ui->Combobox5);
+    portGate->add(uiSystem->cbbLanguageList);
     settingsPages = std::make_unique<SettingsPages>(c, rwFlags, devData);
     auto steps = std::make_unique<SettingsSteps>(*settingsPages, TakeModelApplySteps());
     m_settingsSteps = steps.get();
@@ -472,10 +484,8 @@ void TfrmSetTool::FormDestroy() {
 
 void TfrmSetTool::InitMainWindow() {
     TShellHooks& h = hooks();
-    // 1.
     settingsHooks().InitKeyFilters();
     uiDFU->lU->clear(); // the console edits have no text limit of their own
-    // 2.
     prevModelIndex = -1;
     fileTypeIds = {0, 1, 2};
     modelApplyEnabled = true;
@@ -486,7 +496,6 @@ void TfrmSetTool::InitMainWindow() {
     portChangeArmed = true;
     paperSensorAutoPick = true;
     devData = std::make_unique<TDevData>();
-    // 3.
     fontLibFrame = h.NewFontLibFrame();
     fontLibFrame->setParent(ui->centralwidget);
     fontLibFrame->hide();
@@ -498,7 +507,6 @@ void TfrmSetTool::InitMainWindow() {
     firmwareFrame->OnLockControls = [this] { firmwarePage->FirmwareFrameLockUi(); };
     firmwareFrame->OnUnlockControls = [this] { firmwarePage->FirmwareFrameUnlockUi(); };
     firmwarePage->AttachFirmwareFrame(firmwareFrame);
-    // 4.
     startupTimer = new QTimer(this);
     startupTimer->setObjectName("startupTimer");
     startupTimer->setInterval(500);
@@ -511,10 +519,8 @@ void TfrmSetTool::InitMainWindow() {
     dplRowsTimer->setSingleShot(true);
     connect(dplRowsTimer, &QTimer::timeout, this,
             [this] { SlotGuard("20200718_211802", [this] { settingsHooks().OnDplRowsTimer(); }); });
-    // 5.
     CreateIntelligentVarFrames();
     CreateRfidTestFrame();
-    // 6.
     lockedControls = std::make_unique<TLockedControls>();
     lockedControls->SetUnlockButton(uiDFU->btnUnlockIFace);
     new TScreenFileServices(uiDFU->Edit1, uiDFU->Edit2, this);
@@ -533,7 +539,6 @@ void TfrmSetTool::InitMainWindow() {
     if (!dynamicParaRows) dynamicParaRows = std::make_unique<TObj_Ult_DynamicParaManage>();
     if (!dplCodeRows) dplCodeRows = std::make_unique<TObj_Ult_PrtParaManage>();
     if (!spareRows) spareRows = std::make_unique<TObj_Ult_PrtParaManage>();
-    // 7.
     const bool factory = h.FactoryMode();
     uiConfig->lblWPWDLen->hide();
     settingsHooks().HideRwFlags();
@@ -541,9 +546,7 @@ void TfrmSetTool::InitMainWindow() {
     if (debugMode()) settingsHooks().ShowRwFlags();
     settingsHooks().CheckAllRwFlags();
     uiConfig->chkRwFlag_EthMacAddr->setChecked(false);
-    // 8.
     SizeRfidTestButton();
-    // 9.
     uiConfig->Button9->setVisible(factory);
     ui->Button11->setVisible(factory);
     uiDFU->btnSwtToTstPgm->setVisible(factory &&
@@ -552,19 +555,14 @@ void TfrmSetTool::InitMainWindow() {
     for (QLineEdit* e : {uiConfig->txtIP_MAC1, uiConfig->txtIP_MAC2, uiConfig->txtIP_MAC3,
                          uiConfig->txtIP_MAC4, uiConfig->txtIP_MAC5, uiConfig->txtIP_MAC6})
         e->setEnabled(factory);
-    // 10.
     uiTest->BtnHavePaperAutoLearn->setVisible(testPage->UpdateAutoLearnWithPaperButton());
     uiTest->BtnNoPaperAutoLearn->setVisible(testPage->UpdateAutoLearnNoPaperButton());
     testPage->UpdateLabelLearnButton();
     testPage->UpdateBlackMarkLearnButton();
-    // 11.
     settingsHooks().SetEthMacEditable(false);
-    // 12.
     if (gConstLangV) gLangId = gConstLangV->GetCommandLineLanguage();
     uiConfig->stbSS->setCurrentWidget(uiConfig->tabComSet);
-    // 13.
     InitFormFields();
-    // 14.
     ui->pnlUtility->setParent(ui->centralwidget);
     ui->pnlUtility->move(0, 0);
     ui->pnlUtility->hide();
@@ -576,10 +574,8 @@ void TfrmSetTool::InitMainWindow() {
                       pnlRFID, pnlInnerFont, pnlTemplate, pnlDFU})
         f->setFrameShape(QFrame::NoFrame);
     uiTest->sboxTest->setFrameShape(QFrame::NoFrame);
-    // 15.
     uiDFU->lblSpace->clear();
-    for (QLineEdit* e :
-         {uiConfig->txtSupport_BtSimplePairing, uiConfig->edtlbl_CharSet, uiCT->edtlbl_FileLoadMethod}) {
+    for (QLineEdit* e : {uiConfig->txtSupport_BtSimplePairing, uiCT->edtlbl_FileLoadMethod}) {
         if (gGlobalFunc)
             gGlobalFunc->MakeReadOnlyEdit(e);
         else
@@ -588,10 +584,8 @@ void TfrmSetTool::InitMainWindow() {
     uiConfig->mmoDPL1->hide();
     uiConfig->sboxDPL->setBackgroundRole(QPalette::Window);
     uiConfig->sboxDPL->widget()->setBackgroundRole(QPalette::Window);
-    // 16.
     if (gDebugAsked && gDebugAnswer)
         uiFont->rtTestText->setPlainText(QString::fromUtf8("中文测试文本 Русский тестовый текст"));
-    // 17.
     if (DebugMarkerExists())
         for (const char* w : {"soh_code", "stx_code", "cr_code", "cntby_code"})
             ReplaceCmdWord(w, "control_codes");
@@ -632,13 +626,11 @@ void SetProgramFoldersAndEdition() {
 
 void TfrmSetTool::SetUpFromEdition() {
     TShellHooks& h = hooks();
-    // 1. to 3.
     SetProgramFoldersAndEdition();
     h.KeepEditionKey(gOemCo);
-    // 4.
     if (gConstLangV) gLangId = gConstLangV->ChooseLanguage();
     LoadCommonMessages();
-    // 5. A second set-up must not leave the first handle behind.
+    // A second set-up must not leave the first handle behind.
     if (gPrinterHandle.load()) PrtLibDestroy();
     const int created = h.CreatePrinter(QString::fromLatin1(kPrinterTaskLockName));
     gLastPortError = created;
@@ -648,16 +640,12 @@ void TfrmSetTool::SetUpFromEdition() {
     } else {
         h.SetDeviceLibReady(true);
     }
-    // 6.
     uiConfig->btnRTC->hide();
     if (gConstLangV) gConstLangV->LoadTexts();
     h.ApplyLanguage();
     if (!ui->btnPortSet->isEnabled()) ui->btnPortSet->setText(msgPortSetDisabled);
-    // 7.
     fontLibFrame->CreateProgressForm();
-    // 8.
     uiSystem->btnHelp->setEnabled(QFileInfo::exists(gAppDir + "Help.chm"));
-    // 9.
     gPortOpen = 0;
     gGlobalsReady = true;
     uiFiles->cmbImageTimes->setCurrentIndex(uiFiles->cmbImageTimes->count() > 0 ? 0 : -1);
@@ -665,7 +653,6 @@ void TfrmSetTool::SetUpFromEdition() {
     gUsbPortString = QStringLiteral("USB");
     gUnitText = QStringLiteral("mm");
     consoleData.clear();
-    // 10.
     Ui::PageDFU& d = *uiDFU;
     d.lLID->setGeometry(d.lblDFUType->geometry());
     d.lLID->hide();
@@ -675,16 +662,12 @@ void TfrmSetTool::SetUpFromEdition() {
     d.Label3->move(d.cmbDFUType->x() + d.cmbDFUType->width() + 5, d.lblDFUType->y());
     d.Edit1->move(d.cmbDFUType->x() + d.cmbDFUType->width() + 5, d.cmbDFUType->y());
     d.Button1->move(d.Edit1->x() + d.Edit1->width() + 2, d.Edit1->y() - 1);
-    // 11.
     h.Di0();
-    // 12.
     QString icon = gAppDir + "icon/c.ico";
     if (gOemCo == "Zelto_QUESSOR" && !ModelInList(h.CurrentModel(), LocalModelList("BlueToolbarModel")))
         icon = gAppDir + "icon/icon16.ico";
     if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
-    // 13.
     TBClick(ui->btnT_Config);
-    // 14.
     TOemClass& p = profile();
     if (p.LogoSwitch != 0) {
         const QString logo = gLangDir + "icon/" + p.LogoFile;
@@ -704,13 +687,11 @@ void TfrmSetTool::SetUpFromEdition() {
             if (!loaded && p.ClearLogoOnFailure == 1) uiSystem->Image1->clear();
         }
     }
-    // 15.
     const QString indexFile = gLangDir + gLangFileName;
     if (p.AboutPanelSwitch == 1)
         uiSystem->pnlAbout->setVisible(p.AboutPanelVisible == 1);
     else
         uiSystem->pnlAbout->setVisible(IniFile::read(indexFile, "Global", "_NoAbout") == "1");
-    // 16.
     if (p.AppTitleSwitch == 1) {
         QApplication::setApplicationDisplayName(p.AppTitle);
     } else {
@@ -718,12 +699,9 @@ void TfrmSetTool::SetUpFromEdition() {
         p.AppTitle = title;
         QApplication::setApplicationDisplayName(title);
     }
-    // 17.
     uiSystem->lblCI->setVisible(p.CompanyIntroVisible == 1);
     uiSystem->btnAbout->setVisible(p.AboutButtonVisible == 1);
-    // 18.
     h.RegisterIoCallbacks();
-    // 19.
     startupTimer->start();
 }
 
@@ -736,11 +714,9 @@ void TfrmSetTool::ApplyBlueToolbarGlyphs() {
 }
 
 void TfrmSetTool::FreeMainWindow() {
-    // 1.
     freeStep("20200718_211001", [this] {
         if (fontLibFrame) fontLibFrame->StopType2Download();
     });
-    // 2.
     freeStep("20200718_211101", [this] {
         if (!fontLibFrame) return;
         fontLibFrame->StopType1Thread();
@@ -749,7 +725,6 @@ void TfrmSetTool::FreeMainWindow() {
         fontLibFrame = nullptr;
         delete f;
     });
-    // 3.
     freeStep("20200718_211201", [this] {
         if (!firmwareFrame) return;
         firmwareFrame->StopThread();
@@ -757,7 +732,6 @@ void TfrmSetTool::FreeMainWindow() {
         firmwareFrame = nullptr;
         delete f;
     });
-    // 4.
     std::unique_ptr<TDevData> data;
     freeStep("20200718_211301", [&] {
         if (firmwarePage) {
@@ -770,9 +744,7 @@ void TfrmSetTool::FreeMainWindow() {
         data = std::move(devData);
     });
     data.reset();
-    // 5.
     modelNameList.reset();
-    // 6.
     FreeIntelligentVarFrames();
     if (firmwarePage) firmwarePage->screenFileDownload = nullptr;
     delete screenFilePage; // gives the locked controls back before their list goes
@@ -782,9 +754,7 @@ void TfrmSetTool::FreeMainWindow() {
     settingsHooks().FreeRwFlagList();
     rwFlags.reset();
     FreeRfidTestFrame();
-    // 7.
     RunProgramShutdown();
-    // 8.
     charSetList.reset();
     fileLoadMethodList.reset();
     pageContext.codePageList = nullptr;
@@ -941,7 +911,9 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_Files) {
         {
             BusyPanel busy(this, ui->pnlWaiting, waitText);
-            if (OpenCurrentPortChecked()) {
+            // The page's reads are refused at once while a job holds the port; the page opens all the same.
+            const PortHoldScope hold;
+            if (hold.ok() && OpenCurrentPortChecked()) {
                 DrainInput();
                 h.DetectGeneration(GenerationRule::VersionQueryList);
                 h.GetSpace();
@@ -960,7 +932,8 @@ void TfrmSetTool::TBClick(QObject* sender) {
         placePage(e->panel);
         h.SelectCurrentFontId();
         BusyPanel busy(this, ui->pnlWaiting, waitText);
-        if (OpenCurrentPortChecked()) {
+        const PortHoldScope hold;
+        if (hold.ok() && OpenCurrentPortChecked()) {
             DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
             h.GetSpace();
@@ -970,7 +943,8 @@ void TfrmSetTool::TBClick(QObject* sender) {
     } else if (tb == ui->btnT_DownloadCSV || tb == ui->btnT_DownPDF || tb == ui->btnT_DownloadRFID) {
         placePage(e->panel);
         BusyPanel busy(this, ui->pnlWaiting, waitText);
-        if (OpenCurrentPortChecked()) {
+        const PortHoldScope hold;
+        if (hold.ok() && OpenCurrentPortChecked()) {
             if (tb != ui->btnT_DownloadRFID) DrainInput();
             h.DetectGeneration(GenerationRule::VersionQueryList);
             h.DetectGeneration(GenerationRule::EveryModel);
@@ -995,7 +969,8 @@ void TfrmSetTool::TBClick(QObject* sender) {
         if (!model.isEmpty() && !ModelInList(model, ShellModelList(QStringLiteral("InnerFont")))) {
             h.mitemDownFontLibClick();
             BusyPanel busy(this, ui->pnlWaiting, waitText);
-            if (OpenCurrentPortChecked()) {
+            const PortHoldScope hold;
+            if (hold.ok() && OpenCurrentPortChecked()) {
                 h.DetectGeneration(GenerationRule::EveryModel);
                 h.GetSpace();
                 CloseCurrentPort();
@@ -1045,13 +1020,13 @@ void TfrmSetTool::LayoutMainWindow() {
     const int widest =
         area.isEmpty() ? QWIDGETSIZE_MAX : std::max(kMinClientWidth, area.width() - frame.width());
 
-    // 1. Both page bars have the height of the toolbar, in every language.
+    // Both page bars have the height of the toolbar, in every language.
     const int barHeight = ui->tlbUtility->height();
     const int buttonHeight = barHeight - 2;
     ui->pnlUtility->resize(ui->pnlUtility->width(), barHeight);
     ui->pnlPrinter->move(ui->pnlPrinter->x(), barHeight + 2);
 
-    // 2. Toolbar or side bar by language.
+    // Toolbar or side bar by language.
     const SideWidths* widths = nullptr;
     for (const auto& w : kWidths)
         if (QString::fromLatin1(w.langs).contains("," + gLangId + ",")) widths = &w;
@@ -1108,13 +1083,12 @@ void TfrmSetTool::LayoutMainWindow() {
     ui->tlbUtility->resize(clientWidth, barHeight);
     ui->pnlUtility->resize(clientWidth, barHeight);
 
-    // 3.
     const int clientHeight = ui->pnlPrinter->y() + ui->pnlPrinter->height() + 6;
     if (windowSizeable)
         resize(clientWidth, clientHeight);
     else
         setFixedSize(clientWidth, clientHeight);
-    // 4. Centred the first time; later it keeps its place, inside the screen.
+    // Centred the first time; later it keeps its place, inside the screen.
     if (!area.isEmpty()) {
         QPoint at = pos();
         if (!windowCentred) {
@@ -1126,7 +1100,6 @@ void TfrmSetTool::LayoutMainWindow() {
         at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
         move(at);
     }
-    // 5.
     const int left = ui->pnlPrinter->x() + ui->pnlPrinter->width();
     const int top = ui->pnlPrinter->y();
     for (QWidget* p : std::initializer_list<QWidget*>{pnlTest, pnlConfig, pnlCT, pnlSystem, pnlFiles, pnlFont,
@@ -1138,7 +1111,6 @@ void TfrmSetTool::LayoutMainWindow() {
         box->resize(stb->width() - 2 * box->x() - 8, box->height());
     ui->pnlReading->move(left, top);
     if (fontLibFrame) fontLibFrame->setGeometry(left, top, clientWidth - left, fontLibFrame->height());
-    // 6.
     ShowComponentSize();
     // No caption of the printer panel or a page is cut; tabs that find no room
     // scroll rather than shorten their captions.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -236,10 +237,21 @@ public:
     void RefreshConnectionInfo();
     void ApplyDebugModeUi();
 
-    // Model selection (frm_SetTool_Model.cpp).
+    // Model selection (frm_SetTool_Model.cpp). Every application after the
+    // first asks the printer on a worker (modelJob) with the busy panel; the
+    // window applies the rest when the answer is in.
     void Combobox5Change();
     void Combobox5KeyUp() {}
     void ApplySelectedModel();
+    // done: on the window's thread once the model is applied (at once when no
+    // printer is asked). within: the key of the job whose holding the query joins.
+    void ApplySelectedModel(const void* within, std::function<void()> done);
+    // f runs once the model change under way (with its printer reads) has
+    // ended, at once when none is.
+    void WhenModelChangeEnds(std::function<void()> f);
+    bool ModelChangeRunning() const;
+    class PortJob* modelJob = nullptr;  // the model's and the start-up's printer reads
+    class PortGate* portGate = nullptr; // greys the model and language choices while a job holds the port
     void GetCurModelNames(QString& displayName, QString& baseName) const;
     void GetModelItemNames(int index, QString& displayName, QString& baseName) const;
     void SelectModelByName(const QString& name);
@@ -283,6 +295,13 @@ private:
     void destroyOnce() noexcept;
     void createPageControllers();
     void releasePageSteps() noexcept;
+
+    // The model change's steps after the model is applied, and its end.
+    void afterModelApplied();
+    void modelChangeEnded();
+    void applyModelRest(const QString& display, const QString& base);
+    bool m_modelChanging = false;
+    std::vector<std::function<void()>> m_afterModelChange;
 
     std::unique_ptr<TShellHooks> m_hooks;
     class SettingsSteps* m_settingsSteps = nullptr;

@@ -1,6 +1,8 @@
 // The main window's model selection: the model change and the application of
 // the chosen model, in their order.
 #include "app/CommandsDll.h"
+#include "app/DplControlCodes.h"
+#include "app/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/TValueLists.h"
 #include "app/mdlGlobalVar.h"
@@ -18,8 +20,10 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "settings/Emulation.h"
 #include "ui_PageConfig.h"
 #include "ui_PageDFU.h"
 #include "ui_PageFiles.h"
@@ -27,6 +31,7 @@
 #include "ui_PageTest.h"
 #include "ui_frm_SetTool.h"
 
+#include <QSignalBlocker>
 #include <QTimer>
 
 std::atomic<int32_t> gSecondListModel{0};
@@ -86,10 +91,34 @@ void TfrmSetTool::SelectModelIfNone(const QString& name) {
 // ---------------------------------------------------------------- model change
 
 void TfrmSetTool::Combobox5Change() {
+    // The model shown is the model applied: a choice while a job holds the
+    // port is refused at once and the combo shows the applied model again.
+    if (PortHolder::instance().held() || m_modelChanging) {
+        ShowPortBusy();
+        QComboBox* models = ui->Combobox5;
+        const QSignalBlocker block(models);
+        if (prevModelIndex >= 0 && prevModelIndex < models->count()) models->setCurrentIndex(prevModelIndex);
+        return;
+    }
     if (gOemCo == QLatin1String("Zelto_GORSEL")) gPrinterTaskLockMode = true;
     if (gOemCo == QLatin1String("Zelto_Grevil")) gAltFirmwareFlow = true;
-    ApplySelectedModel();
+    m_modelChanging = true;
+    try {
+        ApplySelectedModel(nullptr, [this] {
+            try {
+                afterModelApplied();
+            } catch (...) {
+                modelChangeEnded();
+                throw;
+            }
+        });
+    } catch (...) {
+        modelChangeEnded();
+        throw;
+    }
+}
 
+void TfrmSetTool::afterModelApplied() {
     delete oneShotTimer.data();
     oneShotTimer = new QTimer(this);
     oneShotTimer->setSingleShot(true);
@@ -106,30 +135,96 @@ void TfrmSetTool::Combobox5Change() {
 
     if (!gFirstModelChangeDone) {
         gFirstModelChangeDone = true;
-        return;
+        return modelChangeEnded();
     }
-    if (ModelOccursIn(CurrentPrtModel(), LocalModelList("PrinterLanguageQuery"))) {
-        if (!OpenCurrentPortChecked()) return;
-        hooks().GetPPl();
-        ModelApplySteps().Run("InitTemplateEnable");
-        CloseCurrentPort();
-    }
+    if (!ModelOccursIn(CurrentPrtModel(), LocalModelList("PrinterLanguageQuery"))) return modelChangeEnded();
+    // The printer language of the Files page, read on a worker: the language
+    // and the DPL control codes that go with it.
+    if (!modelJob->begin()) return modelChangeEnded();
+    if (gGlobalVar)
+        gGlobalVar->ShowBusyPanel(this, ui->pnlWaiting, 430, langText("Lang_Word_WaitReadPrtBasicInfo"),
+                                  false);
+    struct Run {
+        QString error;
+        bool opened = false;
+        std::optional<QString> language;
+        TDplControlCodes codes;
+    };
+    auto run = std::make_shared<Run>();
+    run->codes = DplControlCodes();
+    modelJob->run(
+        QStringLiteral("20240801_460301"),
+        [run, ctx = settingsPages->Context(), current = gPrinterLanguage,
+         model = CurrentPrtModel()](const PortStage&) {
+            if (!OpenCurrentPortEx(run->error, false)) return;
+            run->opened = true;
+            run->language = ReadPrinterLanguage(ctx, current);
+            ReadDplControlCodeSet(run->codes, run->language.value_or(current), model);
+            CloseCurrentPort();
+        },
+        [this, run] {
+            struct Ended {
+                TfrmSetTool* w;
+                ~Ended() { w->modelChangeEnded(); }
+            } ended{this};
+            modelJob->end();
+            if (gGlobalVar) gGlobalVar->HideBusyPanel();
+            if (!run->opened) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
+            // The page's own reads are answered from what the worker read.
+            const DplControlCodesReadAhead codes(run->codes);
+            const std::function<void()> keep = pageContext.readEmulation;
+            struct Restore {
+                MainWindowContext& c;
+                std::function<void()> kept;
+                ~Restore() { c.readEmulation = kept; }
+            } restore{pageContext, keep};
+            pageContext.readEmulation = [this, language = run->language] {
+                settingsPages->ApplyEmulation(language);
+            };
+            hooks().GetPPl();
+            ModelApplySteps().Run("InitTemplateEnable");
+        });
+}
+
+void TfrmSetTool::modelChangeEnded() {
+    m_modelChanging = false;
+    const auto waiting = std::move(m_afterModelChange);
+    m_afterModelChange.clear();
+    for (const auto& f : waiting)
+        SlotGuard(QStringLiteral("20240801_460302"), f);
+}
+
+void TfrmSetTool::WhenModelChangeEnds(std::function<void()> f) {
+    if (m_modelChanging)
+        m_afterModelChange.push_back(std::move(f));
+    else
+        SlotGuard(QStringLiteral("20240801_460302"), f);
+}
+
+bool TfrmSetTool::ModelChangeRunning() const {
+    return m_modelChanging || (modelJob && modelJob->active());
 }
 
 void TfrmSetTool::ApplySelectedModel() {
+    ApplySelectedModel(nullptr, {});
+}
+
+void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> done) {
     TModelApplySteps& steps = ModelApplySteps();
     TQarnVar* q = gQarnVar;
-    // 1.
+    // The capacity labels of one edition.
     if (gToolType == QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_RAVELL")) {
         uiDFU->lblSpace->hide();
         steps.Run("HideCapacityLabels");
     }
-    // 2.
+    // The index applied; nothing more while the application is switched off.
     prevModelIndex = ui->Combobox5->currentIndex();
-    if (!modelApplyEnabled) return;
-    // 3.
+    if (!modelApplyEnabled) {
+        if (done) done();
+        return;
+    }
     steps.Run("DisableSetButton");
-    // 4.
+    // Model names.
     QString display, base;
     GetCurModelNames(display, base);
     if (modelIn(display, "NoMapping")) base = display;
@@ -141,7 +236,7 @@ void TfrmSetTool::ApplySelectedModel() {
     gFtnModel.set(base);
     steps.Passed("ModelNames");
 
-    // 5. Port types; the combo's own change handler stays quiet meanwhile.
+    // Port types; the combo's own change handler stays quiet meanwhile.
     portChangeArmed = false;
     {
         QStringList types;
@@ -185,28 +280,65 @@ void TfrmSetTool::ApplySelectedModel() {
     portChangeArmed = true;
     steps.Passed("PortTypes");
 
-    // 6.
+    // Protocol generation: the first application decides from the lists alone; every later one
+    // asks the printer on a worker, and the rest follows on the window's thread.
     if (!firstApplyDone) {
         FirstApplyProtocolGen(base);
         firstApplyDone = true;
-    } else {
-        if (OpenCurrentPortChecked()) {
-            RefreshProtocolGenAndDpi();
-            CloseCurrentPort();
-        }
-        gPortOpen = 0; // also when the open failed
+        steps.Passed("ProtocolGen");
+        applyModelRest(display, base);
+        if (done) done();
+        return;
     }
-    steps.Passed("ProtocolGen");
+    auto rest = [this, display, base, done] {
+        gPortOpen = 0; // also when the open failed
+        ModelApplySteps().Passed("ProtocolGen");
+        SlotGuard(QStringLiteral("20240801_460303"), [&] { applyModelRest(display, base); });
+        if (done) done();
+    };
+    // A port another job holds is treated as one that does not open: its
+    // box, the generation as it was, the rest of the application.
+    if (!modelJob->begin(within)) return rest();
+    // A job the query joins shows its own panel.
+    const bool panel = !within && gGlobalVar;
+    if (panel)
+        gGlobalVar->ShowBusyPanel(this, ui->pnlWaiting, 430, langText("Lang_Word_WaitReadPrtBasicInfo"),
+                                  false);
+    struct Query {
+        QString error, dpiText;
+        bool opened = false;
+    };
+    auto query = std::make_shared<Query>();
+    modelJob->run(
+        QStringLiteral("20240801_460304"),
+        [query](const PortStage&) {
+            if (!OpenCurrentPortEx(query->error, false)) return;
+            query->opened = true;
+            QueryProtocolGenAndDpi(query->dpiText);
+            CloseCurrentPort();
+        },
+        [this, query, panel, rest] {
+            // The open box waits until the port is given back, by the job joined if any.
+            if (!query->opened)
+                modelJob->later([error = query->error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            modelJob->end();
+            if (panel) gGlobalVar->HideBusyPanel();
+            if (query->opened) ShowDpiText(query->dpiText);
+            rest();
+        });
+}
 
-    // 7.
+void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
+    TModelApplySteps& steps = ModelApplySteps();
+    TQarnVar* q = gQarnVar;
     steps.Run("FillReprintAfterErrorCombo");
-    // 8.
+    // The last selected printer.
     if (q) {
         q->LastSelPrtName = display;
         q->WriteSysPmValue(q->SysPmSection, q->SysPmKeyLastSelPrtName, display);
     }
     steps.Passed("LastSelPrtName");
-    // 9.
+    // The command library and the print modes.
     if (gGlobalVar) {
         gGlobalVar->SetPrinterDefName(display);
         gGlobalVar->SetPrinterBasName(base);
@@ -217,7 +349,7 @@ void TfrmSetTool::ApplySelectedModel() {
     steps.Run("FillPaperSensorCombo");
     steps.Run("FillSensorSelectCombo");
 
-    // 10.
+    // Model-dependent controls, first part, and the second printer list.
     steps.ControlRules(1, 2);
     steps.Run("BuildBasicSettings2Page");
     steps.ControlRules(3, 3);
@@ -233,14 +365,14 @@ void TfrmSetTool::ApplySelectedModel() {
     }
     steps.Passed("SecondListModel");
     steps.ControlRules(4, 12);
-    // 11.
+    // Model-dependent controls, second part.
     steps.ControlRules(13, 18);
     testPage->LayoutTestButtons();
     steps.Passed("LayoutTestButtons");
     steps.ControlRules(19, 21);
-    // 12.
+    // Ribbon and printer-language lists.
     steps.Run("FillRibbonAndProtocolLists");
-    // 13. Screen-file kinds of the firmware page.
+    // Screen-file kinds of the firmware page.
     {
         QComboBox* kinds = uiDFU->ComboBox1;
         kinds->clear();
@@ -253,7 +385,7 @@ void TfrmSetTool::ApplySelectedModel() {
         }
     }
     steps.Passed("ScreenFileKinds");
-    // 14. Default settings in factory mode.
+    // Default settings in factory mode.
     if (!uiConfig->Button9->isHidden()) {
         if (!IsDebugMode()) {
             steps.LoadDefaultSettings(display);
@@ -267,9 +399,9 @@ void TfrmSetTool::ApplySelectedModel() {
             if (defaultsAccepted) steps.LoadDefaultSettings(display);
         }
     }
-    // 15.
+    // Serial-port fields and value lists.
     steps.Run("SerialFieldsAndValueLists");
-    // 16. Customer codes.
+    // Customer codes.
     if (q) {
         const QString file = GetAppFolder() + "Number.ini";
         const QStringList codes = SplitToList(ReadIniText(file, "Number", "NumberCode"), ",");
@@ -287,7 +419,7 @@ void TfrmSetTool::ApplySelectedModel() {
         q->Values.FillRepeatLastLabelList(q->Values.List(TValueLists::RepeatLastLabel));
     }
     steps.Passed("CustomerCodes");
-    // 17.-21.
+    // Layout, page buttons, menus, communication pages, remaining tabs.
     steps.Run("ApplyModelLayout");
     UpdateDplConsoleButtons();
     steps.ControlRules(23, 30);
@@ -298,7 +430,7 @@ void TfrmSetTool::ApplySelectedModel() {
     steps.Run("IntelligentVarCaptions");
     steps.ControlRules(58, 62);
     steps.Run("ShowOtherSettingsTab");
-    // 22. Printer firmware check.
+    // Printer firmware check.
     {
         const bool permitted = gGlobalVar && gGlobalVar->GetPermissionByNo("2477373862") == 1;
         steps.Run(permitted ? QStringLiteral("FirmwareCheckPermitted")
@@ -306,14 +438,13 @@ void TfrmSetTool::ApplySelectedModel() {
         if (ProtocolGen == 1 || modelIn(base, "VersionCheckLess")) steps.Run("HideFirmwareCheck");
     }
     steps.Passed("FirmwareCheck");
-    // 23.
+    // About panel by edition.
     steps.ControlRules(63, 66);
-    // 24.
     uiSystem->btnSysPara->hide();
     steps.Run("FillMediaPowerUpCombo");
     steps.Run("FillHeadCloseCombo");
     steps.Run("FillDhcpCombo");
-    // 25. Character set.
+    // Character set.
     if (q) {
         const bool doubleByte = FtnIsSupportedByModel(FTNNo_DownloadFonts_0_PrtTestTxtCi1, base);
         QString caption;
@@ -324,7 +455,6 @@ void TfrmSetTool::ApplySelectedModel() {
         TValueLists::SelectComboText(uiConfig->cmbCharSet, caption);
         uiConfig->cmbCharSet->setCurrentIndex(uiConfig->cmbCharSet->count() > 0 ? 0 : -1);
     }
-    // 26.
     steps.Run("FillCodePageList");
     LayoutMainWindow();
     steps.Passed("LayoutMainWindow");

@@ -10,6 +10,7 @@
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "ui_PageCT.h"
 #include "ui_PageFiles.h"
@@ -129,15 +130,16 @@ void TfrmSetTool::RestorePortTypeInUse(const QString& model) {
 }
 
 void TfrmSetTool::mitemPortOpenClick() {
-    QString busy;
-    if (RefusePortOpen(busy, true)) return;
+    // Refused at once, with the busy box, while a job holds the port.
+    const PortHoldScope hold;
+    if (!hold.ok()) return;
     gLastPortError = PrtPortOpen(gPortString);
 }
 
 void TfrmSetTool::mitemPortCloseClick() {
-    // Closing under a download would end it without its cancel.
-    QString busy;
-    if (RefusePortOpen(busy, true)) return;
+    // Closing under a job would end it without its cancel.
+    const PortHoldScope hold;
+    if (!hold.ok()) return;
     PrtPortClose();
 }
 
@@ -163,9 +165,10 @@ int TfrmSetTool::DetectProtocolGen() {
 }
 
 bool TfrmSetTool::RefreshProtocolGenAndDpi() {
-    DrainInput();
-    DetectProtocolGen();
-    return GetDPI();
+    QString text;
+    const bool answered = QueryProtocolGenAndDpi(text);
+    ShowDpiText(text);
+    return answered;
 }
 
 bool TfrmSetTool::GetDPI() {
@@ -201,7 +204,8 @@ void TfrmSetTool::DetectGenerationOnPageOpen(GenerationRule rule) {
         if (InBinaryParamList(model)) {
             ProtocolGen = 1;
         } else if (InVersionQueryList(model)) {
-            if (OpenCurrentPortChecked()) {
+            const PortHoldScope hold; // refused at once while a job holds the port
+            if (hold.ok() && OpenCurrentPortChecked()) {
                 DrainInput();
                 DetectProtocolGen();
                 hooks().GetSpace();

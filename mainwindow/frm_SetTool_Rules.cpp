@@ -6,6 +6,7 @@
 #include "mainwindow/ShellHooks.h"
 #include "mainwindow/TIPInputHelper.h"
 #include "mainwindow/frm_SetTool.h"
+#include "settings/SettingsPages.h"
 #include "tools/FirmwareCheckGroup.h"
 #include "transfer/TfraDownFirmware.h"
 #include "transfer/TfraDownFontLib.h"
@@ -66,6 +67,7 @@ QStringList TfrmSetTool::ApplyModelControls(int first, int last) {
     ModelFacts facts = CurrentModelFacts();
     facts.secondListModel = gSecondListModel.load() != 0;
     facts.fontIdTexts = {fontIdTexts[0], fontIdTexts[1]};
+    if (settingsPages) facts.secondPageRows = settingsPages->BasicSettings2Rows();
     ControlApplier applier(this);
     applier.onWindowChange = [this](const ControlChange& c) {
         if (c.name == QLatin1String(McCall::SelectCurrentFontId)) {

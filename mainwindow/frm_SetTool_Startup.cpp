@@ -1,5 +1,6 @@
 // The main window's connection refresh: the connection diary, the debug-mode
 // notices and the printer firmware hint.
+#include "app/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlOemClass.h"
@@ -12,9 +13,9 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/mdlPrtPort.h"
 #include "tools/FormTestMain.h"
 #include "tools/ToolForms.h"
-#include "printer/mdlPrtPort.h"
 #include "ui_PageCT.h"
 #include "ui_frm_SetTool.h"
 
@@ -49,7 +50,17 @@ void TfrmSetTool::OnStartupTimer() {
         RefreshConnectionInfo();
     }
     ApplyDebugModeUi();
-    if (gQarnVar) gQarnVar->QueryFirmwareVersion();
+    // The command library's version probe speaks to the printer: on a worker,
+    // once the model change of the debug mode has given the port back.
+    WhenModelChangeEnds([this] {
+        if (!gQarnVar || !gGlobalVar || !gGlobalVar->DebugMode || !modelJob->begin()) return;
+        modelJob->run(
+            QStringLiteral("20240801_460305"),
+            [](const PortStage&) {
+                if (gQarnVar) gQarnVar->QueryFirmwareVersion();
+            },
+            [this] { modelJob->end(); });
+    });
 }
 
 void TfrmSetTool::RefreshConnectionInfo() {

@@ -1,13 +1,33 @@
 #include "printer/CmdsIoCallbacks.h"
+#include "printer/PortHolder.h"
 
 #include "core/CedQueue.h"
 #include "platform/cendrix/Cendrix.h"
+#include "printer/PortHolder.h"
 #include "printer/TConstVar.h"
 #include "printer/mdlPrtPort.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 namespace {
+
+std::atomic<const void*> gIoHolder{nullptr};
+
+// The command library works on threads of its own: it acts for the job that
+// started it, or else for whoever holds the port (the library only runs inside a job).
+class ActForJob {
+public:
+    ActForJob() {
+        const void* h = gIoHolder.load();
+        if (!h) h = PortHolder::instance().owner();
+        if (h) m_acting.emplace(h);
+    }
+
+private:
+    std::optional<PortActing> m_acting;
+};
 
 // The codes come from gConstVar; before it exists (or after it is gone) the same values.
 int32_t openCode(int32_t TConstVar::*field, int32_t fallback) {
@@ -30,11 +50,16 @@ int32_t intOf(const int32_t* p) {
 
 } // namespace
 
+void SetCmdsIoHolder(const void* holder) {
+    gIoHolder = holder;
+}
+
 int32_t IoIsPortOpen() {
     return gPortOpen != 0 ? 1 : 0;
 }
 
 int32_t IoOpenPort(int32_t* code) {
+    const ActForJob acting;
     try {
         if (gPortOpen != 0) {
             setCode(code, openCode(&TConstVar::OpenResultAlready, kCdxOpenAlready));
@@ -54,6 +79,7 @@ int32_t IoOpenPort(int32_t* code) {
 }
 
 int32_t IoClosePort(int32_t* code) {
+    const ActForJob acting;
     try {
         if (gPortOpen == 0) {
             setCode(code, openCode(&TConstVar::CloseResultNotOpen, kCdxCloseNotOpen));
@@ -73,6 +99,7 @@ int32_t IoClosePort(int32_t* code) {
 }
 
 int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
+    const ActForJob acting;
     try {
         if (!bytes || count < 0) return 0;
         const int r = PrtWriteData(bytes, count);
@@ -84,6 +111,7 @@ int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
 }
 
 int32_t IoReadData(uint8_t* buffer, int32_t count, int32_t* got) {
+    const ActForJob acting;
     if (got) *got = 0;
     try {
         if (!buffer || count <= 0) return 0;

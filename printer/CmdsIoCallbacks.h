@@ -13,3 +13,8 @@ int32_t IoCommunicationEvent(int32_t kind, int32_t* eventKind, int32_t* subKind,
                              int32_t* number2, const uint8_t* t1, int32_t l1, const uint8_t* t2, int32_t l2,
                              const uint8_t* t3, int32_t l3, const uint8_t* t4, int32_t l4, const uint8_t* t5,
                              int32_t l5, const uint8_t* t6, int32_t l6, const uint8_t* t7, int32_t l7);
+
+// The job the command library works for while it speaks through these
+// callbacks (the library's font-library download): its threads act for that
+// job's hold of the port (printer/PortHolder.h). nullptr when none.
+void SetCmdsIoHolder(const void* holder);

@@ -110,11 +110,10 @@ int getWord(int type, uint8_t& ok, uint8_t access, uint16_t id, uint16_t& value,
         uint8_t b[2] = {0, 0};
         const int n = KeyAnswerPoll(access, id, 2, b);
         if (n <= 0) return 1;
-        // Half a value is no value: the caller's variable keeps what it had.
-        if (n >= 2) {
-            value = uint16_t(b[0] | (b[1] << 8));
-            ok = 1;
-        }
+        // A one-byte answer is that byte (the missing high byte counts as 0),
+        // but only a whole answer sets the ok flag.
+        value = uint16_t(b[0] | (b[1] << 8));
+        if (n >= 2) ok = 1;
         return n;
     });
 }

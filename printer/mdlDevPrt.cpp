@@ -1,6 +1,9 @@
 #include "printer/mdlDevPrt.h"
 
+#include "printer/FrameValue.h"
+#include "printer/PortHolder.h"
 #include "printer/WireValue.h"
+#include "printer/mdlPrtPort.h"
 
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
@@ -66,6 +69,7 @@ TDevPrt::TDevPrt()
 // ---- port ----
 
 int TDevPrt::PortOpenRaw(const QString& portString) {
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     const bool locking = gPrinterTaskLockMode;
     if (locking && AcquirePrinterTaskLock() != 0) return -1;
     const PrinterHandle h = Handle;
@@ -76,6 +80,7 @@ int TDevPrt::PortOpenRaw(const QString& portString) {
 }
 
 int TDevPrt::PortCloseRaw() {
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     if (gPrinterTaskLockMode) {
         const int r = ReleasePrinterTaskLock();
         if (r != 0) return r;
@@ -127,7 +132,7 @@ bool TDevPrt::ClosePort(bool showBox) {
 }
 
 int TDevPrt::WriteData(const uint8_t* bytes, int count, bool trace) {
-    const int r = ::WriteData(Handle, bytes, count);
+    const int r = PortHolder::instance().mayUseHere() ? ::WriteData(Handle, bytes, count) : kPortHeldResult;
     if (trace) {
         QString line =
             QStringLiteral("  Action:下发请求指令 ([...]请求指令):,Res:") + QString::number(r) + ",Data:";
@@ -138,10 +143,14 @@ int TDevPrt::WriteData(const uint8_t* bytes, int count, bool trace) {
 }
 
 int TDevPrt::ReadData(uint8_t* buffer, int count, int& got) {
+    got = 0;
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     return ::ReadData(Handle, buffer, count, got);
 }
 
 int TDevPrt::ReadDataEOF(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got) {
+    got = 0;
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     return ::ReadDataEOF(Handle, buffer, offset, count, switch1, switch2, got);
 }
 
@@ -189,7 +198,10 @@ void TDevPrt::GetVal(const QByteArray& word, int& count, QString& answer) {
 }
 
 int TDevPrt::SetVal(const QByteArray& word, const QString& value) {
-    const int r = WriteData(Prefix + "setval " + word + " \"" + Codepage::toAnsi(value) + "\"" + CrLf, false);
+    const QByteArray bytes = Codepage::toAnsi(value);
+    // A value that would end the frame early sends nothing at all.
+    if (!IsFrameValue(value) || !IsFrameValue(bytes)) return kValueRefused;
+    const int r = WriteData(Prefix + "setval " + word + " \"" + bytes + "\"" + CrLf, false);
     return r == 0 ? 0 : -1;
 }
 
@@ -308,6 +320,7 @@ int TDevPrt::typedSet(bool openPort, const QByteArray& word, int id, bool textOn
     // A value the key protocol cannot take is not sent; the port stays untouched.
     const WireValue byte = ToWireValue(WireField{}, Wire::Key, trimmed);
     if (key && !byte.ok) return 0;
+    if (!key && !IsFrameValue(value)) return 0; // refused before the port opens
     if (openPort) OpenPort(true);
     int result = 1;
     if (key) {

@@ -61,6 +61,9 @@ public:
 
     // Protocol.
     void GetVal(const QByteArray& word, int& count, QString& answer);
+    // 0 sent, -1 the write failed, kValueRefused for a value with a double
+    // quote, CR, LF or NUL (IsFrameValue): nothing of it is sent.
+    static constexpr int kValueRefused = -2;
     int SetVal(const QByteArray& word, const QString& value);
     int SendDo(const QByteArray& word, bool trace);
     void BuildEnterOtaCmd(QByteArray& frame) const;
@@ -77,7 +80,8 @@ public:
 
     // Typed getters: 1 success, -1 failure. Setters: 1 sent, 0 otherwise; by
     // key, a switch word becomes its number and a value outside one byte or no
-    // number at all is not sent.
+    // number at all is not sent; by text, a value SetVal refuses is not sent
+    // and the port is not opened for it.
     int GetBtSvcMask(bool openPort, QString& value);
     int GetEthSwitch(bool openPort, QString& value);
     int GetPaperWidth(bool openPort, QString& value);

@@ -2,9 +2,11 @@
 
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
+#include "core/Worker.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PauseScale.h"
+#include "printer/PortHolder.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -43,6 +45,7 @@ int PrtLibDestroy() {
 }
 
 int PrtPortOpen(const QString& portString) {
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     const bool locking = gPrinterTaskLockMode;
     if (locking && AcquirePrinterTaskLock() != 0) return -1;
     const PrinterHandle h = gPrinterHandle;
@@ -53,6 +56,7 @@ int PrtPortOpen(const QString& portString) {
 }
 
 int PrtPortClose() {
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     if (gPrinterTaskLockMode) {
         const int r = ReleasePrinterTaskLock();
         if (r != 0) return r;
@@ -61,14 +65,19 @@ int PrtPortClose() {
 }
 
 int PrtWriteData(const uint8_t* buffer, int count) {
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     return WriteData(gPrinterHandle, buffer, count);
 }
 
 int PrtReadData(uint8_t* buffer, int count, int& got) {
+    got = 0;
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     return ReadData(gPrinterHandle, buffer, count, got);
 }
 
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got) {
+    got = 0;
+    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
     return ReadDataExist(gPrinterHandle, buffer, offset, count, switch1, switch2, got, 0);
 }
 
@@ -89,30 +98,16 @@ int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int i
         if (total >= count) break;
         if (clock.elapsed() > qint64(attempts) * intervalMs) break;
         if (i + 1 < attempts) PrtWaitAnswer(intervalMs, AnswerEnd::byteCount(count - total));
+        if (StopRequested()) break; // the wait ended early: no more tries for a stopped job
     }
     got = total;
     return result;
 }
 
-namespace {
-std::atomic<bool> gPortHeld{false};
-thread_local int tTransferThread = 0;
-} // namespace
-
-void HoldPortForTransfer(bool held) {
-    gPortHeld = held;
-}
-TransferPortThread::TransferPortThread() {
-    ++tTransferThread;
-}
-TransferPortThread::~TransferPortThread() {
-    --tTransferThread;
-}
-
 bool RefusePortOpen(QString& errorText, bool showBox) {
-    if (!gPortHeld || tTransferThread > 0) return false;
-    errorText = CurrentLangText("Lang_Xfer_Busy");
-    if (showBox) ShowBox(MsgIcon::Warning, gWarnTitle, errorText);
+    if (PortHolder::instance().mayUseHere()) return false;
+    errorText = PortBusyText();
+    if (showBox) ShowPortBusy();
     return true;
 }
 

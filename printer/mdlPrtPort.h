@@ -56,7 +56,7 @@ int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, ui
 // input holds the complete answer that `end` describes. Every reader waits
 // through these.
 // The result is the library's: not 0 when the printer went away before the
-// answer was complete.
+// answer was complete. On a worker's thread a stop ends the pause at once.
 int PrtWaitAnswer(int maxMs, const AnswerEnd& end);
 int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end);
 // The same for a length the caller has already put through ScaledPauseMs
@@ -68,21 +68,14 @@ void SetFixedAnswerPauses(bool fixed);
 // every query drops it, without waiting, right before it is written.
 void PrtDiscardStaleInput();
 void PrtDiscardStaleInputOn(PrinterHandle handle);
+// Tries reads until `count` bytes came; a stopped worker's job tries no more.
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
-// A running transfer holds the current port from its start to its end: an
-// open from any other thread would drain or close it under the blocks, so
-// it is refused with the "busy" text (and box when the caller shows boxes).
-// The transfer's own threads mark themselves and open as usual.
-void HoldPortForTransfer(bool held);
-class TransferPortThread {
-public:
-    TransferPortThread();
-    ~TransferPortThread();
-    TransferPortThread(const TransferPortThread&) = delete;
-    TransferPortThread& operator=(const TransferPortThread&) = delete;
-};
-// The result a refused open leaves in gLastPortError; never the library's.
+// While a job holds the port (printer/PortHolder.h) an open, read or write
+// from a thread that does not act for it is refused with the busy text (and
+// box when the caller shows boxes): it would drain or close the port under
+// the job, or put its frames between the job's.
+// The result a refused call leaves in gLastPortError; never the library's.
 inline constexpr int kPortHeldResult = -7;
 // True (after the box when showBox) when this thread may not open the port now.
 bool RefusePortOpen(QString& errorText, bool showBox);

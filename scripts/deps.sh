@@ -4,6 +4,8 @@ set -euo pipefail
 PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
       libusb-1.0-0-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev socat python3
       openssl)
+# --fuzz: also what the libFuzzer targets of tests/fuzz need (scripts/fuzz.sh).
+if [ "${1:-}" = "--fuzz" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,7 +2,7 @@
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --fuzz
 # Includes look only down the layers; checked before anything is built.
 python3 scripts/check_layers.py
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLABLYN_SANITIZE=ON -DLABLYN_TESTS=ON >/dev/null

@@ -26,6 +26,22 @@ QString LanguageOfCode(const SettingsContext& c, int code, const QString& curren
     return name ? QString::fromLatin1(name) : current;
 }
 
+std::optional<QString> ReadPrinterLanguage(const SettingsContext& c, const QString& current) {
+    if (c.generation != 1 && !c.in(SpRole::SecondKeyLayout)) {
+        if (!c.in(QStringLiteral("PrinterLanguageQuery"))) return std::nullopt;
+        QString answer;
+        int count = 0;
+        GetValLogged(CmdWord("ppl"), answer, count);
+        // No answer is no language: the language stays and wide pictures wait for a read.
+        if (answer.isEmpty()) return std::nullopt;
+        return LanguageOfAnswer(answer);
+    }
+    uint8_t ok = 0, code = 0;
+    GetKeyByte(kvtByte, ok, c.access, ParamIds::PrinterLanguage, code, false);
+    if (ok != 1) return std::nullopt;
+    return LanguageOfCode(c, code, current);
+}
+
 QString LanguageOfAnswer(const QString& answer) {
     const QString l = answer.trimmed().toLower();
     return l == QLatin1String("tsc") ? QStringLiteral("tspl") : l;
@@ -102,7 +118,7 @@ QStringList CodePageListFor(const SettingsContext& c) {
 
 CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, ReadTally& t) {
     CodePageValues v;
-    // 1. Resolution.
+    // Resolution.
     if (!c.in(kNoResolutionRead)) {
         if (t.aborted()) return v;
         t.attempt();
@@ -111,7 +127,7 @@ CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, R
         ReadPrinterDpi(length, dpi);
         v.dpiText = dpi;
     }
-    // 2. Remaining ribbon: a 56-byte answer, the length in its last four bytes.
+    // Remaining ribbon: a 56-byte answer, the length in its last four bytes.
     if (c.in(SpRole::TextCutterType) && c.factory) {
         if (t.aborted()) return v;
         uint8_t buffer[56] = {};
@@ -122,7 +138,7 @@ CodePageValues ReadCodePageValues(const SettingsContext& c, bool codePageRead, R
             v.ribbonLength = QString::number(qint32(n));
         }
     }
-    // 3. Code page.
+    // Code page.
     if (!codePageRead) return v;
     if (t.aborted()) return v;
     v.refill = true;

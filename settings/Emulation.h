@@ -18,6 +18,12 @@ QString LanguageOfAnswer(const QString& answer);
 // models).
 QString PrinterLanguageWord(const SettingsContext& c, const QString& comboText);
 
+// Reads the printer language on the port the caller holds open (any thread):
+// "ppl" for the printer-language query models, key 0x138 under generation 1
+// and for the second key layout. nullopt when there is none to read or no
+// answer came; `current` stands for a code the model's table lacks.
+std::optional<QString> ReadPrinterLanguage(const SettingsContext& c, const QString& current);
+
 // The density range that goes with a printer language, and its label.
 struct ProtocolRange {
     bool setRange = false; // false: only the label changes

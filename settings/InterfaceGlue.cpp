@@ -88,7 +88,7 @@ int SettingsPages::ReadRs232Page() {
     return readShown(&SettingsPages::readRs232).result;
 }
 
-void SettingsPages::WriteRs232Page(WriteTally& tally) {
+WirePlan SettingsPages::Rs232PagePlan() const {
     Rs232Form f;
     f.baud = c<QComboBox>("cbbBaudRate")->currentText();
     f.dataBits = c<QComboBox>("cbbDataBits")->currentText();
@@ -97,7 +97,11 @@ void SettingsPages::WriteRs232Page(WriteTally& tally) {
     f.stopBits = c<QComboBox>("cbbStopBits")->currentText();
     f.flags = CheckedFlagsOf(m_w, {"chkRwFlag_CommBaudRate", "chkRwFlag_CommDataBits", "chkRwFlag_CommParity",
                                    "chkRwFlag_CommFlowControl", "chkRwFlag_CommStopBits"});
-    SendWirePlan(Rs232WritePlan(f, Context()), tally);
+    return Rs232WritePlan(f, Context());
+}
+
+void SettingsPages::WriteRs232Page(WriteTally& tally) {
+    SendWirePlan(Rs232PagePlan(), tally);
 }
 
 void SettingsPages::FillParityCombo() {
@@ -174,7 +178,7 @@ int SettingsPages::ReadBluetoothPage() {
     return readShown(&SettingsPages::readBluetooth).result;
 }
 
-void SettingsPages::WriteBluetoothPage(WriteTally& tally) {
+WirePlan SettingsPages::BluetoothPagePlan() const {
     BluetoothForm f;
     QComboBox* sw = c<QComboBox>("cmbBtSwitch");
     f.switchCaption = sw->currentText();
@@ -185,7 +189,11 @@ void SettingsPages::WriteBluetoothPage(WriteTally& tally) {
     f.multiConnCaption = c<QComboBox>("cmbBluetoothMultiCnnection")->currentText();
     f.flags = CheckedFlagsOf(
         m_w, {"chkRwFlag_BtSwitch", "chkRwFlag_BtName", "chkRwFlag_BtSimplePairing", "chkRwFlag_BtPwd"});
-    SendWirePlan(BluetoothWritePlan(f, Context(), devPrt()), tally);
+    return BluetoothWritePlan(f, Context(), devPrt());
+}
+
+void SettingsPages::WriteBluetoothPage(WriteTally& tally) {
+    SendWirePlan(BluetoothPagePlan(), tally);
 }
 
 void SettingsPages::cmbBtSwitchChange() {
@@ -258,8 +266,12 @@ EthernetForm SettingsPages::ethernetFormNow() const {
     return f;
 }
 
+WirePlan SettingsPages::EthernetPagePlan() const {
+    return EthernetWritePlan(ethernetFormNow(), Context(), devPrt());
+}
+
 void SettingsPages::WriteEthernetPage(WriteTally& tally) {
-    SendWirePlan(EthernetWritePlan(ethernetFormNow(), Context(), devPrt()), tally);
+    SendWirePlan(EthernetPagePlan(), tally);
 }
 
 void SettingsPages::cmbDHCPChange() {
@@ -294,13 +306,17 @@ int SettingsPages::ReadIpv6Page() {
     return readShown(&SettingsPages::readIpv6).result;
 }
 
-void SettingsPages::WriteIpv6Page(WriteTally& tally) {
+WirePlan SettingsPages::Ipv6PagePlan() const {
     Ipv6Form f;
     f.address = c<QLineEdit>("txtlIPv6")->text();
     f.prefixLength = c<QLineEdit>("txtV6SubnetLen")->text();
     f.gateway = c<QLineEdit>("txtV6Gateway")->text();
     f.flags = CheckedFlagsOf(m_w, {"CheckBox7", "CheckBox8", "CheckBox9"});
-    SendWirePlan(Ipv6WritePlan(f, Context()), tally);
+    return Ipv6WritePlan(f, Context());
+}
+
+void SettingsPages::WriteIpv6Page(WriteTally& tally) {
+    SendWirePlan(Ipv6PagePlan(), tally);
 }
 
 // ---------------------------------------------------------------- wiring
@@ -308,15 +324,15 @@ void SettingsPages::WriteIpv6Page(WriteTally& tally) {
 void SettingsPages::installInterfacePages() {
     m_pages.installReader("serial",
                           [this](const SettingsContext& c, ReadTally& t) { return readRs232(c, t); });
-    m_pages.installWriter("serial", [this](WriteTally& t) { WriteRs232Page(t); });
+    m_pages.installWriter("serial", [this] { return Rs232PagePlan(); });
     m_pages.installReader("bluetooth",
                           [this](const SettingsContext& c, ReadTally& t) { return readBluetooth(c, t); });
-    m_pages.installWriter("bluetooth", [this](WriteTally& t) { WriteBluetoothPage(t); });
+    m_pages.installWriter("bluetooth", [this] { return BluetoothPagePlan(); });
     m_pages.installReader("ethernet",
                           [this](const SettingsContext& c, ReadTally& t) { return readEthernet(c, t); });
-    m_pages.installWriter("ethernet", [this](WriteTally& t) { WriteEthernetPage(t); });
+    m_pages.installWriter("ethernet", [this] { return EthernetPagePlan(); });
     m_pages.installReader("ipv6", [this](const SettingsContext& c, ReadTally& t) { return readIpv6(c, t); });
-    m_pages.installWriter("ipv6", [this](WriteTally& t) { WriteIpv6Page(t); });
+    m_pages.installWriter("ipv6", [this] { return Ipv6PagePlan(); });
 }
 
 void SettingsPages::connectInterfaceControls() {

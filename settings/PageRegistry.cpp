@@ -98,6 +98,6 @@ void PageRegistry::installReader(const QString& name,
     if (SettingsPage* p = page(name)) p->read = std::move(read);
 }
 
-void PageRegistry::installWriter(const QString& name, std::function<void(WriteTally&)> write) {
+void PageRegistry::installWriter(const QString& name, std::function<WirePlan()> write) {
     if (SettingsPage* p = page(name)) p->write = std::move(write);
 }

@@ -3,13 +3,14 @@
 // Read and Set buttons see them: each page's model rules, how its reader's
 // result counts and its reader and writer. The page issues plug their reader
 // and writer in; a page without them is skipped.
+#include "settings/WirePlan.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
 
 struct SettingsContext;
 class ReadTally;
-class WriteTally;
 
 // What a reader found: its result, a description for the debug box, and the
 // step that puts the values on the page (run on the window's thread).
@@ -31,9 +32,10 @@ struct SettingsPage {
     Counts counts = Counts::Fails;
     bool groupShowsFailures = true;
     std::function<bool(const SettingsContext&)> inReadPass, inWritePass, groupReads, groupWrites;
-    // The reader works on the open port and touches no control; the writer runs on the window's thread.
+    // The reader works on the open port and touches no control; the writer
+    // takes the page's values on the window's thread into what goes out.
     std::function<PageRead(const SettingsContext&, ReadTally&)> read;
-    std::function<void(WriteTally&)> write;
+    std::function<WirePlan()> write;
 };
 
 class PageRegistry {
@@ -50,7 +52,7 @@ public:
     SettingsPage* page(const QString& name);
 
     void installReader(const QString& name, std::function<PageRead(const SettingsContext&, ReadTally&)> read);
-    void installWriter(const QString& name, std::function<void(WriteTally&)> write);
+    void installWriter(const QString& name, std::function<WirePlan()> write);
 
 private:
     std::vector<SettingsPage> m_pages;

@@ -347,45 +347,92 @@ bool ParamFiles::textFits(const QString& control, const QString& value, bool inc
 }
 
 ParamFiles::Checked ParamFiles::check(const IniFile& file, const QString& section, const QStringList& keys,
-                                      bool skipEmptyPage2, bool inch, bool tearOffInUnits) const {
+                                      bool skipEmptyPage2, bool inch, const SettingsContext& now) const {
     Checked r;
+    const QString path = QDir::toNativeSeparators(file.path());
+    const bool tearOffInUnits = now.in(QString::fromLatin1(SpRole::TearOffInUnits));
+    auto line = [&](const QString& key) { return QString::number(file.lineOf(section, key)); };
     auto refuse = [&](const QString& key, bool showValue) {
         r.ok = false;
-        if (!file.keyExists(section, key)) {
-            r.message = fill(text(QStringLiteral("Lang_Word_PrtFileMissingKey")),
-                             {key, QDir::toNativeSeparators(file.path())});
-            return;
-        }
         // A secret's value is never shown.
         const QString what = showValue ? key + QLatin1Char('=') + file.readString(section, key) : key;
-        r.message =
-            fill(text(QStringLiteral("Lang_Word_PrtFileBadLine")),
-                 {QString::number(file.lineOf(section, key)), what, QDir::toNativeSeparators(file.path())});
+        r.message = fill(text(QStringLiteral("Lang_Word_PrtFileBadLine")), {line(key), what, path});
+    };
+    auto refuseOutside = [&](const QString& key, const QString& low, const QString& high) {
+        r.ok = false;
+        r.message = notAccepted(file, section, key, rangeText(low, high));
     };
     for (const QString& key : keys) {
         const ParamField* f = FindParamField(key);
+        // One rule for every key: a file without it is refused, never read as empty.
+        if (!file.keyExists(section, key)) {
+            r.ok = false;
+            r.message = fill(text(QStringLiteral("Lang_Word_PrtFileMissingKey")), {key, path});
+            return r;
+        }
         Value v;
         v.field = f;
         const QString value = file.readString(section, key);
+        const QString control = QString::fromLatin1(f->control);
         if (f->kind == ParamKind::Index) {
-            if (value.isEmpty() && key == QLatin1String("cmbCutterRetreat")) {
-                v.index = 0;
-            } else if (!wholeNumber(value, v.index)) {
+            const int items = m_w.control<QComboBox>(control)->count();
+            if (!wholeNumber(value, v.index)) {
                 refuse(key, true);
+                return r;
+            }
+            // -1 is a list with nothing chosen, as it was saved; anything past the items names none.
+            if (v.index >= items) {
+                refuseOutside(key, QStringLiteral("-1"), QString::number(items - 1));
                 return r;
             }
         } else {
             if (skipEmptyPage2 && value.isEmpty() && key.startsWith(QLatin1String("page2_"))) continue;
             const bool secret = f->kind == ParamKind::Secret;
             v.text = secret ? OpenSecret(key, value) : value;
-            if (!textFits(QString::fromLatin1(f->control), v.text, inch, tearOffInUnits)) {
+            // A sealed entry opens to a secret or not at all (an empty one is stored empty, unsealed).
+            if (secret && IsSealedSecret(value) && v.text.isEmpty()) {
+                r.ok = false;
+                r.message = fill(text(QStringLiteral("Lang_Word_PrtFileSecretNotOpened")), {key, path});
+                return r;
+            }
+            if (!textFits(control, v.text, inch, tearOffInUnits)) {
                 refuse(key, !secret);
                 return r;
+            }
+            if (!v.text.isEmpty() && !secret) {
+                if (const std::optional<ClampRange> range = ClampRangeFor(control, now);
+                    range && range->clamp) {
+                    double n = 0;
+                    bool number = false;
+                    if (range->decimal) {
+                        number = ParseDecimal(v.text, n);
+                    } else {
+                        long long whole = 0;
+                        number = ParseInteger(v.text, whole);
+                        n = double(whole);
+                    }
+                    if (!number || n < range->min || n > range->max) {
+                        refuseOutside(key, QString::number(range->min), QString::number(range->max));
+                        return r;
+                    }
+                }
             }
         }
         r.values.push_back(std::move(v));
     }
     return r;
+}
+
+QString ParamFiles::rangeText(const QString& low, const QString& high) const {
+    return fill(text(QStringLiteral("Lang_Word_ValueRange")), {low, high});
+}
+
+QString ParamFiles::notAccepted(const IniFile& file, const QString& section, const QString& key,
+                                const QString& accepted) const {
+    return fill(text(QStringLiteral("Lang_Word_PrtFileNotAccepted")),
+                {QString::number(file.lineOf(section, key)),
+                 key + QLatin1Char('=') + file.readString(section, key),
+                 QDir::toNativeSeparators(file.path()), accepted});
 }
 
 void ParamFiles::setUnit(bool inch) {
@@ -400,11 +447,7 @@ void ParamFiles::apply(const std::vector<Value>& values) {
         if (v.field->kind == ParamKind::Index) {
             QComboBox* combo = m_w.control<QComboBox>(control);
             const QSignalBlocker quiet(combo);
-            if (qstrcmp(v.field->key, "_DControlCodes") == 0) {
-                if (v.index < combo->count()) combo->setCurrentIndex(v.index);
-            } else {
-                combo->setCurrentIndex(v.index < combo->count() ? v.index : -1);
-            }
+            combo->setCurrentIndex(v.index); // checked: -1 or one of its items
         } else {
             QLineEdit* edit = m_w.control<QLineEdit>(control);
             const QSignalBlocker quiet(edit);
@@ -421,15 +464,31 @@ bool ParamFiles::LoadParamFile(const QString& path) {
     }
     probe.close();
     const IniFile file(path);
+    // An empty file, random bytes or another INI file: no settings at all, not another model's.
+    if (!file.sectionExists(kParaSection)) {
+        showFileError("Lang_Word_PrtFileNotSettings", path);
+        return false;
+    }
+    for (const QString& key : {kPrintModeKey, kUnitKey}) {
+        if (file.keyExists(kParaSection, key)) continue;
+        showError(
+            fill(text(QStringLiteral("Lang_Word_PrtFileMissingKey")), {key, QDir::toNativeSeparators(path)}));
+        return false;
+    }
     QString display, base;
     if (m_w.curModelNames) m_w.curModelNames(display, base);
     if (file.readString(kParaSection, kPrintModeKey) != display) {
         ShowBox(MsgIcon::None, gMsgTitle, text(QStringLiteral("PrintCfgSame")));
         return false;
     }
-    const bool inch = file.readString(kParaSection, kUnitKey) != QLatin1String("mm");
-    const Checked r = check(file, kParaSection, ParamFileLoadKeys(), false, inch,
-                            CaptureSettingsContext(m_w).in(QString::fromLatin1(SpRole::TearOffInUnits)));
+    const QString unit = file.readString(kParaSection, kUnitKey);
+    if (unit != QLatin1String("mm") && unit != QLatin1String("inch")) {
+        showError(notAccepted(file, kParaSection, kUnitKey, QStringLiteral("mm, inch")));
+        return false;
+    }
+    const bool inch = unit == QLatin1String("inch");
+    const Checked r =
+        check(file, kParaSection, ParamFileLoadKeys(), false, inch, CaptureSettingsContext(m_w));
     if (!r.ok) {
         showError(r.message);
         return false;
@@ -445,8 +504,7 @@ bool ParamFiles::LoadDefaultSettings(const QString& displayName) {
     if (file.readString(displayName, QStringLiteral("_Ribbon")).isEmpty()) return false;
     // The lengths were stored in whatever unit the pages showed then; they are taken as shown now.
     const SettingsContext now = CaptureSettingsContext(m_w);
-    const Checked r = check(file, displayName, DefaultSettingsLoadKeys(), true, now.inch(),
-                            now.in(QString::fromLatin1(SpRole::TearOffInUnits)));
+    const Checked r = check(file, displayName, DefaultSettingsLoadKeys(), true, now.inch(), now);
     if (!r.ok) {
         showError(r.message);
         return false;

@@ -8,7 +8,8 @@
 //
 // A file is read and checked whole before anything changes; only a file that
 // passes applies, in one step, with none of the pages' change handlers
-// running. A refused file changes nothing.
+// running. A refused file changes nothing, and the message names the file
+// and the key (with its line and what the field accepts).
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,6 +18,7 @@
 
 class IniFile;
 struct MainWindowContext;
+struct SettingsContext;
 
 enum class ParamKind { Index, Text, Secret };
 struct ParamField {
@@ -71,9 +73,17 @@ private:
     };
     // The stored pairs of the page values now; false (and why) when a secret cannot be sealed.
     bool collect(const QStringList& keys, QList<QPair<QString, QString>>& pairs, QString& why);
+    // Every key must be there; an index must name an item of its list (or -1,
+    // none), a text must fit its edit and lie in the edit's range, a sealed
+    // secret must open. The first that does not refuses the whole file.
     Checked check(const IniFile& file, const QString& section, const QStringList& keys, bool skipEmptyPage2,
-                  bool inch, bool tearOffInUnits) const;
+                  bool inch, const SettingsContext& now) const;
     bool textFits(const QString& control, const QString& text, bool inch, bool tearOffInUnits) const;
+    // "{low} to {high}" in the current language.
+    QString rangeText(const QString& low, const QString& high) const;
+    // The refusal of a key's line whose value the field does not accept, with what it accepts.
+    QString notAccepted(const IniFile& file, const QString& section, const QString& key,
+                        const QString& accepted) const;
     void apply(const std::vector<Value>& values);
     void setUnit(bool inch);
 

@@ -1,8 +1,9 @@
 #pragma once
-// The read-all pass on a thread of its own: it opens the port, reads every page
-// the model has in the pass's order and hands each page's values to the
-// window through queued calls; it never waits on the window. A cancel is
-// looked at before each field; the owner stops it, and waits, when it goes.
+// The read-all pass on a thread of its own: it holds the port for the whole
+// pass, opens it, reads every page the model has in the pass's order and
+// hands each page's values to the window through queued calls; it never
+// waits on the window. A cancel is looked at before each field; the owner
+// stops it, and waits, when it goes.
 #include "settings/PageRegistry.h"
 #include "settings/SettingsContext.h"
 
@@ -10,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-class Worker;
+class PortJob;
 
 class ReadAllJob : public QObject {
     Q_OBJECT
@@ -26,20 +27,28 @@ public:
     explicit ReadAllJob(QObject* owner);
     ~ReadAllJob() override;
 
-    // False while a pass still runs.
+    // Takes the port for the pass from its first step on (the model's query
+    // joins it); false, after the busy box, while another job holds it.
+    bool begin();
+    const void* key() const;
+    // Reads, beginning first when that has not been done; false while a pass
+    // still reads, or (after the busy box) while another job holds the port.
     bool start(Setup setup);
+    // Gives the port back without reading (the pass was cancelled before it
+    // read); finished follows.
+    void abort();
     // The pass ends before its next field; the fields read so far stay.
     void cancel();
+    bool cancelled() const;
     // Cancels and waits for the pass to end.
     void stop();
-    bool running() const { return m_running; }
+    bool running() const;
 
 signals:
-    // On the owner's thread, after every value and box of the pass.
+    // On the owner's thread, after every value and box of the pass, with the
+    // port given back.
     void finished();
 
 private:
-    QObject* m_owner;
-    Worker* m_worker;
-    bool m_running = false;
+    PortJob* m_job;
 };

@@ -1,12 +1,14 @@
 // The second settings page on the window: its rows, values put back, writer
 // and the print-height button.
 #include "app/MainWindowContext.h"
+#include "app/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "settings/PageContract.h"
 #include "settings/SecondPage.h"
@@ -94,6 +96,7 @@ void SettingsPages::BuildBasicSettings2Page() {
             controls << m_w.control<QWidget>(name);
         LayoutParamRow(controls);
     }
+    m_page2Rows = m_page2Row;
     c<QLabel>("tipPositioningMode")->resize(10, c<QLabel>("tipPositioningMode")->height());
 }
 
@@ -150,45 +153,60 @@ void SettingsPages::WritePage2() {
     WritePage2(tally);
 }
 
+WirePlan SettingsPages::Page2Plan() const {
+    return Page2WritePlan(page2Form(), Context());
+}
+
 void SettingsPages::WritePage2(WriteTally& tally) {
-    SendWirePlan(Page2WritePlan(page2Form(), Context()), tally);
+    SendWirePlan(Page2Plan(), tally);
 }
 
 void SettingsPages::page2HeightSet() {
-    QPushButton* button = c<QPushButton>("page2BtnHeight");
-    const auto breakDown = [this](const QString& message) {
-        showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + message + " (ERRNO:20200303_100101)");
-    };
-    // The read pass owns the port until it ends.
-    if (ReadPassRunning()) return;
-    button->setEnabled(false);
+    // Refused at once while a job holds the port, before anything is checked.
+    if (RefuseWhilePortHeld()) return;
+    // The generation known now decides, so a printer learned after the layout counts.
+    const SettingsContext ctx = Context();
+    const QString caption = ctx.caption(QStringLiteral("lbl2PrintHeight"));
+    WirePlan plan;
     try {
-        // The generation known now decides, so a printer learned after the layout counts.
-        const SettingsContext ctx = Context();
-        const WirePlan plan = Page2HeightPlan(c<QLineEdit>("txt2PrintHeight")->text(),
-                                              c<QCheckBox>("CheckBox11")->isChecked(), ctx);
-        const auto notWritten = [&] {
-            button->setEnabled(true);
-            ShowBox(MsgIcon::Error, gErrTitle,
-                    ctx.caption(QStringLiteral("lbl2PrintHeight")) + text(QStringLiteral("_Err_WriteData")));
-        };
-        if (plan.empty()) return notWritten();
-        TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
-        // The open box is the device object's own.
-        if (!dev || !dev->OpenPort(true)) {
-            button->setEnabled(true);
-            return;
-        }
-        WriteTally tally;
-        SendWirePlan(plan, tally);
-        dev->ClosePort(true);
-        if (!tally.clean()) return notWritten();
-        button->setEnabled(true);
-        showInfo(text(QStringLiteral("Lang_Word_Set")) + text(QStringLiteral("Lang_Word_Success")) +
-                 text(QStringLiteral("Lang_Word_Exclamation")));
+        plan = Page2HeightPlan(c<QLineEdit>("txt2PrintHeight")->text(),
+                               c<QCheckBox>("CheckBox11")->isChecked(), ctx);
     } catch (...) {
-        if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->ClosePort(false);
-        button->setEnabled(true);
-        breakDown(CurrentExceptionText(std::current_exception()));
+        showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " +
+                 CurrentExceptionText(std::current_exception()) + " (ERRNO:20200303_100101)");
+        return;
     }
+    const QString notWritten = caption + text(QStringLiteral("_Err_WriteData"));
+    if (plan.empty()) return ShowBox(MsgIcon::Error, gErrTitle, notWritten);
+    TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
+    if (!dev || !m_portJob->begin()) return;
+    showJobPanel(false); // a write is not broken off half way
+    struct Run {
+        QString error, breakDown;
+        WriteTally tally;
+    };
+    auto run = std::make_shared<Run>();
+    m_portJob->run(
+        QStringLiteral("20240801_460207"),
+        [run, dev, plan](const PortStage&) {
+            try {
+                // The open box is the device object's own text.
+                if (!dev->OpenPortEx(run->error, false)) return;
+                SendWirePlan(plan, run->tally);
+                dev->ClosePort(false);
+            } catch (...) {
+                dev->ClosePort(false);
+                run->breakDown = CurrentExceptionText(std::current_exception());
+            }
+        },
+        [this, run, notWritten] {
+            endPageJob();
+            if (!run->error.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
+            if (!run->breakDown.isEmpty())
+                return showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + run->breakDown +
+                                " (ERRNO:20200303_100101)");
+            if (!run->tally.clean()) return ShowBox(MsgIcon::Error, gErrTitle, notWritten);
+            showInfo(text(QStringLiteral("Lang_Word_Set")) + text(QStringLiteral("Lang_Word_Success")) +
+                     text(QStringLiteral("Lang_Word_Exclamation")));
+        });
 }

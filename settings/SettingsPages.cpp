@@ -2,6 +2,7 @@
 
 #include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
+#include "app/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/ValueLists.h"
 #include "app/mdlGlobalVar.h"
@@ -490,8 +491,12 @@ void SettingsPages::WriteMainPage() {
     WriteMainPage(tally);
 }
 
+WirePlan SettingsPages::MainPagePlan() const {
+    return MainPageWritePlan(MainPageFormNow(), Context());
+}
+
 void SettingsPages::WriteMainPage(WriteTally& tally) {
-    SendWirePlan(MainPageWritePlan(MainPageFormNow(), Context()), tally);
+    SendWirePlan(MainPagePlan(), tally);
 }
 
 void SettingsPages::GetReprintAfterErrorStyle(bool& supported, bool& writable) const {
@@ -522,63 +527,85 @@ void SettingsPages::SetPrinterLanguageByCode(int code) {
 }
 
 void SettingsPages::ReadEmulation() {
-    const SettingsContext ctx = Context();
-    if (ctx.generation != 1 && !ctx.in(SpRole::SecondKeyLayout)) {
-        if (!ctx.in(QStringLiteral("PrinterLanguageQuery"))) {
-            gMaxImageWidthDots = 0;
-            return;
-        }
-        QString answer;
-        int count = 0;
-        GetValLogged(CmdWord("ppl"), answer, count);
-        // No answer is no language: the language stays and wide pictures wait for a read.
-        if (answer.isEmpty()) {
-            gMaxImageWidthDots = 0;
-            return;
-        }
-        gPrinterLanguage = LanguageOfAnswer(answer);
-    } else {
-        uint8_t ok = 0, code = 0;
-        GetKeyByte(kvtByte, ok, ctx.access, ParamIds::PrinterLanguage, code, false);
-        if (ok != 1) {
-            gMaxImageWidthDots = 0;
-            return;
-        }
-        SetPrinterLanguageByCode(code);
+    ApplyEmulation(ReadPrinterLanguage(Context(), gPrinterLanguage));
+}
+
+void SettingsPages::ApplyEmulation(const std::optional<QString>& language) {
+    if (!language) {
+        gMaxImageWidthDots = 0;
+        return;
     }
+    gPrinterLanguage = *language;
     TValueLists::SelectComboText(c<QComboBox>("cmbProtocol"), gPrinterLanguage.toUpper());
     UpdateProtocolRangeLabel();
-    const ResolutionFigures r = ResolutionFiguresFor(ctx.dpiText);
+    const ResolutionFigures r = ResolutionFiguresFor(Context().dpiText);
     gDotsPerMm = r.dotsPerMm;
     gMaxImageWidthDots = r.maxImageWidthDots;
 }
 
+namespace {
+
+// What a page button's printer-language job carries back to the window.
+struct LanguageRun {
+    QString error;     // the port did not open
+    QString breakDown; // an exception ended the work
+    bool done = false;
+    std::optional<QString> language;
+    TDplControlCodes codes;
+    WriteTally tally;
+};
+
+QString modelNow() {
+    return gQarnVar ? gQarnVar->GetPrtModelName() : QString();
+}
+
+} // namespace
+
 void SettingsPages::btnPPLReadClick() {
-    // The read pass owns the port until it ends.
-    if (ReadPassRunning()) return;
-    try {
-        TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
-        if (!dev || !dev->OpenPort(true)) return;
-        ReadEmulation();
-        ::cmbPPLChange();
-        dev->ClosePort(true);
-    } catch (...) {
-        showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " +
-                 CurrentExceptionText(std::current_exception()) + " (ERRNO:20200303_100101)");
-    }
+    TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
+    if (!dev || !m_portJob->begin()) return;
+    showJobPanel(true);
+    auto run = std::make_shared<LanguageRun>();
+    run->codes = DplControlCodes();
+    m_portJob->run(
+        QStringLiteral("20240801_460205"),
+        [run, dev, ctx = Context(), current = gPrinterLanguage, model = modelNow()](const PortStage& stage) {
+            try {
+                if (!dev->OpenPortEx(run->error, false)) return;
+                run->language = ReadPrinterLanguage(ctx, current);
+                // The control-code set of the language just read (cmbPPLChange).
+                if (!stage.cancelled())
+                    ReadDplControlCodeSet(run->codes, run->language.value_or(current), model);
+                dev->ClosePort(false);
+                run->done = !stage.cancelled();
+            } catch (...) {
+                run->breakDown = CurrentExceptionText(std::current_exception());
+            }
+        },
+        [this, run] {
+            endPageJob();
+            if (!run->error.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
+            if (!run->breakDown.isEmpty())
+                return showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + run->breakDown +
+                                " (ERRNO:20200303_100101)");
+            if (!run->done) return; // cancelled: nothing taken over
+            ApplyEmulation(run->language);
+            DplControlCodes() = run->codes;
+            UpdateDplConsoleButtons();
+        });
 }
 
 void SettingsPages::btnPPLSetClick() {
-    if (ReadPassRunning()) return;
     WriteEmulation(c<QComboBox>("cmbProtocol"));
 }
 
 void SettingsPages::WriteEmulation(QComboBox* combo) {
+    if (!combo || !m_portJob->begin()) return;
+    // The frames and the language they set, decided on the window's thread.
+    WirePlan plan, reset;
     try {
-        if (!combo || !OpenCurrentPortChecked()) return;
         const SettingsContext ctx = Context();
         const QString chosen = combo->currentText();
-        WirePlan plan;
         const QString label = ctx.caption(QStringLiteral("lblProtocol"));
         if (ctx.generation != 1 && !ctx.in(SpRole::SecondKeyLayout)) {
             gPrinterLanguage = chosen.toLower();
@@ -598,32 +625,54 @@ void SettingsPages::WriteEmulation(QComboBox* combo) {
             }
             PlanDo(plan, KeyCmdParts().SaveParamZone, label);
         }
-        PlanDo(plan, CmdWord("reset_printer"), label);
         // The printer's answer to the language comes before the reset.
-        const auto reset = plan.back();
-        plan.pop_back();
-        WriteTally tally;
-        SendWirePlan(plan, tally);
-        if (!tally.linkLost()) {
-            DrainInput();
-            ::cmbPPLChange();
-            SendWirePlan({reset}, tally);
-        }
-        QThread::msleep(10);
-        ClosePort();
-        if (!tally.clean()) {
-            ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("_Err_WriteData")));
-            return;
-        }
-        if (gGlobalVar)
-            gGlobalVar->ShowMessageForm(text(QStringLiteral("msgSSC")) + QStringLiteral("\r\n") +
-                                            text(QStringLiteral("msgSRP")),
-                                        113, 396);
+        PlanDo(reset, CmdWord("reset_printer"), label);
     } catch (...) {
-        ClosePort();
+        m_portJob->end();
         showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " +
                  CurrentExceptionText(std::current_exception()) + " (ERRNO:20200303_100101)");
+        return;
     }
+    showJobPanel(false); // a write is not broken off half way
+    auto run = std::make_shared<LanguageRun>();
+    run->codes = DplControlCodes();
+    m_portJob->run(
+        QStringLiteral("20240801_460206"),
+        [run, plan, reset, language = gPrinterLanguage, model = modelNow()](const PortStage&) {
+            try {
+                if (!OpenCurrentPortEx(run->error, false)) return;
+                SendWirePlan(plan, run->tally);
+                if (!run->tally.linkLost()) {
+                    DrainInput();
+                    // The control-code set of the language just set (cmbPPLChange).
+                    ReadDplControlCodeSet(run->codes, language, model);
+                    SendWirePlan(reset, run->tally);
+                }
+                QThread::msleep(10);
+                ClosePort();
+                run->done = true;
+            } catch (...) {
+                ClosePort();
+                run->breakDown = CurrentExceptionText(std::current_exception());
+            }
+        },
+        [this, run] {
+            endPageJob();
+            if (!run->error.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
+            if (!run->breakDown.isEmpty())
+                return showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + run->breakDown +
+                                " (ERRNO:20200303_100101)");
+            if (!run->tally.linkLost()) {
+                DplControlCodes() = run->codes;
+                UpdateDplConsoleButtons();
+            }
+            if (!run->tally.clean())
+                return ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("_Err_WriteData")));
+            if (gGlobalVar)
+                gGlobalVar->ShowMessageForm(text(QStringLiteral("msgSSC")) + QStringLiteral("\r\n") +
+                                                text(QStringLiteral("msgSRP")),
+                                            113, 396);
+        });
 }
 
 void SettingsPages::FillCodePageList() {
@@ -657,13 +706,16 @@ void SettingsPages::WriteCodePage() {
     WriteCodePage(tally);
 }
 
-void SettingsPages::WriteCodePage(WriteTally& tally) {
-    if (m_w.codePageWrite && !*m_w.codePageWrite) return;
+WirePlan SettingsPages::CodePagePlan() const {
+    if (m_w.codePageWrite && !*m_w.codePageWrite) return {};
     const QString caption = c<QComboBox>("cmbCodepage")->currentText();
     const QStringList list = m_w.codePageList ? *m_w.codePageList : QStringList();
     const SettingsContext ctx = Context();
-    SendWirePlan(CodePageWritePlan(ctx, list, caption, ctx.caption(QStringLiteral("edtlbl_Codepage"))),
-                 tally);
+    return CodePageWritePlan(ctx, list, caption, ctx.caption(QStringLiteral("edtlbl_Codepage")));
+}
+
+void SettingsPages::WriteCodePage(WriteTally& tally) {
+    SendWirePlan(CodePagePlan(), tally);
 }
 
 void SettingsPages::FillRibbonAndProtocolLists() {
@@ -765,8 +817,8 @@ void SettingsPages::SetParamKeyFilters() {
     for (const auto& [name, kind] : EditInputKinds()) {
         QLineEdit* e = m_w.find<QLineEdit>(name);
         if (!e) continue; // fields of pages the forms do not carry
-        std::function<bool()> point = [name] {
-            return TakesDecimalPoint(name, gUnitText != QLatin1String("mm"), tearOffInUnits());
+        std::function<bool()> point = [field = name] {
+            return TakesDecimalPoint(field, gUnitText != QLatin1String("mm"), tearOffInUnits());
         };
         e->setValidator(new FieldValidator(kind, point, e));
     }

@@ -9,6 +9,7 @@
 #include "settings/SettingsContext.h"
 #include "settings/SettingsHooks.h"
 #include "settings/ValueChecks.h"
+#include "settings/WirePlan.h"
 #include "settings/mdlDevData.h"
 
 #include <QList>
@@ -70,11 +71,13 @@ public:
     void cmbCutterTypeChange();
     void DisableSetButton();
 
-    // Main page: reader and writer on the port the caller holds open.
+    // Main page: reader and writer on the port the caller holds open; the
+    // writers' plans (here and below) are what they send, taken from the page.
     int ReadMainPage();
     void ApplyMainPageValues(const struct MainPageValues& values);
     void WriteMainPage();
     void WriteMainPage(WriteTally& tally);
+    WirePlan MainPagePlan() const;
     struct MainPageForm MainPageFormNow() const;
     void GetReprintAfterErrorStyle(bool& supported, bool& writable) const;
 
@@ -84,9 +87,11 @@ public:
     void FillRibbonAndProtocolLists();
     // On the port the caller holds open.
     void ReadEmulation();
+    // Takes a language read elsewhere over (nullopt: none was read).
+    void ApplyEmulation(const std::optional<QString>& language);
     void btnPPLReadClick();
     void btnPPLSetClick();
-    // Opens and closes the port itself; combo: the combo box whose text is the language.
+    // A job of its own (port, worker, panel); combo: the combo box whose text is the language.
     void WriteEmulation(QComboBox* combo);
     void SetPrinterLanguageByCode(int code);
     QString PrinterToUiLanguageName(const QString& name) const;
@@ -96,6 +101,7 @@ public:
     void ApplyCodePageValues(const struct CodePageValues& values);
     void WriteCodePage();
     void WriteCodePage(WriteTally& tally);
+    WirePlan CodePagePlan() const;
 
     // Model layout of the pages and the DPL page's rows.
     void ApplyModelLayout();
@@ -110,13 +116,16 @@ public:
 
     // Second page: rows laid out for the model; reader on the open port, writer on the window's thread.
     void BuildBasicSettings2Page();
+    // Rows the last BuildBasicSettings2Page laid out; -1 before the first.
+    int BasicSettings2Rows() const { return m_page2Rows; }
     void LayoutParamRow(const QList<QWidget*>& row);
     void FillCustomerCodeCombo();
     int ReadPage2();
     void ApplyPage2Values(const struct Page2Values& values);
     void WritePage2();
     void WritePage2(WriteTally& tally);
-    // Opens and closes the port itself.
+    WirePlan Page2Plan() const;
+    // A job of its own (port, worker, panel).
     void page2HeightSet();
 
     // ZPL and DPL pages: readers on the port the caller holds open, writers on the window's thread.
@@ -124,17 +133,23 @@ public:
     int ReadDplPage(QString& description);
     void WriteZplPage(WriteTally& tally);
     void WriteDplPage(WriteTally& tally);
+    WirePlan ZplPagePlan() const;
+    WirePlan DplPagePlan() const;
 
     // Serial, Bluetooth, Ethernet and IPv6 pages: readers on the port the caller
     // holds open, writers on the window's thread.
     int ReadRs232Page();
     void WriteRs232Page(WriteTally& tally);
+    WirePlan Rs232PagePlan() const;
     int ReadBluetoothPage();
     void WriteBluetoothPage(WriteTally& tally);
+    WirePlan BluetoothPagePlan() const;
     int ReadEthernetPage(QString& description);
     void WriteEthernetPage(WriteTally& tally);
+    WirePlan EthernetPagePlan() const;
     int ReadIpv6Page();
     void WriteIpv6Page(WriteTally& tally);
+    WirePlan Ipv6PagePlan() const;
     void cmbBtSwitchChange();
     void txtBTPWDExit() {}
     void cmbDHCPChange();
@@ -144,6 +159,7 @@ public:
     // Wi-Fi page: reader on the port the caller holds open, writer on the window's thread.
     int ReadWifiPage();
     void WriteWifiPage(WriteTally& tally);
+    WirePlan WifiPagePlan() const;
     void cmbWifiModeChange();
     void cmbWifiDhcpChange();
     void cmbSecretTypeClick();
@@ -168,11 +184,15 @@ public:
     void btnGetClick();
     void btnReadCancelClick();
     bool ReadPassRunning() const override;
+    // A write, a group's Read or Set or a page button's job holds the port.
+    bool PageJobRunning() const;
     void StopPasses() override;
     int ParamReadDone = -1; // 0 from Get until the pass has ended
     PageRegistry& pages() { return m_pages; }
 
-    // Write-all pass and the groups' Read and Set (window's thread).
+    // Write-all pass and the groups' Read and Set: checks on the window's
+    // thread, then a job on the port with the panel and, while it waits for
+    // answers, Cancel.
     void btnSetClick() { WriteAllPages(); }
     void WriteAllPages();
     void readParam(int group);
@@ -198,6 +218,7 @@ public:
     // Serial number of the serial-number model.
     void ReadSerialNo();
     void WriteSerialNo(WriteTally& tally);
+    WirePlan SerialNoPlan() const;
 
     // Parameter files and default settings.
     void btnSaveClick();
@@ -248,13 +269,20 @@ private:
     struct EthernetForm ethernetFormNow() const;
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
-    // On the open port: generation and resolution afresh, then the unlock the
-    // writes need. Nothing when the generation is unknown (its box is shown).
-    std::optional<SettingsContext> beginWrite(WriteTally& tally);
-    // The printer left the query before the writes unanswered: no success to report.
-    bool m_writeUnanswered = false;
-    // Steps 7 to 11 of the write pass: save, drain, defaults, reset, close, report.
-    void finishWrite(const SettingsContext& c, const WriteTally& tally, const QStringList& pagesNotWritten);
+    void startReadPass();
+    void showPassPanel();
+    // The jobs of the write pass (group 0) and the groups: the port and the
+    // generation on the worker, the pages' plans on the window, the writes on
+    // the worker, the report on the window.
+    struct WriteRun;
+    void startWrite(int group);
+    void writePages(const std::shared_ptr<WriteRun>& run);
+    void finishWrite(const WriteRun& run);
+    struct GroupRead;
+    void readGroupPage(const std::shared_ptr<GroupRead>& run, const SettingsPage* page, int group);
+    // The panel of a page job (busy bar; Cancel only where it stops something), and its end.
+    void showJobPanel(bool cancellable);
+    void endPageJob();
     QString tabCaption(const QString& tab) const;
 
     MainWindowContext& m_w;
@@ -263,11 +291,14 @@ private:
     std::unique_ptr<TDevData>& m_devData;
     PageRegistry m_pages;
     class ReadAllJob* m_job = nullptr;
+    class PortJob* m_portJob = nullptr; // writes, group reads and the page buttons
+    class PortGate* m_gate = nullptr;
     class QTimer* m_progress = nullptr;
     std::unique_ptr<class TObj_Ult_DynamicParaManage> m_dynamicParaRows;
     std::unique_ptr<class TObj_Ult_PrtParaManage> m_dplCodeRows;
     // The DNS server and TCP port have no flag: they are written only once read or typed.
     bool m_dnsKnown = false, m_portKnown = false;
     int m_page2Row = 0;         // rows of the second page laid out so far
+    int m_page2Rows = -1;       // rows of the last layout of the second page
     QSet<QString> m_page2Known; // its controls read well or changed since it was laid out
 };

@@ -1,8 +1,12 @@
-// The settings pages' passes: the read-all pass (on its thread), the write-all
-// pass and the groups' Read and Set buttons (on the window's thread).
+// The settings pages' passes: the read-all pass, the write-all pass and the
+// groups' Read and Set buttons. Each holds the printer port for its length and
+// speaks to the printer on a worker; the window builds what goes out and
+// applies what came back.
 #include "settings/SettingsPages.h"
 
 #include "app/MainWindowContext.h"
+#include "app/PortGate.h"
+#include "app/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlGlobalVar.h"
 #include "catalog/mdlFtnTable.h"
@@ -11,6 +15,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -29,7 +34,7 @@
 
 namespace {
 
-// The port of a write or group operation is closed on every way out.
+// The port of a group read is closed on every way out.
 struct PortSession {
     ~PortSession() { ClosePort(); }
 };
@@ -45,12 +50,12 @@ void SettingsPages::installPages() {
         const MainPageValues v = ReadMainPageValues(c, t);
         return PageRead{v.result, {}, [this, v] { ApplyMainPageValues(v); }};
     });
-    m_pages.installWriter("main", [this](WriteTally& t) { WriteMainPage(t); });
+    m_pages.installWriter("main", [this] { return MainPagePlan(); });
     m_pages.installReader("codepage", [this](const SettingsContext& c, ReadTally& t) {
         const CodePageValues v = ReadCodePageValues(c, c.codePageRead, t);
         return PageRead{v.result, {}, [this, v] { ApplyCodePageValues(v); }};
     });
-    m_pages.installWriter("codepage", [this](WriteTally& t) { WriteCodePage(t); });
+    m_pages.installWriter("codepage", [this] { return CodePagePlan(); });
     m_pages.installReader("serialno", [this](const SettingsContext& ctx, ReadTally&) {
         PageRead r;
         if (!ctx.in(SpRole::SerialNumber)) return r;
@@ -60,30 +65,34 @@ void SettingsPages::installPages() {
         if (!answer.isEmpty()) r.apply = [this, answer] { c<QLineEdit>("txtSN")->setText(answer); };
         return r;
     });
-    m_pages.installWriter("serialno", [this](WriteTally& t) { WriteSerialNo(t); });
+    m_pages.installWriter("serialno", [this] { return SerialNoPlan(); });
     m_pages.installReader("page2",
                           [this](const SettingsContext& c, ReadTally& t) { return readPage2(c, t); });
-    m_pages.installWriter("page2", [this](WriteTally& t) { WritePage2(t); });
+    m_pages.installWriter("page2", [this] { return Page2Plan(); });
     m_pages.installReader("zpl", [this](const SettingsContext& c, ReadTally& t) { return readZpl(c, t); });
-    m_pages.installWriter("zpl", [this](WriteTally& t) { WriteZplPage(t); });
+    m_pages.installWriter("zpl", [this] { return ZplPagePlan(); });
     m_pages.installReader("dpl", [this](const SettingsContext& c, ReadTally& t) { return readDpl(c, t); });
-    m_pages.installWriter("dpl", [this](WriteTally& t) { WriteDplPage(t); });
+    m_pages.installWriter("dpl", [this] { return DplPagePlan(); });
     installInterfacePages();
     m_pages.installReader("wifi", [this](const SettingsContext& c, ReadTally& t) { return readWifi(c, t); });
-    m_pages.installWriter("wifi", [this](WriteTally& t) { WriteWifiPage(t); });
+    m_pages.installWriter("wifi", [this] { return WifiPagePlan(); });
 
     m_progress = new QTimer(this);
     m_progress->setInterval(100);
     connect(m_progress, &QTimer::timeout, this,
             [this] { c<QProgressBar>("pgbReading")->setValue(gParamReadCount.load()); });
     m_job = new ReadAllJob(this);
+    m_portJob = new PortJob(this);
     connect(m_job, &ReadAllJob::finished, this, [this] {
-        // 16. The panel stays a second longer, then everything comes back.
+        // The panel stays a second longer, then everything comes back.
         ParamReadDone = -1;
         QTimer::singleShot(1000, this, [this] {
             if (ParamReadDone == 0) return; // a new pass has begun meanwhile
             m_progress->stop();
-            c<QWidget>("pnlReading")->hide();
+            if (!m_portJob->active()) {
+                c<QWidget>("pnlReading")->hide();
+                c<QProgressBar>("pgbReading")->setRange(0, gParamReadMax);
+            }
             setPassButtons(true);
         });
     });
@@ -103,6 +112,14 @@ void SettingsPages::installPages() {
                 guard("20240701_180205", [this, group] { SetParam(group); }));
     }
     c<QPushButton>("btnSet")->setEnabled(false); // until a Get or a loaded file
+    // The starters of the pages' printer jobs are greyed while any job holds the port.
+    m_gate = new PortGate(this);
+    for (const char* name : {"btnGet", "btnSet", "page2BtnHeight", "btnPPLRead", "btnPPLSet"})
+        m_gate->add(c<QPushButton>(name));
+    for (int group = 1; group <= 10; ++group) {
+        m_gate->add(m_w.control<QPushButton>(groupButton(group, false)));
+        m_gate->add(m_w.control<QPushButton>(groupButton(group, true)));
+    }
 }
 
 void SettingsPages::setPassButtons(bool enabled) {
@@ -118,8 +135,13 @@ bool SettingsPages::ReadPassRunning() const {
     return ParamReadDone == 0;
 }
 
+bool SettingsPages::PageJobRunning() const {
+    return m_portJob && m_portJob->active();
+}
+
 void SettingsPages::StopPasses() {
     if (m_job) m_job->stop();
+    if (m_portJob) m_portJob->abandon();
 }
 
 QString SettingsPages::tabCaption(const QString& tab) const {
@@ -129,47 +151,89 @@ QString SettingsPages::tabCaption(const QString& tab) const {
     return i >= 0 ? tabs->tabText(i) : tab;
 }
 
+// ---------------------------------------------------------------- the pages' job panel
+
+void SettingsPages::showJobPanel(bool cancellable) {
+    c<QProgressBar>("pgbReading")->setRange(0, 0); // busy: these jobs count nothing
+    showPassPanel();
+    c<QPushButton>("btnReadCancel")->setEnabled(cancellable);
+}
+
+void SettingsPages::endPageJob() {
+    c<QWidget>("pnlReading")->hide();
+    c<QProgressBar>("pgbReading")->setRange(0, gParamReadMax);
+    c<QPushButton>("btnReadCancel")->setEnabled(true);
+    m_portJob->end();
+}
+
 // ---------------------------------------------------------------- read-all pass
 
 void SettingsPages::btnGetClick() {
-    if (ReadPassRunning()) return;
-    // A download holds the port: one box now, not one from every step that would open it.
-    QString busy;
-    if (RefusePortOpen(busy, true)) return;
-    // 1. The chosen model and the connection information; a failure does not stop Get.
+    // The pass holds the port from its first step, the model's query, on; it
+    // is refused at once while a job (a pass too) holds it.
+    if (!m_job->begin()) return;
+    setPassButtons(false);
+    ParamReadDone = 0;
+    gParamReadCount = 0;
+    // The panel at once, with Cancel; its bar counts once the pages are read.
+    showJobPanel(true);
+    // The chosen model (its printer query on a worker) and the connection
+    // information; a failure of either does not stop Get.
+    auto read = [this] {
+        try {
+            if (m_w.refreshConnectionInfo) m_w.refreshConnectionInfo();
+        } catch (...) {
+        }
+        if (m_job->cancelled()) return m_job->abort();
+        startReadPass();
+    };
+    if (!m_w.applySelectedModel) return read();
     try {
-        if (m_w.applySelectedModel) m_w.applySelectedModel();
-        if (m_w.refreshConnectionInfo) m_w.refreshConnectionInfo();
+        m_w.applySelectedModel(m_job->key(), read);
     } catch (...) {
+        read();
     }
-    // 2.-4.
+}
+
+// The panel centred on the window, Cancel live.
+void SettingsPages::showPassPanel() {
+    QWidget* panel = c<QWidget>("pnlReading");
+    QWidget* window = m_w.window;
+    c<QPushButton>("btnReadCancel")->setEnabled(true);
+    panel->move((window->width() - panel->width()) / 2, (window->height() - panel->height()) / 2 - 50);
+    panel->show();
+    panel->raise();
+}
+
+void SettingsPages::startReadPass() {
     WriteDebugLog(QString());
     if (m_devData) m_devData->Init();
     setPassButtons(false);
     ParamReadDone = 0;
-    // 5.
+    // The bar counts up to 60 fields for good once a long-read model was read.
     const SettingsContext ctx = Context();
     if (ctx.in(QStringLiteral("LongRead"))) gParamReadMax = 60;
     auto* bar = c<QProgressBar>("pgbReading");
-    bar->setMaximum(gParamReadMax);
+    bar->setRange(0, gParamReadMax);
     bar->setValue(0);
     gParamReadCount = 0;
-    // 6. The panel, centred on the window, and the reading thread.
-    QWidget* panel = c<QWidget>("pnlReading");
-    QWidget* window = m_w.window;
-    panel->move((window->width() - panel->width()) / 2, (window->height() - panel->height()) / 2 - 50);
-    panel->show();
-    panel->raise();
+    // The panel, centred on the window, and the reading thread.
+    showPassPanel();
     m_progress->start();
     ReadAllJob::Setup setup;
     setup.context = ctx;
     setup.pages = m_pages.readOrder();
     setup.fillSpeeds = [this](const SettingsContext& c) { FillPrintSpeedList(c); };
-    m_job->start(std::move(setup));
+    if (m_job->start(std::move(setup))) return;
+    // Nothing was read (the port was taken meanwhile: its box is shown).
+    m_job->abort();
 }
 
 void SettingsPages::btnReadCancelClick() {
-    m_job->cancel();
+    if (m_job->running())
+        m_job->cancel();
+    else
+        m_portJob->cancel();
 }
 
 // ---------------------------------------------------------------- write-all pass and groups
@@ -190,101 +254,35 @@ bool needsSave(const SettingsContext& c) {
 
 } // namespace
 
-std::optional<SettingsContext> SettingsPages::beginWrite(WriteTally& tally) {
-    const bool answered = !m_w.refreshProtocolGenAndDpi || m_w.refreshProtocolGenAndDpi();
-    if (ProtocolGen == 0) {
-        ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("FormDownloadFont_ErrIO")));
-        return std::nullopt;
-    }
-    // Writes get no answer: a printer that did not answer the query just
-    // before them cannot be said to have taken them. They still go out.
-    m_writeUnanswered = !answered;
-    SettingsContext ctx = Context();
-    if (needsUnlock(ctx)) {
-        WirePlan unlock;
-        PlanDo(unlock, KeyCmdParts().UnlockPara);
-        SendWirePlan(unlock, tally);
-    }
-    return ctx;
-}
+// What a write (the whole pass or one group) carries from stage to stage.
+struct SettingsPages::WriteRun {
+    int group = 0; // 0: the whole pass
+    // The opening stage.
+    QString openError;
+    bool opened = false;
+    bool answered = true;
+    bool noGeneration = false;
+    QString dpiText;
+    // Built on the window's thread from the pages.
+    SettingsContext ctx;
+    WirePlan unlock;
+    std::vector<std::pair<QString, WirePlan>> pages; // tab caption, its frames
+    // The writing stage.
+    WriteTally written;
+    QStringList pagesNotWritten;
+    bool saveFailed = false, resetFailed = false;
+};
 
 void SettingsPages::WriteAllPages() {
-    if (ReadPassRunning()) return;
-    // 1., 2.
+    // Refused at once while a job (the read pass too) holds the port.
+    if (RefuseWhilePortHeld()) return;
+    // The checks, before the port is asked for.
     if (!ValidateParamsBeforeSet()) return;
-    if (!OpenCurrentPortChecked()) return;
-    PortSession port;
-    // 3. to 5.
-    WriteTally tally;
-    const std::optional<SettingsContext> opened = beginWrite(tally);
-    if (!opened) return;
-    const SettingsContext& ctx = *opened;
-    // 6. The writers in their order; after a lost link the pages left are named.
-    QStringList notWritten;
-    for (const SettingsPage* page : m_pages.writeOrder()) {
-        if (!page->write || !page->inWritePass(ctx)) continue;
-        if (tally.linkLost()) {
-            notWritten << tabCaption(page->tab);
-            continue;
-        }
-        page->write(tally);
-    }
-    finishWrite(ctx, tally, notWritten);
-}
-
-void SettingsPages::finishWrite(const SettingsContext& ctx, const WriteTally& written,
-                                const QStringList& pagesNotWritten) {
-    WriteTally tally = written;
-    // 7., 8.
-    bool saveFailed = false;
-    if (needsSave(ctx) && !tally.linkLost()) {
-        WriteTally save;
-        WirePlan plan;
-        PlanDo(plan, KeyCmdParts().SaveParamZone);
-        SendWirePlan(plan, save);
-        saveFailed = !save.clean();
-        if (saveFailed) tally.sendFailed(QString());
-    }
-    if (ctx.has(QString::fromLatin1(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY))) DrainInput();
-    // 9. Default settings in factory mode, not for the serial-number model.
-    if (ctx.factory && !ctx.in(SpRole::SerialNumber)) {
-        QString display, base;
-        if (m_w.curModelNames) m_w.curModelNames(display, base);
-        SaveDefaultSettings(display);
-    }
-    // 10.
-    bool resetFailed = false;
-    if (!tally.linkLost()) {
-        WriteTally reset;
-        WirePlan plan;
-        PlanDo(plan, CmdWord("reset_printer"));
-        SendWirePlan(plan, reset);
-        resetFailed = !reset.clean();
-    }
-    QThread::msleep(10);
-    if (ctx.generation == 1) DrainPrinterReply();
-    ClosePort();
-    // 11. Success only when every field and step went out.
-    const QString err = text(QStringLiteral("_Err_WriteData"));
-    if (written.clean() && pagesNotWritten.isEmpty() && !saveFailed && !resetFailed && !m_writeUnanswered) {
-        QString message = text(QStringLiteral("msgSSC"));
-        if (!ctx.has(QString::fromLatin1(FTNNo_SetSuccTipType1)))
-            message += QStringLiteral("\r\n") + text(QStringLiteral("msgSRP"));
-        if (gGlobalVar) gGlobalVar->ShowMessageForm(message, 113, 396);
-        return;
-    }
-    QString report;
-    for (const QString& caption : written.notWritten())
-        report += caption + err + QStringLiteral("\r\n");
-    for (const QString& page : pagesNotWritten)
-        report += page + err + QStringLiteral("\r\n");
-    if (saveFailed) report += err + QStringLiteral("\r\n");
-    if (resetFailed || m_writeUnanswered) report += err + QStringLiteral("\r\n");
-    ShowBox(MsgIcon::Error, gErrTitle, report);
+    startWrite(0);
 }
 
 void SettingsPages::SetParam(int group) {
-    if (ReadPassRunning()) return;
+    if (RefuseWhilePortHeld()) return;
     const SettingsPage* page = m_pages.group(group);
     if (!page) return;
     // The checks that belong to the page, before anything is sent.
@@ -301,66 +299,207 @@ void SettingsPages::SetParam(int group) {
                                       0};
     const unsigned wanted = withoutUnwrittenPages(checks[group], true);
     if (wanted && !validate(wanted)) return;
-    // 1., 2.
-    if (!OpenCurrentPort()) return;
-    PortSession port;
-    // 3., 4.
-    WriteTally tally;
-    const std::optional<SettingsContext> opened = beginWrite(tally);
-    if (!opened) return;
-    const SettingsContext& ctx = *opened;
-    QStringList notWritten;
-    if (page->write && page->groupWrites(ctx)) {
-        if (tally.linkLost())
-            notWritten << tabCaption(page->tab);
-        else
-            page->write(tally);
-    }
-    // 5.
-    finishWrite(ctx, tally, notWritten);
+    startWrite(group);
 }
 
+void SettingsPages::startWrite(int group) {
+    if (!m_portJob->begin()) return;
+    showJobPanel(true);
+    auto run = std::make_shared<WriteRun>();
+    run->group = group;
+    // On the worker: the port, then generation and resolution afresh.
+    m_portJob->run(
+        QStringLiteral("20240801_460201"),
+        [run, refresh = m_w.refreshProtocolGenAndDpi](const PortStage& stage) {
+            if (!OpenCurrentPortEx(run->openError, false)) return;
+            run->opened = true;
+            run->answered = !refresh || refresh(run->dpiText);
+            run->noGeneration = ProtocolGen == 0;
+            if (run->noGeneration || stage.cancelled()) {
+                ClosePort();
+                run->opened = false;
+            }
+        },
+        [this, run] { writePages(run); });
+}
+
+void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
+    if (!run->dpiText.isEmpty() && m_w.showDpiText) m_w.showDpiText(run->dpiText);
+    if (!run->opened) {
+        endPageJob();
+        if (!run->openError.isEmpty())
+            ShowBox(MsgIcon::Error, gErrTitle, run->openError);
+        else if (run->noGeneration)
+            ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("FormDownloadFont_ErrIO")));
+        return; // cancelled before anything was written: nothing to report
+    }
+    // What goes out (unlock and pages), taken from the pages now, with the generation just learnt.
+    const SettingsContext ctx = Context();
+    run->ctx = ctx;
+    if (needsUnlock(ctx)) PlanDo(run->unlock, KeyCmdParts().UnlockPara);
+    if (run->group == 0) {
+        for (const SettingsPage* page : m_pages.writeOrder())
+            if (page->write && page->inWritePass(ctx))
+                run->pages.emplace_back(tabCaption(page->tab), page->write());
+    } else if (const SettingsPage* page = m_pages.group(run->group)) {
+        if (page->write && page->groupWrites(ctx))
+            run->pages.emplace_back(tabCaption(page->tab), page->write());
+    }
+    // A write is not broken off half way: the printer would keep half a setting.
+    c<QPushButton>("btnReadCancel")->setEnabled(false);
+    m_portJob->run(
+        QStringLiteral("20240801_460202"),
+        [run](const PortStage&) {
+            const SettingsContext& c = run->ctx;
+            WriteTally& written = run->written;
+            SendWirePlan(run->unlock, written);
+            // After a lost link the pages left are named.
+            for (const auto& [tab, plan] : run->pages) {
+                if (written.linkLost()) {
+                    run->pagesNotWritten << tab;
+                    continue;
+                }
+                SendWirePlan(plan, written);
+            }
+            // Save, and the drain after it where the model wants one.
+            WriteTally tally = written;
+            if (needsSave(c) && !tally.linkLost()) {
+                WriteTally save;
+                WirePlan plan;
+                PlanDo(plan, KeyCmdParts().SaveParamZone);
+                SendWirePlan(plan, save);
+                run->saveFailed = !save.clean();
+                if (run->saveFailed) tally.sendFailed(QString());
+            }
+            if (c.has(QString::fromLatin1(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY))) DrainInput();
+            // Reset, then the reply a key printer leaves.
+            if (!tally.linkLost()) {
+                WriteTally reset;
+                WirePlan plan;
+                PlanDo(plan, CmdWord("reset_printer"));
+                SendWirePlan(plan, reset);
+                run->resetFailed = !reset.clean();
+            }
+            QThread::msleep(10);
+            if (c.generation == 1) DrainPrinterReply();
+            ClosePort();
+        },
+        [this, run] {
+            endPageJob();
+            finishWrite(*run);
+        });
+}
+
+void SettingsPages::finishWrite(const WriteRun& run) {
+    const SettingsContext& ctx = run.ctx;
+    // Default settings in factory mode, not for the serial-number model.
+    if (ctx.factory && !ctx.in(SpRole::SerialNumber)) {
+        QString display, base;
+        if (m_w.curModelNames) m_w.curModelNames(display, base);
+        SaveDefaultSettings(display);
+    }
+    // Success only when every field and step went out, to a printer that answered before them.
+    const QString err = text(QStringLiteral("_Err_WriteData"));
+    if (run.written.clean() && run.pagesNotWritten.isEmpty() && !run.saveFailed && !run.resetFailed &&
+        run.answered) {
+        QString message = text(QStringLiteral("msgSSC"));
+        if (!ctx.has(QString::fromLatin1(FTNNo_SetSuccTipType1)))
+            message += QStringLiteral("\r\n") + text(QStringLiteral("msgSRP"));
+        if (gGlobalVar) gGlobalVar->ShowMessageForm(message, 113, 396);
+        return;
+    }
+    QString report;
+    for (const QString& caption : run.written.notWritten())
+        report += caption + err + QStringLiteral("\r\n");
+    for (const QString& page : run.pagesNotWritten)
+        report += page + err + QStringLiteral("\r\n");
+    if (run.saveFailed) report += err + QStringLiteral("\r\n");
+    if (run.resetFailed || !run.answered) report += err + QStringLiteral("\r\n");
+    ShowBox(MsgIcon::Error, gErrTitle, report);
+}
+
+// What a group read carries from stage to stage.
+struct SettingsPages::GroupRead {
+    QString error;
+    bool opened = false;
+    QString dpiText;
+    bool read = false;
+    PageRead page;
+};
+
 void SettingsPages::readParam(int group) {
-    if (ReadPassRunning()) return;
     const SettingsPage* page = m_pages.group(group);
     if (!page) return;
-    // 1., 2.
-    if (!OpenCurrentPort()) return;
-    if (m_w.refreshProtocolGenAndDpi) m_w.refreshProtocolGenAndDpi();
-    // 3.
-    QWidget* window = m_w.window;
-    auto* busy = m_w.find<QLabel>(QStringLiteral("pnlWaiting"));
-    if (gGlobalVar)
-        gGlobalVar->ShowBusyPanel(window, busy, 430, text(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
-    struct HideBusy {
-        ~HideBusy() {
-            if (gGlobalVar) gGlobalVar->HideBusyPanel();
-        }
-    } hide;
+    if (!m_portJob->begin()) return;
+    // The panel first: the window stays live, and Cancel reaches the job.
+    showJobPanel(true);
     gParamReadFailText.set({});
-    // 4.
-    if (group == 2 || group == 6 || group == 7 || group == 10) {
-        if (m_w.detectProtocolGen) m_w.detectProtocolGen();
-    } else if (m_w.applySelectedModel) {
-        m_w.applySelectedModel();
-    }
-    // 5.
-    QString error;
-    if (!OpenCurrentPortEx(error, true)) return;
-    PortSession port;
-    // 6.
+    auto run = std::make_shared<GroupRead>();
+    const bool detectAgain = group == 2 || group == 6 || group == 7 || group == 10;
+    // On the worker: the port, generation and resolution, and for some groups the generation again.
+    m_portJob->run(
+        QStringLiteral("20240801_460203"),
+        [run, detectAgain, refresh = m_w.refreshProtocolGenAndDpi,
+         detect = m_w.detectProtocolGen](const PortStage& stage) {
+            if (!OpenCurrentPortEx(run->error, false)) return;
+            run->opened = true;
+            if (refresh) refresh(run->dpiText);
+            if (detectAgain && detect && !stage.cancelled()) detect();
+        },
+        [this, run, page, group, detectAgain] {
+            if (!run->dpiText.isEmpty() && m_w.showDpiText) m_w.showDpiText(run->dpiText);
+            if (!run->opened) {
+                endPageJob();
+                ShowBox(MsgIcon::Error, gErrTitle, run->error);
+                return;
+            }
+            auto read = [this, run, page, group] { readGroupPage(run, page, group); };
+            // The other groups apply the chosen model; its printer query joins this job.
+            if (detectAgain || !m_w.applySelectedModel || m_portJob->cancelled()) return read();
+            try {
+                m_w.applySelectedModel(m_portJob->key(), read);
+            } catch (...) {
+                read();
+            }
+        });
+}
+
+void SettingsPages::readGroupPage(const std::shared_ptr<GroupRead>& run, const SettingsPage* page,
+                                  int group) {
     const SettingsContext ctx = Context();
-    if (group == 1) FillPrintSpeedList(ctx);
-    if (!page->read || !page->groupReads(ctx)) return;
-    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
-    PageRead r = page->read(ctx, tally);
-    if (r.apply) r.apply();
-    if (r.result != 0) return;
-    if (page->counts == SettingsPage::Counts::DebugBox && ctx.debug) {
-        if (gGlobalVar) gGlobalVar->ShowTestError(r.description);
-    } else if (page->groupShowsFailures) {
-        ShowBox(MsgIcon::Error, gErrTitle, gParamReadFailText.get());
-    }
+    run->opened = false;
+    m_portJob->run(
+        QStringLiteral("20240801_460204"),
+        [this, run, page, group, ctx](const PortStage& stage) {
+            // The port is made sure of again (the model's query closed it).
+            if (stage.cancelled()) {
+                ClosePort();
+                return;
+            }
+            if (!OpenCurrentPortEx(run->error, false)) return;
+            run->opened = true;
+            PortSession port; // closed on every way out
+            if (group == 1) FillPrintSpeedList(ctx);
+            if (!page->read || !page->groupReads(ctx)) return;
+            ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")), stage.stopFlag());
+            run->page = page->read(ctx, tally);
+            if (run->page.apply) stage.post(run->page.apply);
+            run->read = !stage.cancelled();
+        },
+        [this, run, page, ctx] {
+            endPageJob();
+            if (!run->error.isEmpty()) {
+                ShowBox(MsgIcon::Error, gErrTitle, run->error);
+                return;
+            }
+            // A cancelled read shows no box; the fields read so far stay.
+            if (!run->read || run->page.result != 0) return;
+            if (page->counts == SettingsPage::Counts::DebugBox && ctx.debug) {
+                if (gGlobalVar) gGlobalVar->ShowTestError(run->page.description);
+            } else if (page->groupShowsFailures) {
+                ShowBox(MsgIcon::Error, gErrTitle, gParamReadFailText.get());
+            }
+        });
 }
 
 // ---------------------------------------------------------------- serial number
@@ -373,12 +512,16 @@ void SettingsPages::ReadSerialNo() {
     if (r.apply) r.apply();
 }
 
-void SettingsPages::WriteSerialNo(WriteTally& tally) {
+WirePlan SettingsPages::SerialNoPlan() const {
     const SettingsContext ctx = Context();
-    if (!ctx.listHas(SpRole::SerialNumber, ctx.comboText)) return;
+    if (!ctx.listHas(SpRole::SerialNumber, ctx.comboText)) return {};
     const QString sn = c<QLineEdit>("txtSN")->text();
-    if (sn.isEmpty()) return;
+    if (sn.isEmpty()) return {};
     WirePlan plan;
     PlanSetVal(plan, ctx.caption(QStringLiteral("lblSN")), "serial_no", sn);
-    SendWirePlan(plan, tally);
+    return plan;
+}
+
+void SettingsPages::WriteSerialNo(WriteTally& tally) {
+    SendWirePlan(SerialNoPlan(), tally);
 }

@@ -135,8 +135,12 @@ WifiForm SettingsPages::wifiFormNow() const {
     return f;
 }
 
+WirePlan SettingsPages::WifiPagePlan() const {
+    return WifiWritePlan(wifiFormNow(), Context());
+}
+
 void SettingsPages::WriteWifiPage(WriteTally& tally) {
-    SendWirePlan(WifiWritePlan(wifiFormNow(), Context()), tally);
+    SendWirePlan(WifiPagePlan(), tally);
 }
 
 void SettingsPages::cmbWifiModeChange() {

@@ -34,7 +34,7 @@ PageRead SettingsPages::readZpl(const SettingsContext& ctx, ReadTally& tally) {
 
 PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
     DplValues v = ReadDplValues(ctx, tally);
-    // 3. User codes, between the control-code set and the offsets as the printer is asked.
+    // User codes, between the control-code set and the offsets as the printer is asked.
     const TDplReadContext rows = DplReadContextOf(ctx);
     if (!rows.rows.empty()) {
         int counter = 0;
@@ -111,21 +111,28 @@ unsigned SettingsPages::withoutUnwrittenPages(unsigned checks, bool group) const
     return checks;
 }
 
-void SettingsPages::WriteZplPage(WriteTally& tally) {
-    SendWirePlan(ZplWritePlan(zplForm(), Context()), tally);
+WirePlan SettingsPages::ZplPagePlan() const {
+    return ZplWritePlan(zplForm(), Context());
 }
 
-void SettingsPages::WriteDplPage(WriteTally& tally) {
+void SettingsPages::WriteZplPage(WriteTally& tally) {
+    SendWirePlan(ZplPagePlan(), tally);
+}
+
+WirePlan SettingsPages::DplPagePlan() const {
     const SettingsContext sc = Context();
-    if (DplPageSkipped(sc)) return;
+    if (DplPageSkipped(sc)) return {};
     DplForm f;
     f.labelWidth = c<QLineEdit>("txtDLabelWidth")->text();
     f.controlCodes = c<QComboBox>("cmbDControlCodes")->currentText();
     f.flags = CheckedFlagsOf(m_w, {"chkRwFlag_DplDControlCodes", "chkRwFlag_DplDLabelWidth"});
-    SendWirePlan(DplControlCodesPlan(f, sc), tally);
-    if (tally.linkLost()) return;
     // User codes, whatever the flags.
-    SendWirePlan(DplUserCodesPlan(dplUserCodeTexts(sc), sc), tally);
-    if (tally.linkLost()) return;
-    SendWirePlan(DplLabelWidthPlan(f, sc), tally);
+    WirePlan plan = DplControlCodesPlan(f, sc);
+    for (WirePlan part : {DplUserCodesPlan(dplUserCodeTexts(sc), sc), DplLabelWidthPlan(f, sc)})
+        plan.insert(plan.end(), part.begin(), part.end());
+    return plan;
+}
+
+void SettingsPages::WriteDplPage(WriteTally& tally) {
+    SendWirePlan(DplPagePlan(), tally);
 }

@@ -1,4 +1,5 @@
 #include "sim/PrinterSim.h"
+#include "sim/SimStart.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -54,7 +55,8 @@ QList<QByteArray> splitWords(const QByteArray& text) {
 
 } // namespace
 
-PrinterSim::PrinterSim(QString model, int generation) : m_model(std::move(model)), m_generation(generation) {
+PrinterSim::PrinterSim(QString model, int generation, SimOptions options)
+    : m_model(std::move(model)), m_generation(generation) {
     const QByteArray m = m_model.toLatin1();
     m_texts["model"] = m;
     m_texts["printer"] = m;
@@ -62,6 +64,8 @@ PrinterSim::PrinterSim(QString model, int generation) : m_model(std::move(model)
     m_texts["printer_version"] = generation == 1 ? "V20.01" : "V10.01";
     m_texts["version"] = "1.0.0";
     m_texts["dpi"] = "203";
+    if (options.values) loadPlainStart(*this);
+    m_textNul = options.nul;
 }
 
 PrinterSim::~PrinterSim() {
@@ -77,11 +81,26 @@ QString PrinterSim::portString() const {
     return QStringLiteral("NET,127.0.0.1,%1").arg(m_port);
 }
 
+void PrinterSim::shrinkReceiveBuffer(int fd) const {
+    if (m_readIntervalMs <= 0) return;
+    // About one interval's bytes; the kernel doubles it and keeps a minimum.
+    const int bytes = std::max(m_readBytes.load(), 1);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+void PrinterSim::setReadRate(int bytes, int intervalMs) {
+    m_readBytes = std::max(bytes, 0);
+    m_readIntervalMs = std::max(intervalMs, 0);
+    wake();
+}
+
 bool PrinterSim::openListener() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Before listen(): the window the connections offer is sized from it.
+    shrinkReceiveBuffer(fd);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -348,8 +367,23 @@ void PrinterSim::run() {
             if (now < m_refuseUntilMs) timeout = int(std::min<int64_t>(timeout, m_refuseUntilMs - now));
         }
         std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        const int readIntervalMs = m_readIntervalMs;
         for (auto& c : m_conns) {
-            short ev = POLLIN;
+            // A slow line: input is taken only while this interval's bytes last.
+            bool takeInput = true;
+            if (readIntervalMs <= 0) {
+                c->readBudget = -1;
+            } else {
+                if (now >= c->readRefillMs) {
+                    c->readBudget = m_readBytes;
+                    c->readRefillMs = now + readIntervalMs;
+                }
+                if (c->readBudget == 0) {
+                    takeInput = false;
+                    timeout = std::min<int64_t>(timeout, c->readRefillMs - now);
+                }
+            }
+            short ev = takeInput ? POLLIN : 0;
             if (c->endless) ev |= POLLOUT;
             if (!c->out.empty()) {
                 const int64_t wait = c->out.front().dueMs - now;
@@ -374,6 +408,7 @@ void PrinterSim::run() {
             if (fd >= 0) {
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                shrinkReceiveBuffer(fd);
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
                 QByteArray greeting;
@@ -389,6 +424,8 @@ void PrinterSim::run() {
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             Conn& c = *m_conns[i - 2];
+            // A connection that failed or ended is read out whatever the rate.
+            if (fds[i].revents & (POLLHUP | POLLERR)) c.readBudget = -1;
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
                 handleInput(c);
             else if (const int64_t due = transferDeadline(c); due >= 0 && due <= nowMs())
@@ -432,8 +469,14 @@ void PrinterSim::handleInput(Conn& c) {
     char buf[8192];
     bool ended = false; // frames sent just before the close still count
     for (;;) {
-        const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+        size_t want = sizeof buf;
+        if (c.readBudget >= 0) {
+            if (c.readBudget == 0) break;
+            want = std::min(want, size_t(c.readBudget));
+        }
+        const ssize_t n = ::recv(c.fd, buf, want, MSG_DONTWAIT);
         if (n > 0) {
+            if (c.readBudget > 0) c.readBudget -= int(n);
             QByteArray chunk(buf, int(n));
             countReceived(c, chunk, ended);
             c.in.append(chunk);

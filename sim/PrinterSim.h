@@ -97,10 +97,23 @@ struct MesReply {
 // "MES <code>", then " +<payload hex> +<trailer hex>" when the request has either.
 QByteArray describeMesFrame(const Frame& f);
 
+// How a simulator starts. The plain start is the printer a user meets: it
+// answers every word and key the program asks in its generation, with values
+// the program's lists hold (SimStart.cpp), and ends every text answer with a
+// NUL byte. Tests that need a bare printer turn both off and load what they need.
+struct SimOptions {
+    bool values = true; // the plain start's values; off: only model, version and resolution
+    bool nul = true;    // text answers end with a NUL byte
+};
+inline constexpr SimOptions kBare{false, false};
+
 class PrinterSim {
 public:
-    // Generation 1 answers key frames, generation 2 ignores them; both answer getval.
-    explicit PrinterSim(QString model = QStringLiteral("SIM-200"), int generation = 2);
+    // A bare printer of generation 1 answers key frames, one of generation 2
+    // ignores them; both answer getval. The plain start answers keys in both.
+    explicit PrinterSim(QString model = QStringLiteral("SIM-200"), int generation = 2,
+                        SimOptions options = {});
+    explicit PrinterSim(SimOptions options) : PrinterSim(QStringLiteral("SIM-200"), 2, options) {}
     ~PrinterSim();
     PrinterSim(const PrinterSim&) = delete;
     PrinterSim& operator=(const PrinterSim&) = delete;
@@ -150,7 +163,7 @@ public:
     // After getval "<word>" the printer sends `chunk` every intervalMs until
     // the connection closes.
     void setStreamingAnswer(const QByteArray& word, const QByteArray& chunk, int intervalMs);
-    // Text answers (getval) end with a NUL byte while set; off at start.
+    // Text answers (getval) end with a NUL byte while set; at start as the options say.
     void setTextEndsWithNul(bool nul);
     // Raw data that no setRawAnswer line matches: answered with `reply`
     // (nothing while empty), or with its own bytes while echo is on.
@@ -276,6 +289,12 @@ public:
     void releaseHeld();
     // While set, connection attempts are refused (nothing listens).
     void setRefuseConnections(bool refuse);
+    // A printer on a slow line: at most `bytes` are taken from each connection
+    // every intervalMs (0 bytes: nothing is ever taken), and the receive
+    // buffer shrinks so that the sender feels it. intervalMs 0: no limit (at
+    // first). Set it before start(): the buffer size holds for connections
+    // accepted afterwards.
+    void setReadRate(int bytes, int intervalMs);
 
     // Frame log.
     std::vector<Frame> frames() const;
@@ -326,11 +345,14 @@ private:
         bool keyLength = false;  // the length of a key download comes next
         bool keyPayload = false; // the announced raw frame is the key
         bool screenHead = false; // the raw "NAME,SIZE," of a screen-file start comes next
+        int readBudget = -1;     // bytes still taken in this interval; -1: no limit
+        int64_t readRefillMs = 0;
     };
 
     void run();
     void wake();
     bool openListener();
+    void shrinkReceiveBuffer(int fd) const;
     void handleInput(Conn& c);
     void parseInput(Conn& c);
     void handleFrame(Conn& c, Frame frame);
@@ -407,6 +429,9 @@ private:
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
     bool m_refuse = false;
+    // Read by openListener(), which runs with and without m_mutex held.
+    std::atomic<int> m_readBytes{0};
+    std::atomic<int> m_readIntervalMs{0};
     bool m_fontRefuse = false;
     bool m_autoformSingle = false;
     bool m_autoformSwitchOk = false;

@@ -1,6 +1,5 @@
 // lablyn-printer-sim: a printer on 127.0.0.1 for trying the program without one.
 #include "sim/PrinterSim.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimSettings.h"
 
 #include <QCommandLineParser>
@@ -29,14 +28,22 @@ int main(int argc, char** argv) {
                       "bytes", "8388608"});
     parser.addOption({"printer-version", "Answer to getval \"version\".", "text"});
     parser.addOption({"version-beta", "Answer to getval \"version_beta\" (e.g. BETA23).", "text"});
-    parser.addOption({"nul", "End every text answer with a NUL byte."});
+    parser.addOption({"bare", "A bare printer: no values beyond model, version and resolution, keys only in "
+                              "generation 1, and text answers without the NUL byte at their end."});
+    parser.addOption({"no-nul", "Text answers without the NUL byte at their end."});
     parser.addOption({"ota-restart",
                       "The firmware update notice (do \"ota\") restarts the printer: the connection drops and "
                       "connections are refused for this many ms.",
                       "ms"});
     parser.addOption({"settings-profile",
-                      "Settings pages' values: \"gen2\", \"gen1\" (300 dpi), \"v10\" or \"unlock\".",
+                      "Settings pages' values other than the generation's own: \"gen2\", \"gen1\" (300 dpi), "
+                      "\"v10\" or \"unlock\".",
                       "profile"});
+    parser.addOption(
+        {"read-rate",
+         "A printer on a slow line: takes at most BYTES every MS milliseconds (960/1000 is about "
+         "9600 Bd; 0/1000 takes nothing).",
+         "BYTES/MS"});
     parser.process(app);
 
     bool ok = false;
@@ -80,9 +87,10 @@ int main(int argc, char** argv) {
     sigaddset(&sigs, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
 
-    sim::PrinterSim printer(parser.value("model"), generation);
-    sim::loadDefaultState(printer);
-    sim::loadStreamState(printer);
+    sim::SimOptions options;
+    if (parser.isSet("bare")) options = sim::kBare;
+    if (parser.isSet("no-nul")) options.nul = false;
+    sim::PrinterSim printer(parser.value("model"), generation, options);
     if (parser.isSet("settings-profile")) {
         const QString p = parser.value("settings-profile");
         const std::pair<const char*, sim::SettingsProfile> profiles[] = {
@@ -109,7 +117,6 @@ int main(int argc, char** argv) {
         printer.setText("version", parser.value("printer-version").toLatin1());
     if (parser.isSet("version-beta"))
         printer.setText("version_beta", parser.value("version-beta").toLatin1());
-    printer.setTextEndsWithNul(parser.isSet("nul"));
     if (parser.isSet("ota-restart")) {
         const int ms = parser.value("ota-restart").toInt(&ok);
         if (!ok || ms < 0) {
@@ -117,6 +124,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         printer.setOtaRestart(ms);
+    }
+    if (parser.isSet("read-rate")) {
+        const QStringList parts = parser.value("read-rate").split('/');
+        bool bytesOk = false, msOk = false;
+        const int bytes = parts.size() == 2 ? parts[0].toInt(&bytesOk) : -1;
+        const int ms = parts.size() == 2 ? parts[1].toInt(&msOk) : -1;
+        if (!bytesOk || !msOk || bytes < 0 || ms <= 0) {
+            std::fprintf(stderr, "--read-rate must be BYTES/MS, e.g. 960/1000\n");
+            return 2;
+        }
+        printer.setReadRate(bytes, ms);
     }
     if (!parser.isSet("quiet")) {
         printer.setObserver([](const sim::Frame& f) {

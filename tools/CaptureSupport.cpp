@@ -1,6 +1,7 @@
 #include "tools/CaptureSupport.h"
 
 #include "core/SlotGuard.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/ToolServices.h"
 
@@ -16,7 +17,7 @@ HeldCapturePort::~HeldCapturePort() {
 
 bool HeldCapturePort::open() {
     if (m_open) return true;
-    if (!m_token && !TakeToolPortToken()) {
+    if (!m_token && !PortHolder::instance().take(this)) {
         ShowToolPortBusy();
         return false;
     }
@@ -29,7 +30,7 @@ bool HeldCapturePort::open() {
 void HeldCapturePort::close() {
     if (m_open) ClosePort();
     m_open = false;
-    if (m_token) ReleaseToolPortToken();
+    if (m_token) PortHolder::instance().give(this);
     m_token = false;
 }
 

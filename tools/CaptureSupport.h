@@ -5,19 +5,21 @@
 #include <QByteArray>
 #include <functional>
 
-// The current port with the tools' token, held across handlers.
+// The current port with the port holder, held across handlers.
 class HeldCapturePort {
 public:
     HeldCapturePort() = default;
     ~HeldCapturePort();
     HeldCapturePort(const HeldCapturePort&) = delete;
     HeldCapturePort& operator=(const HeldCapturePort&) = delete;
-    // Takes the token (busy box when held elsewhere), then opens the port (its
+    // Takes the holder (busy box when held elsewhere), then opens the port (its
     // box on failure); false with nothing held.
     bool open();
-    // Closes the port when this holds it open, then lets go of the token.
+    // Closes the port when this holds it open, then lets go of the holder.
     void close();
     bool isOpen() const { return m_open; }
+    // Whom a reader thread acts for (PortActing) while this holds the port.
+    const void* holder() const { return this; }
 
 private:
     bool m_open = false;

@@ -4,12 +4,15 @@
 #include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 int gRecoveryPauseMs = 6000;
@@ -137,31 +140,12 @@ QString ConsoleEngine::CountCaption(const QString& repeatText, int count, const 
 
 // ---- exchanges ----
 
-void ConsoleEngine::SetRecoveryPauseForTests(int ms) {
-    gRecoveryPauseMs = ms;
-}
+namespace {
 
-ConsoleEngine::ConsoleEngine(Flavor flavor, QTimer* sendTimer, Hooks hooks, QObject* parent)
-    : QObject(parent), m_flavor(flavor), m_sendTimer(sendTimer), m_recoveryTimer(new QTimer(this)),
-      m_hooks(std::move(hooks)) {
-    // One tick re-arms the next, so a slow printer never piles ticks up.
-    m_sendTimer->stop();
-    m_sendTimer->setSingleShot(true);
-    connect(m_sendTimer, &QTimer::timeout, this, [this] { timSendTimer(); });
-    m_recoveryTimer->setSingleShot(true);
-    connect(m_recoveryTimer, &QTimer::timeout, this, [this] { recover(); });
-}
-
-ConsoleEngine::~ConsoleEngine() {
-    m_hooks = {};
-    if (m_running) endRun(false);
-}
-
-bool ConsoleEngine::open() {
-    if (m_flavor == Flavor::Page) return OpenCurrentPortChecked();
-    // The raw flavours open the port themselves: a download holding it is kept from them too.
-    QString busy;
-    if (RefusePortOpen(busy, true)) return false;
+// What runs on the worker, by flavour. Boxes asked for there reach the window
+// in their turn.
+bool openPort(ConsoleEngine::Flavor flavor) {
+    if (flavor == ConsoleEngine::Flavor::Page) return OpenCurrentPortChecked();
     const int r = PrtPortOpen(gPortString);
     gLastPortError = r;
     if (r == 0) return true;
@@ -169,19 +153,19 @@ bool ConsoleEngine::open() {
     return false;
 }
 
-void ConsoleEngine::close() {
-    if (m_flavor == Flavor::Page)
+void closePort(ConsoleEngine::Flavor flavor) {
+    if (flavor == ConsoleEngine::Flavor::Page)
         ClosePort();
     else
         gLastPortError = PrtPortClose();
 }
 
-QByteArray ConsoleEngine::readAnswer(int length) {
+QByteArray readAnswer(ConsoleEngine::Flavor flavor, int length) {
     length = std::clamp(length, 1, kMaxReadLength);
     QByteArray buf(length, '\0');
     auto* data = reinterpret_cast<uint8_t*>(buf.data());
     int got = 0;
-    if (m_flavor == Flavor::Page) {
+    if (flavor == ConsoleEngine::Flavor::Page) {
         WaitAfterWrite(QStringLiteral("DL"), AnswerEnd::byteCount(length));
         ReadExact(data, length, &got);
     } else {
@@ -192,64 +176,142 @@ QByteArray ConsoleEngine::readAnswer(int length) {
     return buf;
 }
 
+int writeBytes(const QByteArray& bytes) {
+    const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+    gLastPortError = r;
+    return r;
+}
+
+} // namespace
+
+void ConsoleEngine::SetRecoveryPauseForTests(int ms) {
+    gRecoveryPauseMs = ms;
+}
+
+ConsoleEngine::ConsoleEngine(Flavor flavor, QTimer* sendTimer, Hooks hooks, QObject* parent)
+    : QObject(parent), m_flavor(flavor), m_sendTimer(sendTimer), m_recoveryTimer(new QTimer(this)),
+      m_hooks(std::move(hooks)), m_job(new ToolJob(this)) {
+    // One tick re-arms the next once its exchange has ended, so a slow printer never piles ticks up.
+    m_sendTimer->stop();
+    m_sendTimer->setSingleShot(true);
+    connect(m_sendTimer, &QTimer::timeout, this, [this] { timSendTimer(); });
+    m_recoveryTimer->setSingleShot(true);
+    connect(m_recoveryTimer, &QTimer::timeout, this, [this] { recover(); });
+}
+
+ConsoleEngine::~ConsoleEngine() {
+    m_hooks = {};
+    m_running = false;
+    if (m_sendTimer) m_sendTimer->stop();
+    m_recoveryTimer->stop();
+    // An exchange in flight ends at its stop; then the run's port is closed.
+    m_job->stop();
+    finishEnd();
+}
+
+bool ConsoleEngine::busy() const {
+    return m_running || m_job->running();
+}
+
+void ConsoleEngine::becameIdle() {
+    if (!busy() && m_hooks.idle) m_hooks.idle();
+}
+
 bool ConsoleEngine::SendOnce(const QByteArray& bytes, int readLength) {
-    ToolPortGuard token;
-    if (!token.ok() || m_running) return false;
+    if (busy()) return false;
     m_reconnectFailures = 0;
     m_sendBytes = bytes;
     m_readLength = readLength;
     m_sendCount = 0;
-    if (!open()) return false;
     const bool readBack = readBackOn();
-    // What was pending belongs to an earlier command, not to this one's answer.
-    if (readBack) PrtDiscardStaleInput();
-    const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
-    gLastPortError = r;
-    if (r != 0) {
-        close();
-        ShowWriteFailed();
-        return false;
-    }
-    if (readBack) {
-        const QByteArray answer = readAnswer(readLength);
-        if (answer.isEmpty())
-            ShowToolError(gErrTexts.ReadData);
-        else if (m_hooks.appendRead)
-            m_hooks.appendRead(ReadBackText(answer));
-    }
-    close();
-    return true;
+    const Flavor flavor = m_flavor;
+    return m_job->start(
+        [this, flavor, bytes, readBack, readLength](ToolJobControl& job) {
+            if (!openPort(flavor)) return;
+            // What was pending belongs to an earlier command, not to this one's answer.
+            if (readBack) PrtDiscardStaleInput();
+            if (writeBytes(bytes) != 0) {
+                closePort(flavor);
+                ShowWriteFailed();
+                return;
+            }
+            job.post([this] {
+                if (m_hooks.sent) m_hooks.sent();
+            });
+            QByteArray answer;
+            if (readBack && !job.cancelled()) answer = readAnswer(flavor, readLength);
+            closePort(flavor);
+            // A stopped read says nothing: the operator ended it.
+            if (!readBack || job.cancelled()) return;
+            if (answer.isEmpty()) {
+                ShowToolError(gErrTexts.ReadData);
+                return;
+            }
+            job.post([this, text = ReadBackText(answer)] {
+                if (m_hooks.appendRead) m_hooks.appendRead(text);
+            });
+        },
+        [this] { becameIdle(); });
 }
 
 bool ConsoleEngine::StartRepeat(const QByteArray& bytes, int intervalMs, int readLength) {
-    if (m_running) return false;
-    auto token = std::make_unique<ToolPortGuard>();
-    if (!token->ok()) return false;
+    if (busy()) return false;
+    if (!m_job->holdPort()) return false;
     m_reconnectFailures = 0;
     m_sendBytes = bytes;
     m_readLength = readLength;
     m_sendCount = 0;
-    if (!open()) return false;
-    m_runToken = std::move(token);
     m_running = true;
+    m_portOpen = false;
     m_sendTimer->setInterval(std::max(intervalMs, 1));
-    m_sendTimer->start();
-    return true;
+    const Flavor flavor = m_flavor;
+    const bool started = m_job->start(
+        [this, flavor](ToolJobControl& job) {
+            const bool opened = openPort(flavor);
+            job.post([this, opened] { m_portOpen = opened; });
+        },
+        [this] {
+            if (m_running && !m_portOpen) m_running = false; // its box tells why
+            if (!m_running) return finishEnd();
+            if (m_sendTimer) m_sendTimer->start();
+        });
+    if (!started) {
+        m_running = false;
+        m_job->releasePort();
+    }
+    return started;
 }
 
 void ConsoleEngine::timSendTimer() {
     if (!m_running) return;
-    const int r =
-        PrtWriteData(reinterpret_cast<const uint8_t*>(m_sendBytes.constData()), int(m_sendBytes.size()));
-    gLastPortError = r;
-    if (r != 0) {
-        failedWrite();
+    const bool readBack = readBackOn();
+    const int length = m_readLength;
+    const QByteArray bytes = m_sendBytes;
+    const Flavor flavor = m_flavor;
+    auto tick = std::make_shared<Tick>();
+    const bool started = m_job->start(
+        [flavor, bytes, readBack, length, tick](ToolJobControl& job) {
+            tick->write = writeBytes(bytes);
+            if (tick->write == 0 && readBack && !job.cancelled()) tick->answer = readAnswer(flavor, length);
+        },
+        [this, tick] { tickEnded(*tick); });
+    if (!started) {
+        // The port was taken from the run (the busy box says so): it is the other job's now.
+        m_portOpen = false;
+        endRun();
+    }
+}
+
+void ConsoleEngine::tickEnded(const Tick& tick) {
+    if (!m_running) return finishEnd(); // stopped meanwhile
+    if (tick.write == kPortHeldResult) {
+        m_portOpen = false;
+        endRun();
+        ShowPortBusy();
         return;
     }
-    if (readBackOn()) {
-        const QByteArray answer = readAnswer(m_readLength);
-        if (!answer.isEmpty() && m_hooks.appendRead) m_hooks.appendRead(ReadBackText(answer));
-    }
+    if (tick.write != 0) return failedWrite();
+    if (!tick.answer.isEmpty() && m_hooks.appendRead) m_hooks.appendRead(ReadBackText(tick.answer));
     ++m_sendCount;
     if (m_hooks.sendCounted) m_hooks.sendCounted(m_sendCount);
     if (!m_running) return; // stopped from a hook
@@ -258,7 +320,7 @@ void ConsoleEngine::timSendTimer() {
         Stop();
         return;
     }
-    m_sendTimer->start();
+    if (m_sendTimer) m_sendTimer->start();
 }
 
 void ConsoleEngine::failedWrite() {
@@ -275,44 +337,79 @@ void ConsoleEngine::failedWrite() {
 
 void ConsoleEngine::recover() {
     if (!m_running) return;
-    ClosePortDelayed();
-    QString error;
-    if (!OpenCurrentPortEx(error, false)) {
-        ++m_reconnectFailures;
-        if (m_hooks.reconnectFailed) m_hooks.reconnectFailed(m_reconnectFailures);
+    auto reopened = std::make_shared<bool>(false);
+    const bool started = m_job->start(
+        [reopened](ToolJobControl&) {
+            ClosePortDelayed();
+            QString error;
+            *reopened = OpenCurrentPortEx(error, false);
+        },
+        [this, reopened] {
+            if (!m_running) return finishEnd();
+            m_portOpen = *reopened;
+            if (!*reopened) {
+                ++m_reconnectFailures;
+                if (m_hooks.reconnectFailed) m_hooks.reconnectFailed(m_reconnectFailures);
+            }
+            if (m_running && m_sendTimer) m_sendTimer->start();
+        });
+    if (!started) {
+        m_portOpen = false;
+        endRun();
     }
-    if (m_running) m_sendTimer->start();
 }
 
 void ConsoleEngine::Stop() {
-    if (m_running) endRun(true);
+    if (m_running) return endRun();
+    m_job->cancel(); // a single exchange ends at its next check
 }
 
-void ConsoleEngine::endRun(bool notify) {
+void ConsoleEngine::endRun() {
     m_running = false;
-    m_sendTimer->stop();
+    if (m_sendTimer) m_sendTimer->stop();
     m_recoveryTimer->stop();
-    close();
-    m_runToken.reset();
-    if (notify && m_hooks.runEnded) m_hooks.runEnded();
+    // An exchange in flight is asked to stop; its end closes the port.
+    if (m_job->running()) return m_job->cancel();
+    finishEnd();
 }
 
-void ConsoleEngine::ReadOnDemand(int readLength) {
-    ToolPortGuard token;
-    if (!token.ok()) return;
+void ConsoleEngine::finishEnd() {
+    if (m_portOpen) {
+        // No exchange runs now, and the run still holds the port.
+        m_job->actHere([this] { closePort(m_flavor); });
+        m_portOpen = false;
+    }
+    m_job->releasePort();
+    becameIdle();
+}
+
+bool ConsoleEngine::ReadOnDemand(int readLength) {
+    if (busy()) {
+        ShowPortBusy();
+        return false;
+    }
     m_readLength = readLength;
-    if (!open()) return;
-    const int length = std::clamp(readLength, 1, kMaxReadLength);
-    QByteArray buf(length, '\0');
-    auto* data = reinterpret_cast<uint8_t*>(buf.data());
-    int got = 0;
-    if (m_flavor == Flavor::Page)
-        ReadExact(data, length, &got);
-    else
-        PrtReadDataTimeout(data, length, got, 2, 100);
-    buf.truncate(std::clamp(got, 0, length));
-    close();
-    if (buf.isEmpty() || !m_hooks.appendRead) return;
-    // The page marks the end of each read with one more blank.
-    m_hooks.appendRead(ReadBackText(buf) + (m_flavor == Flavor::Page ? QStringLiteral(" ") : QString()));
+    const Flavor flavor = m_flavor;
+    return m_job->start(
+        [this, flavor, readLength](ToolJobControl& job) {
+            if (!openPort(flavor)) return;
+            const int length = std::clamp(readLength, 1, kMaxReadLength);
+            QByteArray buf(length, '\0');
+            auto* data = reinterpret_cast<uint8_t*>(buf.data());
+            int got = 0;
+            if (flavor == Flavor::Page)
+                ReadExact(data, length, &got);
+            else
+                PrtReadDataTimeout(data, length, got, 2, 100);
+            buf.truncate(std::clamp(got, 0, length));
+            closePort(flavor);
+            if (buf.isEmpty()) return;
+            // The page marks the end of each read with one more blank.
+            const QString text =
+                ReadBackText(buf) + (flavor == Flavor::Page ? QStringLiteral(" ") : QString());
+            job.post([this, text] {
+                if (m_hooks.appendRead) m_hooks.appendRead(text);
+            });
+        },
+        [this] { becameIdle(); });
 }

@@ -2,17 +2,18 @@
 // The raw-command consoles (the window's console page and the stand-alone
 // dialog) without their widgets: page text to bytes and back, the numbers of
 // their edits, and the exchanges with the printer: a single send, a repeated
-// send on the owner's timer, a read on demand. What they send is exactly what
-// the operator typed; that is their job.
+// send on the owner's timer, a read on demand, each on a worker. What they
+// send is exactly what the operator typed; that is their job.
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QTimer;
-class ToolPortGuard;
+class ToolJob;
 
 class ConsoleEngine : public QObject {
     Q_OBJECT
@@ -51,31 +52,46 @@ public:
     // and reads with ReadExact; the dialog opens the library port itself
     // ("<open failed>:<code>") and reads once.
     enum class Flavor { Page, Dialog };
+    // Everything but readBack, reconnect and stopCount is told on the owner's
+    // thread; those three are asked there before each exchange.
     struct Hooks {
-        std::function<bool()> readBack;  // read an answer after each send (asked at each send)
+        std::function<bool()> readBack;  // read an answer after each send
         std::function<bool()> reconnect; // page: reconnect after a failed repeated write
         // page: the stop count, asked after each repeated send (nullopt: none)
         std::function<std::optional<int>()> stopCount;
         std::function<void(const QString&)> appendRead; // answer text for the answer area
+        std::function<void()> sent;                     // a single send went out
         std::function<void(int)> sendCounted;           // repeated sends so far
         std::function<void(int)> reconnectFailed;       // failed reconnections so far
-        std::function<void()> runEnded;                 // a repeated run has stopped
+        std::function<void()> idle; // a run or a single exchange has ended; nothing runs now
     };
     // sendTimer is the owner's repeat timer; the engine makes it single-shot.
     ConsoleEngine(Flavor flavor, QTimer* sendTimer, Hooks hooks, QObject* parent = nullptr);
     ~ConsoleEngine() override;
 
-    // Opens the port, writes the bytes once, reads an answer when asked
-    // ("_Err_ReadData" when none came) and closes. False when nothing went out.
+    // The exchanges run on the engine's worker: the window stays live while
+    // the printer answers slowly or not at all, and Stop ends them.
+    //
+    // A single send: opens the port, writes the bytes once, reads an answer
+    // when asked ("_Err_ReadData" when none came) and closes. False when it
+    // did not start (the port is held by another job: the busy box; or the
+    // engine is busy).
     bool SendOnce(const QByteArray& bytes, int readLength);
-    // Opens the port and keeps it for a repeated run: one write per tick of
-    // the send timer. False (nothing started) when the port did not open.
+    // A repeated run: the run holds the port from its start to its end, so no
+    // other job gets between its writes; the port opens on the worker and
+    // stays open, one write per tick of the send timer. False when nothing
+    // started. A port that does not open ends the run with its box.
     bool StartRepeat(const QByteArray& bytes, int intervalMs, int readLength);
-    // Ends a run: timers stopped, port closed.
+    // Ends a run, or cancels a single exchange; the port is closed as soon as
+    // no exchange runs.
     void Stop();
     bool running() const { return m_running; }
-    // Opens, reads what the printer has sent, shows it, closes.
-    void ReadOnDemand(int readLength);
+    // A run or a single exchange is under way.
+    bool busy() const;
+    // Opens, reads what the printer has sent, shows it, closes. False (busy
+    // box) while the engine or another job holds the port.
+    bool ReadOnDemand(int readLength);
+    ToolJob& job() const { return *m_job; }
 
     // Figures of the current run.
     const QByteArray& sendBytes() const { return m_sendBytes; }
@@ -87,21 +103,26 @@ public:
     static void SetRecoveryPauseForTests(int ms);
 
 private:
-    bool open();
-    void close();
+    struct Tick {
+        int write = 0;
+        QByteArray answer;
+    };
     bool readBackOn() const { return m_hooks.readBack && m_hooks.readBack(); }
-    QByteArray readAnswer(int length);
     void timSendTimer();
+    void tickEnded(const Tick& tick);
     void failedWrite();
     void recover();
-    void endRun(bool notify);
+    void endRun();
+    void finishEnd();
+    void becameIdle();
 
     Flavor m_flavor;
-    QTimer* m_sendTimer;
+    QPointer<QTimer> m_sendTimer;
     QTimer* m_recoveryTimer;
     Hooks m_hooks;
-    std::unique_ptr<ToolPortGuard> m_runToken;
+    ToolJob* m_job;
     bool m_running = false;
+    bool m_portOpen = false; // the run's port, as the window knows it
     QByteArray m_sendBytes;
     int m_readLength = 0;
     int m_sendCount = 0;

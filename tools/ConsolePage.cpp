@@ -7,6 +7,9 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
+#include "tools/PortStarters.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QCheckBox>
@@ -65,8 +68,17 @@ ConsolePage::ConsolePage(const MainWindowContext& window, QObject* owner)
             ToolText(QStringLiteral("FormCommandTest_chkRecycle")), n, m_countWord));
     };
     hooks.reconnectFailed = [this](int n) { c.lblRecycleTimes->setText(QString::number(n) + m_countWord); };
-    hooks.runEnded = [this] { c.btnSend->setText(m_sendCaption); };
+    hooks.sent = [this] {
+        c.lblSendTip->show();
+        c.timHintTip->start();
+    };
+    hooks.idle = [this] { c.btnSend->setText(m_sendCaption); };
     m_engine = new ConsoleEngine(ConsoleEngine::Flavor::Page, c.timSend, std::move(hooks), this);
+    // Send stays while the console's own run holds the port: it is the run's Stop.
+    auto* send = new PortStarters(this, [this] { return PortHolder::instance().heldBy(&m_engine->job()); });
+    send->add(c.btnSend);
+    auto* read = new PortStarters(this);
+    read->add(c.btnReadData);
 
     chooseFile = [this] { return ToolOpenFileName(c.btnLoadFile->window(), QString()); };
 
@@ -175,7 +187,8 @@ bool ConsolePage::CreateSendByteArray() {
 }
 
 void ConsolePage::btnSendClick() {
-    if (m_engine->running()) {
+    // While a send or a run is under way the button is its Stop.
+    if (m_engine->busy()) {
         m_engine->Stop();
         return;
     }
@@ -205,10 +218,7 @@ void ConsolePage::btnSendClick() {
         c.txtSleepTime->setEnabled(true);
         return;
     }
-    if (m_engine->SendOnce(ConsoleSendBytes, ConsoleReadLength)) {
-        c.lblSendTip->show();
-        c.timHintTip->start();
-    }
+    if (m_engine->SendOnce(ConsoleSendBytes, ConsoleReadLength)) c.btnSend->setText(m_stopCaption);
     c.txtSleepTime->setEnabled(false);
 }
 
@@ -216,7 +226,7 @@ void ConsolePage::btnReadDataClick() {
     const std::optional<int> length = ConsoleEngine::WholeNumber(c.txtReadLen->text());
     if (!length) return;
     ConsoleReadLength = *length;
-    m_engine->ReadOnDemand(ConsoleReadLength);
+    if (m_engine->ReadOnDemand(ConsoleReadLength)) c.btnSend->setText(m_stopCaption);
 }
 
 void ConsolePage::chkRecycleClick() {
@@ -267,7 +277,7 @@ void ConsolePage::ApplyLanguage() {
     m_sendCaption = text("FormCommandTest_btnSend1");
     m_stopCaption = text("FormCommandTest_btnSend2");
     m_countWord = text("FormCommandTest_lblRecycleTimes");
-    c.btnSend->setText(m_engine->running() ? m_stopCaption : m_sendCaption);
+    c.btnSend->setText(m_engine->busy() ? m_stopCaption : m_sendCaption);
 
     QString label = ToolText(QStringLiteral("Lang_All_00210275_11"));
     if (gToolType != QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_ULVARA"))

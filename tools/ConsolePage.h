@@ -81,6 +81,8 @@ public:
     int ConsoleSendCount() const { return m_engine->sendCount(); }
     int ConsoleReconnectFailures() const { return m_engine->reconnectFailures(); }
     bool running() const { return m_engine->running(); }
+    // A send, a read or a run is under way on the console's worker.
+    bool busy() const { return m_engine->busy(); }
 
     // The file chooser of Load (tests replace it); empty: cancelled.
     std::function<QString()> chooseFile;

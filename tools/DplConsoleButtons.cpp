@@ -11,6 +11,7 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -75,30 +78,40 @@ void DplConsoleButtons::SetConrolCode(QPushButton* sender) {
     if (sender == c.btnAlternate) index = 1;
     if (sender == c.btnAlternate2) index = 2;
     if (index < 0) return;
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    if (!KeyOpenCurrentPort()) return;
+    if (RefuseWhilePortHeld()) return;
     const QString model = gQarnVar ? gQarnVar->GetPrtModelName() : QString();
     const bool keyForm = ProtocolGen == 1;
     const bool numeric = keyForm || inNumericGroup(model);
+    const bool factory = gNotFactory == 0;
     const uint8_t access = uint8_t(gNotFactory);
-    bool failed = false;
-    uint8_t ok = 0;
-    if (gNotFactory == 0 && numeric) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
-    TDplControlCodes& codes = DplControlCodes();
-    codes.DplControlCodeSet = DplControlCodeName(index);
-    if (keyForm)
-        failed |= SetKeyByte(kvtByte, ok, access, ParamIds::DplControlCodes, index) != 0;
-    else
-        failed |= SendSetValLower(CmdWord("control_codes"), codes.DplControlCodeSet.toLatin1()) != 0;
-    SetDplControlChars();
-    if (numeric) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
-    DrainInput();
-    KeyClosePort();
-    if (failed)
-        ShowWriteFailed();
-    else if (gGlobalVar)
-        gGlobalVar->ShowMessageForm(ToolText(QStringLiteral("msgSSC")), 113, 396);
+    const QString set = DplControlCodeName(index);
+    // The set goes out on the console's worker; the buttons take its characters once it went.
+    auto outcome = std::make_shared<std::optional<bool>>();
+    RunToolWork(
+        this,
+        [keyForm, numeric, factory, access, index, set, outcome](ToolJobControl&) {
+            if (!KeyOpenCurrentPort()) return;
+            bool failed = false;
+            uint8_t ok = 0;
+            if (factory && numeric) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
+            if (keyForm)
+                failed |= SetKeyByte(kvtByte, ok, access, ParamIds::DplControlCodes, index) != 0;
+            else
+                failed |= SendSetValLower(CmdWord("control_codes"), set.toLatin1()) != 0;
+            if (numeric) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
+            DrainInput();
+            KeyClosePort();
+            *outcome = failed;
+        },
+        [this, set, outcome] {
+            if (!outcome->has_value()) return; // the port did not open: its box was shown
+            DplControlCodes().DplControlCodeSet = set;
+            SetDplControlChars();
+            if (**outcome)
+                ShowWriteFailed();
+            else if (gGlobalVar)
+                gGlobalVar->ShowMessageForm(ToolText(QStringLiteral("msgSSC")), 113, 396);
+        });
 }
 
 void DplConsoleButtons::SetDplControlChars() {

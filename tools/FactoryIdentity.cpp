@@ -6,12 +6,17 @@
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/PortStarters.h"
+#include "tools/ToolBusyPanel.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 #include "tools/Unit5.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <memory>
 
 FactoryIdentityControls FactoryIdentityControls::Of(const MainWindowContext& w) {
     FactoryIdentityControls c;
@@ -26,32 +31,51 @@ FactoryIdentity::FactoryIdentity(const MainWindowContext& window, QObject* owner
     : FactoryIdentity(FactoryIdentityControls::Of(window), owner) {}
 
 FactoryIdentity::FactoryIdentity(FactoryIdentityControls controls, QObject* owner)
-    : QObject(owner), c(std::move(controls)) {
-    if (c.Button9)
+    : QObject(owner), c(std::move(controls)), m_job(new ToolJob(this)),
+      m_busy(new ToolBusyPanel(c.window, c.pnlWaiting, m_job, this)) {
+    if (c.Button9) {
         connect(c.Button9, &QPushButton::clicked, this,
                 [this] { SlotGuard(QStringLiteral("20240701_360101"), [this] { Button9Click(); }); });
+        (new PortStarters(this))->add(c.Button9);
+    }
+}
+
+bool FactoryIdentity::busy() const {
+    return m_job->running() || m_refreshing;
 }
 
 void FactoryIdentity::Button9Click() {
-    {
-        ToolPortGuard token;
-        if (!token.ok()) return;
-        if (InVersionQueryList(CurrentPrtModel())) {
-            // A printer that cannot be reached answers nothing: generation 1,
-            // and the dialog's own open reports the port.
-            QString unreachable;
-            ToolSession port(ToolSession::Kind::CurrentPort, unreachable);
-            ProtocolGen = port.ok() ? DetectProtocolGen() : 1;
-        } else {
-            ProtocolGen = DetectProtocolGen();
-        }
-    }
+    if (busy()) return;
+    // The generation is asked on the worker; the dialog opens once the port is free again.
+    auto generation = std::make_shared<int>(ProtocolGen.load());
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
+    const bool started = m_job->start(
+        [generation](ToolJobControl&) {
+            if (InVersionQueryList(CurrentPrtModel())) {
+                // A printer that cannot be reached answers nothing: generation 1,
+                // and the dialog's own open reports the port.
+                QString unreachable;
+                ToolSession port(ToolSession::Kind::CurrentPort, unreachable);
+                *generation = port.ok() ? DetectProtocolGen() : 1;
+            } else {
+                *generation = DetectProtocolGen();
+            }
+        },
+        [this, generation] {
+            m_busy->hide();
+            ProtocolGen = *generation;
+            openDialog();
+        });
+    if (!started) m_busy->hide();
+}
+
+void FactoryIdentity::openDialog() {
     bool setDone = false;
     {
         // The port is closed and free for others however the dialog ends.
         struct Release {
             ~Release() {
-                ClosePort();
+                if (PortHolder::instance().mayUseHere()) ClosePort();
                 gPortOpen = 0;
             }
         } release;
@@ -60,16 +84,17 @@ void FactoryIdentity::Button9Click() {
         setDone = dialog.FSetDone;
     }
     if (!setDone) return;
-    struct Busy {
-        explicit Busy(const FactoryIdentityControls& c) {
-            if (gGlobalVar)
-                gGlobalVar->ShowBusyPanel(c.window, c.pnlWaiting, 430,
-                                          ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
-        }
-        ~Busy() {
-            if (gGlobalVar) gGlobalVar->HideBusyPanel();
-        }
-    } busy(c);
-    ToolPause(1000);
-    if (c.refreshConnectionInfo) c.refreshConnectionInfo();
+    // The printer restarts after a write: the connection is read again a second later.
+    m_refreshing = true;
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
+    ToolPauseThen(this, 1000, [this] {
+        struct Done {
+            FactoryIdentity* self;
+            ~Done() {
+                self->m_busy->hide();
+                self->m_refreshing = false;
+            }
+        } done{this};
+        if (c.refreshConnectionInfo) c.refreshConnectionInfo();
+    });
 }

@@ -8,6 +8,8 @@
 class QLabel;
 class QPushButton;
 class QWidget;
+class ToolBusyPanel;
+class ToolJob;
 struct MainWindowContext;
 
 struct FactoryIdentityControls {
@@ -24,8 +26,16 @@ public:
     FactoryIdentity(const MainWindowContext& window, QObject* owner);
     FactoryIdentity(FactoryIdentityControls controls, QObject* owner);
 
+    // Asks the generation on a worker, then opens the dialog.
     void Button9Click();
+    // The generation read or the refresh after a write is under way.
+    bool busy() const;
 
 private:
+    void openDialog();
+
     FactoryIdentityControls c;
+    ToolJob* m_job;
+    ToolBusyPanel* m_busy;
+    bool m_refreshing = false;
 };

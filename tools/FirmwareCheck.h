@@ -2,6 +2,7 @@
 // The firmware version check: the printer's version read, the latest-release
 // look-up (through the optional command library) and the check both the
 // firmware page and the version-check dialog run.
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -45,7 +46,40 @@ struct FirmwareCheckPlace {
     std::function<void(const QString&)> showCurrent;
     std::function<void(const QString&)> showLatest;
 };
-void RunFirmwareCheck(const FirmwareCheckPlace& place);
+
+// Runs checks for its owner: the version read on a tool job (the port held
+// for it alone), then the look-up on a worker of its own (the port free
+// again), the results and the boxes on the owner's thread. The hour-glass
+// and, when a busy panel is given, the panel with Cancel show meanwhile.
+class ToolJob;
+class ToolBusyPanel;
+class Worker;
+class QLabel;
+class QWidget;
+class FirmwareCheckRun : public QObject {
+    Q_OBJECT
+public:
+    explicit FirmwareCheckRun(QObject* owner, QWidget* window = nullptr, QLabel* pnlWaiting = nullptr);
+    ~FirmwareCheckRun() override;
+    // False when a check runs, or (with the busy box) when another job holds the port.
+    bool start(const FirmwareCheckPlace& place);
+    void cancel();
+    bool running() const { return m_running; }
+    ToolJob& job() const { return *m_job; }
+
+private:
+    void versionRead(const QString& current, bool ok, bool portOpened, const QString& failure);
+    void lookedUp(bool found, QString latest, const QString& address, const QString& failure);
+    void end();
+
+    FirmwareCheckPlace m_place;
+    ToolJob* m_job;
+    Worker* m_lookup;
+    ToolBusyPanel* m_busy;
+    QString m_current;
+    bool m_running = false;
+    bool m_cancelled = false;
+};
 
 // The system page's version-check dialog for the current model, run modally.
 void ShowVersionCheckDialog();

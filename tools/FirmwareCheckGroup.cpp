@@ -3,9 +3,12 @@
 #include "app/MainWindowContext.h"
 #include "app/mdlQarnVar.h"
 #include "core/SlotGuard.h"
+#include "printer/PortHolder.h"
 #include "tools/FirmwareCheck.h"
+#include "tools/PortStarters.h"
 #include "tools/ToolServices.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,6 +22,11 @@ FirmwareCheckGroup::FirmwareCheckGroup(MainWindowContext& context, QObject* pare
             [this] { SlotGuard(QStringLiteral("20200819_172701"), [this] { btnCheckPrtFwVerClick(); }); });
     connect(m_check, &QPushButton::clicked, this,
             [this] { SlotGuard(QStringLiteral("20200819_165001"), [this] { btnChkPrtFwVerClick(); }); });
+    m_run = new FirmwareCheckRun(this, w.window, w.control<QLabel>(QStringLiteral("pnlWaiting")));
+    // Greyed while another job holds the port.
+    auto* starters = new PortStarters(this, [this] { return PortHolder::instance().heldBy(&m_run->job()); });
+    starters->add(m_check);
+    starters->add(w.control<QPushButton>(QStringLiteral("btnCheckPrtFwVer")));
     // Nothing is offered until a model says so.
     OfferLookup(false);
 }
@@ -32,6 +40,7 @@ void FirmwareCheckGroup::ShowVersionCheckDialog() {
 }
 
 void FirmwareCheckGroup::btnChkPrtFwVerClick() {
+    if (m_run->running()) return;
     auto* current = w.control<QLineEdit>(QStringLiteral("edtPFwCurrVer"));
     auto* version = w.control<QLineEdit>(QStringLiteral("txtVersion"));
     current->clear();
@@ -43,11 +52,8 @@ void FirmwareCheckGroup::btnChkPrtFwVerClick() {
         current->setText(text);
         version->setText(text);
     };
-    place.showLatest = [this](const QString& text) {
-        m_latest->setText(text);
-        m_latest->repaint();
-    };
-    RunFirmwareCheck(place);
+    place.showLatest = [this](const QString& text) { m_latest->setText(text); };
+    m_run->start(place);
 }
 
 void FirmwareCheckGroup::OfferLookup(bool granted) {

@@ -8,6 +8,7 @@
 struct MainWindowContext;
 class QLineEdit;
 class QPushButton;
+class FirmwareCheckRun;
 
 class FirmwareCheckGroup : public QObject {
 public:
@@ -27,10 +28,13 @@ public:
     // The latest-version box, as the start-up's check fills it.
     void SetLatestText(const QString& text);
     void AppendLatestText(const QString& text);
+    // The check under way (tests wait for it).
+    FirmwareCheckRun& run() const { return *m_run; }
 
 private:
     MainWindowContext& w;
     QPushButton* m_check = nullptr;
     QLineEdit* m_latest = nullptr;
     QLineEdit* m_note = nullptr;
+    FirmwareCheckRun* m_run = nullptr;
 };

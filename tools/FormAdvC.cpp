@@ -6,6 +6,7 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormAdvC.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QRegularExpressionValidator>
+#include <memory>
 
 TForm3::TForm3(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::FormAdvC>()) {
     ui->setupUi(this);
@@ -43,13 +45,21 @@ void TForm3::FormShow() {
 }
 
 void TForm3::btnSetClick() {
-    if (!OpenCurrentPort()) return; // the dialog stays for another try
-    bool failed = SendSetValLower(CmdWord("calibration_paper_len"), Codepage::toAnsi(ui->Edit6->text())) != 0;
-    failed |= SendSetValLower(CmdWord("calibration_gap_len"), Codepage::toAnsi(ui->Edit7->text())) != 0;
-    ClosePortDelayed();
-    if (failed) {
-        ShowWriteFailed();
-        return;
-    }
-    accept();
+    const QByteArray paper = Codepage::toAnsi(ui->Edit6->text());
+    const QByteArray gap = Codepage::toAnsi(ui->Edit7->text());
+    // The lengths go out on the dialog's worker; the dialog closes once both went.
+    auto sent = std::make_shared<bool>(false);
+    RunToolWork(
+        this,
+        [paper, gap, sent](ToolJobControl&) {
+            if (!OpenCurrentPort()) return; // the dialog stays for another try
+            bool failed = SendSetValLower(CmdWord("calibration_paper_len"), paper) != 0;
+            failed |= SendSetValLower(CmdWord("calibration_gap_len"), gap) != 0;
+            ClosePortDelayed();
+            if (failed) return ShowWriteFailed();
+            *sent = true;
+        },
+        [this, sent] {
+            if (*sent) accept();
+        });
 }

@@ -9,6 +9,7 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormArmMode.h"
@@ -64,16 +65,20 @@ void TForm1::CheckValue() {
 }
 
 void TForm1::setParam() {
-    if (!OpenCurrentPort()) return;
     QString value;
     int found = 0;
     TValueLists::ValueOfCaption(ui->cmbArmMode->currentText(), &ArmModeList, value, found);
-    bool failed = false;
-    if (found == 1) failed |= SendSetValLower(CmdWord("arm_mode"), value.toLatin1()) != 0;
-    failed |= SendSetValLower(CmdWord("blow_time"), Codepage::toAnsi(ui->txtArmBlowTime->text())) != 0;
-    ClosePortDelayed();
-    if (failed)
-        ShowWriteFailed();
-    else if (found == 1)
-        ShowToolInfo(SuccessText());
+    const QByteArray blow = Codepage::toAnsi(ui->txtArmBlowTime->text());
+    // Both values go out on the dialog's worker.
+    RunToolWork(this, [found, value, blow](ToolJobControl&) {
+        if (!OpenCurrentPort()) return;
+        bool failed = false;
+        if (found == 1) failed |= SendSetValLower(CmdWord("arm_mode"), value.toLatin1()) != 0;
+        failed |= SendSetValLower(CmdWord("blow_time"), blow) != 0;
+        ClosePortDelayed();
+        if (failed)
+            ShowWriteFailed();
+        else if (found == 1)
+            ShowToolInfo(SuccessText());
+    });
 }

@@ -4,12 +4,18 @@
 #include "app/mdlQarnVar.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "tools/FirmwareCheck.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormCheckVer.h"
 
-TfrmCheckVer::TfrmCheckVer(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmCheckVer>()) {
+#include <memory>
+#include <utility>
+
+TfrmCheckVer::TfrmCheckVer(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmCheckVer>()), m_check(new FirmwareCheckRun(this)) {
     ui->setupUi(this);
     connect(ui->btnCheckPrtFwVer, &QPushButton::clicked, this,
             [this] { SlotGuard(QStringLiteral("20200819_172701"), [&] { btnCheckPrtFwVerClick(); }); });
@@ -49,24 +55,34 @@ void TfrmCheckVer::showEvent(QShowEvent* event) {
 
 void TfrmCheckVer::FormShow() {
     ApplyLanguageFont(this);
-    ToolPortGuard token(true);
-    if (!token.ok()) return;
-    bool ok = false;
-    QString version;
-    ReadPrinterFirmwareVersion(true, false, ok, version);
-    if (ok) ui->edtPFwCurrVer->setText(version);
+    // The version is read on the worker; a port another job holds leaves the box empty, quietly.
+    if (PortHolder::instance().held()) return;
+    auto read = std::make_shared<std::pair<bool, QString>>();
+    m_check->job().start(
+        [read](ToolJobControl&) { ReadPrinterFirmwareVersion(true, false, read->first, read->second); },
+        [this, read] {
+            if (read->first) ui->edtPFwCurrVer->setText(read->second);
+        });
+}
+
+bool TfrmCheckVer::busy() const {
+    return m_check->running() || m_check->job().running();
+}
+
+void TfrmCheckVer::done(int result) {
+    m_check->cancel();
+    m_check->job().cancel();
+    QDialog::done(result);
 }
 
 void TfrmCheckVer::btnCheckPrtFwVerClick() {
+    if (busy()) return;
     FirmwareCheckPlace place;
     place.printerName = m_printerName;
     place.lineKey = QStringLiteral("Lang_All_00210077_11");
     place.lookupTag = QStringLiteral("ERRNO:20200819_172801,Msg:");
     place.otherTag = QStringLiteral("ERRNO:20200819_172701,Msg:");
     place.showCurrent = [this](const QString& v) { ui->edtPFwCurrVer->setText(v); };
-    place.showLatest = [this](const QString& v) {
-        ui->edtPFwLastOutVer->setText(v);
-        ui->edtPFwLastOutVer->repaint();
-    };
-    RunFirmwareCheck(place);
+    place.showLatest = [this](const QString& v) { ui->edtPFwLastOutVer->setText(v); };
+    m_check->start(place);
 }

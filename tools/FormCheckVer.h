@@ -7,6 +7,7 @@
 namespace Ui {
 class TfrmCheckVer;
 }
+class FirmwareCheckRun;
 
 class TfrmCheckVer : public QDialog {
     Q_OBJECT
@@ -18,13 +19,17 @@ public:
     void FormCreate();
     void FormShow();
     void btnCheckPrtFwVerClick();
+    // The version read or a check runs on the dialog's worker.
+    bool busy() const;
     template <class T> T* control(const char* name) const { return findChild<T*>(QString::fromLatin1(name)); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
     std::unique_ptr<Ui::TfrmCheckVer> ui;
     QString m_printerName;
     bool m_shown = false;
+    FirmwareCheckRun* m_check;
 };

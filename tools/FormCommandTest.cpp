@@ -4,6 +4,9 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
+#include "tools/PortStarters.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormCommandTest.h"
@@ -27,8 +30,17 @@ T_frmCommandTest::T_frmCommandTest(QWidget* parent)
     hooks.readBack = [this] { return m_ui->chkSendAndRead->isChecked(); };
     hooks.appendRead = [this](const QString& text) { appendRead(text); };
     hooks.sendCounted = [this](int n) { m_ui->lblRecycleTimes->setText(QString::number(n) + m_countWord); };
-    hooks.runEnded = [this] { m_ui->btnSend->setText(m_sendCaption); };
+    hooks.sent = [this] {
+        m_ui->lblSendTip->show();
+        timHintTip->start();
+    };
+    hooks.idle = [this] { m_ui->btnSend->setText(m_sendCaption); };
     m_engine = new ConsoleEngine(ConsoleEngine::Flavor::Dialog, timSend, std::move(hooks), this);
+    // A download running behind the dialog keeps it off; its own run keeps Stop.
+    auto* send = new PortStarters(this, [this] { return PortHolder::instance().heldBy(&m_engine->job()); });
+    send->add(m_ui->btnSend);
+    auto* read = new PortStarters(this);
+    read->add(m_ui->btnReadData);
 
     chooseFile = [this] { return ToolOpenFileName(this, QString()); };
 
@@ -99,7 +111,7 @@ void T_frmCommandTest::FormShow() {
     }
     m_sendCaption = ToolText(QStringLiteral("FormCommandTest_btnSend1"));
     m_stopCaption = ToolText(QStringLiteral("FormCommandTest_btnSend2"));
-    m_ui->btnSend->setText(m_engine->running() ? m_stopCaption : m_sendCaption);
+    m_ui->btnSend->setText(m_engine->busy() ? m_stopCaption : m_sendCaption);
 }
 
 QTextEdit* T_frmCommandTest::currentPage() const {
@@ -156,7 +168,8 @@ bool T_frmCommandTest::CreateSendByteArray() {
 }
 
 void T_frmCommandTest::btnSendClick() {
-    if (m_engine->running()) {
+    // While a send or a run is under way the button is its Stop.
+    if (m_engine->busy()) {
         m_engine->Stop();
         return;
     }
@@ -177,19 +190,14 @@ void T_frmCommandTest::btnSendClick() {
         SendBytes = PageAnsi;
     }
     if (SendBytes.isEmpty()) return;
-    if (repeated) {
-        if (m_engine->StartRepeat(SendBytes, *interval, *length)) m_ui->btnSend->setText(m_stopCaption);
-        return;
-    }
-    if (m_engine->SendOnce(SendBytes, *length)) {
-        m_ui->lblSendTip->show();
-        timHintTip->start();
-    }
+    const bool started = repeated ? m_engine->StartRepeat(SendBytes, *interval, *length)
+                                  : m_engine->SendOnce(SendBytes, *length);
+    if (started) m_ui->btnSend->setText(m_stopCaption);
 }
 
 void T_frmCommandTest::btnReadDataClick() {
     const std::optional<int> length = ConsoleEngine::WholeNumber(m_ui->txtReadLen->text());
-    if (length) m_engine->ReadOnDemand(*length);
+    if (length && m_engine->ReadOnDemand(*length)) m_ui->btnSend->setText(m_stopCaption);
 }
 
 void T_frmCommandTest::btnClearCurTabClick() {

@@ -37,6 +37,7 @@ public:
     QTimer* timSend = nullptr;
     QTimer* timHintTip = nullptr;
     bool running() const { return m_engine->running(); }
+    bool busy() const { return m_engine->busy(); }
     int sendCount() const { return m_engine->sendCount(); }
     // The file chooser of Load (tests replace it); empty: cancelled.
     std::function<QString()> chooseFile;

@@ -5,6 +5,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/ToolForms.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormCommands.h"
@@ -53,38 +54,36 @@ void TfrmFormCommands::FormCreate() {
 }
 
 void TfrmFormCommands::btnGetClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    DebugWindows::ActionPort port;
-    if (!port.ok) return;
     const QString word = WordOfCaption(m_ui->cmbStrKey->currentText());
-    if (word.isEmpty()) return;
-    QString answer;
-    int count = 0;
-    GetValLogged(word.toLatin1(), answer, count);
-    DebugWindows::ShowMessageForm(DebugWindows::ShownAnswer(word, answer));
+    // The read runs on the window's worker; a caption not in the list opens the port and reads nothing.
+    RunToolWork(this, [word](ToolJobControl& job) {
+        DebugWindows::ActionPort port;
+        if (!port.ok || word.isEmpty()) return;
+        QString answer;
+        int count = 0;
+        GetValLogged(word.toLatin1(), answer, count);
+        job.post([text = DebugWindows::ShownAnswer(word, answer)] { DebugWindows::ShowMessageForm(text); });
+    });
 }
 
 void TfrmFormCommands::btnSetClick() {
     // A value that would end the frame never reaches the port.
     const QString value = m_ui->edtSKValue->text();
     if (!DebugWindows::CheckFrameValue(value)) return;
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    DebugWindows::ActionPort port;
-    if (!port.ok) return;
     const QString word = WordOfCaption(m_ui->cmbStrKey->currentText());
-    if (!word.isEmpty()) {
-        DebugWindows::NoteSecret(word, value);
-        if (SendSetValLogged(word.toLatin1(), Codepage::toAnsi(value)) != 0) {
+    if (!word.isEmpty()) DebugWindows::NoteSecret(word, value);
+    RunToolWork(this, [word, value](ToolJobControl& job) {
+        DebugWindows::ActionPort port;
+        if (!port.ok) return;
+        if (!word.isEmpty() && SendSetValLogged(word.toLatin1(), Codepage::toAnsi(value)) != 0) {
             ShowWriteFailed();
             return;
         }
-    }
-    // The printer takes the new values when it restarts.
-    if (SendDoLogged("\"reset_printer\"") != 0) {
-        ShowWriteFailed();
-        return;
-    }
-    DebugWindows::ShowMessageForm(QStringLiteral("Send Cmd Finished!"));
+        // The printer takes the new values when it restarts.
+        if (SendDoLogged("\"reset_printer\"") != 0) {
+            ShowWriteFailed();
+            return;
+        }
+        job.post([] { DebugWindows::ShowMessageForm(QStringLiteral("Send Cmd Finished!")); });
+    });
 }

@@ -8,6 +8,7 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormDispConfigurationInfo.h"
@@ -46,32 +47,41 @@ void TForm26::FormShow() {
 
 void TForm26::btnReadClick() {
     ui->btnRead->setEnabled(false);
-    // The button comes back however the read ended.
-    struct Enable {
-        QWidget* button;
-        ~Enable() { button->setEnabled(true); }
-    } enable{ui->btnRead};
-    {
-        ToolPortGuard token;
-        if (!token.ok()) return;
-        ToolSession port;
-        if (!port.ok()) return;
-        PrtDiscardStaleInput();
-        const int r = SendDo(CmdWord("disp_configuration"));
+    struct Read {
+        bool opened = false;
+        int result = 0;
         QString answer;
-        if (r == 0) ReadAllText(answer);
-        port.close();
-        // The report is text in the printer's code page; lines end in CR LF.
-        QString text = Codepage::fromAnsi(answer.toLatin1());
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-        ui->mmoReadData->setPlainText(text);
-        ui->mmoReadData->moveCursor(QTextCursor::End);
-        if (r != 0)
-            ShowWriteFailed();
-        else if (answer.isEmpty())
-            ShowToolError(gErrTexts.ReadData);
-    }
-    ToolPause(kReadAgainPauseMs);
+    };
+    auto read = std::make_shared<Read>();
+    // The report is read on the dialog's worker; the memo shows it when it is in.
+    const bool started = RunToolWork(
+        this,
+        [read](ToolJobControl&) {
+            ToolSession port;
+            if (!port.ok()) return;
+            read->opened = true;
+            PrtDiscardStaleInput();
+            read->result = SendDo(CmdWord("disp_configuration"));
+            if (read->result == 0) ReadAllText(read->answer);
+        },
+        [this, read] {
+            if (!read->opened) {
+                ui->btnRead->setEnabled(true);
+                return;
+            }
+            // The report is text in the printer's code page; lines end in CR LF.
+            QString text = Codepage::fromAnsi(read->answer.toLatin1());
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+            ui->mmoReadData->setPlainText(text);
+            ui->mmoReadData->moveCursor(QTextCursor::End);
+            if (read->result != 0)
+                ShowWriteFailed();
+            else if (read->answer.isEmpty())
+                ShowToolError(gErrTexts.ReadData);
+            // The button comes back a second later.
+            ToolPauseThen(this, kReadAgainPauseMs, [this] { ui->btnRead->setEnabled(true); });
+        });
+    if (!started) ui->btnRead->setEnabled(true);
 }
 
 void TForm26::btnSaveClick() {

@@ -10,9 +10,13 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/ToolDialogs.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormDisplayLang.h"
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -55,16 +59,24 @@ void TfrmDisplayLang::ApplyLanguage() {
 void TfrmDisplayLang::ShowCurrent() {
     ui->cmbDisplayLang->setCurrentIndex(-1);
     if (ProtocolGen != 1) return;
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    uint8_t ok = 0;
-    uint8_t value = 0;
-    GetKeyByte(kvtByte, ok, uint8_t(gNotFactory), ParamIds::DisplayLanguage, value, true);
-    if (!ok) return;
-    QString caption;
-    int found = 0;
-    TValueLists::CaptionOfValue(QString::number(value), displayLangList(), caption, 0, found);
-    if (found) TValueLists::SelectComboText(ui->cmbDisplayLang, caption);
+    // Read on the dialog's worker; the choice follows when the answer is in.
+    auto value = std::make_shared<std::optional<uint8_t>>();
+    const auto access = uint8_t(gNotFactory);
+    RunToolWork(
+        this,
+        [value, access](ToolJobControl&) {
+            uint8_t ok = 0;
+            uint8_t byte = 0;
+            GetKeyByte(kvtByte, ok, access, ParamIds::DisplayLanguage, byte, true);
+            if (ok) *value = byte;
+        },
+        [this, value] {
+            if (!value->has_value()) return;
+            QString caption;
+            int found = 0;
+            TValueLists::CaptionOfValue(QString::number(**value), displayLangList(), caption, 0, found);
+            if (found) TValueLists::SelectComboText(ui->cmbDisplayLang, caption);
+        });
 }
 
 bool TfrmDisplayLang::CheckSelection(QString& value) {
@@ -80,43 +92,55 @@ void TfrmDisplayLang::btnSetClick() {
     // The choice is checked before anything goes out, the unlock included.
     QString value;
     if (!CheckSelection(value)) return;
-    ToolPortGuard token;
-    if (!token.ok()) return;
     const bool gen1 = ProtocolGen == 1;
-
-    if (!gen1) {
-        ToolSession port(ToolSession::Kind::Device);
-        if (!port.ok()) return;
-        TDevPrt* d = gQarnVar->DevPrt;
-        const int r = d->SetVal(d->WDisplayLanguage, value);
-        port.close();
-        if (r != 0) return ShowWriteFailed();
-        ShowToolMessageForm(ToolText(QStringLiteral("msgSSC")));
-        return;
-    }
-
-    if (gNotFactory == 0) {
-        uint8_t unlocked = 0;
-        const int r = SendDoCmd(kvtWord, unlocked, KeyCmdParts().UnlockPara, true);
-        if (r == -1) return ShowWriteFailed();
-        if (!unlocked) return; // the port did not open; its box was shown
-    }
-    ToolSession port;
-    if (!port.ok()) return;
-    uint8_t ok = 0;
-    bool sent =
-        SetKeyByte(kvtByte, ok, uint8_t(gNotFactory), ParamIds::DisplayLanguage, value.toInt()) >= 0 && ok;
-    uint8_t saved = 0;
-    sent = sent && SendDoCmd(kvtWord, saved, KeyCmdParts().SaveParamZone, false) == 0 && saved;
-    if (sent) ToolPause(kSaveToResetMs);
-    sent = sent && SendDo(CmdWord("reset_printer")) == 0;
-    if (!sent) {
-        port.close();
-        return ShowWriteFailed();
-    }
-    // The printer restarts: the connection is opened again and what it sent meanwhile is dropped.
-    if (!OpenCurrentPort()) return;
-    DrainInput();
-    port.close();
-    ShowToolMessageForm(ToolText(QStringLiteral("msgSSC")));
+    const bool factory = gNotFactory == 0;
+    const auto access = uint8_t(gNotFactory);
+    // Set runs on the dialog's worker; the box tells how it ended.
+    enum class End { Quiet, Failed, Done };
+    auto end = std::make_shared<End>(End::Quiet);
+    RunToolWork(
+        this,
+        [gen1, factory, access, value, end](ToolJobControl& job) {
+            if (!gen1) {
+                ToolSession port(ToolSession::Kind::Device);
+                if (!port.ok()) return;
+                TDevPrt* d = gQarnVar->DevPrt;
+                const int r = d->SetVal(d->WDisplayLanguage, value);
+                port.close();
+                *end = r != 0 ? End::Failed : End::Done;
+                return;
+            }
+            if (factory) {
+                uint8_t unlocked = 0;
+                const int r = SendDoCmd(kvtWord, unlocked, KeyCmdParts().UnlockPara, true);
+                if (r == -1) {
+                    *end = End::Failed;
+                    return;
+                }
+                if (!unlocked) return; // the port did not open; its box was shown
+            }
+            ToolSession port;
+            if (!port.ok()) return;
+            uint8_t ok = 0;
+            bool sent = SetKeyByte(kvtByte, ok, access, ParamIds::DisplayLanguage, value.toInt()) >= 0 && ok;
+            uint8_t saved = 0;
+            sent = sent && SendDoCmd(kvtWord, saved, KeyCmdParts().SaveParamZone, false) == 0 && saved;
+            if (sent) ToolPause(kSaveToResetMs);
+            if (job.cancelled()) return;
+            sent = sent && SendDo(CmdWord("reset_printer")) == 0;
+            if (!sent) {
+                port.close();
+                *end = End::Failed;
+                return;
+            }
+            // The printer restarts: the connection is opened again and what it sent meanwhile is dropped.
+            if (!OpenCurrentPort()) return;
+            DrainInput();
+            port.close();
+            *end = End::Done;
+        },
+        [end] {
+            if (*end == End::Failed) return ShowWriteFailed();
+            if (*end == End::Done) ShowToolMessageForm(ToolText(QStringLiteral("msgSSC")));
+        });
 }

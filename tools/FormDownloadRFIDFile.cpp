@@ -7,6 +7,7 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormDownloadRFIDFile.h"
@@ -84,26 +85,28 @@ void TForm33::btnDowmloadRFIDClick() {
         return;
     }
 
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (!port.ok()) return;
-    PrtDiscardStaleInput();
-    const QByteArray packet = KeyPacket(key);
-    bool sent = SendDo(CmdWord("rsa_key_download")) == 0;
-    sent =
-        sent && PrtWriteData(reinterpret_cast<const uint8_t*>(packet.constData()), int(packet.size())) == 0;
-    QByteArray answer;
-    if (sent) {
-        ToolPause(kKeyAnswerPauseMs);
-        uint8_t buf[kKeyAnswerBytes] = {};
-        int got = 0;
-        if (PrtReadData(buf, kKeyAnswerBytes, got) == 0 && got > 0)
-            answer = QByteArray(reinterpret_cast<const char*>(buf), std::min(got, kKeyAnswerBytes));
-    }
-    port.close();
-    if (sent && answer.startsWith("OK"))
-        ShowBox(MsgIcon::Information, gMsgTitle, ToolText(QStringLiteral("msgUS")));
-    else
-        ShowBox(MsgIcon::Error, gErrTitle, ToolText(QStringLiteral("msgUF")));
+    // The key goes out on the dialog's worker; closing the dialog stops the wait for the answer.
+    RunToolWork(this, [key](ToolJobControl& job) {
+        ToolSession port;
+        if (!port.ok()) return;
+        PrtDiscardStaleInput();
+        const QByteArray packet = KeyPacket(key);
+        bool sent = SendDo(CmdWord("rsa_key_download")) == 0;
+        sent = sent &&
+               PrtWriteData(reinterpret_cast<const uint8_t*>(packet.constData()), int(packet.size())) == 0;
+        QByteArray answer;
+        if (sent) {
+            ToolPause(kKeyAnswerPauseMs);
+            uint8_t buf[kKeyAnswerBytes] = {};
+            int got = 0;
+            if (!job.cancelled() && PrtReadData(buf, kKeyAnswerBytes, got) == 0 && got > 0)
+                answer = QByteArray(reinterpret_cast<const char*>(buf), std::min(got, kKeyAnswerBytes));
+        }
+        port.close();
+        if (job.cancelled()) return;
+        if (sent && answer.startsWith("OK"))
+            ShowBox(MsgIcon::Information, gMsgTitle, ToolText(QStringLiteral("msgUS")));
+        else
+            ShowBox(MsgIcon::Error, gErrTitle, ToolText(QStringLiteral("msgUF")));
+    });
 }

@@ -7,11 +7,13 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormPressureCalibration.h"
 
 #include <QRegularExpressionValidator>
+#include <memory>
 
 TlblPressureX::TlblPressureX(QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::FormPressureCalibration>()) {
@@ -52,21 +54,30 @@ void TlblPressureX::CheckValue(QLineEdit* edit) {
 }
 
 void TlblPressureX::btnSetClick() {
-    if (!OpenCurrentPort()) return;
+    // The values are checked before the port is taken.
     try {
         for (QLineEdit* e : {ui->txtX, ui->txtY, ui->txtZ})
             CheckValue(e);
     } catch (const LablynError& e) {
-        ClosePortDelayed();
         ShowBox(MsgIcon::None, gMsgTitle, e.text()); // the message alone; the dialog stays
         return;
     }
     const QString value = ui->txtX->text() + "," + ui->txtY->text() + "," + ui->txtZ->text();
-    const bool failed = SendSetValLower(CmdWord("pressure_calibration"), Codepage::toAnsi(value)) != 0;
-    if (failed)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(SuccessText());
-    ClosePortDelayed();
-    if (!failed) accept();
+    auto sent = std::make_shared<bool>(false);
+    RunToolWork(
+        this,
+        [value, sent](ToolJobControl&) {
+            if (!OpenCurrentPort()) return;
+            const bool failed =
+                SendSetValLower(CmdWord("pressure_calibration"), Codepage::toAnsi(value)) != 0;
+            if (failed)
+                ShowWriteFailed();
+            else
+                ShowToolInfo(SuccessText());
+            ClosePortDelayed();
+            *sent = !failed;
+        },
+        [this, sent] {
+            if (*sent) accept();
+        });
 }

@@ -9,6 +9,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormPrintCodePage.h"
@@ -16,6 +17,8 @@
 #include <QCloseEvent>
 #include <QIntValidator>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 namespace {
 constexpr int kMinPause = 100, kMaxPause = 60000;
@@ -23,7 +26,8 @@ constexpr uint16_t kCodePageId = 0x0142;
 } // namespace
 
 TForm24::TForm24(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui::FormPrintCodePage>()), timeRead(new QTimer(this)) {
+    : QDialog(owner), ui(std::make_unique<Ui::FormPrintCodePage>()), timeRead(new QTimer(this)),
+      m_job(new ToolJob(this)) {
     ui->setupUi(this);
     setFixedSize(size());
     timeRead->setObjectName(QStringLiteral("timeRead"));
@@ -37,7 +41,13 @@ TForm24::TForm24(QWidget* owner)
             [this] { SlotGuard(QStringLiteral("20240702_310403"), [this] { Button2Click(); }); });
 }
 
-TForm24::~TForm24() = default;
+TForm24::~TForm24() {
+    try {
+        FormClose();
+    } catch (...) {
+        // Nothing more to release.
+    }
+}
 
 void TForm24::LoadCodePages() {
     CodePages.clear();
@@ -63,30 +73,65 @@ void TForm24::Button1Click() {
             QStringLiteral("%1 %2..%3").arg(ui->lblZLeftPosition->text()).arg(kMinPause).arg(kMaxPause));
         return;
     }
+    // The run holds the port from its start to its end; its steps run on the dialog's worker.
+    if (m_job->running() || !m_job->holdPort()) return;
     const bool startWas = ui->Button1->isEnabled(), stopWas = ui->Button2->isEnabled();
     ui->Button1->setEnabled(false);
     ui->Button2->setEnabled(true);
     m_index = chosen;
     m_count = int(CodePages.size());
     m_steps = 0;
-    if (!gQarnVar || !gQarnVar->DevPrt || !gQarnVar->DevPrt->OpenPort(true)) {
+    auto opened = std::make_shared<bool>(false);
+    const bool started = m_job->start(
+        [opened](ToolJobControl&) {
+            *opened = gQarnVar && gQarnVar->DevPrt && gQarnVar->DevPrt->OpenPort(true);
+        },
+        [this, opened, pause, startWas, stopWas] {
+            m_portOpen = *opened;
+            if (!m_portOpen || ui->Button1->isEnabled()) {
+                // The port did not open (its box said so), or Stop came meanwhile.
+                if (!m_portOpen) {
+                    ui->Button1->setEnabled(startWas);
+                    ui->Button2->setEnabled(stopWas);
+                }
+                return endRun();
+            }
+            timeRead->setInterval(pause);
+            timeRead->start();
+        });
+    if (!started) {
         ui->Button1->setEnabled(startWas);
         ui->Button2->setEnabled(stopWas);
-        return;
+        m_job->releasePort();
     }
-    timeRead->setInterval(pause);
-    timeRead->start();
 }
 
 void TForm24::Button2Click() {
     ui->Button1->setEnabled(true);
     ui->Button2->setEnabled(false);
-    if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->ClosePort(true);
     timeRead->stop();
+    // A step under way is asked to stop; its end closes the port.
+    if (m_job->running()) return m_job->cancel();
+    endRun();
+}
+
+void TForm24::endRun() {
+    timeRead->stop();
+    if (m_portOpen && gQarnVar && gQarnVar->DevPrt) {
+        TDevPrt* d = gQarnVar->DevPrt;
+        // No step runs now, and the run still holds the port.
+        m_job->actHere([d] { d->ClosePort(true); });
+    }
+    m_portOpen = false;
+    m_job->releasePort();
 }
 
 void TForm24::FormClose() {
+    // Closing ends the run: the step under way ends at its stop, the port is closed and free.
     timeRead->stop();
+    m_job->cancel();
+    m_job->stop();
+    endRun();
 }
 
 void TForm24::closeEvent(QCloseEvent* event) {
@@ -105,14 +150,7 @@ void TForm24::stopRun(const QString& message) {
 }
 
 void TForm24::timeReadTimer() {
-    // A box of a step runs its own event loop; a tick meanwhile must not start a second step.
-    if (m_inStep) return;
-    m_inStep = true;
-    struct Leave {
-        bool& flag;
-        ~Leave() { flag = false; }
-    } leave{m_inStep};
-
+    if (m_job->running() || !m_portOpen) return;
     timeRead->stop();
     ++m_steps;
     if (m_index >= m_count) {
@@ -121,33 +159,45 @@ void TForm24::timeReadTimer() {
     }
     const QString line = CodePages.value(m_index);
     const QString caption = line.mid(line.indexOf(QLatin1Char('=')) + 1);
-    bool failed = false;
-    uint8_t ok = 0;
-    if (ProtocolGen == 1) {
-        const uint8_t access = uint8_t(gNotFactory);
-        if (gNotFactory == 0) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
+    const bool gen1 = ProtocolGen == 1;
+    const bool factory = gNotFactory == 0;
+    const auto access = uint8_t(gNotFactory);
+    std::optional<uint16_t> key;
+    QByteArray page;
+    if (gen1) {
         QString value;
         int found = 0;
         TValueLists::ValueOfCaption(caption, &CodePages, value, found);
         bool number = false;
         const uint v = value.toUInt(&number);
-        // 16 bits, low byte first, as the settings page writes the code page.
-        if (found == 1 && number && v <= 0xFFFF)
-            failed |= SetKeyWord(kvtWord, ok, access, kCodePageId, uint16_t(v)) != 1;
-        failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
+        if (found == 1 && number && v <= 0xFFFF) key = uint16_t(v);
     } else {
-        const QString page = caption.section(QLatin1Char(':'), 1, 1).trimmed();
-        failed |= SendSetVal2(CmdWord("code_page"), page.toLatin1()) != 0;
+        page = caption.section(QLatin1Char(':'), 1, 1).trimmed().toLatin1();
     }
-    failed |= SendDoOpen(CmdWord("configguration_page")) != 0;
-    ui->Edit2->setText(caption);
-    ui->Edit5->setText(QString::number(m_steps));
-    ui->Edit2->repaint();
-    ui->Edit5->repaint();
-    if (failed) {
-        stopRun(gErrTexts.WriteData + "\n" + caption);
-        return;
-    }
-    ++m_index;
-    timeRead->start(); // re-armed only after the step
+    // One step on the dialog's worker; the next is armed once it has ended. A
+    // step refused has shown the busy box, and the run waits for Stop.
+    auto failed = std::make_shared<bool>(false);
+    m_job->start(
+        [gen1, factory, access, key, page, failed](ToolJobControl&) {
+            bool bad = false;
+            uint8_t ok = 0;
+            if (gen1) {
+                if (factory) bad |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
+                // 16 bits, low byte first, as the settings page writes the code page.
+                if (key) bad |= SetKeyWord(kvtWord, ok, access, kCodePageId, *key) != 1;
+                bad |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
+            } else {
+                bad |= SendSetVal2(CmdWord("code_page"), page) != 0;
+            }
+            bad |= SendDoOpen(CmdWord("configguration_page")) != 0;
+            *failed = bad;
+        },
+        [this, caption, failed] {
+            ui->Edit2->setText(caption);
+            ui->Edit5->setText(QString::number(m_steps));
+            if (ui->Button1->isEnabled()) return endRun(); // stopped meanwhile
+            if (*failed) return stopRun(gErrTexts.WriteData + "\n" + caption);
+            ++m_index;
+            timeRead->start(); // re-armed only after the step
+        });
 }

@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QTimer;
+class ToolJob;
 
 namespace Ui {
 class FormPrintCodePage;
@@ -36,6 +37,9 @@ protected:
 
 private:
     void stopRun(const QString& message);
+    // Closes the run's port and lets go of the port once no step runs.
+    void endRun();
     int m_index = 0, m_count = 0, m_steps = 0;
-    bool m_inStep = false;
+    bool m_portOpen = false;
+    ToolJob* m_job;
 };

@@ -1,9 +1,11 @@
 #include "tools/FormPrintTestWaveData.h"
 
 #include "core/Notifier.h"
+#include "printer/PortHolder.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -13,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -132,11 +133,16 @@ void TFormPrintTestWaveData::btnStartClick() {
     WaveCaptureBuffer().clear();
     ui->btnStart->setEnabled(false);
     ui->btnEnd->setEnabled(true);
-    m_reader = std::make_unique<TAnonymousThread>([this](TAnonymousThread& t) { ReadLoop(t); });
+    m_reader = std::make_unique<TAnonymousThread>([this](TAnonymousThread& t) {
+        const PortActing acting(m_port.holder());
+        ReadLoop(t);
+    });
     m_reader->Start();
 }
 
 void TFormPrintTestWaveData::ReadLoop(TAnonymousThread& thread) {
+    // The reader reads for the window's hold of the port.
+    const PortActing acting(m_port.holder());
     try {
         uint8_t buffer[kReadSize];
         int idleMs = 0;
@@ -180,11 +186,8 @@ void TFormPrintTestWaveData::StopCapture() {
         }
         m_reader.reset();
     }
-    if (m_port.isOpen()) {
-        QPointer<TFormPrintTestWaveData> self(this);
-        ToolPause(100);
-        if (!self) return; // its destructor closed the port
-    }
+    // A short rest before the close; no event runs in it.
+    if (m_port.isOpen()) ToolPause(100);
     m_port.close();
     ui->btnStart->setEnabled(true);
 }

@@ -9,12 +9,16 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/ToolDialogs.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormRTC.h"
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimeZone>
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -25,6 +29,13 @@ const char* const kPartWords[6] = {"year", "month", "date", "hour", "minute", "s
 
 void showInvalidTime() {
     ShowToolInfo(ToolText(QStringLiteral("Lang_All_00210007_11")));
+}
+
+// A local time inside the hour the clocks skip when daylight saving begins
+// names no moment at all: converted, it would land somewhere else.
+bool existsInSystemZone(const QDateTime& typed) {
+    const QDateTime here(typed.date(), typed.time(), QTimeZone::systemTimeZone());
+    return here.isValid() && here.date() == typed.date() && here.time() == typed.time();
 }
 
 } // namespace
@@ -102,33 +113,42 @@ void Tfrm_RTC::showClock(const QDateTime& t) {
 }
 
 void Tfrm_RTC::ReadClock() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (!port.ok()) return;
-    if (ProtocolGen == 1) {
-        QString answer;
-        GetVal(CmdWord("timestamp"), answer);
-        port.close();
-        bool ok = false;
-        const qint64 t = answer.trimmed().toLongLong(&ok);
-        // No number: the edits keep what they had.
-        if (!ok) {
-            ShowToolError(gErrTexts.ReadData);
-            return;
-        }
-        showClock(TimestampToClock(t));
-        return;
-    }
-    bool any = false;
-    for (int i = 0; i < 6; ++i) {
-        QString answer;
-        GetVal(CmdWord(kPartWords[i]), answer);
-        edits()[i]->setText(answer);
-        any |= !answer.isEmpty();
-    }
-    port.close();
-    if (!any) ShowToolError(gErrTexts.ReadData);
+    // The answers are asked on the dialog's worker and shown when they are in.
+    const bool gen1 = ProtocolGen == 1;
+    struct Read {
+        bool opened = false;
+        QStringList answers;
+    };
+    auto read = std::make_shared<Read>();
+    RunToolWork(
+        this,
+        [gen1, read](ToolJobControl& job) {
+            ToolSession port;
+            if (!port.ok()) return;
+            read->opened = true;
+            for (int i = 0; i < (gen1 ? 1 : 6); ++i) {
+                if (job.cancelled()) return;
+                QString answer;
+                GetVal(CmdWord(gen1 ? "timestamp" : kPartWords[i]), answer);
+                read->answers << answer;
+            }
+        },
+        [this, gen1, read] {
+            if (!read->opened) return;
+            if (gen1) {
+                bool ok = false;
+                const qint64 t = read->answers.value(0).trimmed().toLongLong(&ok);
+                // No number: the edits keep what they had.
+                if (!ok) return ShowToolError(gErrTexts.ReadData);
+                return showClock(TimestampToClock(t));
+            }
+            bool any = false;
+            for (int i = 0; i < read->answers.size(); ++i) {
+                edits()[i]->setText(read->answers[i]);
+                any |= !read->answers[i].isEmpty();
+            }
+            if (!any) ShowToolError(gErrTexts.ReadData);
+        });
 }
 
 void Tfrm_RTC::btnGetNowClick() {
@@ -158,33 +178,44 @@ void Tfrm_RTC::btnSetupClick() {
     if (ProtocolGen == 1) {
         const std::optional<qint64> t = ClockToTimestamp(*typed);
         if (!t) return showInvalidTime();
-        ToolPortGuard token;
-        if (!token.ok()) return;
-        ToolSession port;
-        if (!port.ok()) return;
-        bool ok = SendSetValLower(CmdWord("timestamp"), QByteArray::number(*t)) == 0;
-        ok = ok && SendDo(CmdWord("reset_printer")) == 0;
-        port.close();
-        if (!ok) return ShowWriteFailed();
-        ShowToolMessageForm(ToolText(QStringLiteral("msgSSC")) + "\r\n" + ToolText(QStringLiteral("msgSRP")));
+        auto ok = std::make_shared<std::optional<bool>>();
+        RunToolWork(
+            this,
+            [stamp = *t, ok](ToolJobControl&) {
+                ToolSession port;
+                if (!port.ok()) return;
+                bool sent = SendSetValLower(CmdWord("timestamp"), QByteArray::number(stamp)) == 0;
+                sent = sent && SendDo(CmdWord("reset_printer")) == 0;
+                *ok = sent;
+            },
+            [ok] {
+                if (!ok->has_value()) return; // the port did not open: its box was shown
+                if (!**ok) return ShowWriteFailed();
+                ShowToolMessageForm(ToolText(QStringLiteral("msgSSC")) + "\r\n" +
+                                    ToolText(QStringLiteral("msgSRP")));
+            });
         return;
     }
 
     // The models that keep their clock in UTC get the computer's zone with it.
     QDateTime sent = *typed;
     int bias = 0;
-    if (FtnIsSupported(QString::fromLatin1(FTNNo_Rtc_SetIsY)))
+    if (FtnIsSupported(QString::fromLatin1(FTNNo_Rtc_SetIsY))) {
+        if (!existsInSystemZone(*typed))
+            return ShowToolInfo(FillFirst(ToolText(QStringLiteral("Lang_Tool_RtcNoSuchLocalTime")),
+                                          typed->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
         sent = TGlobalFunc().LocalTimeToUtc(*typed, &bias);
-    const int parts[6] = {sent.date().year(), sent.date().month(),  sent.date().day(),
-                          sent.time().hour(), sent.time().minute(), sent.time().second()};
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (!port.ok()) return;
-    bool ok = true;
-    for (int i = 0; i < 6 && ok; ++i)
-        ok = SendSetValLower(CmdWord(kPartWords[i]), QByteArray::number(parts[i])) == 0;
-    ok = ok && SendSetValLower(CmdWord("time_zone"), QByteArray::number(bias)) == 0;
-    port.close();
-    if (!ok) ShowWriteFailed();
+    }
+    const std::array<int, 6> parts = {sent.date().year(), sent.date().month(),  sent.date().day(),
+                                      sent.time().hour(), sent.time().minute(), sent.time().second()};
+    RunToolWork(this, [parts, bias](ToolJobControl&) {
+        ToolSession port;
+        if (!port.ok()) return;
+        bool ok = true;
+        for (int i = 0; i < 6 && ok; ++i)
+            ok = SendSetValLower(CmdWord(kPartWords[i]), QByteArray::number(parts[size_t(i)])) == 0;
+        ok = ok && SendSetValLower(CmdWord("time_zone"), QByteArray::number(bias)) == 0;
+        port.close();
+        if (!ok) ShowWriteFailed();
+    });
 }

@@ -3,9 +3,11 @@
 #include "app/TValueLists.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
+#include "printer/FrameValue.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormSet_Bt_1.h"
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 namespace {
 
@@ -118,62 +121,87 @@ void TfrmSet_Bt_1::ShowByFeatures() {
 // ---- read ----
 
 void TfrmSet_Bt_1::btnGetClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    ReadSettings();
-    ui->btnSet->setEnabled(true);
+    // The values are read on the dialog's worker and shown when they are in.
+    QList<QByteArray> words;
+    for (const SwitchRow& row : kSwitchRows)
+        if (has(row.ftn)) words << QByteArray(row.word);
+    const bool svcmask = has(FTNNo_Bluetooth_0_Svcmask);
+    const bool version = has(FTNNo_Bluetooth_0_Version);
+    auto read = std::make_shared<BtRead>();
+    RunToolWork(
+        this,
+        [words, svcmask, version, read](ToolJobControl& job) {
+            ToolSession port(ToolSession::Kind::Device);
+            if (!port.ok()) return;
+            read->opened = true;
+            ReadSettings(words, svcmask, version, *read, job);
+        },
+        [this, read] {
+            if (!read->opened) return;
+            ShowSettings(*read);
+            ui->btnSet->setEnabled(true);
+        });
 }
 
-void TfrmSet_Bt_1::ReadSettings() {
-    for (const SwitchRow& row : kSwitchRows) {
-        if (!has(row.ftn)) continue;
+void TfrmSet_Bt_1::ReadSettings(const QList<QByteArray>& words, bool svcmask, bool version, BtRead& read,
+                                ToolJobControl& job) {
+    for (const QByteArray& word : words) {
+        if (job.cancelled()) return;
         QString answer;
         int count = 0;
-        GetValLogged(CmdWord(row.word), answer, count);
+        GetValLogged(CmdWord(word.constData()), answer, count);
         if (answer.isEmpty() && count == 0) return; // no answer at all: the rest is not asked
+        read.switches << answer;
+    }
+    TDevPrt* d = device();
+    if (!d) return;
+    QString value;
+    if (svcmask) {
+        if (d->GetBtSvcMask(false, value) != 1) return;
+        read.svcmask = value;
+    }
+    if (version) {
+        if (d->GetBtVersion(false, value) != 1) return;
+        read.version = value;
+    }
+}
+
+void TfrmSet_Bt_1::ShowSettings(const BtRead& read) {
+    int i = 0;
+    for (const SwitchRow& row : kSwitchRows) {
+        if (!has(row.ftn)) continue;
+        if (i >= read.switches.size()) return;
+        const QString answer = read.switches[i++];
         // Only the exact words select an entry.
         const QString caption = gQarnVar ? gQarnVar->SwitchWordToCaption(answer) : QString();
         QComboBox* c = ui.get()->*row.combo;
         c->setCurrentIndex(caption.isEmpty() ? -1 : c->findText(caption, Qt::MatchExactly));
     }
-    TDevPrt* d = device();
-    if (!d) return;
-    QString value;
-    if (has(FTNNo_Bluetooth_0_Svcmask)) {
-        if (d->GetBtSvcMask(false, value) != 1) return;
-        ui->edtbt_svcmask->setText(value);
-    }
-    if (has(FTNNo_Bluetooth_0_Version)) {
-        if (d->GetBtVersion(false, value) != 1) return;
-        ui->edtBt_get_version->setText(value);
-    }
+    if (read.svcmask) ui->edtbt_svcmask->setText(*read.svcmask);
+    if (read.version) ui->edtBt_get_version->setText(*read.version);
 }
 
 // ---- write ----
 
 bool TfrmSet_Bt_1::CheckSvcMask() {
     QLineEdit* e = ui->edtbt_svcmask;
-    if (e->isHidden() || !e->isEnabled()) return true;
-    if (e->text().trimmed().size() == 4) return true;
-    ShowToolInfo(ToolText(QStringLiteral("Lang_bt_svcmask_IsNotValid")));
-    return false;
+    const QString mask = e->text().trimmed();
+    if (!e->isHidden() && e->isEnabled() && mask.size() != 4) {
+        ShowToolInfo(ToolText(QStringLiteral("Lang_bt_svcmask_IsNotValid")));
+        return false;
+    }
+    // Whether or not the edit is shown, a mask that would break its frame is never written.
+    if (has(FTNNo_Bluetooth_0_Svcmask) && !IsFrameValue(mask)) {
+        ShowToolInfo(FrameValueRefusal(ui->lblbt_svcmask->text()));
+        return false;
+    }
+    return true;
 }
 
 void TfrmSet_Bt_1::btnSetClick() {
     if (!CheckSvcMask()) return;
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    const bool failed = !WriteSettings();
-    // The printer takes the values at its restart, told before the port closes.
-    RestartPrinterAndConfirm(port, failed);
-}
-
-bool TfrmSet_Bt_1::WriteSettings() {
-    bool ok = true;
+    // What goes out is taken from the lists now; the writes run on the dialog's worker.
+    QList<QPair<QByteArray, QByteArray>> values;
     for (const SwitchRow& row : kSwitchRows) {
         if (!has(row.ftn)) continue;
         QComboBox* c = ui.get()->*row.combo;
@@ -181,39 +209,55 @@ bool TfrmSet_Bt_1::WriteSettings() {
         QString word;
         gQarnVar->CaptionToSwitchWord(c->currentText(), word);
         if (word.isEmpty()) continue;
-        ok &= SendSetValLogged(CmdWord(row.word), word.toLatin1()) == 0;
+        values << qMakePair(QByteArray(row.word), word.toLatin1());
     }
-    if (has(FTNNo_Bluetooth_0_Svcmask)) ok &= SendBtSvcMask(ui->edtbt_svcmask->text().trimmed());
+    std::optional<QString> mask;
+    if (has(FTNNo_Bluetooth_0_Svcmask)) mask = ui->edtbt_svcmask->text().trimmed();
+    RunToolWork(this, [values, mask](ToolJobControl&) {
+        ToolSession port(ToolSession::Kind::Device);
+        if (!port.ok()) return;
+        const bool failed = !WriteSettings(values, mask);
+        // The printer takes the values at its restart, told before the port closes.
+        RestartPrinterAndConfirm(port, failed);
+    });
+}
+
+bool TfrmSet_Bt_1::WriteSettings(const QList<QPair<QByteArray, QByteArray>>& values,
+                                 const std::optional<QString>& mask) {
+    bool ok = true;
+    for (const auto& [word, value] : values)
+        ok &= SendSetValLogged(CmdWord(word.constData()), value) == 0;
+    if (mask) ok &= SendBtSvcMask(*mask);
     return ok;
 }
 
 // ---- actions ----
 
 void TfrmSet_Bt_1::btnBt_enter_otaClickClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return; // nothing goes out on a port that did not open
-    TDevPrt* d = device();
-    const bool sent = d->SendDo(d->WBtEnterOta, false) == 1;
-    ToolPause(100);
-    if (sent)
-        ShowToolInfo(ToolText(QStringLiteral("Lang_EnterOTAUpdate")));
-    else
-        ShowWriteFailed();
+    RunToolWork(this, [](ToolJobControl&) {
+        ToolSession port(ToolSession::Kind::Device);
+        if (!port.ok()) return; // nothing goes out on a port that did not open
+        TDevPrt* d = device();
+        const bool sent = d->SendDo(d->WBtEnterOta, false) == 1;
+        ToolPause(100);
+        if (sent)
+            ShowToolInfo(ToolText(QStringLiteral("Lang_EnterOTAUpdate")));
+        else
+            ShowWriteFailed();
+    });
 }
 
 void TfrmSet_Bt_1::btnBt_para_resetClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    TDevPrt* d = device();
-    bool sent = d->SendDo(d->WBtParaReset, false) == 1;
-    ToolPause(100);
-    sent &= d->SendDo(d->WResetPrinter, false) == 1;
-    if (sent)
-        ShowToolInfo(ToolText(QStringLiteral("Lang_bt_ParaReseted")));
-    else
-        ShowWriteFailed();
+    RunToolWork(this, [](ToolJobControl&) {
+        ToolSession port(ToolSession::Kind::Device);
+        if (!port.ok()) return;
+        TDevPrt* d = device();
+        bool sent = d->SendDo(d->WBtParaReset, false) == 1;
+        ToolPause(100);
+        sent &= d->SendDo(d->WResetPrinter, false) == 1;
+        if (sent)
+            ShowToolInfo(ToolText(QStringLiteral("Lang_bt_ParaReseted")));
+        else
+            ShowWriteFailed();
+    });
 }

@@ -3,9 +3,14 @@
 // simple pairing, multiple connections, random address, service mask and
 // version, and the module's update mode and parameter restore.
 #include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 class QComboBox;
+class ToolJobControl;
 
 namespace Ui {
 class FormSet_Bt_1;
@@ -27,10 +32,22 @@ public:
     void btnBt_enter_otaClickClick();
     void btnBt_para_resetClick();
 
-    // On the open device port. Reading stops at the first value the printer
-    // does not give; writing reports whether every frame went out.
-    void ReadSettings();
-    bool WriteSettings();
+    // What a read brought: the answers of the switch rows the model has, in
+    // order, then the mask and the version when asked and given.
+    struct BtRead {
+        bool opened = false;
+        QStringList switches;
+        std::optional<QString> svcmask, version;
+    };
+    // On the open device port, in the dialog's worker. Reading stops at the
+    // first value the printer does not give; writing reports whether every
+    // frame went out.
+    static void ReadSettings(const QList<QByteArray>& words, bool svcmask, bool version, BtRead& read,
+                             ToolJobControl& job);
+    static bool WriteSettings(const QList<QPair<QByteArray, QByteArray>>& values,
+                              const std::optional<QString>& mask);
+    // The read's answers into the lists and edits.
+    void ShowSettings(const BtRead& read);
     // False (after its message) when the shown service mask is not 4 characters.
     bool CheckSvcMask();
 

@@ -12,6 +12,7 @@
 #include "printer/mdlPrtPort.h"
 #include "tools/FormCommands.h"
 #include "tools/ToolForms.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormTestMain.h"
@@ -103,40 +104,38 @@ void TfrmTestMain::btnMoreClick() {
 void TfrmTestMain::btnTmp_DelCurClick() {
     const QString name = m_ui->edtTmp->text();
     if (!DebugWindows::CheckFrameValue(name)) return;
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (!port.ok()) return;
-    SendDo3("\"delete\"", "\"labels\"", Codepage::toAnsi(name));
-    ToolPause(1000);
-    dropPending();
+    // The printer work runs on the window's worker.
+    RunToolWork(this, [name](ToolJobControl&) {
+        ToolSession port;
+        if (!port.ok()) return;
+        SendDo3("\"delete\"", "\"labels\"", Codepage::toAnsi(name));
+        ToolPause(1000);
+        dropPending();
+    });
 }
 
 void TfrmTestMain::btnReadDataEOF_1Click() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (port.ok()) dropPending();
+    RunToolWork(this, [](ToolJobControl&) {
+        ToolSession port;
+        if (port.ok()) dropPending();
+    });
 }
 
 void TfrmTestMain::mitemCmd_StrKey_GetClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    DebugWindows::ActionPort port;
-    if (!port.ok) return;
+    // The word is asked before the port is taken: no question waits in the middle of an action.
     QString word;
     if (!askWord(word)) return;
-    QString answer;
-    int count = 0;
-    GetValLogged(Codepage::toAnsi(word), answer, count);
-    DebugWindows::ShowMessageForm(DebugWindows::ShownAnswer(word, answer));
+    RunToolWork(this, [word](ToolJobControl& job) {
+        DebugWindows::ActionPort port;
+        if (!port.ok) return;
+        QString answer;
+        int count = 0;
+        GetValLogged(Codepage::toAnsi(word), answer, count);
+        job.post([text = DebugWindows::ShownAnswer(word, answer)] { DebugWindows::ShowMessageForm(text); });
+    });
 }
 
 void TfrmTestMain::mitemCmd_StrKey_SetClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    DebugWindows::ActionPort port;
-    if (!port.ok) return;
     QString word, value;
     if (!askWord(word)) return;
     if (!DebugWindows::AskText(QStringLiteral("Please Input Value"), QStringLiteral("Value:"),
@@ -144,11 +143,15 @@ void TfrmTestMain::mitemCmd_StrKey_SetClick() {
         !DebugWindows::CheckFrameValue(value))
         return;
     DebugWindows::NoteSecret(word, value);
-    if (SendSetValLogged(Codepage::toAnsi(word), Codepage::toAnsi(value)) != 0) {
-        ShowWriteFailed();
-        return;
-    }
-    DebugWindows::ShowMessageForm(QStringLiteral("Send Cmd Finished!"));
+    RunToolWork(this, [word, value](ToolJobControl& job) {
+        DebugWindows::ActionPort port;
+        if (!port.ok) return;
+        if (SendSetValLogged(Codepage::toAnsi(word), Codepage::toAnsi(value)) != 0) {
+            ShowWriteFailed();
+            return;
+        }
+        job.post([] { DebugWindows::ShowMessageForm(QStringLiteral("Send Cmd Finished!")); });
+    });
 }
 
 void TfrmTestMain::mitemCmd_ShowGFrmCommandsClick() {
@@ -165,19 +168,19 @@ void TfrmTestMain::mitemMsgBoxClick() {
 }
 
 void TfrmTestMain::mitemOpenPortTestClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    const QString port = QString::fromLatin1(kOpenPortTestPort);
-    const int r = PrtPortOpen(port);
-    AddLog(QStringLiteral("OpenPortTest %1: %2").arg(port).arg(r));
-    if (r != 0) return;
-    QString answer;
-    int count = 0;
     const QString model = gQarnVar ? gQarnVar->GetPrtModelName() : QString();
-    if (InLegacyTextList(model))
-        GetValLogged2("\"version\"", answer, count);
-    else
-        GetValLogged("\"version\"", answer, count);
-    AddLog(QStringLiteral("OpenPortTest version: ") + answer);
-    PrtPortClose();
+    RunToolWork(this, [this, model](ToolJobControl& job) {
+        const QString port = QString::fromLatin1(kOpenPortTestPort);
+        const int r = PrtPortOpen(port);
+        job.post([this, port, r] { AddLog(QStringLiteral("OpenPortTest %1: %2").arg(port).arg(r)); });
+        if (r != 0) return;
+        QString answer;
+        int count = 0;
+        if (InLegacyTextList(model))
+            GetValLogged2("\"version\"", answer, count);
+        else
+            GetValLogged("\"version\"", answer, count);
+        job.post([this, answer] { AddLog(QStringLiteral("OpenPortTest version: ") + answer); });
+        PrtPortClose();
+    });
 }

@@ -1,11 +1,16 @@
 #include "tools/FrameSet_Bt_svcmask.h"
 
 #include "app/mdlQarnVar.h"
+#include "printer/FrameValue.h"
 #include "printer/mdlDevPrt.h"
 #include "tools/FormSet_Bt_1.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FrameSet_Bt_svcmask.h"
+
+#include <memory>
+#include <optional>
 
 TfraSet_Bt_svcmask::TfraSet_Bt_svcmask(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::FrameSet_Bt_svcmask>()) {
@@ -28,12 +33,19 @@ TfraSet_Bt_svcmask::TfraSet_Bt_svcmask(QWidget* parent)
 TfraSet_Bt_svcmask::~TfraSet_Bt_svcmask() = default;
 
 void TfraSet_Bt_svcmask::btnGetbt_svcmaskClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    QString value;
-    if (gQarnVar->DevPrt->GetBtSvcMask(false, value) == 1) ui->edtbt_svcmask->setText(value);
+    // Read on the frame's worker; the edit shows the mask when it is in.
+    auto value = std::make_shared<std::optional<QString>>();
+    RunToolWork(
+        this,
+        [value](ToolJobControl&) {
+            ToolSession port(ToolSession::Kind::Device);
+            if (!port.ok()) return;
+            QString mask;
+            if (gQarnVar->DevPrt->GetBtSvcMask(false, mask) == 1) *value = mask;
+        },
+        [this, value] {
+            if (value->has_value()) ui->edtbt_svcmask->setText(**value);
+        });
 }
 
 void TfraSet_Bt_svcmask::btnSetbt_svcmaskClick() {
@@ -42,15 +54,19 @@ void TfraSet_Bt_svcmask::btnSetbt_svcmaskClick() {
         ShowToolInfo(SvcMaskInvalidText);
         return;
     }
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return; // nothing goes out on a port that did not open
-    TDevPrt* d = gQarnVar->DevPrt;
-    const bool sent = SendBtSvcMask(mask) && d->SendDo(d->WResetPrinter, false) == 1;
-    port.close();
-    if (sent)
-        ShowToolInfo(SuccessText());
-    else
-        ShowWriteFailed();
+    if (!IsFrameValue(mask)) {
+        ShowToolInfo(FrameValueRefusal(ui->lblbt_svcmask->text()));
+        return;
+    }
+    RunToolWork(this, [mask](ToolJobControl&) {
+        ToolSession port(ToolSession::Kind::Device);
+        if (!port.ok()) return; // nothing goes out on a port that did not open
+        TDevPrt* d = gQarnVar->DevPrt;
+        const bool sent = SendBtSvcMask(mask) && d->SendDo(d->WResetPrinter, false) == 1;
+        port.close();
+        if (sent)
+            ShowToolInfo(SuccessText());
+        else
+            ShowWriteFailed();
+    });
 }

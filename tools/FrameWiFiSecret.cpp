@@ -12,6 +12,7 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FrameWiFiSecret.h"
@@ -24,7 +25,9 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <memory>
 #include <openssl/crypto.h>
+#include <optional>
 
 namespace {
 
@@ -224,14 +227,14 @@ void TForm28::btnDownloadClick() {
     if (ui->txtlblCertificate->text().isEmpty()) return;
     ui->btnDownload->setEnabled(false);
     StepOk = true;
-    // Whatever happens, the split folder goes with the key in it.
-    const auto cleanup = qScopeGuard([this] {
+    // Whatever happens, the split folder goes with the key in it, once the download has ended.
+    auto cleanup = [this] {
         m_splitFolder.reset();
         CertificateCopyPath.clear();
         updateDownloadButtons();
-    });
+    };
     SplitPkcs12();
-    if (StepOk) DownloadSplitPems();
+    if (!StepOk || !DownloadSplitPems(cleanup)) cleanup();
 }
 
 bool TForm28::CopyFileTo(const QString& source, const QString& target, QString& error) {
@@ -365,29 +368,35 @@ void TForm28::SplitPkcs12() {
     }
 }
 
-void TForm28::DownloadSplitPems() {
-    ToolPortGuard token;
-    if (!token.ok()) {
-        StepOk = false;
-        return;
-    }
-    ToolSession port(ToolSession::Kind::CurrentPort);
-    if (!port.ok()) {
-        StepOk = false;
-        return;
-    }
+bool TForm28::DownloadSplitPems(std::function<void()> then) {
     const QString folder = QFileInfo(CertificateCopyPath).absolutePath();
-    const std::pair<const char*, const char*> files[] = {
-        {"ClientCert.pem", "wifi_client_cert"},
-        {"Clientkey.pem", "wifi_client_key"},
-        {"RootCA.pem", "wifi_root_ca"},
-    };
-    for (auto [name, word] : files) {
-        if (!StepOk) break;
-        DownloadPemFile(folder + "/" + QString::fromLatin1(name), word);
-    }
-    port.close();
-    if (StepOk) ShowToolInfo(ToolText(QStringLiteral("_DownloadSuccess")));
+    const bool whole = ui->cmbDownloadType->currentIndex() != 0;
+    auto ok = std::make_shared<bool>(false);
+    // The three files go out on the dialog's worker; each waits for the printer's "OK".
+    const bool started = RunToolWork(
+        this,
+        [folder, whole, ok](ToolJobControl& job) {
+            ToolSession port(ToolSession::Kind::CurrentPort);
+            if (!port.ok()) return;
+            const std::pair<const char*, const char*> files[] = {
+                {"ClientCert.pem", "wifi_client_cert"},
+                {"Clientkey.pem", "wifi_client_key"},
+                {"RootCA.pem", "wifi_root_ca"},
+            };
+            for (auto [name, word] : files)
+                if (job.cancelled() ||
+                    !DownloadPemFile(folder + "/" + QString::fromLatin1(name), word, whole))
+                    return;
+            port.close();
+            *ok = true;
+            ShowToolInfo(ToolText(QStringLiteral("_DownloadSuccess")));
+        },
+        [this, ok, then = std::move(then)] {
+            StepOk = *ok;
+            if (then) then();
+        });
+    if (!started) StepOk = false;
+    return started;
 }
 
 // ---- one PEM file ----
@@ -402,8 +411,7 @@ QByteArray TForm28::ExtractPemBlock(const QByteArray& bytes, const QByteArray& b
     return bytes.mid(first, next + endMarker.size() - first);
 }
 
-void TForm28::DownloadPemFile(const QString& file, const char* word) {
-    StepOk = false;
+bool TForm28::DownloadPemFile(const QString& file, const char* word, bool whole) {
     QByteArray bytes, data;
     const auto wipeAll = qScopeGuard([&] {
         wipe(bytes);
@@ -412,11 +420,11 @@ void TForm28::DownloadPemFile(const QString& file, const char* word) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_FileUnreadable")), file));
-        return;
+        return false;
     }
     bytes = in.readAll();
     in.close();
-    if (ui->cmbDownloadType->currentIndex() == 0) {
+    if (!whole) {
         const bool key = qstrcmp(word, "wifi_client_key") == 0;
         data = ExtractPemBlock(bytes, key ? kKeyBegin : kCertBegin, key ? kKeyEnd : kCertEnd);
     } else {
@@ -425,22 +433,22 @@ void TForm28::DownloadPemFile(const QString& file, const char* word) {
     // Checked before the printer is told: it would wait for text that never comes.
     if (data.isEmpty()) {
         ShowToolError(gErrTexts.WriteData + "[0]");
-        return;
+        return false;
     }
     DrainInput();
     if (SendDoOpen(CmdWord(word)) != 0) {
         ShowWriteFailed();
-        return;
+        return false;
     }
     if (PrtWriteData(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size())) != 0) {
         ShowToolError(gErrTexts.WriteData + "[1]");
-        return;
+        return false;
     }
     if (readCertificateAnswer() != "OK") {
         ShowToolError(gErrTexts.ReadData);
-        return;
+        return false;
     }
-    StepOk = true;
+    return true;
 }
 
 QByteArray TForm28::readCertificateAnswer() {
@@ -475,15 +483,25 @@ void TForm28::btnDownloadPem(QPushButton* sender) {
     for (const Row& row : rows) {
         if (row.button != sender) continue;
         if (row.edit->text().isEmpty()) return;
+        const QString file = QDir::fromNativeSeparators(row.edit->text());
+        const bool whole = ui->cmbDownloadType->currentIndex() != 0;
+        const char* word = row.word;
+        auto ok = std::make_shared<bool>(false);
         row.button->setEnabled(false);
-        const auto enable = qScopeGuard([this] { updateDownloadButtons(); });
-        ToolPortGuard token;
-        if (!token.ok()) return;
-        ToolSession port(ToolSession::Kind::CurrentPort);
-        if (!port.ok()) return;
-        DownloadPemFile(QDir::fromNativeSeparators(row.edit->text()), row.word);
-        port.close();
-        if (StepOk) ShowToolInfo(ToolText(QStringLiteral("_DownloadSuccess")));
+        const bool started = RunToolWork(
+            this,
+            [file, word, whole, ok](ToolJobControl&) {
+                ToolSession port(ToolSession::Kind::CurrentPort);
+                if (!port.ok()) return;
+                *ok = DownloadPemFile(file, word, whole);
+                port.close();
+                if (*ok) ShowToolInfo(ToolText(QStringLiteral("_DownloadSuccess")));
+            },
+            [this, ok] {
+                StepOk = *ok;
+                updateDownloadButtons();
+            });
+        if (!started) updateDownloadButtons();
         return;
     }
 }
@@ -514,31 +532,16 @@ bool TForm28::checkSendable(const QString& text, const QString& caption, bool by
 }
 
 void TForm28::HttpSet() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::CurrentPort);
-    if (!port.ok()) return;
     const QString user = ui->txtUsername->text();
     const QString password = ui->txtPassword->text();
     const QString identity = ui->txtDomain->text();
-    if (ServerMode == 2 && user.trimmed().isEmpty()) {
-        port.close();
-        ShowToolError(m_usernameEmpty);
-        return;
-    }
-    if (ServerMode == 2 && password.trimmed().isEmpty()) {
-        port.close();
-        ShowToolError(m_passwordEmpty);
-        return;
-    }
-    if (ServerMode == 1 && identity.trimmed().isEmpty()) {
-        port.close();
-        ShowToolError(m_domainEmpty);
-        return;
-    }
+    // Everything is checked before the port is taken.
+    if (ServerMode == 2 && user.trimmed().isEmpty()) return ShowToolError(m_usernameEmpty);
+    if (ServerMode == 2 && password.trimmed().isEmpty()) return ShowToolError(m_passwordEmpty);
+    if (ServerMode == 1 && identity.trimmed().isEmpty()) return ShowToolError(m_domainEmpty);
     const bool byText = textModel();
     struct Field {
-        const QString& text;
+        QString text;
         QLabel* caption;
         const char* word;
         uint16_t key;
@@ -549,68 +552,92 @@ void TForm28::HttpSet() {
         {identity, ui->lblDomain, "wlan_eap_identify", kIdentityKey},
     };
     for (const Field& f : fields)
-        if (!f.text.trimmed().isEmpty() && !checkSendable(f.text, f.caption->text(), !byText)) {
-            port.close();
-            return;
-        }
+        if (!f.text.trimmed().isEmpty() && !checkSendable(f.text, f.caption->text(), !byText)) return;
 
+    struct Value {
+        QString text;
+        const char* word;
+        uint16_t key;
+    };
+    QList<Value> values;
+    for (const Field& f : fields)
+        if (!f.text.trimmed().isEmpty()) values << Value{f.text, f.word, f.key};
     const bool unlocked = ProtocolGen == 1 || inRole("LegacyText");
+    const bool factory = gNotFactory == 0;
     const uint8_t access = uint8_t(gNotFactory);
-    bool failed = false;
-    uint8_t ok = 0;
-    if (gNotFactory == 0 && unlocked) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
-    for (const Field& f : fields) {
-        if (f.text.trimmed().isEmpty()) continue;
-        QByteArray value = Codepage::toAnsi(f.text);
-        if (byText)
-            failed |= SendSetValLogged(CmdWord(f.word), value) != 0;
+    const auto mode = uint8_t(ServerMode);
+    // The values go out on the dialog's worker.
+    RunToolWork(this, [values, byText, unlocked, factory, access, mode](ToolJobControl&) {
+        ToolSession port(ToolSession::Kind::CurrentPort);
+        if (!port.ok()) return;
+        bool failed = false;
+        uint8_t ok = 0;
+        if (factory && unlocked) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
+        for (const Value& v : values) {
+            QByteArray value = Codepage::toAnsi(v.text);
+            if (byText)
+                failed |= SendSetValLogged(CmdWord(v.word), value) != 0;
+            else
+                failed |= SetKeyText(kvtText, ok, access, v.key, value, kTextLength, false) != 0;
+            wipe(value);
+        }
+        failed |= SetKeyByte(kvtByte, ok, access, kModeKey, mode) != 0;
+        if (unlocked) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
+        port.close();
+        if (failed)
+            ShowWriteFailed();
         else
-            failed |= SetKeyText(kvtText, ok, access, f.key, value, kTextLength, false) != 0;
-        wipe(value);
-    }
-    failed |= SetKeyByte(kvtByte, ok, access, kModeKey, ServerMode) != 0;
-    if (unlocked) failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
-    port.close();
-    if (failed)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(ToolText(QStringLiteral("msgSSC")));
+            ShowToolInfo(ToolText(QStringLiteral("msgSSC")));
+    });
 }
 
 void TForm28::ReadServerSettings() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::CurrentPort);
-    if (!port.ok()) return;
-    DrainInput();
     const bool byText = textModel();
     const uint8_t access = uint8_t(gNotFactory);
-    auto readText = [](const char* word, QLineEdit* edit) {
-        QString answer;
-        int count = 0;
-        GetValLogged(CmdWord(word), answer, count);
-        edit->setText(answer);
+    const int mode = ServerMode;
+    // Read on the dialog's worker; each edit shows its answer when they are in.
+    struct Read {
+        std::optional<QString> identity, user, password;
     };
-    auto readKey = [access](uint16_t id, QLineEdit* edit) {
-        uint8_t ok = 0;
-        QString text;
-        GetKeyText(kvtText, ok, access, id, kTextLength, text, false);
-        if (ok == 1) edit->setText(text);
-    };
-    if (ServerMode == 1) {
-        if (byText)
-            readText("wlan_eap_identify", ui->txtDomain);
-        else
-            readKey(kIdentityKey, ui->txtDomain);
-    } else if (ServerMode == 2) {
-        if (byText) {
-            readText("wlan_eap_username", ui->txtUsername);
-            readText("wlan_key", ui->txtPassword);
-        } else {
-            readKey(kUserNameKey, ui->txtUsername);
-        }
-        readKey(kPasswordKey, ui->txtPassword);
-    }
+    auto read = std::make_shared<Read>();
+    RunToolWork(
+        this,
+        [byText, access, mode, read](ToolJobControl&) {
+            ToolSession port(ToolSession::Kind::CurrentPort);
+            if (!port.ok()) return;
+            DrainInput();
+            auto readText = [](const char* word, std::optional<QString>& into) {
+                QString answer;
+                int count = 0;
+                GetValLogged(CmdWord(word), answer, count);
+                into = answer;
+            };
+            auto readKey = [access](uint16_t id, std::optional<QString>& into) {
+                uint8_t ok = 0;
+                QString text;
+                GetKeyText(kvtText, ok, access, id, kTextLength, text, false);
+                if (ok == 1) into = text;
+            };
+            if (mode == 1) {
+                if (byText)
+                    readText("wlan_eap_identify", read->identity);
+                else
+                    readKey(kIdentityKey, read->identity);
+            } else if (mode == 2) {
+                if (byText) {
+                    readText("wlan_eap_username", read->user);
+                    readText("wlan_key", read->password);
+                } else {
+                    readKey(kUserNameKey, read->user);
+                }
+                readKey(kPasswordKey, read->password);
+            }
+        },
+        [this, read] {
+            if (read->identity) ui->txtDomain->setText(*read->identity);
+            if (read->user) ui->txtUsername->setText(*read->user);
+            if (read->password) ui->txtPassword->setText(*read->password);
+        });
 }
 
 void TForm28::btnCloseClick() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -42,8 +43,12 @@ public:
     void btnCloseClick();
 
     void SplitPkcs12();
-    void DownloadSplitPems();
-    void DownloadPemFile(const QString& file, const char* word);
+    // The three split files, on the dialog's worker; then runs when it has
+    // ended (StepOk tells how). False when it did not start.
+    bool DownloadSplitPems(std::function<void()> then = {});
+    // One PEM file on the open port, in the worker: the whole file or its
+    // first block; false after its box.
+    static bool DownloadPemFile(const QString& file, const char* word, bool whole);
     void ReadServerSettings();
 
     // The first PEM block of a file when it is the block the markers name: from
@@ -79,7 +84,7 @@ protected:
 private:
     bool textModel() const;
     bool checkSendable(const QString& text, const QString& caption, bool byKey);
-    QByteArray readCertificateAnswer();
+    static QByteArray readCertificateAnswer();
     void updateDownloadButtons();
 
     std::unique_ptr<QTemporaryDir> m_splitFolder;

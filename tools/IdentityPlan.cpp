@@ -6,6 +6,7 @@
 #include "catalog/mdlFtnTable.h"
 #include "core/Codepage.h"
 #include "core/mdlGlobal.h"
+#include "printer/FrameValue.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -303,10 +304,8 @@ IdentityWritePlan PlanIdentityWrite(const IdentityFacts& f, const IdentityInput&
                                   {IdentityValueName(e.value), QString::number(kIdentityKeyTextBytes)});
             break;
         }
-        if (e.kind == Kind::SetText && (e.bytes.contains('"') || e.bytes.contains('\r') ||
-                                        e.bytes.contains('\n') || e.bytes.contains('\0'))) {
-            p.refusal =
-                IdentityValueName(e.value) + "\r\n" + ToolText(QStringLiteral("Lang_Tool_BadFrameText"));
+        if (e.kind == Kind::SetText && !IsFrameValue(e.bytes)) {
+            p.refusal = FrameValueRefusal(IdentityValueName(e.value));
             break;
         }
     }

@@ -15,12 +15,16 @@
 #include "printer/mdlPrtPort.h"
 #include "tools/FormSet_Bt_svcmask.h"
 #include "tools/FormTestMain.h"
+#include "tools/PortStarters.h"
+#include "tools/ToolBusyPanel.h"
 #include "tools/ToolForms.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <memory>
@@ -43,46 +47,52 @@ TDevPrt& device() {
     return *gQarnVar->DevPrt;
 }
 
-// One "do" through the device object on its own port: the pause, the port
-// closed, then the message (a write that did not go out says so instead).
-void deviceDo(const QByteArray& word, int pauseMs, const QString& doneText) {
-    TDevPrt& d = device();
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    const bool sent = d.SendDo(word, false) == 1;
-    if (pauseMs > 0) ToolPause(pauseMs);
-    port.close(true);
-    if (!sent)
-        ShowWriteFailed();
-    else if (!doneText.isEmpty())
-        info(doneText);
-}
-
-// A value read through the device object on its own port, shown after the
-// prefix. A failed read shows nothing; it goes to the debug log.
-void showDeviceValue(int (TDevPrt::*get)(bool, QString&), const QString& prefix, const char* what) {
-    TDevPrt& d = device();
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    QString value;
-    int result = -1;
-    {
+// One "do" through the device object on its own port, on the menu's worker:
+// the pause, the port closed, then the message (a write that did not go out
+// says so instead).
+void deviceDo(MoreMenu* menu, const QByteArray& word, int pauseMs, const QString& doneText) {
+    TDevPrt* d = &device();
+    menu->run([d, word, pauseMs, doneText](ToolJobControl& job) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return;
-        result = (d.*get)(false, value);
-    }
-    if (result != 1) {
-        WriteDebugLog(QStringLiteral("More menu: no answer to the %1 read").arg(QLatin1String(what)));
-        return;
-    }
-    info(prefix + value);
+        const bool sent = d->SendDo(word, false) == 1;
+        if (pauseMs > 0) ToolPause(pauseMs);
+        port.close(true);
+        if (!sent)
+            ShowWriteFailed();
+        else if (!doneText.isEmpty())
+            job.post([doneText] { info(doneText); });
+    });
+}
+
+// A value read through the device object on its own port, on the menu's
+// worker, shown after the prefix. A failed read shows nothing; it goes to the
+// debug log.
+void showDeviceValue(MoreMenu* menu, int (TDevPrt::*get)(bool, QString&), const QString& prefix,
+                     const char* what) {
+    TDevPrt* d = &device();
+    menu->run([d, get, prefix, what](ToolJobControl& job) {
+        QString value;
+        int result = -1;
+        {
+            ToolSession port(ToolSession::Kind::Device);
+            if (!port.ok()) return;
+            result = (d->*get)(false, value);
+        }
+        if (result != 1) {
+            WriteDebugLog(QStringLiteral("More menu: no answer to the %1 read").arg(QLatin1String(what)));
+            return;
+        }
+        job.post([text = prefix + value] { info(text); });
+    });
 }
 
 } // namespace
 
-MoreMenu::MoreMenu(MainWindowContext& context, QObject* parent) : QObject(parent), w(context) {
+MoreMenu::MoreMenu(MainWindowContext& context, QObject* parent)
+    : QObject(parent), w(context),
+      m_busy(new ToolBusyPanel(w.window, w.find<QLabel>(QStringLiteral("pnlWaiting")), ToolWorkJob(this),
+                               this)) {
     connectItem("mitemResetPrinter", &MoreMenu::mitemResetPrinterClick);
     connectItem("mitemDownPaperRollKey", &MoreMenu::mitemDownPaperRollKeyClick);
     connectItem("mitemDownPaperRollKey_2", &MoreMenu::mitemDownPaperRollKey_2Click);
@@ -109,11 +119,27 @@ MoreMenu::MoreMenu(MainWindowContext& context, QObject* parent) : QObject(parent
     connectItem("mitemNetSwitchSetOff", &MoreMenu::mitemNetSwitchSetOffClick);
     connectItem("mitemWSwitchGet", &MoreMenu::mitemWSwitchGetClick);
     connectItem("mitemWKeyRequireGet", &MoreMenu::mitemWKeyRequireGetClick);
+    // The items that speak to the printer are greyed while any job holds the port.
+    auto* starters = new PortStarters(this);
+    for (const char* name :
+         {"mitemResetPrinter", "mitemBt_enter_ota", "mitemBt_get_version", "mitemBt_para_reset",
+          "mitembt_svcmask", "mitemFs_fatfs_format_disk", "mitemClearReadBuffer_1", "mitemPaperWidth",
+          "mitemNetSwitchGet", "mitemNetSwitchSetOn", "mitemNetSwitchSetOff", "mitemWSwitchGet",
+          "mitemWKeyRequireGet"})
+        starters->add(w.find<QAction>(QString::fromLatin1(name)));
     // A dialog registered after the window was made lights its items up the
     // next time the menu opens.
     if (auto* more = w.find<QMenu>(QStringLiteral("PMenuMore")))
         connect(more, &QMenu::aboutToShow, this, [this] { UpdateDialogItems(); });
     UpdateDialogItems();
+}
+
+bool MoreMenu::run(std::function<void(ToolJobControl&)> work) {
+    // Shown first: showing paints, and nothing may run in between once the port is held.
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
+    const bool started = RunToolWork(this, std::move(work), [this] { m_busy->hide(); });
+    if (!started) m_busy->hide();
+    return started;
 }
 
 void MoreMenu::connectItem(const char* name, void (MoreMenu::*handler)()) {
@@ -136,7 +162,7 @@ void MoreMenu::UpdateDialogItems() {
 // ---- printer restart and downloads ---------------------------------------------
 
 void MoreMenu::mitemResetPrinterClick() {
-    deviceDo(device().WResetPrinter, 0, QString());
+    deviceDo(this, device().WResetPrinter, 0, QString());
 }
 
 void MoreMenu::OpenKeyDownloadForm(int mode) {
@@ -159,22 +185,22 @@ void MoreMenu::mitemDownFontsClick() {
 // ---- Bluetooth -----------------------------------------------------------------
 
 void MoreMenu::mitemBt_enter_otaClick() {
-    deviceDo(device().WBtEnterOta, 100, ToolText(QStringLiteral("Lang_EnterOTAUpdate")));
+    deviceDo(this, device().WBtEnterOta, 100, ToolText(QStringLiteral("Lang_EnterOTAUpdate")));
 }
 
 void MoreMenu::mitemBt_para_resetClick() {
-    deviceDo(device().WBtParaReset, 100, ToolText(QStringLiteral("Lang_bt_ParaReseted")));
+    deviceDo(this, device().WBtParaReset, 100, ToolText(QStringLiteral("Lang_bt_ParaReseted")));
 }
 
 void MoreMenu::mitemBt_get_versionClick() {
     QString prefix =
         w.messageTexts ? w.messageTexts->value(QStringLiteral("Lang_Word_bt_version")) : QString();
     if (prefix.isEmpty()) prefix = ToolText(QStringLiteral("Lang_Word_bt_version"));
-    showDeviceValue(&TDevPrt::GetBtVersion, prefix, "Bluetooth version");
+    showDeviceValue(this, &TDevPrt::GetBtVersion, prefix, "Bluetooth version");
 }
 
 void MoreMenu::mitembt_svcmaskClick() {
-    showDeviceValue(&TDevPrt::GetBtSvcMask,
+    showDeviceValue(this, &TDevPrt::GetBtSvcMask,
                     ToolText(QStringLiteral("Lang_Word_svcmask")) +
                         ToolText(QStringLiteral("Lang_Word_Colon")),
                     "service mask");
@@ -217,7 +243,7 @@ void MoreMenu::mitemFrmByte2StrClick() {
 }
 
 void MoreMenu::mitemFs_fatfs_format_diskClick() {
-    deviceDo(device().WFormatDisk, 0, QString());
+    deviceDo(this, device().WFormatDisk, 0, QString());
 }
 
 void MoreMenu::mitemMFWidthClick() {
@@ -239,46 +265,55 @@ void MoreMenu::mitemTestInputDataClick() {
 
 void MoreMenu::mitemClearReadBuffer_1Click() {
     // On the port as it is: nothing is opened for it.
-    DrainInput();
+    run([](ToolJobControl&) { DrainInput(); });
 }
 
 void MoreMenu::mitemPaperWidthClick() {
-    showDeviceValue(&TDevPrt::GetPaperWidth, QString(), "paper width");
+    showDeviceValue(this, &TDevPrt::GetPaperWidth, QString(), "paper width");
 }
 
 void MoreMenu::mitemNetSwitchGetClick() {
-    showDeviceValue(&TDevPrt::GetEthSwitch, QString(), "Ethernet switch");
+    showDeviceValue(this, &TDevPrt::GetEthSwitch, QString(), "Ethernet switch");
 }
 
 void MoreMenu::mitemWSwitchGetClick() {
-    showDeviceValue(&TDevPrt::GetWlanSwitch, QString(), "Wi-Fi switch");
+    showDeviceValue(this, &TDevPrt::GetWlanSwitch, QString(), "Wi-Fi switch");
 }
 
 void MoreMenu::mitemWKeyRequireGetClick() {
-    showDeviceValue(&TDevPrt::GetWlanKeyRequire, QString(), "Wi-Fi key requirement");
+    showDeviceValue(this, &TDevPrt::GetWlanKeyRequire, QString(), "Wi-Fi key requirement");
 }
 
 void MoreMenu::SetNetSwitch(bool on) {
     ToolGuard(
         QStringLiteral("20191121_180401"),
-        [on] {
-            TDevPrt& d = device();
-            ToolPortGuard token;
-            if (!token.ok()) return;
-            ToolSession port(ToolSession::Kind::Device);
-            if (!port.ok()) return;
-            bool written = false;
-            if (TDevPrt::UsesKeyProtocol()) {
-                // The key takes the number; the switch words are text-protocol words.
-                written = d.SetEthSwitch(false, on ? QStringLiteral("1") : QStringLiteral("0")) == 1;
-            } else {
-                // The same frame as the typed setter's, with the write's result kept.
-                written = d.SetVal(d.EthSwitchWord(), on ? QStringLiteral("on") : QStringLiteral("off")) == 0;
-            }
-            if (!written) throw LablynError(gErrTexts.WriteData);
-            if (d.SendDo(d.WResetPrinter, false) != 1) throw LablynError(gErrTexts.WriteData);
-            info(SuccessText());
-            port.close(true);
+        [this, on] {
+            TDevPrt* d = &device();
+            const bool keys = TDevPrt::UsesKeyProtocol();
+            run([d, on, keys](ToolJobControl& job) {
+                // A failure is told in an information box with the place tag, as the menu's own.
+                ToolGuard(
+                    QStringLiteral("20191121_180401"),
+                    [&] {
+                        ToolSession port(ToolSession::Kind::Device);
+                        if (!port.ok()) return;
+                        bool written = false;
+                        if (keys) {
+                            // The key takes the number; the switch words are text-protocol words.
+                            written =
+                                d->SetEthSwitch(false, on ? QStringLiteral("1") : QStringLiteral("0")) == 1;
+                        } else {
+                            // The same frame as the typed setter's, with the write's result kept.
+                            written = d->SetVal(d->EthSwitchWord(),
+                                                on ? QStringLiteral("on") : QStringLiteral("off")) == 0;
+                        }
+                        if (!written) throw LablynError(gErrTexts.WriteData);
+                        if (d->SendDo(d->WResetPrinter, false) != 1) throw LablynError(gErrTexts.WriteData);
+                        job.post([] { info(SuccessText()); });
+                        port.close(true);
+                    },
+                    true);
+            });
         },
         true);
 }
@@ -296,9 +331,9 @@ void MoreMenu::btnClearClick() {
 }
 
 void MoreMenu::btnDumpClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port; // closed again however the send ends
-    if (!port.ok()) return;
-    if (SendDoLogged(CmdWord("dump_text")) != 0) ShowWriteFailed();
+    run([](ToolJobControl&) {
+        ToolSession port; // closed again however the send ends
+        if (!port.ok()) return;
+        if (SendDoLogged(CmdWord("dump_text")) != 0) ShowWriteFailed();
+    });
 }

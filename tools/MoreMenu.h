@@ -6,9 +6,12 @@
 // does not have are disabled, so they light up once that window registers.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 struct MainWindowContext;
 class QAction;
+class ToolBusyPanel;
+class ToolJobControl;
 
 class MoreMenu : public QObject {
 public:
@@ -54,10 +57,15 @@ public:
     void btnClearClick();
     void btnDumpClick();
 
+    // Runs an item's printer work on the menu's worker behind the busy panel
+    // with Cancel; false (busy box) when another job holds the port.
+    bool run(std::function<void(ToolJobControl&)> work);
+
 private:
     void SetNetSwitch(bool on);
     void connectItem(const char* name, void (MoreMenu::*handler)());
     MainWindowContext& w;
+    ToolBusyPanel* m_busy;
     int m_itemCount = 0; // numbers the items' place tags
 };
 

@@ -45,11 +45,30 @@ QString reservedIn(const QString& text, const QString& reserved) {
     return found.join(' ');
 }
 
+// Lists are written in the language's code page. The reader takes bytes that
+// are valid UTF-8 for UTF-8, so a list whose code-page bytes happen to be
+// (the three characters of code page 1252 that make a UTF-8 byte-order mark,
+// say) would come back as other text: that list is written in UTF-8 with its
+// byte-order mark instead.
+QByteArray listBytes(const QString& text) {
+    const QByteArray ansi = Codepage::toAnsi(text);
+    if (IniFile::decodeText(ansi, IniFile::EightBit::LanguageCodePage) == text) return ansi;
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+// The INI reader trims a value and takes one pair of quotes off: a value it
+// would change goes in quotes, so that it reads back as written.
+QString iniValue(const QString& text) {
+    const bool quoted = text.size() >= 2 && text.front() == text.back() &&
+                        (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\''));
+    return text != text.trimmed() || quoted ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+}
+
 QByteArray linesAsFile(const QStringList& entries) {
-    QByteArray out;
+    QString text;
     for (const QString& e : entries)
-        out += Codepage::toAnsi(e) + "\r\n";
-    return entries.isEmpty() ? QByteArray("\r\n") : out;
+        text += e + "\r\n";
+    return listBytes(entries.isEmpty() ? QStringLiteral("\r\n") : text);
 }
 
 } // namespace
@@ -126,7 +145,7 @@ bool PickLists::save(PickListKind kind, const QStringList& entries, const QStrin
             return false;
         }
     }
-    if (IniFile(path).writeString(maker, kPrinterNameKey, entries.join(','))) return true;
+    if (IniFile(path).writeString(maker, kPrinterNameKey, iniValue(entries.join(',')))) return true;
     if (error) *error = path;
     return false;
 }
@@ -142,8 +161,15 @@ bool PickLists::appendUniqueLine(PickListKind kind, const QString& value, QStrin
     QByteArray bytes;
     QFile in(from);
     if (in.open(QIODevice::ReadOnly)) bytes = in.readAll();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
-    bytes += Codepage::toAnsi(value) + "\r\n";
+    QString text = IniFile::decodeText(bytes, IniFile::EightBit::LanguageCodePage);
+    const bool lineBreak = !text.isEmpty() && !text.endsWith('\n');
+    if (lineBreak) text += "\r\n";
+    text += value + "\r\n";
+    // The line goes on in the code page; where the list would then read as
+    // other text (its lines in UTF-8 or UTF-16 and the line in the code page)
+    // the whole list is written anew.
+    bytes += (lineBreak ? QByteArray("\r\n") : QByteArray()) + Codepage::toAnsi(value) + "\r\n";
+    if (IniFile::decodeText(bytes, IniFile::EightBit::LanguageCodePage) != text) bytes = listBytes(text);
     const QString path = ownPath(kind);
     if (ensureFolder(path, error) && WriteFileAtomically(path, bytes)) return true;
     if (error) *error = path;

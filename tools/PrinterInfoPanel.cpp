@@ -9,11 +9,15 @@
 #include "core/Codepage.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/FrameValue.h"
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/PortStarters.h"
 #include "tools/PrinterStatus.h"
+#include "tools/ToolBusyPanel.h"
 #include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
@@ -80,12 +84,11 @@ PrinterInfoPanel::PrinterInfoPanel(const PrinterPanelControls& controls, QObject
     guarded(c.btnGetState, "20240701_300201", &PrinterInfoPanel::btnGetStateClick);
     guarded(c.btnGetPrinterInfo, "20240701_300202", &PrinterInfoPanel::btnGetPrinterInfoClick);
     guarded(c.Button11, "20240701_300203", &PrinterInfoPanel::Button11Click);
-    if (c.pnlWaiting && c.pnlWaiting->parentWidget()) {
-        m_cancel = new QPushButton(c.pnlWaiting->parentWidget());
-        m_cancel->setObjectName(QStringLiteral("btnWaitingCancel"));
-        m_cancel->hide();
-        connect(m_cancel, &QPushButton::clicked, m_job, &ToolJob::cancel);
-    }
+    m_busy = new ToolBusyPanel(c.window, c.pnlWaiting, m_job, this);
+    // Greyed while another job holds the port; the panel's own reads grey their button themselves.
+    auto* starters = new PortStarters(this, [this] { return PortHolder::instance().heldBy(m_job); });
+    for (QPushButton* b : {c.btnGetState, c.btnGetPrinterInfo, c.Button11})
+        starters->add(b);
     SetFirmwareVersionDisplay([this](const QString& text) { showVersion(text); });
 }
 
@@ -98,22 +101,8 @@ void PrinterInfoPanel::showVersion(const QString& text) {
     if (c.edtPFwCurrVer) c.edtPFwCurrVer->setText(text);
 }
 
-void PrinterInfoPanel::showBusy(const QString& text) {
-    if (gGlobalVar) gGlobalVar->ShowBusyPanel(c.window, c.pnlWaiting, 430, text);
-    if (m_cancel && c.pnlWaiting) {
-        // The panel may have moved (its place follows the window); Cancel sits below it.
-        m_cancel->setParent(c.pnlWaiting->parentWidget());
-        m_cancel->setText(ToolText(QStringLiteral("_Cancel")));
-        const QRect r = c.pnlWaiting->geometry();
-        m_cancel->setGeometry(r.right() - 99, r.bottom() + 5, 100, 28);
-        m_cancel->show();
-        m_cancel->raise();
-    }
-}
-
-void PrinterInfoPanel::hideBusy() {
-    if (m_cancel) m_cancel->hide();
-    if (gGlobalVar) gGlobalVar->HideBusyPanel();
+QPushButton* PrinterInfoPanel::cancelButton() const {
+    return m_busy->cancelButton();
 }
 
 // ---- status ----
@@ -132,6 +121,8 @@ void PrinterInfoPanel::btnGetStateClick() {
             bytes, facts, [](const QString& key) { return ToolText(key); }, gErrTexts.ReadData);
         c.REStatus->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     };
+    // Shown first: showing paints, and nothing may run in between once the port is held.
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
     const bool started = m_job->start(
         [show](ToolJobControl& job) {
             QString error;
@@ -148,14 +139,13 @@ void PrinterInfoPanel::btnGetStateClick() {
             job.post([show, bytes] { show(bytes); });
         },
         [this] {
-            hideBusy();
+            m_busy->hide();
             c.btnGetState->setEnabled(true);
         });
     if (!started) {
+        m_busy->hide();
         c.btnGetState->setEnabled(true);
-        return;
     }
-    showBusy(ToolText(QStringLiteral("Lang_Word_Waiting")));
 }
 
 // ---- information ----
@@ -168,6 +158,7 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
     ctx.unitMm = gUnitText == QLatin1String("mm");
     ctx.access = uint8_t(gNotFactory);
 
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
     const bool started = m_job->start(
         [this, ctx](ToolJobControl& job) {
             QString error;
@@ -208,12 +199,16 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
                     count = ask("cutter_cnt");
                 else if (gen1)
                     count = ask("get_counter cut");
-                else if (alt) {
+                else if (alt)
                     count = ask("mileage_reset");
-                    if (!count.isEmpty()) count = FormatCount(count);
-                } else
+                else
                     count = ask("cutter_cnt");
                 if (count.isEmpty()) return nothingCame();
+                // A count no counter can hold is a garbled answer, not a figure to show.
+                QString shown = count;
+                if (alt && !FormatCount(count, shown))
+                    return job.post([] { ShowToolError(gErrTexts.ReadData); });
+                count = shown;
                 job.post([this, count] { c.txtCutTimes1->setText(count); });
                 if (job.cancelled()) return;
             }
@@ -233,14 +228,13 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
         },
         [this] {
             gPortOpen = 0;
-            hideBusy();
+            m_busy->hide();
             c.btnGetPrinterInfo->setEnabled(true);
         });
     if (!started) {
+        m_busy->hide();
         c.btnGetPrinterInfo->setEnabled(true);
-        return;
     }
-    showBusy(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
 }
 
 // ---- serial number ----
@@ -255,26 +249,40 @@ void PrinterInfoPanel::WritePrinterSerialNo() {
         ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_SerialTooLong")), QStringLiteral("32")));
         return;
     }
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (!port.ok()) return;
-
-    const int gen = DetectProtocolGen();
-    ProtocolGen = gen;
+    // Which path it takes is known only once the port is open: refused for both before that.
+    if (!IsFrameValue(typed) || !IsFrameValue(Codepage::toAnsi(typed))) {
+        ShowToolError(FrameValueRefusal(ToolText(QStringLiteral("lblNo"))));
+        return;
+    }
+    const bool unlockFeature = hasFtn(FTNNo_DO_unlock_para__01_IsY);
+    const bool saveFeature = hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY);
+    const bool factory = gNotFactory == 0;
     const uint8_t access = uint8_t(gNotFactory);
-    bool failed = false;
-    uint8_t ok = 0;
-    if (gNotFactory == 0 && (gen == 1 || hasFtn(FTNNo_DO_unlock_para__01_IsY)))
-        failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
-    const bool textPath =
-        gen != 1 && !InLegacyTextList(model) && !InExtraBinaryList(model) && gNumericModePermitted != 1;
-    if (textPath)
-        failed |= SendSetValLogged(CmdWord("serial_no"), Codepage::toAnsi(typed)) != 0;
-    else
-        failed |=
-            SetKeyText(kvtText, ok, access, ParamIds::SerialNo, Codepage::toAnsi(trimmed), 32, false) != 0;
-    if (gen == 1 || hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY))
-        failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
-    RestartPrinterAndConfirm(port, failed);
+    const bool numeric = gNumericModePermitted == 1;
+    // The write runs on the panel's worker, behind the busy panel.
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
+    const bool started = m_job->start(
+        [=](ToolJobControl& job) {
+            ToolSession port;
+            if (!port.ok()) return;
+            const int gen = DetectProtocolGen();
+            ProtocolGen = gen;
+            if (job.cancelled()) return;
+            bool failed = false;
+            uint8_t ok = 0;
+            if (factory && (gen == 1 || unlockFeature))
+                failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().UnlockPara, false) != 0;
+            const bool textPath =
+                gen != 1 && !InLegacyTextList(model) && !InExtraBinaryList(model) && !numeric;
+            if (textPath)
+                failed |= SendSetValLogged(CmdWord("serial_no"), Codepage::toAnsi(typed)) != 0;
+            else
+                failed |= SetKeyText(kvtText, ok, access, ParamIds::SerialNo, Codepage::toAnsi(trimmed), 32,
+                                     false) != 0;
+            if (gen == 1 || saveFeature)
+                failed |= SendDoCmd(kvtWord, ok, KeyCmdParts().SaveParamZone, false) != 0;
+            RestartPrinterAndConfirm(port, failed);
+        },
+        [this] { m_busy->hide(); });
+    if (!started) m_busy->hide();
 }

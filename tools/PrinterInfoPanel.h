@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QWidget;
+class ToolBusyPanel;
 class ToolJob;
 struct MainWindowContext;
 
@@ -45,14 +46,12 @@ public:
 
     // The read in progress (tests wait for it).
     ToolJob& job() { return *m_job; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* cancelButton() const;
 
 private:
-    void showBusy(const QString& text);
-    void hideBusy();
     void showVersion(const QString& text);
 
     PrinterPanelControls c;
     ToolJob* m_job;
-    QPushButton* m_cancel = nullptr;
+    ToolBusyPanel* m_busy;
 };

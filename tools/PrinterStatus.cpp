@@ -52,12 +52,12 @@ QStringList PrinterStatusKeys(const QByteArray& bytes, const StatusFacts& facts)
 
 QString DecodePrinterStatus(const QByteArray& bytes, const StatusFacts& facts,
                             const std::function<QString(const QString&)>& textOf, const QString& readError) {
+    // A cut answer proves nothing about the printer, neither a condition nor "ready".
+    if (bytes.size() < 5) return readError;
     QStringList lines;
     for (const QString& key : PrinterStatusKeys(bytes, facts))
         lines << textOf(key);
-    // Bytes 0 to 3 hold every bit: with them a quiet answer means "ready".
-    if (lines.isEmpty() && bytes.size() >= 4) lines << textOf(QStringLiteral("PState0"));
-    if (bytes.size() < 5) lines << readError;
+    if (lines.isEmpty()) lines << textOf(QStringLiteral("PState0"));
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -68,29 +68,42 @@ QString FormatFloat00(double v) {
     return s;
 }
 
-QString FormatCount(const QString& text) {
+namespace {
+
+// A counter holds a 64-bit whole number: a text that is no finite number, or
+// one beyond that range (a garbled answer), has no count to show.
+bool counterValue(const QString& text, double& v) {
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    const double n = ok ? std::trunc(v) : 0.0;
+    v = text.trimmed().toDouble(&ok);
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    return ok && std::isfinite(v) && std::fabs(v) < kLimit;
+}
+
+} // namespace
+
+bool FormatCount(const QString& text, QString& shown) {
+    double v = 0;
+    if (!counterValue(text, v)) return false;
+    const double n = std::trunc(v);
     if (n < 1000) {
-        QString s = text;
-        s.replace(QLatin1Char('.'), QLatin1Char(','));
-        return s;
+        shown = text;
+        shown.replace(QLatin1Char('.'), QLatin1Char(','));
+    } else {
+        shown = QString::number(qlonglong(n));
     }
-    return QString::number(qlonglong(n));
+    return true;
 }
 
 bool FormatMileage(const QString& answer, const MileageFacts& facts, QString& shown) {
-    bool ok = false;
-    double v = answer.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
+    double v = 0;
+    if (!counterValue(answer, v)) return false;
     if (facts.generation1) {
         if (!facts.unitMm) v = std::nearbyint(v / 25.4); // halves to even (default rounding mode)
         shown = FormatFloat00(v / 1000.0);
         return true;
     }
-    QString s = FormatFloat00(v * 2.54 / 100.0);
-    if (facts.altCounter) s = FormatCount(s);
+    const QString s = FormatFloat00(v * 2.54 / 100.0);
+    if (facts.altCounter) return FormatCount(s, shown);
     shown = s;
     return true;
 }

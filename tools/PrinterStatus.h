@@ -18,20 +18,23 @@ struct StatusFacts {
 QStringList PrinterStatusKeys(const QByteArray& bytes, const StatusFacts& facts);
 
 // The status text: the conditions' texts joined by CR LF (none after the
-// last); "PState0" when a complete answer reports none. An incomplete answer
-// (fewer than 5 bytes) ends with the read-error text; no byte gives only that.
+// last); "PState0" when the answer reports none. An incomplete answer (fewer
+// than 5 bytes, none included) gives the read-error text alone.
 QString DecodePrinterStatus(const QByteArray& bytes, const StatusFacts& facts,
                             const std::function<QString(const QString&)>& textOf, const QString& readError);
 
 // "0.00" in the C locale (halves away from zero, as the printer panel always showed them).
 QString FormatFloat00(double v);
-// Count formatting: below 1000 every "." becomes ","; otherwise the whole number.
-QString FormatCount(const QString& text);
+// Count formatting: below 1000 every "." becomes ","; otherwise the whole
+// number. False (shown untouched) when the text is no finite number a 64-bit
+// counter holds: the answer is then a read failure.
+bool FormatCount(const QString& text, QString& shown);
 
 struct MileageFacts {
     bool generation1 = false; // ProtocolGen 1 and not a legacy-text model
     bool unitMm = true;       // settings unit "mm"
     bool altCounter = false;  // the alternative-counter model
 };
-// The mileage answer as shown; false when the answer is not a number.
+// The mileage answer as shown; false when the answer is not a number a
+// 64-bit counter holds.
 bool FormatMileage(const QString& answer, const MileageFacts& facts, QString& shown);

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -372,27 +373,33 @@ void TemplateOffsetDialog::CheckValue(QLineEdit* edit) {
 }
 
 void TemplateOffsetDialog::writeOffsets(const QList<int>& templates, QLineEdit* x, QLineEdit* y) {
-    ToolPortGuard token;
-    if (!token.ok()) return;
+    if (RefuseWhilePortHeld()) return;
     // A value that is no number stops the Set before anything goes out.
     CheckValue(x);
     CheckValue(y);
-    ToolSession port(ToolSession::Kind::Device);
-    TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
-    if (!port.ok() || !dev) return;
-    bool failed = false;
+    QList<std::pair<QString, QString>> frames; // the selection, then the offset
     for (int i : templates) {
         const OffsetTemplate& t = m_catalogue.templates[i];
-        // An offset after a selection that did not go out would land on another template.
-        failed = dev->SetVal(CmdWord("template"), t.definition) != 0 ||
-                 dev->SetVal(CmdWord("template_offset"), t.name + ";" + x->text() + ";" + y->text()) != 0;
-        if (failed) break;
+        frames << std::make_pair(t.definition, t.name + ";" + x->text() + ";" + y->text());
     }
-    port.close(true);
-    if (failed)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(SuccessText());
+    // The offsets go out on the dialog's worker.
+    RunToolWork(this, [frames](ToolJobControl&) {
+        ToolSession port(ToolSession::Kind::Device);
+        TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
+        if (!port.ok() || !dev) return;
+        bool failed = false;
+        for (const auto& [definition, offset] : frames) {
+            // An offset after a selection that did not go out would land on another template.
+            failed = dev->SetVal(CmdWord("template"), definition) != 0 ||
+                     dev->SetVal(CmdWord("template_offset"), offset) != 0;
+            if (failed) break;
+        }
+        port.close(true);
+        if (failed)
+            ShowWriteFailed();
+        else
+            ShowToolInfo(SuccessText());
+    });
 }
 
 void TemplateOffsetDialog::SetRowClick(int row) {

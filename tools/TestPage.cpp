@@ -11,6 +11,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -18,13 +19,17 @@
 #include "tools/FormArmMode.h"
 #include "tools/FormPressureCalibration.h"
 #include "tools/FormPrintCodePage.h"
+#include "tools/PortStarters.h"
 #include "tools/StreamDialogs.h"
+#include "tools/ToolBusyPanel.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -252,12 +257,15 @@ const QStringList& TestPageButtons() {
 // ---- the page ----
 
 TestPage::TestPage(const MainWindowContext& window, TestGrid& grid, QObject* owner)
-    : QObject(owner), w(window), m_grid(grid) {
+    : QObject(owner), w(window), m_grid(grid), m_job(new ToolJob(this)),
+      m_busy(new ToolBusyPanel(w.window, w.find<QLabel>(QStringLiteral("pnlWaiting")), m_job, this)) {
     for (const QString& name : TestPageButtons()) {
         auto* b = w.control<QPushButton>(name);
         connect(b, &QPushButton::clicked, this,
                 [this, b] { SlotGuard(QStringLiteral("20240702_310501"), [&] { DoAct(b); }); });
     }
+    // The whole grid is greyed while any job holds the port, this page's own included.
+    (new PortStarters(this))->add(w.control<QWidget>(TestPageButtons().first())->parentWidget());
     // The form has it hidden; no rule of the layout shows it.
     w.control<QWidget>(QStringLiteral("btnPrintTestWaveData"))->hide();
     new StreamDialogs(this);
@@ -349,41 +357,80 @@ void TestPage::refreshGeneration() {
     }
 }
 
-void TestPage::DoAct(QObject* sender) {
-    if (!sender) return;
-    const QString name = sender->objectName();
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    refreshGeneration();
+bool TestPage::busy() const {
+    return m_job->running();
+}
 
-    // Group 1.
-    if (dialogButtons().contains(name)) {
-        token.release(); // the dialog does its own printer work
-        const QString cls = dialogButtons().value(name);
-        if (cls == QLatin1String("TForm23")) {
-            if (!m_form23) m_form23 = CreateRegisteredDialog(cls);
-            if (m_form23) showOwned(m_form23);
-            return;
-        }
-        RunRegisteredDialog(cls);
-        return;
-    }
-    // Group 2.
-    if (name == QLatin1String("btnLabelTest1")) return labelTest(QStringLiteral("L100mm x 80mm"));
-    if (name == QLatin1String("btnLabelTest2")) return labelTest(QStringLiteral("L105mm x 100mm"));
-    if (name == QLatin1String("btnSetLhFilter")) return setLabelHome("zpl_cmd_filter");
-    if (name == QLatin1String("btnSetLhReset")) return setLabelHome("zpl_cmd_reset");
-    // Group 3.
-    if (closingDialogButtons().contains(name)) {
-        {
-            ToolSession port; // opened and closed again before the dialog
-            if (!port.ok()) return;
-        }
-        token.release(); // the dialog and its reader take the port themselves
-        RunRegisteredDialog(closingDialogButtons().value(name));
-        return;
-    }
-    if (!portAction(name)) ShowWriteFailed();
+void TestPage::DoAct(QObject* sender) {
+    if (!sender || m_job->running()) return;
+    const QString name = sender->objectName();
+    if (RefuseWhilePortHeld()) return;
+    const TestLayoutFacts facts = CurrentFacts();
+    // The station's question comes before the port is taken: no box waits in the middle of an action.
+    bool confirmed = true;
+    if (name == QLatin1String("btnFactoryDefault") && facts.station)
+        confirmed = AskOkCancelBox(gWarnTitle, ToolText(QStringLiteral("defaultTip")), true, true);
+
+    // The printer work runs on the page's worker; the dialogs open on the window once the port is free.
+    enum class Then { Nothing, Dialog, Form23, Form3, Pressure };
+    struct Outcome {
+        Then then = Then::Nothing;
+        QString dialog;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
+    const bool started = m_job->start(
+        [this, name, facts, confirmed, outcome](ToolJobControl& job) {
+            refreshGeneration();
+            if (job.cancelled()) return;
+            // Group 1: dialogs that do their own printer work.
+            if (dialogButtons().contains(name)) {
+                const QString cls = dialogButtons().value(name);
+                outcome->then = cls == QLatin1String("TForm23") ? Then::Form23 : Then::Dialog;
+                outcome->dialog = cls;
+                return;
+            }
+            // Group 2.
+            if (name == QLatin1String("btnLabelTest1")) return labelTest(QStringLiteral("L100mm x 80mm"));
+            if (name == QLatin1String("btnLabelTest2")) return labelTest(QStringLiteral("L105mm x 100mm"));
+            if (name == QLatin1String("btnSetLhFilter")) return setLabelHome("zpl_cmd_filter");
+            if (name == QLatin1String("btnSetLhReset")) return setLabelHome("zpl_cmd_reset");
+            // Group 3.
+            if (closingDialogButtons().contains(name)) {
+                ToolSession port; // opened and closed again before the dialog
+                if (!port.ok()) return;
+                outcome->then = Then::Dialog;
+                outcome->dialog = closingDialogButtons().value(name);
+                return;
+            }
+            if (!portAction(name, facts, confirmed)) ShowWriteFailed();
+            const bool gen1 = ProtocolGen == 1;
+            if (name == QLatin1String("Button12") && !gen1) outcome->then = Then::Form3;
+            if (name == QLatin1String("btnPressureCalibration")) outcome->then = Then::Pressure;
+        },
+        [this, outcome] {
+            m_busy->hide();
+            switch (outcome->then) {
+            case Then::Nothing:
+                return;
+            case Then::Dialog:
+                RunRegisteredDialog(outcome->dialog);
+                return;
+            case Then::Form23:
+                if (!m_form23) m_form23 = CreateRegisteredDialog(outcome->dialog);
+                if (m_form23) showOwned(m_form23);
+                return;
+            case Then::Form3:
+                if (!m_form3) m_form3 = new TForm3(w.window);
+                showOwned(m_form3);
+                return;
+            case Then::Pressure:
+                if (!m_pressure) m_pressure = new TlblPressureX(w.window);
+                showOwned(m_pressure);
+                return;
+            }
+        });
+    if (!started) m_busy->hide();
 }
 
 void TestPage::showOwned(QDialog* dialog) {
@@ -430,16 +477,15 @@ void TestPage::setLabelHome(const char* word) {
     RestartPrinterAndConfirm(port, failed);
 }
 
-bool TestPage::portAction(const QString& name) {
+bool TestPage::portAction(const QString& name, const TestLayoutFacts& facts, bool confirmed) {
     ToolSession port;
     if (!port.ok()) return true; // the open box was shown
-    const TestLayoutFacts facts = CurrentFacts();
     const bool gen1 = ProtocolGen == 1;
     if (doButtons().contains(name)) {
         const DoWords words = doButtons().value(name);
         return sendDo(gen1 ? words.gen1 : words.other) == 0;
     }
-    if (name == QLatin1String("btnFactoryDefault")) return factoryReset(facts);
+    if (name == QLatin1String("btnFactoryDefault")) return factoryReset(facts, confirmed);
     if (name == QLatin1String("BtnNoPaperAutoLearn"))
         return gen1 ? paperlessLearning(facts) : sendDo("rec_nopaper_learn") == 0;
     if (name == QLatin1String("Button15") || name == QLatin1String("Button16")) {
@@ -449,23 +495,16 @@ bool TestPage::portAction(const QString& name) {
         ok &= sendDo("locat_learn") == 0;
         return ok;
     }
-    if (name == QLatin1String("Button12")) {
-        if (gen1) return sendDo("locat_learn") == 0;
-        if (!m_form3) m_form3 = new TForm3(w.window);
-        showOwned(m_form3);
-        return true;
-    }
-    if (name == QLatin1String("btnPressureCalibration")) {
-        if (!m_pressure) m_pressure = new TlblPressureX(w.window);
-        showOwned(m_pressure);
-        return true;
-    }
+    if (name == QLatin1String("Button12") && gen1) return sendDo("locat_learn") == 0;
+    // Button12 of generation 2 and the pressure calibration open their dialog
+    // afterwards, with the port closed: the dialog opens it for its own Set.
     return true; // btnRfidTest: the port is opened and closed
 }
 
-bool TestPage::factoryReset(const TestLayoutFacts& facts) {
+bool TestPage::factoryReset(const TestLayoutFacts& facts, bool confirmed) {
     if (facts.station) {
-        if (!AskOkCancelBox(gWarnTitle, ToolText(QStringLiteral("defaultTip")), true, true)) return true;
+        // The question was asked before the work began.
+        if (!confirmed) return true;
         return sendDo("factory_default") == 0;
     }
     const bool gen1 = ProtocolGen == 1;

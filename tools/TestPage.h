@@ -14,6 +14,8 @@ class QDialog;
 class QWidget;
 class TForm3;
 class TlblPressureX;
+class ToolBusyPanel;
+class ToolJob;
 struct MainWindowContext;
 
 // The grid state of the page (the window's fields; InitFormFields sets them).
@@ -72,7 +74,12 @@ public:
     void UpdateBlackMarkLearnButton();
     bool UpdateAutoLearnWithPaperButton();
     bool UpdateAutoLearnNoPaperButton();
+    // Runs the button's action on the page's worker (the question of the
+    // station's factory reset first); its dialog, if any, opens afterwards.
     void DoAct(QObject* sender);
+    // An action is under way (tests wait for it).
+    bool busy() const;
+    ToolJob& job() const { return *m_job; }
 
     // The facts of the current model and program state.
     TestLayoutFacts CurrentFacts() const;
@@ -81,8 +88,9 @@ private:
     void refreshGeneration();
     void labelTest(const QString& folder);
     void setLabelHome(const char* word);
-    bool portAction(const QString& name); // group 3; false when a write failed
-    bool factoryReset(const TestLayoutFacts& facts);
+    // Group 3 on the worker; false when a write failed.
+    bool portAction(const QString& name, const TestLayoutFacts& facts, bool confirmed);
+    bool factoryReset(const TestLayoutFacts& facts, bool confirmed);
     bool paperlessLearning(const TestLayoutFacts& facts);
     void showOwned(QDialog* dialog);
     QWidget* button(const QString& name) const;
@@ -92,4 +100,6 @@ private:
     QPointer<QDialog> m_form23;
     QPointer<TForm3> m_form3;
     QPointer<TlblPressureX> m_pressure;
+    ToolJob* m_job;
+    ToolBusyPanel* m_busy;
 };

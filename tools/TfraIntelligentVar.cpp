@@ -6,11 +6,13 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "tools/ToolDialogs.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_TfraIntelligentVar.h"
 
 #include <QRegularExpressionValidator>
+#include <memory>
 
 TfraIntelligentVar::TfraIntelligentVar(QWidget* parent)
     : QFrame(parent), ui(std::make_unique<Ui::TfraIntelligentVar>()) {
@@ -57,17 +59,24 @@ void TfraIntelligentVar::run(const std::function<void()>& action) {
 }
 
 void TfraIntelligentVar::btnGetIntelligentVarClick() {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    QString answer;
-    int count = 0;
-    GetValLogged(VarWord(), answer, count);
-    port.close();
-    if (!answer.isEmpty()) ui->txtIntelligentVar->setText(answer);
+    // Read on the frame's worker; the edit shows a non-empty answer when it is in.
+    auto answer = std::make_shared<QString>();
+    const QByteArray word = VarWord();
+    RunToolWork(
+        this,
+        [word, answer](ToolJobControl&) {
+            ToolSession port(ToolSession::Kind::Device);
+            if (!port.ok()) return;
+            int count = 0;
+            GetValLogged(word, *answer, count);
+        },
+        [this, answer] {
+            if (!answer->isEmpty()) ui->txtIntelligentVar->setText(*answer);
+        });
 }
 
 void TfraIntelligentVar::btnSetIntelligentVarClick() {
-    WriteOnDevicePort([this] { return gQarnVar->DevPrt->SetVal(VarWord(), ui->txtIntelligentVar->text()); });
+    const QByteArray word = VarWord();
+    const QString value = ui->txtIntelligentVar->text();
+    WriteOnDevicePort(this, [word, value] { return gQarnVar->DevPrt->SetVal(word, value); });
 }

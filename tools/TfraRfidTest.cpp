@@ -10,9 +10,14 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/ToolDialogs.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_TfraRfidTest.h"
+
+#include <QPointer>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -98,20 +103,25 @@ void TfraRfidTest::run(const char* handler, const std::function<void()>& action)
 }
 
 void TfraRfidTest::readValue(QLineEdit* edit, const QByteArray& word) {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    edit->clear();
-    DrainInput();
-    QString answer;
-    int count = 0;
-    GetValLogged(word, answer, count);
-    port.close();
-    if (answer.isEmpty())
-        ShowToolError(gErrTexts.ReadData);
-    else
-        edit->setText(answer);
+    // Read on the frame's worker; the edit shows the answer when it is in.
+    auto answer = std::make_shared<std::optional<QString>>();
+    const bool started = RunToolWork(
+        this,
+        [word, answer](ToolJobControl&) {
+            ToolSession port(ToolSession::Kind::Device);
+            if (!port.ok()) return;
+            DrainInput();
+            QString text;
+            int count = 0;
+            GetValLogged(word, text, count);
+            *answer = text;
+        },
+        [edit = QPointer<QLineEdit>(edit), answer] {
+            if (!answer->has_value()) return; // the port did not open: its box was shown
+            if ((*answer)->isEmpty()) return ShowToolError(gErrTexts.ReadData);
+            if (edit) edit->setText(**answer);
+        });
+    if (started) edit->clear();
 }
 
 void TfraRfidTest::setValue(QLineEdit* edit, const QByteArray& word, bool power) {
@@ -120,11 +130,12 @@ void TfraRfidTest::setValue(QLineEdit* edit, const QByteArray& word, bool power)
         showPowerRange();
         return;
     }
-    WriteOnDevicePort([&] { return SendSetValLogged(word, Codepage::toAnsi(edit->text())); });
+    const QByteArray value = Codepage::toAnsi(edit->text());
+    WriteOnDevicePort(this, [word, value] { return SendSetValLogged(word, value); });
 }
 
 void TfraRfidTest::btnCalibrateClick() {
-    WriteOnDevicePort([] { return SendDo(CmdWord("rfid_calibrate")); });
+    WriteOnDevicePort(this, [] { return SendDo(CmdWord("rfid_calibrate")); });
 }
 
 void TfraRfidTest::btnReadPower_GetClick() {
@@ -155,23 +166,35 @@ void TfraRfidTest::btnRfid_GetClick() {
     }
     TDevPrt* d = device();
     if (!d) return;
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    ui->edtRfid->clear();
-    DrainInput();
     const QString area =
         ui->cbxRfid->currentIndex() == 0 ? QStringLiteral("r,h,2,1,") : QStringLiteral("r,h,0,2,");
-    const int r = d->SetVal(d->WRfidWr, area + QString::number(length));
-    QString answer;
-    if (r == 0) ReadAllTextExist(answer);
-    port.close();
-    ui->edtRfid->setText(answer);
-    if (r != 0)
-        ShowWriteFailed();
-    else if (answer.isEmpty())
-        ShowToolError(gErrTexts.ReadData);
+    const QString request = area + QString::number(length);
+    struct Read {
+        bool opened = false;
+        int result = 0;
+        QString answer;
+    };
+    auto read = std::make_shared<Read>();
+    // The tag is read on the frame's worker; the edit shows it when it is in.
+    const bool started = RunToolWork(
+        this,
+        [d, request, read](ToolJobControl&) {
+            ToolSession port(ToolSession::Kind::Device);
+            if (!port.ok()) return;
+            read->opened = true;
+            DrainInput();
+            read->result = d->SetVal(d->WRfidWr, request);
+            if (read->result == 0) ReadAllTextExist(read->answer);
+        },
+        [this, read] {
+            if (!read->opened) return;
+            ui->edtRfid->setText(read->answer);
+            if (read->result != 0)
+                ShowWriteFailed();
+            else if (read->answer.isEmpty())
+                ShowToolError(gErrTexts.ReadData);
+        });
+    if (started) ui->edtRfid->clear();
 }
 
 void TfraRfidTest::edtRfidChange() {

@@ -7,6 +7,7 @@
 #include "tools/FormDisplayLang.h"
 #include "tools/FormDownloadRFIDFile.h"
 #include "tools/FormRTC.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QLineEdit>
@@ -49,15 +50,15 @@ void ShowToolMessageForm(const QString& text) {
         ShowToolInfo(text);
 }
 
-void WriteOnDevicePort(const std::function<int()>& write) {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port(ToolSession::Kind::Device);
-    if (!port.ok()) return;
-    const int r = write();
-    port.close();
-    if (r != 0)
-        ShowWriteFailed();
-    else
-        ShowToolInfo(SuccessText());
+void WriteOnDevicePort(QObject* owner, std::function<int()> write) {
+    RunToolWork(owner, [write = std::move(write)](ToolJobControl&) {
+        ToolSession port(ToolSession::Kind::Device);
+        if (!port.ok()) return;
+        const int r = write();
+        port.close();
+        if (r != 0)
+            ShowWriteFailed();
+        else
+            ShowToolInfo(SuccessText());
+    });
 }

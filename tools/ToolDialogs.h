@@ -26,7 +26,9 @@ bool WholeNumber(const QString& text, int& value);
 // The message form of the small dialogs (113 by 396); an information box
 // where the program-wide state object is missing.
 void ShowToolMessageForm(const QString& text);
-// One write of a frame or row on the device object's port: the port opened
-// (its box on failure), `write` (0 = written), the port closed, then the
-// success box, or "_Err_WriteData" when the write failed.
-void WriteOnDevicePort(const std::function<int()>& write);
+// One write of a frame or row on the device object's port, on owner's worker
+// (RunToolWork): the port opened (its box on failure), `write` (0 = written;
+// it runs on the worker, so it takes values, never controls), the port
+// closed, then the success box, or "_Err_WriteData" when the write failed.
+class QObject;
+void WriteOnDevicePort(QObject* owner, std::function<int()> write);

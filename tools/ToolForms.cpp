@@ -4,6 +4,7 @@
 #include "core/Notifier.h"
 #include "core/mdlFormMsgBox.h"
 #include "core/mdlGlobal.h"
+#include "printer/FrameValue.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/FormCommands.h"
 #include "tools/FormTestMain.h"
@@ -52,7 +53,7 @@ namespace DebugWindows {
 
 namespace {
 bool breaksFrame(const QString& text) {
-    return text.contains('"') || text.contains('\r') || text.contains('\n') || text.contains(QChar(0));
+    return !IsFrameValue(text);
 }
 void refuse() {
     ShowBox(MsgIcon::Warning, gWarnTitle, ToolText(QStringLiteral("Lang_Tool_BadFrameText")));

@@ -10,13 +10,12 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -95,51 +94,39 @@ void ToolPause(int ms) {
     }
     ms = ScaledPauseMs(ms);
     if (ms <= 0) return;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // In a tool job's work the pause ends at the job's stop.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!ToolWorkStopped()) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+    }
+}
+
+void ToolPauseThen(QObject* context, int ms, std::function<void()> then) {
+    ToolPauseHook hook;
+    {
+        std::lock_guard lk(gPauseMutex);
+        hook = gPauseHook;
+    }
+    auto run = [then = std::move(then)] { SlotGuard(QStringLiteral("20240701_300104"), then); };
+    if (hook) {
+        hook(ms);
+        QMetaObject::invokeMethod(context, run, Qt::QueuedConnection);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    QTimer::singleShot(std::max(ms, 0), context, run);
 }
 
-// ---- port token ----
-
-namespace {
-std::atomic<bool> gToolPortHeld{false};
-}
-
-bool TakeToolPortToken() {
-    bool expected = false;
-    return gToolPortHeld.compare_exchange_strong(expected, true);
-}
-
-void ReleaseToolPortToken() {
-    gToolPortHeld = false;
-}
-
-ToolPortGuard::ToolPortGuard(bool quiet) {
-    m_held = TakeToolPortToken();
-    if (!m_held && !quiet) ShowToolPortBusy();
-}
-
-ToolPortGuard::~ToolPortGuard() {
-    release();
-}
-
-void ToolPortGuard::release() {
-    if (m_held) ReleaseToolPortToken();
-    m_held = false;
-}
+// ---- port holder ----
 
 bool ToolPortBusy() {
-    return gToolPortHeld;
+    return PortHolder::instance().held();
 }
 
 void ShowToolPortBusy() {
-    ShowBox(MsgIcon::Warning, gWarnTitle, ToolText(QStringLiteral("Lang_Tool_PortBusy")));
+    ShowPortBusy();
 }
 
 // ---- texts ----

@@ -1,7 +1,10 @@
 #pragma once
 // Services every printer tool uses: a port session that always closes, the
-// one place for the tools' fixed pauses, the port token that keeps two tool
-// actions from interleaving their frames, and the tools' message texts.
+// one place for the tools' fixed pauses, the busy state of the program's one
+// port holder, and the tools' message texts. The tools' printer work runs on
+// workers that hold the port (tools/ToolJob.h).
+#include "printer/PortHolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,34 +37,28 @@ private:
     bool m_open = false;
 };
 
-// A fixed pause of a tool (10 to 6000 ms). On the user-interface thread the
-// window stays live (a single-shot timer in a local loop); elsewhere it sleeps.
+// A fixed pause of a tool (10 to 6000 ms) inside a job's work: it sleeps, and
+// ends early at the job's stop. On the window thread it sleeps as well and
+// runs no events meanwhile, so no other handler gets into an action on a held
+// port; only pauses of a few milliseconds are left there, longer ones run on a
+// worker or go through ToolPauseThen.
 void ToolPause(int ms);
+// A pause the window waits out without stopping: `then` runs on the window
+// thread after ms (a single-shot timer on context; dropped when context goes).
+// With a test hook installed, the hook sees the pause and `then` runs at the
+// next turn of the event loop.
+class QObject;
+void ToolPauseThen(QObject* context, int ms, std::function<void()> then);
 // Tests install a recorder that returns at once; nullptr restores the default.
 // Returns the previous hook.
 using ToolPauseHook = std::function<void(int ms)>;
 ToolPauseHook SetToolPauseHook(ToolPauseHook hook);
 
-// The tools' port token. While one tool action holds it, another is refused
-// with a clear message instead of sending its frames in between.
-class ToolPortGuard {
-public:
-    // Takes the token; when it is held, shows the busy message (unless quiet).
-    explicit ToolPortGuard(bool quiet = false);
-    ~ToolPortGuard();
-    ToolPortGuard(const ToolPortGuard&) = delete;
-    ToolPortGuard& operator=(const ToolPortGuard&) = delete;
-    bool ok() const { return m_held; }
-    void release();
-
-private:
-    bool m_held = false;
-};
+// Whether any job holds the program's one port holder (printer/PortHolder.h),
+// and its busy message: a tool action is refused with it instead of sending
+// its frames in between.
 bool ToolPortBusy();
 void ShowToolPortBusy();
-// The token without a guard (a job holds it across threads); false when held.
-bool TakeToolPortToken();
-void ReleaseToolPortToken();
 
 // Fills the placeholders of a language text with the values in order: "{i}"
 // (first occurrence) for value i when the text has it, otherwise the next

@@ -10,6 +10,7 @@
 #include "printer/KeyCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/PickList.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 #include "tools/Unit4.h"
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QIcon>
+#include <memory>
 
 namespace {
 
@@ -73,7 +75,8 @@ int SelectOrAddSorted(QComboBox* combo, const QString& text, bool ignoreCase) {
     return row;
 }
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm5>()) {
+TForm5::TForm5(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm5>()), m_job(new ToolJob(this)) {
     ui->setupUi(this);
     m_eth = new QButtonGroup(this);
     m_eth->addButton(ui->rdoSW_Eth0, 0);
@@ -236,49 +239,69 @@ void TForm5::FormShow() {
     ui->txtSupport_SW_Com->setText(f.noComSwitch ? unsupported : supported);
     ui->gpbSW_Com->setEnabled(!f.noComSwitch);
 
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    ToolSession port;
-    if (!port.ok()) return;
-    bool namesFilled = false;
-    for (const IdentityExchange& e : PlanIdentityRead(f)) {
-        // The printer names follow the maker, once the values before them are in.
-        const bool afterMaker = e.value == IdentityValue::PrinterName ||
-                                e.value == IdentityValue::ScreenName || e.value == IdentityValue::HeadModel ||
-                                e.value == IdentityValue::EthSwitch || e.value == IdentityValue::ComSwitch ||
-                                e.value == IdentityValue::SwitchMask;
-        if (afterMaker && !namesFilled) {
-            namesFilled = true;
-            FillPrinterNamesAndRead();
-        }
-        if (e.value == IdentityValue::PrinterName) continue;
-        const IdentityAnswer a = RunIdentityRead(e, f.access);
-        if (!a.ok && e.stopsRead) {
-            port.close();
-            ShowToolError(gErrTexts.ReadData);
-            return;
-        }
+    // The reading runs on the dialog's worker; each answer is shown as it comes.
+    m_namesFilled = false;
+    const IdentityFacts facts = f;
+    const QVector<IdentityExchange> plan = PlanIdentityRead(f);
+    ui->btnIPOK->setEnabled(false); // Set waits for the reading
+    const bool started = m_job->start(
+        [this, facts, plan](ToolJobControl& job) {
+            ToolSession port; // its box when it does not open
+            if (!port.ok()) return;
+            for (const IdentityExchange& e : plan) {
+                if (job.cancelled()) return;
+                const IdentityAnswer a = RunIdentityRead(e, facts.access);
+                if (!a.ok && e.stopsRead) {
+                    port.close();
+                    ShowToolError(gErrTexts.ReadData);
+                    return;
+                }
+                job.post([this, e, a] { showAnswer(e, a); });
+            }
+            job.post([this] { FillPrinterNamesAndRead(); });
+        },
+        [this] { ui->btnIPOK->setEnabled(true); });
+    if (!started) ui->btnIPOK->setEnabled(true);
+}
+
+bool TForm5::busy() const {
+    return m_job->running();
+}
+
+void TForm5::done(int result) {
+    // Closing ends the reading or the write first, which the opener then sees.
+    m_job->cancel();
+    m_job->stop();
+    QDialog::done(result);
+}
+
+void TForm5::showAnswer(const IdentityExchange& e, const IdentityAnswer& a) {
+    // The printer names follow the maker, once the values before them are in.
+    const bool afterMaker = e.value == IdentityValue::PrinterName || e.value == IdentityValue::ScreenName ||
+                            e.value == IdentityValue::HeadModel || e.value == IdentityValue::EthSwitch ||
+                            e.value == IdentityValue::ComSwitch || e.value == IdentityValue::SwitchMask;
+    if (afterMaker) FillPrinterNamesAndRead();
+    if (e.value == IdentityValue::PrinterName)
+        ReadPrinterName(a);
+    else
         applyRead(e, a);
-    }
-    if (!namesFilled) FillPrinterNamesAndRead();
 }
 
 void TForm5::FillPrinterNamesAndRead() {
+    if (m_namesFilled) return;
+    m_namesFilled = true;
     if (ui->ComboBox1->currentIndex() < 0) return;
     fillPrinterNames();
-    ReadPrinterName();
 }
 
-void TForm5::ReadPrinterName() {
-    for (const IdentityExchange& e : PlanIdentityRead(m_facts)) {
-        if (e.value != IdentityValue::PrinterName) continue;
-        const IdentityAnswer a = RunIdentityRead(e, m_facts.access);
-        if (!a.ok) {
-            ShowToolError(gErrTexts.ReadData);
-            return;
-        }
-        SelectOrAddSorted(ui->ComboBox2, a.text);
+void TForm5::ReadPrinterName(const IdentityAnswer& a) {
+    // Read only once a maker was chosen: the maker's read comes first and stops the reading when it fails.
+    if (ui->ComboBox1->currentIndex() < 0) return;
+    if (!a.ok) {
+        ShowToolError(gErrTexts.ReadData);
+        return;
     }
+    SelectOrAddSorted(ui->ComboBox2, a.text);
 }
 
 void TForm5::applyRead(const IdentityExchange& e, const IdentityAnswer& a) {
@@ -467,30 +490,45 @@ void TForm5::btnIPOKClick() {
 }
 
 void TForm5::writeIdentity(const IdentityWritePlan& plan) {
-    ToolPortGuard token;
-    if (!token.ok()) return;
-    // However the write ends, the port is closed and no longer held for others.
-    struct Release {
-        ~Release() { gPortOpen = 0; }
-    } release;
-    int failed = -1;
-    try {
-        ToolSession port;
-        if (!port.ok()) return;
-        if (!KeyOpenCurrentPort()) return;
-        FSetDone = true;
-        failed = RunIdentityWrites(plan.steps, m_facts.access);
-        port.close();
-    } catch (...) {
-        const QString why = CurrentExceptionText(std::current_exception());
-        ClosePort();
-        ShowToolError(kSetFailed + "\r\n" + why);
-        return;
-    }
-    if (failed < 0)
-        ShowToolInfo(kSetDone);
-    else
-        ShowToolError(kSetFailed + "\r\n" + IdentityValueName(plan.steps[failed].value));
+    struct Outcome {
+        bool opened = false;
+        int failed = -1;
+        bool threw = false;
+        QString why;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const uint8_t access = m_facts.access;
+    ui->btnIPOK->setEnabled(false);
+    const bool started = m_job->start(
+        [steps = plan.steps, access, outcome](ToolJobControl&) {
+            // However the write ends, the port is closed and no longer held for others.
+            struct Release {
+                ~Release() { gPortOpen = 0; }
+            } release;
+            try {
+                ToolSession port;
+                if (!port.ok()) return;
+                if (!KeyOpenCurrentPort()) return;
+                outcome->opened = true;
+                outcome->failed = RunIdentityWrites(steps, access);
+                port.close();
+            } catch (...) {
+                outcome->threw = true;
+                outcome->why = CurrentExceptionText(std::current_exception());
+                ClosePort();
+            }
+        },
+        [this, outcome, steps = plan.steps] {
+            ui->btnIPOK->setEnabled(true);
+            if (outcome->opened) FSetDone = true;
+            if (outcome->threw) return ShowToolError(kSetFailed + "\r\n" + outcome->why);
+            if (!outcome->opened) return;
+            if (outcome->failed < 0)
+                ShowToolInfo(kSetDone);
+            else
+                ShowToolError(kSetFailed + "\r\n" + IdentityValueName(steps[outcome->failed].value));
+        });
+    if (!started) ui->btnIPOK->setEnabled(true);
 }
 
 void TForm5::btnIPCancelClick() {

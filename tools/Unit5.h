@@ -15,6 +15,7 @@ class TForm5;
 }
 class QButtonGroup;
 class QComboBox;
+class ToolJob;
 
 class TForm5 : public QDialog {
     Q_OBJECT
@@ -34,8 +35,10 @@ public:
     void ComboBox2Enter();
     void cmbZHeadCloseChange();
     void LoadModelNameList();
+    // Once the maker is in: the printer names of the chosen maker.
     void FillPrinterNamesAndRead();
-    void ReadPrinterName();
+    // The printer name the reading brought.
+    void ReadPrinterName(const IdentityAnswer& answer);
     // The edit buttons.
     void btnZHeadCloseClick();
     void Button1Click();
@@ -53,6 +56,8 @@ public:
     void cmbDeviceNameEnter();
 
     const IdentityFacts& Facts() const { return m_facts; }
+    // The reading or a write runs on the dialog's worker.
+    bool busy() const;
     // What Set would write with the dialog as it is.
     IdentityInput Input() const;
     // 0 "lblDisabled", 1 "lblEnabled", -1 none chosen.
@@ -63,9 +68,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showAnswer(const IdentityExchange& e, const IdentityAnswer& a);
     void applyRead(const IdentityExchange& e, const IdentityAnswer& a);
     void fillPrinterNames();
     void appendAndSelect(QComboBox* combo, PickListKind kind, const QString& value);
@@ -80,6 +87,8 @@ private:
     QButtonGroup* m_eth = nullptr;
     QButtonGroup* m_com = nullptr;
     bool m_shown = false;
+    bool m_namesFilled = false;
+    ToolJob* m_job;
 };
 
 // Selects the entry equal to the text (letter case aside when asked) in a

@@ -16,7 +16,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -111,6 +110,7 @@ void TForm23::StartReading() {
 void TForm23::StopReading() {
     timeRead->stop();
     m_reading = false;
+    m_ending = false;
     ui->btnEnd->setEnabled(false);
     ui->btnStart->setEnabled(true);
     ui->gpbSaveType->setEnabled(true);
@@ -167,13 +167,19 @@ void TForm23::timeReadTimer() {
 }
 
 void TForm23::btnEndClick() {
-    if (!m_reading) return;
+    if (!m_reading || m_ending) return;
     ReadAndAppendChunk();
-    // The printer may still be sending: the timer goes on reading meanwhile.
+    // The printer may still be sending: the timer goes on reading for three
+    // seconds, then the dump ends. The window stays live meanwhile.
     ui->btnEnd->setEnabled(false);
-    QPointer<TForm23> self(this);
-    ToolPause(3000);
-    if (!self || !m_reading) return; // closed, or a failed read ended the dump meanwhile
+    m_ending = true;
+    ToolPauseThen(this, 3000, [this] { guarded([this] { EndAfterLastReads(); }); });
+}
+
+void TForm23::EndAfterLastReads() {
+    // Closed, or a failed read ended the dump meanwhile.
+    if (!m_reading || !m_ending) return;
+    m_ending = false;
     timeRead->stop();
     StopReading();
     const bool saved = QFileInfo(DumpPath).size() > 0;

@@ -28,7 +28,10 @@ public:
     void FormCreate();
     void ApplyLanguage();
     void btnStartClick();
+    // Reads once more and lets the timer read on for three seconds; then
+    // EndAfterLastReads ends the dump.
     void btnEndClick();
+    void EndAfterLastReads();
     void timeReadTimer();
     void FormClose();
     void StartReading();
@@ -64,5 +67,6 @@ private:
     void guarded(const std::function<void()>& handler);
 
     bool m_reading = false;
+    bool m_ending = false; // End was pressed: the last reads run before the dump ends
     HeldCapturePort m_port;
 };

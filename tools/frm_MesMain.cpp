@@ -107,6 +107,15 @@ private:
 
 const char* const kDeviceIdKey = "Mes_DeviceId";
 
+// A bound as the operator wrote it: decimal digits of a 32-bit unsigned number and nothing else.
+bool isBound(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(text).hasMatch()) return false;
+    bool ok = false;
+    const qulonglong v = text.toULongLong(&ok);
+    return ok && v <= 0xFFFFFFFFull;
+}
+
 } // namespace
 
 TfrmMesMain::TfrmMesMain(QWidget* owner)
@@ -195,15 +204,37 @@ void TfrmMesMain::LoadLimits() {
     const QString file =
         QFileInfo::exists(gMesPaths.ParamFile) ? gMesPaths.ParamFile : gMesPaths.ShippedParamFile;
     const IniFile ini(file);
+    m_limitsRefusal.clear();
     for (const MesLimitKey& k : kMesLimitKeys) {
-        QLineEdit* e = LimitEdit(QString::fromLatin1(k.key));
-        e->setText(ini.readString(kMesSection, QString::fromLatin1(k.key), QString::fromLatin1(k.def)));
-        // Stored texts pass the typing rule too, also one that did not change the edit.
-        if (qstrcmp(k.key, kDeviceIdKey) != 0) EditChange_Value(e);
+        const QString key = QString::fromLatin1(k.key);
+        QLineEdit* e = LimitEdit(key);
+        const bool stored = ini.keyExists(kMesSection, key);
+        const QString text = stored ? ini.readString(kMesSection, key) : QString::fromLatin1(k.def);
+        if (qstrcmp(k.key, kDeviceIdKey) == 0) {
+            e->setText(text);
+            continue;
+        }
+        if (!isBound(text)) {
+            // Shown as written, not turned into some number: no test runs on a bound nobody set.
+            const QSignalBlocker quiet(e);
+            e->setText(text);
+            if (m_limitsRefusal.isEmpty())
+                m_limitsRefusal =
+                    FillFirst(ToolText(QStringLiteral("Lang_Mes_LimitsRefused")),
+                              {QDir::toNativeSeparators(file), QString::number(ini.lineOf(kMesSection, key)),
+                               key + QLatin1Char('=') + text});
+            continue;
+        }
+        e->setText(text);
+        // Stored texts pass the typing rule too, also one that did not change the edit ("007").
+        EditChange_Value(e);
     }
+    if (!m_limitsRefusal.isEmpty()) ShowBox(MsgIcon::Error, gErrTitle, m_limitsRefusal);
 }
 
 bool TfrmMesMain::SaveLimits() {
+    // A refused file stays as the operator wrote it, to be corrected there.
+    if (!m_limitsRefusal.isEmpty()) return true;
     QList<QPair<QString, QString>> pairs;
     for (const MesLimitKey& k : kMesLimitKeys) {
         QString value = LimitEdit(QString::fromLatin1(k.key))->text();
@@ -266,6 +297,10 @@ void TfrmMesMain::setRunning(bool running) {
 
 void TfrmMesMain::btn_Mes_StartTestClick() {
     if (m_job->running()) return;
+    if (!m_limitsRefusal.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, m_limitsRefusal);
+        return;
+    }
     ui->Memo1->clear();
     QHash<QString, QString> limits;
     for (const MesLimitKey& k : kMesLimitKeys)
@@ -296,8 +331,8 @@ void TfrmMesMain::btn_Mes_CancelClick() {
 void TfrmMesMain::stopRun() {
     if (!m_job->running()) return;
     btn_Mes_CancelClick();
-    // The run ends within one exchange once it sees the stop.
-    m_job->waitFinished(30000);
+    // The run ends within one exchange once it sees the stop; no event runs while the window waits.
+    m_job->stop();
 }
 
 void TfrmMesMain::done(int result) {

@@ -26,8 +26,12 @@ public:
     void FormCreate();
     void FormDestroy();
     void LoadLanguage();
+    // A limit that is not a whole number from 0 to 4294967295 (a key that is
+    // missing takes its default) refuses the file: its box names the line and
+    // the key, no run starts, and the file is not written at close.
     void LoadLimits();
     bool SaveLimits(); // false (with its box) when the file could not be written
+    const QString& limitsRefusal() const { return m_limitsRefusal; }
     void btn_Mes_StartTestClick();
     void btn_Mes_CancelClick();
 
@@ -67,5 +71,6 @@ private:
     ToolJob* m_job;
     std::shared_ptr<MesAnswerSlot> m_slot;
     MesRun::Outcome m_outcome = MesRun::Outcome::NotOpened;
+    QString m_limitsRefusal; // why the limits file was refused; empty when it was taken
     bool m_destroyed = false;
 };

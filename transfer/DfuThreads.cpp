@@ -178,7 +178,7 @@ void TDFUType1Thread::Execute() {
             const QByteArray c = chunk(1024);
             if (c.size() != 1024 || !x.Stream(c)) return false;
             written += 1024;
-            OnText(progressText());
+            OnProgressText(progressText());
             OnProgress(k + 1);
         }
         if (Terminated()) return false;
@@ -186,7 +186,7 @@ void TDFUType1Thread::Execute() {
             const QByteArray c = chunk(rest);
             if (c.size() != rest || !x.Stream(c)) return false;
             written += rest;
-            OnText(progressText());
+            OnProgressText(progressText());
         }
         return true;
     };

@@ -16,11 +16,13 @@
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/DownloadNames.h"
 #include "transfer/FilesPage.h"
 #include "transfer/LanguageDownload.h"
 #include "transfer/OpenDialog.h"
+#include "transfer/TransferStarters.h"
 #include "transfer/XferBlockSize.h"
 
 #include <QAbstractButton>
@@ -76,27 +78,6 @@ bool isTemplate(const QString& kind) {
     return kind == QLatin1String("labels") || kind == QLatin1String("autoform");
 }
 
-// The current port, opened for one handler and closed on every way out
-// unless handed on.
-class PortScope {
-public:
-    PortScope() : m_open(OpenCurrentPortChecked()) {}
-    ~PortScope() {
-        if (m_open) ClosePort();
-    }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-    bool ok() const { return m_open; }
-    void release() { m_open = false; }
-    void close() {
-        if (m_open) ClosePort();
-        m_open = false;
-    }
-
-private:
-    bool m_open;
-};
-
 QByteArray readFile(const QString& path, bool& ok) {
     QFile f(path);
     ok = f.open(QIODevice::ReadOnly);
@@ -108,6 +89,19 @@ QByteArray readFile(const QString& path, bool& ok) {
 
 } // namespace
 
+// What the worker found before and after the blocks. Written by the worker
+// only, and read on the window's thread once the transfer has ended.
+struct DownloadPages::Findings {
+    bool spaceRead = false; // the storage figures before the transfer
+    FilesPage::SpaceReading space;
+    bool tooLarge = false; // larger than the free storage: nothing was sent
+    bool unusable = false; // the picture's command could not be made: nothing was sent
+    bool picturesRead = false; // a picture's listing after the transfer
+    FilesPage::PictureRead pictures;
+    bool spaceAfterRead = false;
+    FilesPage::SpaceReading spaceAfter;
+};
+
 template <class T> T* DownloadPages::c(const char* page, const char* name) const {
     QWidget* p = m_w.find<QWidget>(QString::fromLatin1(page));
     T* w = p ? p->findChild<T*>(QString::fromLatin1(name)) : nullptr;
@@ -117,7 +111,22 @@ template <class T> T* DownloadPages::c(const char* page, const char* name) const
 }
 
 DownloadPages::DownloadPages(MainWindowContext& context, FilesPage& files, QObject* owner)
-    : QObject(owner), m_w(context), m_files(files) {
+    : QObject(owner), m_w(context), m_files(files), m_task(new PortTask(this)), m_converter(new Worker(this)) {
+    connect(m_converter, &Worker::finished, this, [this] {
+        m_converter->stop(); // the conversion has left: frees its thread
+        auto next = std::move(m_afterConvert);
+        m_afterConvert = nullptr;
+        if (next) SlotGuard(QStringLiteral("20240905_270302"), next);
+        m_converting = false; // after the transfer it leads to has started
+    });
+    connect(&m_worker, &TransferWorker::prepared, this, [this](int count, int kbPerBlock) {
+        // The block size is known once the worker has asked the printer.
+        m_kbPerBlock = std::max(1, kbPerBlock);
+        const KindControls k = controlsOf(m_runningKind);
+        if (!k.bar) return;
+        k.bar->setMaximum(std::max(count * m_kbPerBlock, 1));
+        k.bar->setValue(0);
+    });
     connect(&m_worker, &TransferWorker::progress, this, [this](qint64, qint64, int, double, int blocks) {
         const KindControls k = controlsOf(m_runningKind);
         if (!k.bar) return;
@@ -134,24 +143,31 @@ DownloadPages::DownloadPages(MainWindowContext& context, FilesPage& files, QObje
         SlotGuard(QStringLiteral("20240821_260101"), [&] { finished(o, message); });
     });
 
-    auto click = [this](const char* page, const char* name, const char* tag, auto handler) {
+    // While any job holds the port the starters are greyed; the running one's own button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) {
+        return w == m_task->cancelButton() || (!m_runningKind.isEmpty() && w == controlsOf(m_runningKind).button);
+    });
+    auto click = [this](const char* page, const char* name, const char* tag, bool starter, auto handler) {
         QWidget* p = m_w.find<QWidget>(QString::fromLatin1(page));
         auto* b = p ? p->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
         if (!b) return;
-        connect(b, &QAbstractButton::clicked, this,
-                [b, tag, handler] { SlotGuard(QString::fromLatin1(tag), [&] { handler(b); }); });
+        if (starter) m_starters->add(b);
+        connect(b, &QAbstractButton::clicked, this, [this, b, tag, handler] {
+            if (m_task->cancelledBy(b)) return;
+            SlotGuard(QString::fromLatin1(tag), [&] { handler(b); });
+        });
     };
-    click(kFiles, "btnDLFile", "20240821_260102", [this](QAbstractButton* b) { btnDLFileClick(b); });
-    click(kFiles, "Button7", "20240821_260103", [this](QAbstractButton*) { Button7Click(); });
-    click(kFont, "btnDLFont", "20240821_260104", [this](QAbstractButton*) { btnDLFontClick(); });
-    click(kPdf, "btnDLPDF", "20240821_260105", [this](QAbstractButton*) { btnDLPDFClick(); });
-    click(kPdf, "Button46", "20240821_260106", [this](QAbstractButton*) { OpenPDFFilePath(); });
+    click(kFiles, "btnDLFile", "20240821_260102", true, [this](QAbstractButton* b) { btnDLFileClick(b); });
+    click(kFiles, "Button7", "20240821_260103", false, [this](QAbstractButton*) { Button7Click(); });
+    click(kFont, "btnDLFont", "20240821_260104", true, [this](QAbstractButton*) { btnDLFontClick(); });
+    click(kPdf, "btnDLPDF", "20240821_260105", true, [this](QAbstractButton*) { btnDLPDFClick(); });
+    click(kPdf, "Button46", "20240821_260106", false, [this](QAbstractButton*) { OpenPDFFilePath(); });
     for (const char* b : {"btnGetPDF", "btnDelPDF", "btnDelAllPDF"})
-        click(kPdf, b, "20240821_260107", [this](QAbstractButton* s) { btnGetPDFClick(s); });
-    click(kCsv, "btnDowmloadCSV", "20240821_260108", [this](QAbstractButton*) { btnDowmloadCSVClick(); });
-    click(kCsv, "Button48", "20240821_260109", [this](QAbstractButton*) { OpenCSVFilePath(); });
-    click(kRfid, "btnDLRFID", "20240821_260110", [this](QAbstractButton*) { btnDLRFIDClick(); });
-    click(kRfid, "Button51", "20240821_260111", [this](QAbstractButton*) { Button51Click(); });
+        click(kPdf, b, "20240821_260107", true, [this](QAbstractButton* s) { btnGetPDFClick(s); });
+    click(kCsv, "btnDowmloadCSV", "20240821_260108", true, [this](QAbstractButton*) { btnDowmloadCSVClick(); });
+    click(kCsv, "Button48", "20240821_260109", false, [this](QAbstractButton*) { OpenCSVFilePath(); });
+    click(kRfid, "btnDLRFID", "20240821_260110", true, [this](QAbstractButton*) { btnDLRFIDClick(); });
+    click(kRfid, "Button51", "20240821_260111", false, [this](QAbstractButton*) { Button51Click(); });
 }
 
 DownloadPages::~DownloadPages() {
@@ -197,9 +213,11 @@ QString DownloadPages::fileTypeKind() const {
 
 void DownloadPages::setRunning(const QString& kind, bool running) {
     const KindControls k = controlsOf(kind);
-    if (k.button)
-        k.button->setText(
-            text(running ? "FormDownloadFont_btnDownloadCancel" : "FormDownloadFont_btnDownload"));
+    if (!k.button) return;
+    if (m_picture) // the printer-language picture keeps the captions of its own
+        k.button->setText(text(running ? "msgCC" : "msgDL"));
+    else
+        k.button->setText(text(running ? "FormDownloadFont_btnDownloadCancel" : "FormDownloadFont_btnDownload"));
 }
 
 void DownloadPages::hideProgress(const QString& kind) {
@@ -219,12 +237,40 @@ bool DownloadPages::badName(const QString& name) const {
 
 void DownloadPages::cancel() {
     const QString kind = m_runningKind;
-    m_worker.Cancel(); // the worker leaves the port closed; its report follows and is dropped
+    // The worker stops at its next step and leaves the port closed; the port
+    // stays held (the starters greyed) until it has. Its report is dropped.
+    m_worker.RequestCancel();
     ++m_cancelled;
+    setRunning(kind, false);
     m_runningKind.clear();
     m_fontStream = false;
-    setRunning(kind, false);
+    m_picture = false;
+    m_findings.reset();
     hideProgress(kind);
+    m_starters->refresh();
+}
+
+bool DownloadPages::start(const QString& kind, TransferJob job, bool fontStream) {
+    // Running before the start: the holder's change finds this kind's button as its cancel.
+    m_runningKind = kind;
+    m_fontStream = fontStream;
+    if (!m_worker.Start(std::move(job))) {
+        if (m_picture) setRunning(kind, false);
+        m_runningKind.clear();
+        m_fontStream = false;
+        m_picture = false;
+        m_findings.reset();
+        m_starters->refresh();
+        return false;
+    }
+    setRunning(kind, true);
+    const KindControls k = controlsOf(kind);
+    if (k.bar) {
+        k.bar->setMaximum(1);
+        k.bar->setValue(0);
+    }
+    m_starters->refresh();
+    return true;
 }
 
 // ---------------------------------------------------------------- start
@@ -262,6 +308,7 @@ void DownloadPages::btnDLRFIDClick() {
 }
 
 void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
+    if (m_converting) return; // the picture is being converted: its transfer follows
     const bool filesPage = sender && sender == controlsOf(QStringLiteral("bitmaps")).button;
     // The running page's button alone cancels; every other start waits for it.
     if (!m_runningKind.isEmpty() && controlsOf(m_runningKind).button == sender) {
@@ -297,50 +344,43 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
         announced = n.fileName;
         download = n.downloadName;
     }
-
-    PortScope port;
-    if (!port.ok()) return;
     if (!QFileInfo(path).isFile()) {
         ShowBox(MsgIcon::Error, gErrTitle, text("_Err_FileNotExist"));
         return;
     }
-    DrainInput();
-
-    TransferJob job;
-    TransferState& s = job.state;
-    const bool picture = kind == QLatin1String("bitmaps");
-    if (picture) {
-        announced = ChangeFileExt(announced, QStringLiteral(".bmp"));
-        download = ChangeFileExt(download, QStringLiteral(".bmp"));
-        QTemporaryDir dir;
-        const QString bmp = dir.filePath(QStringLiteral("CBT.bmp"));
-        if (!dir.isValid() || !convertPicture(bmp)) return;
-        m_files.GetSpace();
+    if (kind != QLatin1String("bitmaps")) return startBlocks(kind, path, announced, download, {});
+    // A picture goes as its converted BMP, made on a worker first.
+    announced = ChangeFileExt(announced, QStringLiteral(".bmp"));
+    download = ChangeFileExt(download, QStringLiteral(".bmp"));
+    convertThen([this, kind, path, announced, download](const std::shared_ptr<QTemporaryDir>&, const QString& bmp) {
         bool ok = false;
         const QByteArray bytes = readFile(bmp, ok);
         if (!ok) {
             ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_FileUnusable").replace("{0}", bmp));
             return;
         }
-        s.gXferData.SetBytes(bytes);
-    } else {
-        m_files.GetSpace();
-        if (!OpenTransferFile(s.gXferData, path)) return;
-    }
-    s.gXferFileSize = s.gXferData.Size();
-    if (s.gXferFileSize > gPrinterFreeBytes.load()) {
-        ShowBox(MsgIcon::Error, gWarnTitle, text("_E_MRS"));
+        startBlocks(kind, path, announced, download, bytes);
+    });
+}
+
+void DownloadPages::startBlocks(const QString& kind, const QString& path, QString announced, QString download,
+                                const QByteArray& picture) {
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    TransferJob job;
+    TransferState& s = job.state;
+    if (kind == QLatin1String("bitmaps"))
+        s.gXferData.SetBytes(picture);
+    else if (!OpenTransferFile(s.gXferData, path))
         return;
-    }
+    s.gXferFileSize = s.gXferData.Size();
 
     TransferTiming timing = Timing;
-    int32_t b = 1024;
     if (generation == 1) {
         if (isTemplate(kind))
             announced = TemplateAnnouncedName(announced, inRole(m, "TemplateNoZplSuffixGen1Models"));
         announced = announced.toUpper();
         if (!NameFitsDownload(announced)) return void(badName(announced));
-        b = ReadPackLength(1024);
         job.format = TransferJob::Format::CrcPackets;
         job.packetHeader = PacketHeader("file");
         job.packetPauseKind.clear();
@@ -354,8 +394,6 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
     } else {
         download = isTemplate(kind) ? TemplateDownloadName(download) : download.toUpper();
         if (!NameFitsDownload(download)) return void(badName(download));
-        const QString version = InVersionReadList(m) ? ReadVersion() : QString();
-        b = GetDownloadPacketSize(m, version, [] { return ReadVersionBeta(); });
         job.format = TransferJob::Format::NumberedBlocks;
         job.readTries = timing.blockReadTries;
         job.readIntervalMs = timing.blockReadIntervalMs;
@@ -365,39 +403,73 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
         gXferFileName = download;
     }
     s.gXferFileName = gXferFileName;
-    s.gXferBlockSize = b;
     job.countRule = TransferState::CountRule::RoundUp;
     job.atLeastOneBlock = true;
-    job.openPort = false; // open already
+    job.openPort = true;
     job.closePort = true;
     job.finishWait = true;
     job.timing = timing;
     job.texts = XferTexts::Load();
-    if (b > 0) s.Start(b, job.countRule);
-    const int32_t progressMax = s.gXferProgressMax;
-    m_kbPerBlock = b / 1024;
 
-    port.release(); // the worker closes it
-    if (!m_worker.Start(std::move(job))) {
-        ClosePort();
-        return;
-    }
-    m_runningKind = kind;
-    m_fontStream = false;
-    setRunning(kind, true);
-    if (k.bar) {
-        k.bar->setMaximum(std::max(progressMax, 1));
-        k.bar->setValue(0);
-    }
+    // On the worker, once the port is open: the storage figures (a file larger
+    // than the free storage goes nowhere) and the block size the printer takes.
+    auto findings = std::make_shared<Findings>();
+    const bool versionRead = InVersionReadList(m);
+    const qint64 size = s.gXferFileSize;
+    const QString badSize = text("Lang_Xfer_BadBlockSize");
+    job.prepare = [findings, m, generation, versionRead, size, badSize](XferExchange& x, TransferState& st,
+                                                                          QString& message) {
+        DrainInput();
+        findings->space = FilesPage::ReadSpace(m, generation);
+        findings->spaceRead = true;
+        qint64 free = gPrinterFreeBytes.load(); // the last figure when none came now
+        bool number = false;
+        const qint64 read = findings->space.free.trimmed().toLongLong(&number);
+        if (findings->space.answered && number) free = read;
+        if (size > free) {
+            findings->tooLarge = true;
+            return false;
+        }
+        int32_t b = 1024;
+        if (generation == 1)
+            b = ReadPackLength(1024);
+        else
+            b = GetDownloadPacketSize(m, versionRead ? ReadVersion() : QString(), [] { return ReadVersionBeta(); });
+        if (x.Cancelled()) return false;
+        if (st.Start(b, TransferState::CountRule::RoundUp)) return true;
+        message = QString(badSize).replace("{0}", QString::number(b));
+        return false;
+    };
+    m_picture = false;
+    m_findings = findings;
+    start(kind, std::move(job), false);
 }
 
-bool DownloadPages::convertPicture(const QString& bmpPath) {
+void DownloadPages::convertThen(
+    std::function<void(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp)> then,
+    std::function<void()> failed) {
     const QString source = c<QLineEdit>(kFiles, "txtFilePath")->text();
-    bool ok = false;
-    float scale = c<QComboBox>(kFiles, "cmbImageTimes")->currentText().toFloat(&ok);
-    if (!ok || scale <= 0) scale = 1.0f;
-    if (!ConvertImageToBmp(source, bmpPath, scale)) return false;
-    return CheckBitmapWidth(bmpPath, gMaxImageWidthDots.load());
+    bool number = false;
+    float scale = c<QComboBox>(kFiles, "cmbImageTimes")->currentText().toFloat(&number);
+    if (!number || scale <= 0) scale = 1.0f;
+    const int maxWidth = gMaxImageWidthDots.load();
+    auto folder = std::make_shared<QTemporaryDir>();
+    if (!folder->isValid()) return;
+    const QString bmp = folder->filePath(QStringLiteral("CBT.bmp"));
+    auto ok = std::make_shared<bool>(false);
+    // The conversion holds no port: its boxes (a picture that does not read,
+    // one too wide) reach the window from the worker.
+    m_afterConvert = [folder, bmp, ok, then = std::move(then), failed = std::move(failed)] {
+        if (*ok)
+            then(folder, bmp);
+        else if (failed)
+            failed();
+    };
+    m_converting = true;
+    m_converter->start(QStringLiteral("ERRNO:20240905_270301"), [source, bmp, scale, maxWidth, ok](const std::atomic<bool>&) {
+        // The width is checked on the picture's own size first: nothing wider is converted.
+        *ok = ConvertImageToBmp(source, bmp, scale, maxWidth) && CheckBitmapWidth(bmp, maxWidth);
+    });
 }
 
 // ---------------------------------------------------------------- finishing
@@ -409,73 +481,113 @@ void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
     }
     const QString kind = m_runningKind;
     const bool fontStream = m_fontStream;
-    m_runningKind.clear();
-    m_fontStream = false;
+    const bool picture = m_picture;
+    const std::shared_ptr<Findings> findings = std::move(m_findings);
     if (kind.isEmpty()) return;
     setRunning(kind, false);
+    m_runningKind.clear();
+    m_fontStream = false;
+    m_picture = false;
+    if (findings && findings->spaceRead) m_files.ShowSpace(findings->space);
     if (outcome == TransferOutcome::Cancelled) {
         hideProgress(kind);
         return;
     }
     if (outcome == TransferOutcome::Failed) {
         hideProgress(kind);
-        ShowBox(MsgIcon::Error, gErrTitle, fontStream ? text("_Err_WriteData") + "\r\n" + message : message);
+        if (findings && findings->tooLarge)
+            ShowBox(MsgIcon::Error, gWarnTitle, text("_E_MRS"));
+        else
+            ShowBox(MsgIcon::Error, gErrTitle,
+                    fontStream || (picture && !(findings && findings->unusable))
+                        ? text("_Err_WriteData") + "\r\n" + message
+                        : message);
         return;
     }
-    if (fontStream) {
-        // Nothing answers the stream itself: only the printer's font listing confirms it.
-        PortScope port;
-        m_files.FontListRead = false;
-        if (port.ok()) m_files.GetSpace();
-        if (port.ok()) m_files.GetFonts();
-        if (!m_files.FontListRead) {
-            hideProgress(kind);
+    if (picture) {
+        // The listing came on the transfer's port: only a listing the printer answered confirms it.
+        if (findings && findings->picturesRead) m_files.ShowPictures(findings->pictures);
+        hideProgress(kind);
+        if (!m_files.ImageListRead) {
+            ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_NotListed"));
+            return;
+        }
+        if (findings && findings->spaceAfterRead) m_files.ShowSpace(findings->spaceAfter);
+        ShowBox(MsgIcon::Information, gMsgTitle, text("_DownloadSuccess"));
+        return;
+    }
+    refresh(fontStream ? QStringLiteral("dplfont") : kind, text("_DownloadSuccess"));
+}
+
+void DownloadPages::refresh(const QString& kind, const QString& success) {
+    // Read on a job of its own, the same way the page's buttons read them.
+    const QString m = m_files.Model();
+    const int generation = ProtocolGen.load();
+    const FilesPage::PictureQuery pictures = m_files.CurrentPictureQuery();
+    FilesPage::FontQuery fonts = m_files.CurrentFontQuery();
+    if (kind == QLatin1String("fonts")) fonts.dpl = false; // the packet listing after a block transfer
+    const FilesPage::AutoQuery autos = m_files.CurrentAutoQuery();
+    if (kind == QLatin1String("dplfont")) m_files.FontListRead = false;
+    auto work = [this, kind, m, generation, pictures, fonts, autos](PortTaskControl& job) {
+        QString error;
+        if (!OpenCurrentPortEx(error, false)) {
+            job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            return;
+        }
+        struct Close {
+            ~Close() { ClosePort(); }
+        } close;
+        auto space = [&] {
+            const FilesPage::SpaceReading r = FilesPage::ReadSpace(m, generation);
+            job.later([this, r] { m_files.ShowSpace(r); });
+        };
+        if (kind == QLatin1String("labels")) {
+            space();
+            const QString answer = FilesPage::ReadTemplates();
+            job.later([this, answer] { m_files.ShowTemplates(answer); });
+        } else if (kind == QLatin1String("bitmaps")) {
+            space();
+            const FilesPage::PictureRead r = FilesPage::ReadPictures(pictures);
+            job.later([this, r] { m_files.ShowPictures(r); });
+        } else if (kind == QLatin1String("autoform")) {
+            space();
+            const FilesPage::AutoRead r = FilesPage::ReadAutoTemplates(autos);
+            job.later([this, r] { m_files.ShowAutoTemplates(r); });
+        } else if (kind == QLatin1String("fonts") || kind == QLatin1String("dplfont")) {
+            // Nothing answers the DPL stream itself: only the printer's font listing confirms it.
+            if (kind == QLatin1String("dplfont")) space();
+            const FilesPage::FontRead r = FilesPage::ReadFonts(fonts);
+            job.later([this, r] { m_files.ShowFonts(r); });
+            if (kind == QLatin1String("fonts")) space();
+        } else if (kind == QLatin1String("application")) {
+            const QString answer = LoadPdfFileList();
+            job.later([this, answer] { ShowPdfFiles(answer); });
+            space();
+        } else if (kind == QLatin1String("csv_file")) {
+            const QString answer = FilesPage::ReadCsvFiles();
+            job.later([this, answer] { m_files.ShowCsvFiles(answer); });
+            space();
+        } else {
+            space();
+        }
+    };
+    auto done = [this, kind, success] {
+        const QString shown = kind == QLatin1String("dplfont") ? QStringLiteral("fonts") : kind;
+        hideProgress(shown);
+        if (kind == QLatin1String("dplfont") && !m_files.FontListRead) {
             ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_FontNotListed"));
             return;
         }
-    } else {
-        refresh(kind);
-    }
-    hideProgress(kind);
-    hideProgress(QStringLiteral("bitmaps"));
-    ShowBox(MsgIcon::Information, gMsgTitle, text("_DownloadSuccess"));
-}
-
-void DownloadPages::refresh(const QString& kind) {
-    if (kind == QLatin1String("labels")) {
-        {
-            PortScope port;
-            if (port.ok()) m_files.GetSpace();
-        }
-        m_files.ListTemplates(1); // opens and closes the port itself
-        return;
-    }
-    PortScope port;
-    if (!port.ok()) return;
-    if (kind == QLatin1String("bitmaps")) {
-        m_files.GetSpace();
-        m_files.GetImage(c<QAbstractButton>(kFiles, "btnGetAllImage"));
-    } else if (kind == QLatin1String("autoform")) {
-        m_files.GetSpace();
-        m_files.ListAutoTemplates();
-    } else if (kind == QLatin1String("fonts")) {
-        m_files.GetAllFonts();
-        m_files.GetSpace();
-    } else if (kind == QLatin1String("application")) {
-        LoadPdfFileList();
-        m_files.GetSpace();
-    } else if (kind == QLatin1String("csv_file")) {
-        m_files.LoadCsvFileList();
-        m_files.GetSpace();
-    } else {
-        m_files.GetSpace();
-    }
+        hideProgress(QStringLiteral("bitmaps"));
+        ShowBox(MsgIcon::Information, gMsgTitle, success);
+    };
+    m_task->setView(nullptr);
+    if (!m_task->start(work, done)) hideProgress(kind);
 }
 
 // ---------------------------------------------------------------- printer language
 
 void DownloadPages::downloadStandardPPL() {
-    QAbstractButton* button = c<QAbstractButton>(kFiles, "btnDLFile");
     const QString path = c<QLineEdit>(kFiles, "txtFilePath")->text();
     if (path.isEmpty()) return;
     if (!QFileInfo(path).isFile()) {
@@ -492,93 +604,123 @@ void DownloadPages::downloadStandardPPL() {
         ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_PcxNeedsEpl"));
         return;
     }
-    PortScope port;
-    if (!port.ok()) return;
-    // Busy only while this call runs: the button shows it, and is idle again at the end.
-    button->setText(text("msgCC"));
-    struct Idle {
-        QAbstractButton* b;
-        QString t;
-        ~Idle() { b->setText(t); }
-    } idle{button, text("msgDL")};
 
-    QTemporaryDir dir;
-    const QString bmp = dir.filePath(QStringLiteral("CBT.bmp"));
-    if (!pcx && (!dir.isValid() || !convertPicture(bmp))) return;
-
+    // The name first: one the printer cannot take is refused before anything is done.
     QString name = gXferFileName;
     if (generation == 2 && form == PictureForm::Zpl && !inRole(m, "ImageGrfExemptModels"))
         name = ChangeFileExt(name, QStringLiteral(".GRF"));
     if (form == PictureForm::Epl && !pcx) name = ChangeFileExt(name, QStringLiteral(".PCX"));
     name = name.toUpper();
+    if (!NameFitsLanguageDownload(name, CurrentDplBytes())) return void(badName(name));
+
+    if (pcx) return sendPicture(std::make_shared<QTemporaryDir>(), QString(), name, true);
+    // Busy from the click: the picture is converted on a worker, then sent.
+    QAbstractButton* button = c<QAbstractButton>(kFiles, "btnDLFile");
+    button->setText(text("msgCC"));
+    // The converted picture's folder lives until the worker has built the command from it.
+    convertThen(
+        [this, name](const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp) {
+            sendPicture(folder, bmp, name, false);
+        },
+        [this, button] { button->setText(text("msgDL")); });
+}
+
+void DownloadPages::sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp,
+                                const QString& name, bool pcx) {
+    const QString path = c<QLineEdit>(kFiles, "txtFilePath")->text();
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    const PictureForm form = PictureLanguageChoice(m, gPrinterLanguage, generation);
     const DplBytes dpl = CurrentDplBytes();
-    if (!NameFitsLanguageDownload(name, dpl)) return void(badName(name));
     const QByteArray ansiName = Codepage::toAnsi(name);
 
-    QByteArray command;
-    QByteArray trailer;
-    bool ok = true;
-    switch (form) {
-    case PictureForm::Zpl:
-        command = ZplPictureCommand(ansiName, RasterOf(QImage(bmp)));
-        break;
-    case PictureForm::Dpl:
-        command = DplPictureCommand(ansiName, readFile(bmp, ok), dpl);
-        break;
-    case PictureForm::Epl: {
-        QString file = path;
-        if (!pcx) {
-            file = dir.filePath(QStringLiteral("TEST.PCX"));
-            SaveBitmapAsPcx(QImage(bmp), file);
+    // The command is built on the worker, from the converted picture (the
+    // dots of a large picture make a command of half a megabyte).
+    const QString bmpPath = bmp;
+    auto findings = std::make_shared<Findings>();
+    const bool topDown = inRole(m, "ImageTsplTopDownModels");
+    const QByteArray trailer = form == PictureForm::Epl ? QByteArray("\r\n") : QByteArray();
+    const QString unusable = text("Lang_Xfer_FileUnusable").replace("{0}", path);
+    // The one command goes out as it is, in pieces: the window shows how far
+    // it is, and a cancel is seen between two pieces. Nothing answers it; the
+    // printer's listing of its pictures confirms it.
+    TransferJob job;
+    job.state.gXferFileName = name;
+    job.state.gXferBlockSize = std::max(1, PicturePieceBytes);
+    job.countRule = TransferState::CountRule::RoundUp;
+    job.format = TransferJob::Format::Raw;
+    job.rawPauseMs = std::max(0, PicturePiecePauseMs);
+    job.atLeastOneBlock = false;
+    job.openPort = true;
+    job.closePort = true;
+    job.finishWait = false;
+    job.trailer = trailer;
+    job.timing = Timing;
+    job.texts = XferTexts::Load();
+    const int32_t piece = job.state.gXferBlockSize;
+    job.prepare = [=](XferExchange&, TransferState& st, QString& message) {
+        QByteArray command;
+        bool ok = true;
+        try {
+            switch (form) {
+            case PictureForm::Zpl:
+                command = ZplPictureCommand(ansiName, RasterOf(QImage(bmpPath)));
+                break;
+            case PictureForm::Dpl:
+                command = DplPictureCommand(ansiName, readFile(bmpPath, ok), dpl);
+                break;
+            case PictureForm::Epl: {
+                QString file = path;
+                if (!pcx) {
+                    file = folder->filePath(QStringLiteral("TEST.PCX"));
+                    SaveBitmapAsPcx(QImage(bmpPath), file);
+                }
+                command = EplPictureCommand(ansiName, readFile(file, ok));
+                break;
+            }
+            case PictureForm::Tspl:
+                command = TsplPictureCommand(ansiName, RasterOf(QImage(bmpPath)), topDown);
+                break;
+            case PictureForm::Packet:
+                ok = false;
+                break;
+            }
+        } catch (...) {
+            ok = false;
         }
-        command = EplPictureCommand(ansiName, readFile(file, ok));
-        trailer = "\r\n";
-        break;
-    }
-    case PictureForm::Tspl:
-        command = TsplPictureCommand(ansiName, RasterOf(QImage(bmp)), inRole(m, "ImageTsplTopDownModels"));
-        break;
-    case PictureForm::Packet:
-        return;
-    }
-    if (!ok) {
-        ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_FileUnusable").replace("{0}", path));
-        return;
-    }
-    DrainInput();
-    auto write = [](const QByteArray& bytes) {
-        return PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())) == 0;
+        if (!ok || command.isEmpty() || command.size() > 0x7FFF0000) {
+            findings->unusable = true;
+            message = unusable;
+            return false;
+        }
+        st.gXferData.SetBytes(command);
+        st.gXferFileSize = st.gXferData.Size();
+        DrainInput();
+        return st.Start(piece, TransferState::CountRule::RoundUp);
     };
-    if (!write(command) || (!trailer.isEmpty() && !write(trailer))) {
-        ShowBox(MsgIcon::Error, gErrTitle,
-                gErrTexts.WriteData.isEmpty() ? text("_Err_WriteData") : gErrTexts.WriteData);
-        return;
-    }
-    m_files.GetImage(c<QAbstractButton>(kFiles, "btnGetAllImage"));
-    if (!m_files.ImageListRead) {
-        ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_NotListed"));
-        return;
-    }
-    m_files.GetSpace();
-    button->setText(text("msgDL"));
-    port.close();
-    ShowBox(MsgIcon::Information, gMsgTitle, text("_DownloadSuccess"));
+    const FilesPage::PictureQuery q = m_files.CurrentPictureQuery();
+    job.finishStep = [findings, q, m, generation](XferExchange&, TransferState&, QString&,
+                                                   const std::function<void(qint64, qint64, bool)>&) {
+        findings->pictures = FilesPage::ReadPictures(q);
+        findings->picturesRead = true;
+        if (findings->pictures.listing.read) {
+            findings->spaceAfter = FilesPage::ReadSpace(m, generation);
+            findings->spaceAfterRead = true;
+        }
+        return true;
+    };
+    m_picture = true;
+    m_findings = findings;
+    if (!start(QStringLiteral("bitmaps"), std::move(job), false)) m_picture = false;
 }
 
 void DownloadPages::DownloadFontByStandard() {
     const QString path = c<QLineEdit>(kFont, "txtFilePath_F")->text();
     if (path.isEmpty()) return;
     if (refuseWhenBusy()) return;
-    PortScope port;
-    if (!port.ok()) return;
     const QFileInfo info(path);
     if (!info.isFile()) {
         ShowBox(MsgIcon::Error, gErrTitle, text("_Err_FileNotExist"));
-        return;
-    }
-    m_files.GetSpace(); // the free figure as it is now, as for the other downloads
-    if (info.size() > gPrinterFreeBytes.load()) {
-        ShowBox(MsgIcon::Error, gWarnTitle, text("_E_MRS"));
         return;
     }
     QString id = c<QLineEdit>(kFont, "txtId")->text().trimmed();
@@ -603,29 +745,31 @@ void DownloadPages::DownloadFontByStandard() {
     job.format = TransferJob::Format::Raw;
     job.rawPauseMs = FontPieceMs;
     job.atLeastOneBlock = false;
-    job.openPort = false;
+    job.openPort = true;
     job.closePort = true;
     job.finishWait = false;
     job.timing = Timing;
     job.texts = XferTexts::Load();
-    job.state.Start(2048, job.countRule);
-    const int32_t progressMax = job.state.gXferProgressMax;
-    m_kbPerBlock = 2;
-
-    port.release();
-    if (!m_worker.Start(std::move(job))) {
-        ClosePort();
-        return;
-    }
-    m_runningKind = QStringLiteral("fonts");
-    m_fontStream = true;
-    setRunning(m_runningKind, true);
+    // The free figure as it is now, as for the other downloads, read on the worker.
+    auto findings = std::make_shared<Findings>();
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    const qint64 size = info.size();
+    job.prepare = [findings, m, generation, size](XferExchange&, TransferState&, QString&) {
+        findings->space = FilesPage::ReadSpace(m, generation);
+        findings->spaceRead = true;
+        qint64 free = gPrinterFreeBytes.load();
+        bool number = false;
+        const qint64 read = findings->space.free.trimmed().toLongLong(&number);
+        if (findings->space.answered && number) free = read;
+        findings->tooLarge = size > free;
+        return !findings->tooLarge;
+    };
+    m_picture = false;
+    m_findings = findings;
+    if (!start(QStringLiteral("fonts"), std::move(job), true)) return;
     const KindControls k = controlsOf(m_runningKind);
-    if (k.bar) {
-        k.bar->setMaximum(std::max(progressMax, 1));
-        k.bar->setValue(0);
-        k.bar->show();
-    }
+    if (k.bar) k.bar->show();
     if (k.label) k.label->show();
 }
 
@@ -684,64 +828,88 @@ void DownloadPages::Button51Click() {
 
 // ---------------------------------------------------------------- PDF store
 
-void DownloadPages::LoadPdfFileList() {
-    QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
-    list->clear();
+QString DownloadPages::LoadPdfFileList() {
     QString answer;
     GetValUntilNul(CmdWord("application"), answer);
+    return answer;
+}
+
+void DownloadPages::ShowPdfFiles(const QString& answer) {
+    QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
+    list->clear();
     if (answer.isEmpty()) return;
     list->addItems(answer.split(QLatin1Char(',')));
 }
 
 void DownloadPages::btnGetPDFClick(QObject* sender) {
     if (RefuseWhileTransferring(Running())) return;
-    try {
-        if (!OpenCurrentPortChecked()) return;
+    QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
+    const QString name = sender->objectName();
+    QStringList names;
+    if (name == QLatin1String("btnDelAllPDF")) {
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+    } else if (name == QLatin1String("btnDelPDF")) {
+        QListWidgetItem* item = list->currentItem();
+        if (item && item->isSelected()) names << item->text();
+    }
+    if (name != QLatin1String("btnGetPDF") && !names.isEmpty()) return deletePdf(sender, names);
+    const bool listing = name == QLatin1String("btnGetPDF");
+    // The port is opened (and, with nothing to delete, closed again) on the worker.
+    m_task->setView(qobject_cast<QAbstractButton*>(sender));
+    m_task->start([this, listing](PortTaskControl& job) {
+        QString error;
+        if (!OpenCurrentPortEx(error, false)) {
+            job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            return;
+        }
         struct Close {
             ~Close() { ClosePortDelayed(); }
         } close;
-        QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
-        const QString name = sender->objectName();
-        if (name == QLatin1String("btnGetPDF")) {
-            LoadPdfFileList();
-            return;
-        }
-        if (name == QLatin1String("btnDelAllPDF")) {
-            QStringList names;
-            for (int i = 0; i < list->count(); ++i)
-                names << list->item(i)->text();
-            if (names.isEmpty()) return;
-            deletePdf(names);
-            return;
-        }
-        QListWidgetItem* item = list->currentItem();
-        if (!item || !item->isSelected()) return;
-        deletePdf({item->text()});
-    } catch (const std::exception& e) {
-        ShowBox(MsgIcon::None, QString(), QString::fromLocal8Bit(e.what()));
-    }
+        if (!listing) return;
+        const QString answer = LoadPdfFileList();
+        job.later([this, answer] { ShowPdfFiles(answer); });
+    });
 }
 
-void DownloadPages::deletePdf(const QStringList& names) {
-    QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
+void DownloadPages::deletePdf(QObject* sender, const QStringList& names) {
     for (const QString& n : names)
         if (!NameFitsCommand(n, false, DplBytes{})) return void(badName(n));
-    int written = 0;
-    for (const QString& n : names) {
-        if (SendDoArgText(CmdWord("delete"), CmdWord("application"), n) != 0) break;
-        // Read before the drain: left pending, it would become the storage answer.
-        QString answer;
-        ReadAllTextExist(answer);
-        ++written;
-    }
-    if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->DrainInput(0);
-    // Entries leave only when their delete went out.
-    for (int i = 0; i < written; ++i) {
-        const auto found = list->findItems(names[i], Qt::MatchExactly);
-        if (!found.isEmpty()) delete found.front();
-    }
-    if (written < names.size())
-        ShowBox(MsgIcon::Error, gErrTitle,
-                gErrTexts.WriteData.isEmpty() ? text("_Err_WriteData") : gErrTexts.WriteData);
-    m_files.GetSpace();
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    m_task->setView(qobject_cast<QAbstractButton*>(sender));
+    m_task->start([this, names, m, generation](PortTaskControl& job) {
+        QString error;
+        if (!OpenCurrentPortEx(error, false)) {
+            job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            return;
+        }
+        struct Close {
+            ~Close() { ClosePortDelayed(); }
+        } close;
+        int written = 0;
+        for (const QString& n : names) {
+            if (job.cancelled()) break;
+            if (SendDoArgText(CmdWord("delete"), CmdWord("application"), n) != 0) break;
+            // Read before the drain: left pending, it would become the storage answer.
+            QString answer;
+            ReadAllTextExist(answer);
+            ++written;
+        }
+        if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->DrainInput(0);
+        // Entries leave only when their delete went out.
+        job.later([this, names, written] {
+            QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
+            for (int i = 0; i < written; ++i) {
+                const auto found = list->findItems(names[i], Qt::MatchExactly);
+                if (!found.isEmpty()) delete found.front();
+            }
+            if (written < names.size())
+                ShowBox(MsgIcon::Error, gErrTitle,
+                        gErrTexts.WriteData.isEmpty() ? text("_Err_WriteData") : gErrTexts.WriteData);
+        });
+        if (job.cancelled() && written < names.size()) return;
+        const FilesPage::SpaceReading r = FilesPage::ReadSpace(m, generation);
+        job.later([this, r] { m_files.ShowSpace(r); });
+    });
 }

@@ -4,8 +4,13 @@
 // the pictures and the DPL font in the printer's own language, and the PDF
 // files stored in the printer. The main window creates it with its context
 // and the Files page; the methods keep the names of the window's operations.
+// Every exchange runs on a worker that holds the port: the checks before a
+// transfer in its preparation, the listings after it on a job of its own.
+#include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
+
+#include <memory>
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +22,9 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QTemporaryDir;
 class QWidget;
+class TransferStarters;
 struct MainWindowContext;
 
 class DownloadPages : public QObject {
@@ -40,7 +47,8 @@ public:
     void btnDLPDFClick();
     void btnDowmloadCSVClick();
     void btnDLRFIDClick();
-    // Pictures in the printer's own language (one write, then the re-listing).
+    // Pictures in the printer's own language: the command in pieces on the
+    // worker (progress, Cancel between two pieces), then the re-listing.
     void downloadStandardPPL();
     // The DPL font stream: start, or cancel while it runs.
     void DownloadFontByStandard();
@@ -53,19 +61,24 @@ public:
 
     // PDF files in the printer.
     void btnGetPDFClick(QObject* sender);
-    // On the open port.
-    void LoadPdfFileList();
+    // On the open port of a job's worker; and its display.
+    static QString LoadPdfFileList();
+    void ShowPdfFiles(const QString& answer);
 
     // After the language application: the running page's button keeps its cancel caption.
     void ApplyLanguage();
     // Cancels a running transfer and waits for it (the window's shut-down).
     void Stop();
-    bool Running() const { return !m_runningKind.isEmpty(); }
+    bool Running() const { return !m_runningKind.isEmpty() || m_task->running() || m_converting; }
 
     // Waits of the exchanges, the finishing pause and the pause between the
     // pieces of the DPL font stream; tests shorten them.
     TransferTiming Timing;
     int FontPieceMs = 200;
+    // The pieces the printer-language picture goes out in: the progress and a
+    // cancel come between two of them; no pause between them (tests pace them).
+    int PicturePieceBytes = 4096;
+    int PicturePiecePauseMs = 0;
 
 private:
     struct KindControls {
@@ -84,19 +97,41 @@ private:
     bool refuseWhenBusy() const;
     void cancel();
     void finished(TransferOutcome outcome, const QString& message);
-    void refresh(const QString& kind);
-    // The picture on the Files page converted into `bmpPath` and checked for width.
-    bool convertPicture(const QString& bmpPath);
+    // The lists and the figures of the kind read again on a job, then the success box.
+    void refresh(const QString& kind, const QString& success);
+    // The picture on the Files page converted into a BMP in a folder of its own
+    // and checked for width, on a worker; `then` follows on the window's thread
+    // when it went well.
+    void convertThen(std::function<void(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp)> then,
+                     std::function<void()> failed = {});
+    // The block transfer of the start routine (`picture`: the converted picture's bytes).
+    void startBlocks(const QString& kind, const QString& path, QString announced, QString download,
+                     const QByteArray& picture);
+    // The picture in the printer's language, once converted (or a PCX file as it is).
+    void sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp, const QString& name,
+                     bool pcx);
     bool badName(const QString& name) const;
     QString choose(QPointer<QFileDialog>& dialog, const char* objectName, const QString& filter);
-    void deletePdf(const QStringList& names);
+    void deletePdf(QObject* sender, const QStringList& names);
+    // Starts the job and shows the kind's button as running.
+    bool start(const QString& kind, TransferJob job, bool fontStream);
+
+    // What the worker found before and after the blocks, applied when the transfer ends.
+    struct Findings;
 
     MainWindowContext& m_w;
     FilesPage& m_files;
     TransferWorker m_worker;
     QString m_runningKind;     // the kind of the running transfer; empty when idle
     bool m_fontStream = false; // the running transfer is the DPL font stream
+    bool m_picture = false;    // the running transfer is a picture in the printer's language
     int32_t m_kbPerBlock = 1;
     int m_cancelled = 0; // reports still to come from cancelled transfers
+    std::shared_ptr<Findings> m_findings;
+    PortTask* m_task;
+    Worker* m_converter; // the picture's conversion, before its transfer
+    std::function<void()> m_afterConvert;
+    bool m_converting = false; // from the start of a conversion until what follows it has started
+    TransferStarters* m_starters = nullptr;
     QPointer<QFileDialog> m_dlgOpen, m_dlgOpenCSVset;
 };

@@ -1,4 +1,5 @@
 #include "transfer/FilesPage.h"
+#include "printer/PortHolder.h"
 
 #include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
@@ -18,6 +19,7 @@
 #include "printer/mdlPrtPort.h"
 #include "transfer/FontSample.h"
 #include "transfer/TransferState.h"
+#include "transfer/TransferStarters.h"
 #include "transfer/TransferWorker.h"
 
 #include <QAbstractButton>
@@ -124,7 +126,8 @@ ValueListContext valueContext() {
 
 } // namespace
 
-FilesPage::FilesPage(MainWindowContext& context, QObject* owner) : QObject(owner), m_w(context) {
+FilesPage::FilesPage(MainWindowContext& context, QObject* owner)
+    : QObject(owner), m_w(context), m_task(new PortTask(this)) {
     for (const char* page : {kFiles, kFont, kCsv, "pnlDFU", "pnlPDF", "pnlRFID"})
         if (QWidget* p = m_w.find<QWidget>(QString::fromLatin1(page)))
             m_pages.insert(QString::fromLatin1(page), p);
@@ -181,12 +184,16 @@ QString FilesPage::AutoformOnCaption() const {
 }
 
 void FilesPage::connectControls() {
+    // While any job holds the port the starters are greyed; the running job's own button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) { return w == m_task->cancelButton(); });
     auto click = [this](const char* page, const char* name, const char* tag, auto handler) {
         QAbstractButton* b = find<QAbstractButton>(page, name);
         if (!b) return;
+        m_starters->add(b);
         connect(b, &QAbstractButton::clicked, this, [this, b, tag, handler] {
-            // A download owns the port until it ends: nothing else may talk to the printer meanwhile.
-            if (TransferController::instance().Busy()) return showWarnBox("Lang_Xfer_Busy");
+            if (m_task->cancelledBy(b)) return;
+            // A job owns the port until it ends: nothing else may talk to the printer meanwhile.
+            if (RefuseWhilePortHeld()) return;
             SlotGuard(QString::fromLatin1(tag), [&] { handler(b); });
         });
     };
@@ -209,12 +216,44 @@ void FilesPage::connectControls() {
     if (auto* type = find<QComboBox>(kFiles, "cmbFileType"))
         connect(type, &QComboBox::activated, this,
                 [this] { SlotGuard(QStringLiteral("20240820_250108"), [this] { cmbFileTypeChange(); }); });
-    if (auto* ppl = find<QComboBox>(kFiles, "ComboBox2"))
+    if (auto* ppl = find<QComboBox>(kFiles, "ComboBox2")) {
+        m_starters->add(ppl); // writes the printer language
         connect(ppl, &QComboBox::activated, this,
                 [this] { SlotGuard(QStringLiteral("20240820_250109"), [this] { ComboBox2Change(); }); });
+    }
     if (auto* fonts = find<QTreeWidget>(kFont, "lvFonts"))
         connect(fonts, &QTreeWidget::itemSelectionChanged, this,
                 [this] { SlotGuard(QStringLiteral("20240820_250110"), [this] { lvFontsClick(); }); });
+}
+
+bool FilesPage::onPort(QObject* sender, std::function<void(PortTaskControl&)> work, std::function<void()> done,
+                       bool delayedClose) {
+    m_task->setView(qobject_cast<QAbstractButton*>(sender));
+    return m_task->start(
+        [work = std::move(work), delayedClose](PortTaskControl& job) {
+            QString error;
+            if (!OpenCurrentPortEx(error, false)) {
+                job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+                return;
+            }
+            Finally close([delayedClose] {
+                if (delayedClose)
+                    ClosePortDelayed();
+                else
+                    ClosePort();
+            });
+            if (work) work(job);
+        },
+        std::move(done));
+}
+
+void FilesPage::removeEntry(QListWidget* list, int row, const QString& text) {
+    QListWidgetItem* item = list->item(row);
+    if (!item || item->text() != text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        item = found.isEmpty() ? nullptr : found.front();
+    }
+    delete item;
 }
 
 bool FilesPage::RunStep(const QString& step) {
@@ -258,15 +297,31 @@ bool FilesPage::namesFit(const QStringList& names, bool raw) const {
 
 // ---------------------------------------------------------------- set-up and storage
 
+FilesPage::SpaceReading FilesPage::ReadSpace(const QString& model, int generation) {
+    const bool longWords = inRole(model, "ThreeModel") || generation != 1;
+    SpaceReading r;
+    int count = 0;
+    GetValLogged(CmdWord(longWords ? "use_capacity" : "used_capacity"), r.used, count);
+    // Without the used figure the free one is not asked.
+    if (r.used.isEmpty()) return r;
+    GetValLogged(CmdWord(longWords ? "remain_capacity" : "free_capacity"), r.free, count);
+    r.answered = !r.free.isEmpty();
+    return r;
+}
+
 bool FilesPage::GetSpace() {
+    return ShowSpace(ReadSpace(model(), ProtocolGen.load()));
+}
+
+void FilesPage::spaceLater(PortTaskControl& job, const QString& model, int generation) {
+    const SpaceReading r = ReadSpace(model, generation);
+    job.later([this, r] { ShowSpace(r); });
+}
+
+bool FilesPage::ShowSpace(const SpaceReading& r) {
     try {
-        const QString m = model();
-        const bool three = inRole(m, "ThreeModel");
-        const bool gen1 = ProtocolGen.load() == 1;
-        QString used;
-        int count = 0;
-        GetValLogged(CmdWord(three || !gen1 ? "use_capacity" : "used_capacity"), used, count);
-        if (used.isEmpty()) return false;
+        if (!r.answered) return false;
+        const QString& used = r.used;
         QString usedText = used;
         QString error;
         const QString usedFormatted = FormatIntText(used, &error);
@@ -276,9 +331,7 @@ bool FilesPage::GetSpace() {
         else
             usedText = usedFormatted;
 
-        QString free;
-        GetValLogged(CmdWord(three || !gen1 ? "remain_capacity" : "free_capacity"), free, count);
-        if (free.isEmpty()) return false;
+        const QString& free = r.free;
         bool ok = false;
         const qint64 freeBytes = free.trimmed().toLongLong(&ok);
         if (!ok) throw LablynError(QStringLiteral("'%1' is not a valid integer value").arg(free));
@@ -414,8 +467,6 @@ void FilesPage::OnFilesPageTimer() {
 // ---------------------------------------------------------------- pictures
 
 void FilesPage::DoActive_Bitmap(QObject* sender) {
-    PortScope port;
-    if (!port.ok()) return;
     QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
     const QString name = sender->objectName();
     if (name == QLatin1String("btnGetAllImage")) {
@@ -424,81 +475,77 @@ void FilesPage::DoActive_Bitmap(QObject* sender) {
     }
     const PictureForm form = PictureLanguageChoice(model(), gPrinterLanguage, ProtocolGen.load());
     if (name == QLatin1String("btnDelAllImage")) {
-        deleteAllPictures(form);
+        deleteAllPictures(sender, form);
         return;
     }
     QListWidgetItem* item = selectedItem(list);
     if (!item) {
-        port.close();
-        showWarnBox("msgSI");
+        // The port is opened and closed again, then the box.
+        onPort(sender, {}, [this] { showWarnBox("msgSI"); });
         return;
     }
     if (name == QLatin1String("btnPrintImage"))
-        printPicture(form, item->text());
+        printPicture(sender, form, item->text());
     else if (name == QLatin1String("btnDelCurImage"))
-        deletePicture(form, item);
+        deletePicture(sender, form, list->row(item), item->text());
+}
+
+FilesPage::PictureQuery FilesPage::CurrentPictureQuery() const {
+    PictureQuery q;
+    q.form = PictureLanguageChoice(model(), gPrinterLanguage, ProtocolGen.load());
+    q.allFiles = ZplListsAllFiles(model(), ProtocolGen.load());
+    q.dpl = CurrentDplBytes();
+    return q;
+}
+
+FilesPage::PictureRead FilesPage::ReadPictures(const PictureQuery& q) {
+    DrainInput();
+    QString answer;
+    if (q.form == PictureForm::Packet)
+        GetValAnsi(CmdWord("bitmaps"), answer);
+    else
+        SendRawAndReadText(PictureListCommand(q.form, q.allFiles, q.dpl), answer);
+    PictureRead r;
+    r.form = q.form;
+    r.answered = !answer.isEmpty();
+    r.listing = ParsePictureListing(q.form, answer, q.allFiles, q.dpl);
+    return r;
+}
+
+void FilesPage::ShowPictures(const PictureRead& r) {
+    if (r.form == PictureForm::Zpl && r.answered) c<QTreeWidget>(kFont, "lvFonts")->clear();
+    QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
+    list->clear();
+    list->addItems(r.listing.entries);
+    ImageListRead = r.listing.read;
 }
 
 void FilesPage::GetImage(QObject* button) {
     QAbstractButton* getAll = c<QAbstractButton>(kFiles, "btnGetAllImage");
     if (button != getAll) return;
-    DrainInput();
-    getAll->setEnabled(false);
-    Finally enable([getAll] { getAll->setEnabled(true); });
     ImageListRead = false;
     c<QListWidget>(kFiles, "lsbImage")->clear();
-    switch (PictureLanguageChoice(model(), gPrinterLanguage, ProtocolGen.load())) {
-    case PictureForm::Zpl:
-        GetImageByZPL();
-        break;
-    case PictureForm::Dpl:
-        GetImageByDPL();
-        break;
-    default:
-        GetImageByCustomer();
-        break;
-    }
+    const PictureQuery q = CurrentPictureQuery();
+    onPort(getAll, [this, q](PortTaskControl& job) {
+        const PictureRead r = ReadPictures(q);
+        job.later([this, r] { ShowPictures(r); });
+    });
 }
 
-void FilesPage::GetImageByZPL() {
-    listPictures(PictureForm::Zpl);
-}
-
-void FilesPage::GetImageByDPL() {
-    listPictures(PictureForm::Dpl);
-}
-
-void FilesPage::GetImageByCustomer() {
-    listPictures(PictureLanguageChoice(model(), gPrinterLanguage, ProtocolGen.load()));
-}
-
-void FilesPage::listPictures(PictureForm form) {
-    const bool allFiles = ZplListsAllFiles(model(), ProtocolGen.load());
-    const DplBytes dpl = CurrentDplBytes();
-    QString answer;
-    if (form == PictureForm::Packet)
-        GetValAnsi(CmdWord("bitmaps"), answer);
-    else
-        SendRawAndReadText(PictureListCommand(form, allFiles, dpl), answer);
-    if (form == PictureForm::Zpl && !answer.isEmpty()) c<QTreeWidget>(kFont, "lvFonts")->clear();
-    const PictureListing listing = ParsePictureListing(form, answer, allFiles, dpl);
-    c<QListWidget>(kFiles, "lsbImage")->addItems(listing.entries);
-    ImageListRead = listing.read;
-}
-
-bool FilesPage::printPicture(PictureForm form, const QString& name) {
+void FilesPage::printPicture(QObject* sender, PictureForm form, const QString& name) {
     const bool raw = form != PictureForm::Packet;
-    if (!namesFit({name}, raw)) return false;
-    int r = 0;
-    if (raw) {
-        const QByteArray bytes = Codepage::toAnsi(PicturePrintText(form, name, CurrentDplBytes()));
-        r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
-        gLastPortError = r;
-    } else {
-        r = SendDoArgText(CmdWord("print"), CmdWord("bitmaps"), name);
-    }
-    if (r != 0) showWriteError();
-    return r == 0;
+    if (!namesFit({name}, raw)) return;
+    const QByteArray bytes = raw ? Codepage::toAnsi(PicturePrintText(form, name, CurrentDplBytes())) : QByteArray();
+    onPort(sender, [this, raw, bytes, name](PortTaskControl& job) {
+        int r = 0;
+        if (raw) {
+            r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+            gLastPortError = r;
+        } else {
+            r = SendDoArgText(CmdWord("print"), CmdWord("bitmaps"), name);
+        }
+        if (r != 0) job.later([this] { showWriteError(); });
+    });
 }
 
 // Raw lines one by one; the number of lines written before the first failure.
@@ -520,106 +567,114 @@ bool FilesPage::deleteOnPort(const QByteArray& kind, const QString& name, bool r
     return true;
 }
 
-bool FilesPage::deletePicture(PictureForm form, QListWidgetItem* item) {
-    const QString name = item->text();
+void FilesPage::deletePicture(QObject* sender, PictureForm form, int row, const QString& name) {
     const bool raw = form != PictureForm::Packet;
-    if (!namesFit({name}, raw)) return false;
-    const bool written = raw ? sendRawLines(PictureDeleteLines(form, name, CurrentDplBytes())) == 1
-                             : deleteOnPort(CmdWord("bitmaps"), name, true);
-    if (!written) {
-        showWriteError();
-        return false;
-    }
-    if (form == PictureForm::Zpl || form == PictureForm::Packet) GetSpace();
-    delete item;
-    return true;
+    if (!namesFit({name}, raw)) return;
+    const QStringList lines = raw ? PictureDeleteLines(form, name, CurrentDplBytes()) : QStringList();
+    const bool figures = form == PictureForm::Zpl || form == PictureForm::Packet;
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        const bool written = raw ? sendRawLines(lines) == 1 : deleteOnPort(CmdWord("bitmaps"), name, true);
+        if (!written) return job.later([this] { showWriteError(); });
+        if (figures) spaceLater(job, m, generation);
+        job.later([this, row, name] { removeEntry(c<QListWidget>(kFiles, "lsbImage"), row, name); });
+    });
 }
 
-bool FilesPage::deleteAllPictures(PictureForm form) {
-    QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
-    const QStringList names = itemTexts(list);
-    if (names.isEmpty()) return true;
+void FilesPage::deleteAllPictures(QObject* sender, PictureForm form) {
+    const QStringList names = itemTexts(c<QListWidget>(kFiles, "lsbImage"));
+    if (names.isEmpty()) {
+        onPort(sender, {}); // the port is opened and closed, nothing is sent
+        return;
+    }
     const bool raw = form != PictureForm::Packet;
-    if (!namesFit(names, raw)) return false;
-    // Entries whose delete went out leave the list; the others stay.
-    int deleted = 0;
-    bool complete = true;
-    if (form == PictureForm::Zpl || form == PictureForm::Epl) {
-        complete = sendRawLines(PictureDeleteAllLines(form, names, CurrentDplBytes())) == 1;
-        deleted = complete ? int(names.size()) : 0;
-    } else if (raw) {
-        deleted = sendRawLines(PictureDeleteAllLines(form, names, CurrentDplBytes()));
-        complete = deleted == names.size();
-    } else {
-        for (const QString& n : names) {
-            if (!deleteOnPort(CmdWord("bitmaps"), n, true)) {
-                complete = false;
-                break;
+    if (!namesFit(names, raw)) return;
+    const QStringList lines = raw ? PictureDeleteAllLines(form, names, CurrentDplBytes()) : QStringList();
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        // Entries whose delete went out leave the list; the others stay.
+        int deleted = 0;
+        bool complete = true;
+        if (form == PictureForm::Zpl || form == PictureForm::Epl) {
+            complete = sendRawLines(lines) == 1;
+            deleted = complete ? int(names.size()) : 0;
+        } else if (raw) {
+            deleted = sendRawLines(lines);
+            complete = deleted == names.size();
+        } else {
+            for (const QString& n : names) {
+                if (job.cancelled() || !deleteOnPort(CmdWord("bitmaps"), n, true)) {
+                    complete = false;
+                    break;
+                }
+                ++deleted;
             }
-            ++deleted;
         }
-    }
-    for (int i = 0; i < deleted; ++i)
-        delete list->takeItem(0);
-    if (!complete) {
-        showWriteError();
-        return false;
-    }
-    GetSpace();
-    list->clear();
-    return true;
+        job.later([this, deleted] {
+            QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
+            for (int i = 0; i < deleted; ++i)
+                delete list->takeItem(0);
+        });
+        if (!complete) {
+            if (!job.cancelled()) job.later([this] { showWriteError(); });
+            return;
+        }
+        spaceLater(job, m, generation);
+        job.later([this] { c<QListWidget>(kFiles, "lsbImage")->clear(); });
+    });
 }
 
 // ---------------------------------------------------------------- fonts
 
-void FilesPage::btnGetAllFontClick() {
-    QAbstractButton* button = c<QAbstractButton>(kFont, "btnGetAllFont");
-    Finally enable([button] { button->setEnabled(true); });
-    QString error;
-    if (!OpenCurrentPortEx(error, true)) return;
-    Finally close([] { ClosePort(); });
-    button->setEnabled(false);
-    GetFonts();
+FilesPage::FontQuery FilesPage::CurrentFontQuery() const {
+    FontQuery q;
+    q.dpl = inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl");
+    q.listDpl = gPrinterLanguage == QLatin1String("dpl");
+    q.dplBytes = CurrentDplBytes();
+    return q;
 }
 
-void FilesPage::GetFonts() {
-    if (inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl"))
-        GetAllFontsByStandard();
-    else
-        GetAllFonts();
+FilesPage::FontRead FilesPage::ReadFonts(const FontQuery& q) {
+    FontRead r;
+    r.query = q;
+    DrainInput();
+    if (!q.dpl)
+        GetVal(CmdWord("fonts"), r.answer);
+    else if (q.listDpl)
+        SendRawAndReadText(DplFontListCommand(q.dplBytes), r.answer);
+    return r;
+}
+
+void FilesPage::ShowFonts(const FontRead& r) {
+    FontListRead = false;
+    c<QTreeWidget>(kFont, "lvFonts")->clear();
+    if (r.answer.isEmpty()) return;
+    if (r.query.dpl) {
+        const auto rows = ParseDplFonts(r.answer, r.query.dplBytes, FontMemFlashText());
+        if (!rows) return;
+        FontListRead = true;
+        fillFontRows(*rows);
+        return;
+    }
+    FontListRead = true;
+    fillFontRows(ParsePacketFonts(r.answer, ProtocolGen.load(), FontMemRamText(), FontMemFlashText()));
+    if (gDebugAnswer) fillFontRows({{FontMemFlashText(), QStringLiteral("SIMSUN.TTF")}});
+}
+
+void FilesPage::btnGetAllFontClick() {
+    const FontQuery q = CurrentFontQuery();
+    onPort(c<QAbstractButton>(kFont, "btnGetAllFont"), [this, q](PortTaskControl& job) {
+        const FontRead r = ReadFonts(q);
+        job.later([this, r] { ShowFonts(r); });
+    });
 }
 
 void FilesPage::fillFontRows(const QVector<FontRow>& rows) {
     QTreeWidget* tree = c<QTreeWidget>(kFont, "lvFonts");
     for (const FontRow& r : rows)
         tree->addTopLevelItem(new QTreeWidgetItem(QStringList{r.memory, r.name}));
-}
-
-void FilesPage::GetAllFonts() {
-    DrainInput();
-    QString answer;
-    FontListRead = false;
-    GetVal(CmdWord("fonts"), answer);
-    c<QTreeWidget>(kFont, "lvFonts")->clear();
-    if (answer.isEmpty()) return;
-    FontListRead = true;
-    fillFontRows(ParsePacketFonts(answer, ProtocolGen.load(), FontMemRamText(), FontMemFlashText()));
-    if (gDebugAnswer) fillFontRows({{FontMemFlashText(), QStringLiteral("SIMSUN.TTF")}});
-}
-
-void FilesPage::GetAllFontsByStandard() {
-    DrainInput();
-    FontListRead = false;
-    c<QTreeWidget>(kFont, "lvFonts")->clear();
-    if (gPrinterLanguage != QLatin1String("dpl")) return;
-    const DplBytes dpl = CurrentDplBytes();
-    QString answer;
-    SendRawAndReadText(DplFontListCommand(dpl), answer);
-    if (answer.isEmpty()) return;
-    const auto rows = ParseDplFonts(answer, dpl, FontMemFlashText());
-    if (!rows) return;
-    FontListRead = true;
-    fillFontRows(*rows);
 }
 
 void FilesPage::DoActive_Fonts(QObject* sender) {
@@ -629,93 +684,91 @@ void FilesPage::DoActive_Fonts(QObject* sender) {
         showInfoBox(text("msgSF"));
         return;
     }
-    PortScope port;
-    if (!port.ok()) return;
     const bool dpl = inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl");
     if (one) {
-        if (dpl) {
-            port.release();
-            DeleteFontByStandard();
-            return;
-        }
+        if (dpl) return DeleteFontByStandard(sender);
         if (!askOkCancel(text("SLang_msgDeleteCurFontTip"))) return;
-        auto* button = qobject_cast<QWidget*>(sender);
-        if (button) button->setCursor(Qt::WaitCursor);
-        Finally cursor([button] {
-            if (button) button->unsetCursor();
-        });
         QTreeWidgetItem* row = selectedRow(tree);
+        if (!row) return;
         const QString name =
             FontDeletePrefix(ProtocolGen.load(), row->text(0), FontMemRamText()) + row->text(1);
         if (!namesFit({name}, false)) return;
-        if (!deleteOnPort(CmdWord("fonts"), name, true)) {
-            showWriteError();
-            return;
-        }
-        delete row;
-        GetSpace();
+        const int index = tree->indexOfTopLevelItem(row);
+        const QString m = model();
+        const int generation = ProtocolGen.load();
+        onPort(sender, [=, this](PortTaskControl& job) {
+            if (!deleteOnPort(CmdWord("fonts"), name, true)) return job.later([this] { showWriteError(); });
+            job.later([this, index] { delete c<QTreeWidget>(kFont, "lvFonts")->topLevelItem(index); });
+            spaceLater(job, m, generation);
+        });
         return;
     }
-    if (tree->topLevelItemCount() == 0) return;
-    if (dpl) {
-        port.release();
-        DeleteAllFontByStandard();
+    if (tree->topLevelItemCount() == 0) {
+        onPort(sender, {}); // the port is opened and closed, nothing is sent
         return;
     }
+    if (dpl) return DeleteAllFontByStandard(sender);
     if (!askOkCancel(text("SLang_msgDeleteAllFontTip"))) return;
-    auto* button = qobject_cast<QWidget*>(sender);
-    if (button) button->setCursor(Qt::WaitCursor);
-    Finally cursor([button] {
-        if (button) button->unsetCursor();
-    });
     QStringList names;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = tree->topLevelItem(i);
         names << FontDeletePrefix(ProtocolGen.load(), row->text(0), FontMemRamText()) + row->text(1);
     }
     if (!namesFit(names, false)) return;
-    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
-        if (!deleteOnPort(CmdWord("fonts"), names.at(i), true)) {
-            showWriteError();
-            return;
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        for (int i = int(names.size()) - 1; i >= 0; --i) {
+            if (job.cancelled()) return;
+            if (!deleteOnPort(CmdWord("fonts"), names.at(i), true)) return job.later([this] { showWriteError(); });
+            job.later([this, i] { delete c<QTreeWidget>(kFont, "lvFonts")->takeTopLevelItem(i); });
         }
-        delete tree->takeTopLevelItem(i);
-    }
-    GetSpace();
+        spaceLater(job, m, generation);
+    });
 }
 
-void FilesPage::DeleteFontByStandard() {
-    Finally close([] { ClosePort(); });
+void FilesPage::DeleteFontByStandard(QObject* sender) {
     QTreeWidget* tree = c<QTreeWidget>(kFont, "lvFonts");
     QTreeWidgetItem* row = selectedRow(tree);
-    if (!row || !namesFit({row->text(1)}, true)) return;
-    QString answer;
-    if (SendRawAndReadText(DplFontDeleteLine(row->text(1), CurrentDplBytes()), answer) != 0) {
-        showWriteError();
+    if (!row || !namesFit({row->text(1)}, true)) {
+        onPort(sender, {}); // the port is opened and closed, nothing is sent
         return;
     }
-    delete row;
-    GetSpace();
+    const QString line = DplFontDeleteLine(row->text(1), CurrentDplBytes());
+    const int index = tree->indexOfTopLevelItem(row);
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        QString answer;
+        if (SendRawAndReadText(line, answer) != 0) return job.later([this] { showWriteError(); });
+        job.later([this, index] { delete c<QTreeWidget>(kFont, "lvFonts")->topLevelItem(index); });
+        spaceLater(job, m, generation);
+    });
 }
 
-void FilesPage::DeleteAllFontByStandard() {
-    Finally close([] { ClosePort(); });
+void FilesPage::DeleteAllFontByStandard(QObject* sender) {
     QTreeWidget* tree = c<QTreeWidget>(kFont, "lvFonts");
     QStringList names;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         names << tree->topLevelItem(i)->text(1);
-    if (!namesFit(names, true)) return;
-    const DplBytes dpl = CurrentDplBytes();
-    for (const QString& n : names) {
-        QString answer;
-        if (SendRawAndReadText(DplFontDeleteLine(n, dpl), answer) != 0) {
-            showWriteError();
-            return;
-        }
-        delete tree->takeTopLevelItem(0);
+    if (!namesFit(names, true)) {
+        onPort(sender, {});
+        return;
     }
-    tree->clear();
-    GetSpace();
+    const DplBytes dpl = CurrentDplBytes();
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        for (const QString& n : names) {
+            if (job.cancelled()) return;
+            QString answer;
+            if (SendRawAndReadText(DplFontDeleteLine(n, dpl), answer) != 0)
+                return job.later([this] { showWriteError(); });
+            job.later([this] { delete c<QTreeWidget>(kFont, "lvFonts")->takeTopLevelItem(0); });
+        }
+        job.later([this] { c<QTreeWidget>(kFont, "lvFonts")->clear(); });
+        spaceLater(job, m, generation);
+    });
 }
 
 void FilesPage::lvFontsClick() {
@@ -728,6 +781,10 @@ void FilesPage::btnTestFontClick() {
     if (sample.trimmed().isEmpty()) return;
     QTreeWidgetItem* row = selectedRow(c<QTreeWidget>(kFont, "lvFonts"));
     if (!row) return;
+    // The printer's language is read again through the settings pages, which
+    // read on the window's thread; the port is this page's for the whole click.
+    PortHoldScope hold;
+    if (!hold.ok()) return;
     PortScope port;
     if (!port.ok()) return;
     // The printer's language may have changed since the page was opened.
@@ -748,11 +805,16 @@ void FilesPage::btnTestFontClick() {
     in.dpl = CurrentDplBytes();
     const QByteArray bytes = BuildFontSample(in);
     if (bytes.isEmpty()) {
+        port.close();
+        hold.release();
         ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_SampleQuote"));
         return;
     }
-    if (PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())) != 0)
-        showWriteError();
+    const bool written =
+        PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())) == 0;
+    port.close();
+    hold.release();
+    if (!written) showWriteError();
 }
 
 void LimitTestText(QTextEdit* edit) {
@@ -801,229 +863,254 @@ void FilesPage::fillTemplateList(QListWidget* list, const QString& answer) {
 }
 
 void FilesPage::DoActive_Label(QObject* sender) {
-    PortScope port;
-    if (!port.ok()) return;
     const QString name = sender->objectName();
-    if (name == QLatin1String("btnGetAllTmp")) {
-        ListTemplates(2);
-        return;
-    }
-    if (name == QLatin1String("btnDelAllTmp")) {
-        DeleteAllTemplates();
-        return;
-    }
+    if (name == QLatin1String("btnGetAllTmp")) return ListTemplates(sender);
+    if (name == QLatin1String("btnDelAllTmp")) return DeleteAllTemplates(sender);
     if (!selectedItem(c<QListWidget>(kFiles, "lsbTemplate"))) {
-        port.close();
-        showWarnBox("msgSM");
+        // The port is opened and closed again, then the box.
+        onPort(sender, {}, [this] { showWarnBox("msgSM"); });
         return;
     }
     if (name == QLatin1String("btnPrintTmp"))
-        PrintTemplate();
+        PrintTemplate(sender);
     else if (name == QLatin1String("btnDelCurTmp"))
-        DeleteSelectedTemplate();
+        DeleteSelectedTemplate(sender);
 }
 
 void FilesPage::DoActive_AutoTmp(QObject* sender) {
-    PortScope port;
-    if (!port.ok()) return;
     const QString name = sender->objectName();
-    if (name == QLatin1String("btnGetAutoTmp")) {
-        ListAutoTemplates();
-        return;
-    }
-    if (name == QLatin1String("btnSwitchAutoform")) {
-        ToggleAutoformSwitch();
-        return;
-    }
+    if (name == QLatin1String("btnGetAutoTmp")) return ListAutoTemplates(sender);
+    if (name == QLatin1String("btnSwitchAutoform")) return ToggleAutoformSwitch(sender);
     if (!selectedItem(c<QListWidget>(kFiles, "lsbAutoTmp"))) {
-        port.close();
-        showWarnBox("msgSM");
+        onPort(sender, {}, [this] { showWarnBox("msgSM"); });
         return;
     }
     if (name == QLatin1String("btnPrintAutoTmp"))
-        PrintAutoTemplate();
+        PrintAutoTemplate(sender);
     else if (name == QLatin1String("btnDeleteAutoTmp"))
-        DeleteSelectedAutoTemplate();
+        DeleteSelectedAutoTemplate(sender);
 }
 
-void FilesPage::ListTemplates(int mode) {
-    std::optional<PortScope> port;
-    if (mode == 1) {
-        port.emplace();
-        if (!port->ok()) return;
-    }
+QString FilesPage::ReadTemplates() {
     DrainInput();
     QString answer;
     GetValAnsi(CmdWord("labels"), answer);
+    return answer;
+}
+
+void FilesPage::ShowTemplates(const QString& answer) {
     fillTemplateList(c<QListWidget>(kFiles, "lsbTemplate"), answer);
+}
+
+void FilesPage::ListTemplates(QObject* sender) {
+    onPort(sender, [this](PortTaskControl& job) {
+        const QString answer = ReadTemplates();
+        job.later([this, answer] { ShowTemplates(answer); });
+    });
 }
 
 bool FilesPage::switchIsText() const {
     return !ValueLists::NumericRule(valueContext());
 }
 
-void FilesPage::readAutoformSwitch() {
-    bool on = false;
-    if (switchIsText()) {
-        QString answer;
-        GetVal(CmdWord("autoform_switch"), answer);
-        on = answer == QLatin1String("on");
-    } else {
-        uint8_t ok = 0, value = 0;
-        GetKeyByte(kvtByte, ok, uint8_t(gNotFactory), ParamIds::AutoTemplateSwitch, value, false);
-        on = QString::number(value) == ValueLists::GetOnValue(valueContext());
-    }
-    c<QAbstractButton>(kFiles, "btnSwitchAutoform")->setText(on ? AutoformOnCaption() : AutoformOffCaption());
+FilesPage::AutoQuery FilesPage::CurrentAutoQuery() const {
+    AutoQuery q;
+    q.switchIsText = switchIsText();
+    q.access = uint8_t(gNotFactory);
+    q.onValue = ValueLists::GetOnValue(valueContext());
+    return q;
 }
 
-void FilesPage::ListAutoTemplates() {
+FilesPage::AutoRead FilesPage::ReadAutoTemplates(const AutoQuery& q) {
     DrainInput();
-    QString answer;
-    GetValAnsi(CmdWord("autoform"), answer);
+    AutoRead r;
+    GetValAnsi(CmdWord("autoform"), r.answer);
+    if (r.answer.isEmpty()) return r;
+    if (q.switchIsText) {
+        QString answer;
+        GetVal(CmdWord("autoform_switch"), answer);
+        r.on = answer == QLatin1String("on");
+    } else {
+        uint8_t ok = 0, value = 0;
+        GetKeyByte(kvtByte, ok, q.access, ParamIds::AutoTemplateSwitch, value, false);
+        r.on = QString::number(value) == q.onValue;
+    }
+    return r;
+}
+
+void FilesPage::ShowAutoTemplates(const AutoRead& r) {
     QListWidget* list = c<QListWidget>(kFiles, "lsbAutoTmp");
-    if (answer.isEmpty()) {
+    if (r.answer.isEmpty()) {
         list->clear();
         return;
     }
-    fillTemplateList(list, answer);
-    readAutoformSwitch();
+    fillTemplateList(list, r.answer);
+    c<QAbstractButton>(kFiles, "btnSwitchAutoform")->setText(r.on ? AutoformOnCaption() : AutoformOffCaption());
 }
 
-void FilesPage::ToggleAutoformSwitch() {
+void FilesPage::ListAutoTemplates(QObject* sender) {
+    const AutoQuery q = CurrentAutoQuery();
+    onPort(sender, [this, q](PortTaskControl& job) {
+        const AutoRead r = ReadAutoTemplates(q);
+        job.later([this, r] { ShowAutoTemplates(r); });
+    });
+}
+
+void FilesPage::ToggleAutoformSwitch(QObject* sender) {
     const bool gen1 = ProtocolGen.load() == 1;
-    bool failed = false;
-    uint8_t ok = 0;
-    if (gNotFactory == 0 && (gen1 || hasFtn(FTNNo_DO_unlock_para__01_IsY)))
-        failed |= SendDoCmd(2, ok, KeyCmdParts().UnlockPara, false) != 0;
-    QAbstractButton* button = c<QAbstractButton>(kFiles, "btnSwitchAutoform");
-    const bool turnOn = button->text() != AutoformOnCaption();
+    const bool unlock = gNotFactory == 0 && (gen1 || hasFtn(FTNNo_DO_unlock_para__01_IsY));
+    const bool save = gen1 || hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY);
+    const bool drain = hasFtn(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY);
+    const uint8_t access = uint8_t(gNotFactory);
+    const bool turnOn = c<QAbstractButton>(kFiles, "btnSwitchAutoform")->text() != AutoformOnCaption();
     const ValueListContext vc = valueContext();
     const QString value = turnOn ? ValueLists::GetOnValue(vc) : ValueLists::GetOffValue(vc);
-    const int written = switchIsText() ? SendSetValLower(CmdWord("autoform_switch"), value.toLatin1())
-                                       : SetKeyByte(kvtByte, ok, uint8_t(gNotFactory),
-                                                    ParamIds::AutoTemplateSwitch, value.toInt());
-    if (written == 0) button->setText(turnOn ? AutoformOnCaption() : AutoformOffCaption());
-    failed |= written != 0;
-    if (gen1 || hasFtn(FTNNo_DO_DO_save_param_zone__01_IsY))
-        failed |= SendDoCmd(2, ok, KeyCmdParts().SaveParamZone, false) != 0;
-    if (hasFtn(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY)) DrainInput();
-    if (failed) showWriteError();
+    const bool text = switchIsText();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        bool failed = false;
+        uint8_t ok = 0;
+        if (unlock) failed |= SendDoCmd(2, ok, KeyCmdParts().UnlockPara, false) != 0;
+        const int written = text ? SendSetValLower(CmdWord("autoform_switch"), value.toLatin1())
+                                 : SetKeyByte(kvtByte, ok, access, ParamIds::AutoTemplateSwitch, value.toInt());
+        failed |= written != 0;
+        if (save) failed |= SendDoCmd(2, ok, KeyCmdParts().SaveParamZone, false) != 0;
+        if (drain) DrainInput();
+        job.later([this, written, turnOn, failed] {
+            if (written == 0)
+                c<QAbstractButton>(kFiles, "btnSwitchAutoform")
+                    ->setText(turnOn ? AutoformOnCaption() : AutoformOffCaption());
+            if (failed) showWriteError();
+        });
+    });
 }
 
-void FilesPage::PrintTemplate() {
-    QListWidgetItem* item = selectedItem(c<QListWidget>(kFiles, "lsbTemplate"));
-    if (!item) return;
-    const QString name = TemplateNameToPrinter(item->text(), naming());
-    if (!namesFit({name}, false)) return;
-    if (SendDoArgText(CmdWord("print"), CmdWord("labels"), name) != 0) showWriteError();
-}
-
-void FilesPage::DeleteSelectedTemplate() {
-    QListWidget* list = c<QListWidget>(kFiles, "lsbTemplate");
+void FilesPage::printEntry(QObject* sender, const QByteArray& kind, QListWidget* list) {
     QListWidgetItem* item = selectedItem(list);
     if (!item) return;
-    QWidget* button = c<QWidget>(kFiles, "btnDelCurTmp");
-    button->setEnabled(false);
-    Finally enable([button] { button->setEnabled(true); });
     const QString name = TemplateNameToPrinter(item->text(), naming());
     if (!namesFit({name}, false)) return;
-    if (!OpenCurrentPort()) return;
-    if (!deleteOnPort(CmdWord("labels"), name, true)) {
-        showWriteError();
-        return;
-    }
-    GetSpace();
-    delete item;
+    onPort(sender, [this, kind, name](PortTaskControl& job) {
+        if (SendDoArgText(CmdWord("print"), kind, name) != 0) job.later([this] { showWriteError(); });
+    });
 }
 
-void FilesPage::DeleteAllTemplates() {
+void FilesPage::deleteEntry(QObject* sender, const QByteArray& kind, QListWidget* list) {
+    QListWidgetItem* item = selectedItem(list);
+    if (!item) return;
+    const QString entry = item->text();
+    const int row = list->row(item);
+    const QString name = TemplateNameToPrinter(entry, naming());
+    if (!namesFit({name}, false)) return;
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        if (!deleteOnPort(kind, name, true)) return job.later([this] { showWriteError(); });
+        spaceLater(job, m, generation);
+        job.later([list, row, entry] { removeEntry(list, row, entry); });
+    });
+}
+
+void FilesPage::PrintTemplate(QObject* sender) {
+    printEntry(sender, CmdWord("labels"), c<QListWidget>(kFiles, "lsbTemplate"));
+}
+
+void FilesPage::DeleteSelectedTemplate(QObject* sender) {
+    deleteEntry(sender, CmdWord("labels"), c<QListWidget>(kFiles, "lsbTemplate"));
+}
+
+void FilesPage::DeleteAllTemplates(QObject* sender) {
     QListWidget* list = c<QListWidget>(kFiles, "lsbTemplate");
     QStringList names;
     for (const QString& n : itemTexts(list))
         names << TemplateNameToPrinter(n, naming());
     if (!namesFit(names, false)) return;
-    for (const QString& n : names) {
-        if (!deleteOnPort(CmdWord("labels"), n, true)) {
-            showWriteError();
-            return;
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    onPort(sender, [=, this](PortTaskControl& job) {
+        for (const QString& n : names) {
+            if (job.cancelled()) return;
+            if (!deleteOnPort(CmdWord("labels"), n, true)) return job.later([this] { showWriteError(); });
+            job.later([list] { delete list->takeItem(0); });
         }
-        delete list->takeItem(0);
-    }
-    GetSpace();
-    list->clear();
+        spaceLater(job, m, generation);
+        job.later([list] { list->clear(); });
+    });
 }
 
-void FilesPage::PrintAutoTemplate() {
-    QListWidgetItem* item = selectedItem(c<QListWidget>(kFiles, "lsbAutoTmp"));
-    if (!item) return;
-    const QString name = TemplateNameToPrinter(item->text(), naming());
-    if (!namesFit({name}, false)) return;
-    if (!OpenCurrentPort()) return;
-    if (SendDoArgText(CmdWord("print"), CmdWord("autoform"), name) != 0) showWriteError();
+void FilesPage::PrintAutoTemplate(QObject* sender) {
+    printEntry(sender, CmdWord("autoform"), c<QListWidget>(kFiles, "lsbAutoTmp"));
 }
 
-void FilesPage::DeleteSelectedAutoTemplate() {
-    QListWidget* list = c<QListWidget>(kFiles, "lsbAutoTmp");
-    QListWidgetItem* item = selectedItem(list);
-    if (!item) return;
-    const QString name = TemplateNameToPrinter(item->text(), naming());
-    if (!namesFit({name}, false)) return;
-    if (!OpenCurrentPort()) return;
-    if (!deleteOnPort(CmdWord("autoform"), name, true)) {
-        showWriteError();
-        return;
-    }
-    GetSpace();
-    delete item;
+void FilesPage::DeleteSelectedAutoTemplate(QObject* sender) {
+    deleteEntry(sender, CmdWord("autoform"), c<QListWidget>(kFiles, "lsbAutoTmp"));
 }
 
-void FilesPage::LoadCsvFileList() {
-    QListWidget* list = c<QListWidget>(kCsv, "lvCSV");
-    list->clear();
+QString FilesPage::ReadCsvFiles() {
     QString answer;
     GetValUntilNul(CmdWord("csv_file"), answer);
+    return answer;
+}
+
+void FilesPage::ShowCsvFiles(const QString& answer) {
+    QListWidget* list = c<QListWidget>(kCsv, "lvCSV");
+    list->clear();
     if (answer.isEmpty()) return;
     list->addItems(answer.split(QLatin1Char(',')));
 }
 
 void FilesPage::btnGetCSVClick(QObject* sender) {
-    try {
-        if (!OpenCurrentPort()) return;
-        Finally close([] { ClosePortDelayed(); });
-        QListWidget* list = c<QListWidget>(kCsv, "lvCSV");
-        const QString name = sender->objectName();
-        // The printer's answer is read before the rest is dropped: left pending
-        // it would become the answer of the storage query that follows.
-        auto deleteCsv = [this](const QString& entry) {
-            if (!deleteOnPort(CmdWord("csv_file"), entry, true)) return false;
-            if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->DrainInput(0);
-            return true;
-        };
-        if (name == QLatin1String("btnGetCSV")) {
-            LoadCsvFileList();
-        } else if (name == QLatin1String("btnDeleteAllCSV")) {
-            const QStringList entries = itemTexts(list);
-            if (entries.isEmpty() || !namesFit(entries, false)) return;
-            for (const QString& e : entries) {
-                if (!deleteCsv(e)) {
-                    showWriteError();
-                    return;
-                }
-                delete list->takeItem(0);
-            }
-            list->clear();
-            GetSpace();
-        } else if (name == QLatin1String("btnDeleteCSV")) {
-            QListWidgetItem* item = selectedItem(list);
-            if (!item || !namesFit({item->text()}, false)) return;
-            if (!deleteCsv(item->text())) {
-                showWriteError();
-                return;
-            }
-            delete item;
-            GetSpace();
+    QListWidget* list = c<QListWidget>(kCsv, "lvCSV");
+    const QString name = sender->objectName();
+    // The printer's answer is read before the rest is dropped: left pending
+    // it would become the answer of the storage query that follows.
+    auto deleteCsv = [](const QString& entry) {
+        if (!deleteOnPort(CmdWord("csv_file"), entry, true)) return false;
+        if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->DrainInput(0);
+        return true;
+    };
+    const QString m = model();
+    const int generation = ProtocolGen.load();
+    if (name == QLatin1String("btnGetCSV")) {
+        onPort(
+            sender,
+            [this](PortTaskControl& job) {
+                const QString answer = ReadCsvFiles();
+                job.later([this, answer] { ShowCsvFiles(answer); });
+            },
+            {}, true);
+    } else if (name == QLatin1String("btnDeleteAllCSV")) {
+        const QStringList entries = itemTexts(list);
+        if (entries.isEmpty() || !namesFit(entries, false)) {
+            onPort(sender, {}, {}, true); // the port is opened and closed, nothing is sent
+            return;
         }
-    } catch (...) {
-        ShowBox(MsgIcon::None, gMsgTitle, CurrentExceptionText(std::current_exception()));
+        onPort(
+            sender,
+            [=, this](PortTaskControl& job) {
+                for (const QString& e : entries) {
+                    if (job.cancelled()) return;
+                    if (!deleteCsv(e)) return job.later([this] { showWriteError(); });
+                    job.later([list] { delete list->takeItem(0); });
+                }
+                job.later([list] { list->clear(); });
+                spaceLater(job, m, generation);
+            },
+            {}, true);
+    } else if (name == QLatin1String("btnDeleteCSV")) {
+        QListWidgetItem* item = selectedItem(list);
+        if (!item || !namesFit({item->text()}, false)) {
+            onPort(sender, {}, {}, true);
+            return;
+        }
+        const QString entry = item->text();
+        const int row = list->row(item);
+        onPort(
+            sender,
+            [=, this](PortTaskControl& job) {
+                if (!deleteCsv(entry)) return job.later([this] { showWriteError(); });
+                job.later([list, row, entry] { removeEntry(list, row, entry); });
+                spaceLater(job, m, generation);
+            },
+            {}, true);
     }
 }

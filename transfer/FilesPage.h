@@ -3,12 +3,16 @@
 // automatic templates), the stored fonts of the Font page, the CSV files of
 // the CSV page and the storage figures every transfer page shows. The main
 // window creates it with its context; the methods keep the names of the main
-// window's operations.
+// window's operations. Its buttons' exchanges run on a worker that holds the
+// port (PortTask); the readers below run on such a worker, the Show... methods
+// apply what they read on the window's thread.
+#include "transfer/PortTask.h"
 #include "transfer/StoredFileCommands.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QAbstractButton;
 class QComboBox;
@@ -18,6 +22,7 @@ class QListWidgetItem;
 class QWidget;
 class QTextEdit;
 class QTreeWidget;
+class TransferStarters;
 struct MainWindowContext;
 
 // The test text of a font sample holds at most this many characters.
@@ -43,8 +48,19 @@ public:
     bool FontListRead = false;
 
     // Set-up, resolution and storage.
-    // On the open port; true when the storage labels were updated.
+    // On the open port of the calling thread; true when the storage labels were updated.
     bool GetSpace();
+    // The storage figures, read on the open port of a job's worker.
+    struct SpaceReading {
+        bool answered = false; // both figures came
+        QString used, free;
+    };
+    static SpaceReading ReadSpace(const QString& model, int generation);
+    // The figures into the labels and gPrinterFreeBytes (boxes for what is no
+    // figure); true when the labels were updated.
+    bool ShowSpace(const SpaceReading& r);
+    // The words of the storage queries (for a worker: read on the window's thread).
+    QString Model() const { return model(); }
     void GetPPl();
     void FillFileTypeList();
     void InitFileTypeDefault(bool refresh);
@@ -59,20 +75,43 @@ public:
 
     // Stored pictures.
     void DoActive_Bitmap(QObject* sender);
-    // Lists into lsbImage on the port the caller opened (only for btnGetAllImage).
+    // btnGetAllImage: the listing on a worker, into lsbImage.
     void GetImage(QObject* button);
-    void GetImageByZPL();
-    void GetImageByDPL();
-    void GetImageByCustomer();
+    // The picture listing in the form the model and language call for, on
+    // the open port of a job's worker; and its display (ImageListRead).
+    struct PictureRead {
+        PictureForm form = PictureForm::Packet;
+        bool answered = false;
+        PictureListing listing;
+    };
+    struct PictureQuery {
+        PictureForm form = PictureForm::Packet;
+        bool allFiles = false;
+        DplBytes dpl;
+    };
+    PictureQuery CurrentPictureQuery() const;
+    static PictureRead ReadPictures(const PictureQuery& q);
+    void ShowPictures(const PictureRead& r);
 
     // Stored fonts.
     void btnGetAllFontClick();
-    void GetFonts();
-    void GetAllFonts();
-    void GetAllFontsByStandard();
+    // The font listing (the DPL one for the DPL models in DPL, else "fonts"),
+    // on the open port of a job's worker; and its display (FontListRead).
+    struct FontQuery {
+        bool dpl = false;      // the DPL listing
+        bool listDpl = false;  // the printer language is DPL (the DPL listing is sent)
+        DplBytes dplBytes;
+    };
+    struct FontRead {
+        FontQuery query;
+        QString answer;
+    };
+    FontQuery CurrentFontQuery() const;
+    static FontRead ReadFonts(const FontQuery& q);
+    void ShowFonts(const FontRead& r);
     void DoActive_Fonts(QObject* sender);
-    void DeleteFontByStandard();
-    void DeleteAllFontByStandard();
+    void DeleteFontByStandard(QObject* sender);
+    void DeleteAllFontByStandard(QObject* sender);
     void lvFontsClick();
     // Prints the test text in the selected font, in the form the printer's
     // language (read again now) and the model call for.
@@ -84,16 +123,34 @@ public:
     void DoActive_Label(QObject* sender);
     void DoActive_AutoTmp(QObject* sender);
     void btnGetCSVClick(QObject* sender);
-    // Mode 1 opens and closes the port itself; any other mode uses the open port.
-    void ListTemplates(int mode);
-    void ListAutoTemplates();
-    void LoadCsvFileList();
-    void DeleteSelectedTemplate();
-    void DeleteAllTemplates();
-    void PrintTemplate();
-    void PrintAutoTemplate();
-    void DeleteSelectedAutoTemplate();
-    void ToggleAutoformSwitch();
+    // Listings on the open port of a job's worker, and their display.
+    static QString ReadTemplates();
+    void ShowTemplates(const QString& answer);
+    struct AutoQuery {
+        bool switchIsText = true;
+        uint8_t access = 0;
+        QString onValue;
+    };
+    struct AutoRead {
+        QString answer;
+        bool on = false;
+    };
+    AutoQuery CurrentAutoQuery() const;
+    static AutoRead ReadAutoTemplates(const AutoQuery& q);
+    void ShowAutoTemplates(const AutoRead& r);
+    static QString ReadCsvFiles();
+    void ShowCsvFiles(const QString& answer);
+    // The buttons' operations on a worker: sender is the button, which cancels them.
+    void ListTemplates(QObject* sender);
+    void ListAutoTemplates(QObject* sender);
+    void DeleteSelectedTemplate(QObject* sender);
+    void DeleteAllTemplates(QObject* sender);
+    void PrintTemplate(QObject* sender);
+    void PrintAutoTemplate(QObject* sender);
+    void DeleteSelectedAutoTemplate(QObject* sender);
+    void ToggleAutoformSwitch(QObject* sender);
+    // A job of the page is running (its button cancels it).
+    bool Busy() const { return m_task->running(); }
 
     // The text of a language key: the window's message-text slot, else the language file.
     QString text(const char* key) const;
@@ -116,16 +173,27 @@ private:
     void showWriteError() const;
     // The names may go back to the printer; otherwise a box names the first that may not.
     bool namesFit(const QStringList& names, bool raw) const;
-    void listPictures(PictureForm form);
-    bool printPicture(PictureForm form, const QString& name);
-    bool deletePicture(PictureForm form, QListWidgetItem* item);
-    bool deleteAllPictures(PictureForm form);
-    bool deleteOnPort(const QByteArray& kind, const QString& name, bool readAnswer);
+    // Runs work on the page's worker with the current port open (a port that
+    // does not open is told once the port is given back), and closes it at the
+    // end (after the network printers' pause when delayedClose).
+    bool onPort(QObject* sender, std::function<void(PortTaskControl&)> work, std::function<void()> done = {},
+                bool delayedClose = false);
+    // The storage figures read on the worker and shown after.
+    void spaceLater(PortTaskControl& c, const QString& model, int generation);
+    void printPicture(QObject* sender, PictureForm form, const QString& name);
+    void deletePicture(QObject* sender, PictureForm form, int row, const QString& name);
+    void deleteAllPictures(QObject* sender, PictureForm form);
+    static bool deleteOnPort(const QByteArray& kind, const QString& name, bool readAnswer);
     void fillFontRows(const QVector<FontRow>& rows);
     void fillTemplateList(QListWidget* list, const QString& answer);
     bool switchIsText() const;
-    void readAutoformSwitch();
+    void printEntry(QObject* sender, const QByteArray& kind, QListWidget* list);
+    void deleteEntry(QObject* sender, const QByteArray& kind, QListWidget* list);
+    // Removes the entry of a job: at its row still, else the first of that text.
+    static void removeEntry(QListWidget* list, int row, const QString& text);
 
     MainWindowContext& m_w;
     QHash<QString, QWidget*> m_pages; // the page panels by name, found once
+    PortTask* m_task;
+    TransferStarters* m_starters = nullptr;
 };

@@ -219,7 +219,7 @@ bool TDownFirmwareOtaThread::SendFirmware(int mode, QString& error) {
                 error = AnswerText(j, answer);
                 return false;
             }
-            OnText(
+            OnProgressText(
                 FillPercentS(Text("Lang_Word_DownloadFile"), {name, sizeKb, QString::number(sent / 1024)}));
             StepLog(QStringLiteral("Action:...,Step:before,Res:...,接受到正确的反馈"));
             accepted = CheckPacketAck(answer) == AckCheck::Accepted;

@@ -1,4 +1,5 @@
 #include "transfer/FirmwarePage.h"
+#include "transfer/TransferStarters.h"
 
 #include "app/FirmwareVersion.h"
 #include "app/MainWindowContext.h"
@@ -13,6 +14,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/FirmwareFormats.h"
@@ -75,7 +77,8 @@ private:
 
 } // namespace
 
-FirmwarePage::FirmwarePage(const MainWindowContext& w, QObject* owner) : QObject(owner) {
+FirmwarePage::FirmwarePage(const MainWindowContext& w, QObject* owner)
+    : QObject(owner), m_task(new PortTask(this)) {
     c.window = w.window;
     c.tlbUtility = w.control<QWidget>("tlbUtility");
     c.pnlUtility = w.control<QWidget>("pnlUtility");
@@ -95,9 +98,17 @@ FirmwarePage::FirmwarePage(const MainWindowContext& w, QObject* owner) : QObject
     c.btnEnvVar = childOf<QPushButton>(c.grpDownloadEnvVar, "btnEnvVar");
     c.Timer4 = w.control<QTimer>("Timer4");
 
+    // While any job holds the port the starters are greyed; the running transfer's button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) {
+        return w == m_task->cancelButton() ||
+               (w == c.btnDownload && (m_xferActive || (m_dfu && m_dfu->Running())));
+    });
+    m_starters->add({c.btnDownload, c.Button49, c.btnEnvVar, c.btnSwtToTstPgm});
     auto guarded = [this](QPushButton* b, const char* tag, void (FirmwarePage::*fn)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, b, tag, fn] {
+            if (m_task->cancelledBy(b)) return;
+            SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); });
+        });
     };
     guarded(c.btnSF, "20190916_183901", &FirmwarePage::btnSFClick);
     guarded(c.btnDownload, "20190916_184001", &FirmwarePage::btnDownloadClick);
@@ -119,6 +130,7 @@ FirmwarePage::~FirmwarePage() {
     // The window's controls go with the window: nothing more is shown.
     disconnect(&m_xfer, nullptr, this, nullptr);
     m_xfer.Cancel();
+    delete m_task;
     for (FirmwareThread* t : std::initializer_list<FirmwareThread*>{m_dfu, m_env})
         if (t) {
             disconnect(t, nullptr, this, nullptr);
@@ -127,14 +139,21 @@ FirmwarePage::~FirmwarePage() {
 }
 
 void FirmwarePage::btnSwtToTstPgmClick() {
+    if (RefuseWhilePortHeld()) return;
     // The printer restarts into its test program: the port is left as the sender left it.
-    if (SendDoLogged(CmdWord("switch_test")) == -1)
-        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
-    else
-        ShowBox(MsgIcon::Information, gMsgTitle, CurrentLangText("msgSRP"));
+    auto sent = std::make_shared<bool>(false);
+    m_task->setView(nullptr);
+    m_task->start([sent](PortTaskControl&) { *sent = SendDoLogged(CmdWord("switch_test")) != -1; },
+                  [sent] {
+                      if (*sent)
+                          ShowBox(MsgIcon::Information, gMsgTitle, CurrentLangText("msgSRP"));
+                      else
+                          ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
+                  });
 }
 
 void FirmwarePage::StopAll() {
+    m_task->cancel();
     m_xfer.Cancel();
     StopDfuType1Thread();
     if (m_env) m_env->StopThread();
@@ -203,14 +222,26 @@ void FirmwarePage::startFirmware(const QString& path) {
         ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_FileNotExist"));
         return;
     }
-    if (inList("VersionCheck", model)) {
-        QString version;
-        if (OpenCurrentPort()) {
+    if (RefuseWhilePortHeld()) return;
+    if (!inList("VersionCheck", model)) return sendFirmware(path, {}, false);
+    // The printer's version first, on a worker; the question and the transfer follow.
+    auto version = std::make_shared<QString>();
+    m_task->setView(c.btnDownload);
+    m_task->start(
+        [version, model](PortTaskControl&) {
+            QString error;
+            if (!OpenCurrentPortEx(error, false)) return;
             DrainInput();
-            version = ReadFirmwareVersion(model); // refreshes the generation as well
+            *version = ReadFirmwareVersion(model); // refreshes the generation as well
             ClosePort();
             gPortOpen = 0;
-        }
+        },
+        [this, path, version] { sendFirmware(path, *version, true); });
+}
+
+void FirmwarePage::sendFirmware(const QString& path, const QString& version, bool checked) {
+    const QString model = currentModel();
+    if (checked) {
         const VersionQuestion q = CompareFirmwareVersions(version, path);
         if (q.ask) {
             const QString question =
@@ -232,16 +263,13 @@ void FirmwarePage::startFirmware(const QString& path) {
     plan.generation1 = ProtocolGen == 1;
     TransferJob job;
     if (!BuildFirmwareJob(plan, Timing, job)) return;
-
-    if (gPortOpen != 0) {
-        ClosePortDelayed();
-        gPortOpen = 0;
-    }
+    job.closeHeldOpenFirst = true; // on the worker: a port held open for others is closed first
     FirmwareAbort = 0;
     LockFirmwareUi();
     c.proDFU->setMaximum(std::max(1, kb(job.state.gXferData.Size())));
     c.proDFU->show();
     c.lblProgressInfo->show();
+    m_xferActive = true; // before the start: the holder's change finds btnDownload as its cancel
     m_xferActive = m_xfer.Start(std::move(job));
     if (!m_xferActive) UnlockFirmwareUi();
 }
@@ -379,7 +407,7 @@ void FirmwarePage::Button42Click() {
 
 void FirmwarePage::Timer4Timer() {
     // Another round only once the last one has ended: a tick must never cancel it.
-    if (!Running()) btnDownloadClick();
+    if (!Busy()) btnDownloadClick();
 }
 
 // ---- locking the window ----
@@ -470,6 +498,7 @@ void FirmwarePage::StartDfuType1() {
         m_dfu->Device = device();
         m_dfu->Timing = Timing;
         if (!m_dfu->Device || !m_dfu->Start()) UnlockFirmwareUi();
+        m_starters->refresh(); // the running update's button is its cancel
     } catch (...) {
         ShowBox(MsgIcon::Error, gErrTitle,
                 CurrentLangText("Lang_Word_BreakDown") + " " +

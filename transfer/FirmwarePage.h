@@ -6,6 +6,7 @@
 // on a worker; while one runs the window's other printer controls are locked.
 #include "transfer/DfuThreads.h"
 #include "transfer/TransferTiming.h"
+#include "transfer/PortTask.h"
 #include "transfer/TransferWorker.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QComboBox;
+class TransferStarters;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -87,6 +89,8 @@ public:
     // Captions after a change of language (a running transfer keeps its cancel caption).
     void ApplyLanguage();
     bool Running() const;
+    // A transfer, the version read before one or the test-program switch is under way.
+    bool Busy() const { return Running() || m_task->running(); }
 
     // Every wait of the transfers (the printer's figures; tests shorten them).
     TransferTiming Timing;
@@ -110,6 +114,8 @@ private:
         QTimer* Timer4;
     };
     void startFirmware(const QString& path);
+    // After the version check (when the model has one): the question, then the transfer.
+    void sendFirmware(const QString& path, const QString& version, bool checked);
     void onXferProgress(qint64 bytes, qint64 total);
     void onXferFinished(TransferOutcome outcome, const QString& message);
     void onEnvTerminated();
@@ -122,6 +128,8 @@ private:
     Controls c;
     QFileDialog* dlgOpen = nullptr;
     TransferWorker m_xfer;
+    PortTask* m_task; // the version read before a transfer, the test-program switch
+    TransferStarters* m_starters = nullptr;
     TDFUType1Thread* m_dfu = nullptr;
     TEnvImageThread* m_env = nullptr;
     QPointer<QWidget> m_frame;

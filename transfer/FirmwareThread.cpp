@@ -1,4 +1,5 @@
 #include "transfer/FirmwareThread.h"
+#include "printer/PortHolder.h"
 
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -9,13 +10,19 @@
 #include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "transfer/ProgressGate.h"
 #include "transfer/TransferWorker.h"
 
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
 
-FirmwareThread::FirmwareThread(QObject* owner) : QObject(owner) {}
+namespace {
+// The keys of the coalesced reports: the label's text and the bar's position.
+enum ReportKey { kTextKey = 1, kPositionKey };
+} // namespace
+
+FirmwareThread::FirmwareThread(QObject* owner) : QObject(owner), m_gate(new ProgressGate(this)) {}
 
 FirmwareThread::~FirmwareThread() {
     // A derived run has been stopped by its own destructor; this is the last guard.
@@ -26,8 +33,7 @@ FirmwareThread::~FirmwareThread() {
 
 bool FirmwareThread::Start() {
     if (Running() || !TransferController::instance().Begin(this)) {
-        ShowBox(MsgIcon::Warning, gWarnTitle,
-                GetLangText(gLangFileName, gLangId, QStringLiteral("Lang_Xfer_Busy")));
+        ShowPortBusy();
         return false;
     }
     m_owning = true;
@@ -46,7 +52,7 @@ bool FirmwareThread::Start() {
     const bool started =
         m_worker.start(QStringLiteral("ERRNO:20190917_100301"), [this](const std::atomic<bool>& stop) {
             m_stop = &stop;
-            const TransferPortThread own;
+            const PortActing own(this);
             try {
                 Execute();
             } catch (...) {
@@ -65,12 +71,14 @@ bool FirmwareThread::Start() {
 void FirmwareThread::StopThread() {
     m_worker.stop();
     ++m_run; // what the run posted and this thread has not applied yet is dropped
+    m_gate->drop();
     endRun();
 }
 
 void FirmwareThread::StopQuietly() {
     ++m_run;
     m_worker.stop();
+    m_gate->drop();
 }
 
 void FirmwareThread::endRun() {
@@ -83,22 +91,30 @@ void FirmwareThread::endRun() {
 
 void FirmwareThread::post(std::function<void()> f) {
     const int run = m_run.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, run, f = std::move(f)] {
-            if (run == m_run.load()) f();
-        },
-        Qt::QueuedConnection);
+    m_gate->post([this, run, f = std::move(f)] {
+        if (run == m_run.load()) f();
+    });
+}
+
+void FirmwareThread::coalesce(int key, std::function<void()> f) {
+    const int run = m_run.load();
+    m_gate->progress(key, [this, run, f = std::move(f)] {
+        if (run == m_run.load()) f();
+    });
 }
 
 void FirmwareThread::OnText(const QString& t) {
     post([this, t] { emit text(t); });
 }
+void FirmwareThread::OnProgressText(const QString& t) {
+    // The label shows the last figures only: one the window has not shown yet is replaced.
+    coalesce(kTextKey, [this, t] { emit text(t); });
+}
 void FirmwareThread::OnLabelVisible(bool visible) {
     post([this, visible] { emit labelVisible(visible); });
 }
 void FirmwareThread::OnProgress(int position) {
-    post([this, position] { emit progress(position); });
+    coalesce(kPositionKey, [this, position] { emit progress(position); });
 }
 void FirmwareThread::OnProgressMax(int maximum) {
     post([this, maximum] { emit progressMax(maximum); });

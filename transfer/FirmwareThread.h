@@ -2,7 +2,8 @@
 // A firmware transfer on a worker thread that reports to its owner through
 // five reports (progress text, label visibility, progress position and
 // maximum, and a named operation with value texts). The reports reach the
-// owner's thread queued, in order; the worker never waits for the owner. The
+// owner's thread queued, in order, the text and the position coalesced
+// (ProgressGate); the worker never waits for the owner. The
 // owner stops the run (terminate, wait, free) at the next start, at a cancel
 // and when it goes; after a stop nothing more of that run is reported, and
 // terminated() is reported exactly once per run.
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <functional>
 
+class ProgressGate;
 class QLabel;
 class QProgressBar;
 class TDevPrt;
@@ -69,6 +71,8 @@ protected:
     const std::atomic<bool>& StopFlag() const { return *m_stop; }
 
     void OnText(const QString& t);
+    // A text that tells how far the run is (once a packet): coalesced with the position.
+    void OnProgressText(const QString& t);
     void OnLabelVisible(bool visible);
     void OnProgress(int position);
     void OnProgressMax(int maximum);
@@ -84,9 +88,11 @@ protected:
 
 private:
     void post(std::function<void()> f);
+    void coalesce(int key, std::function<void()> f);
     void endRun();
 
     Worker m_worker;
+    ProgressGate* m_gate;
     QHash<QString, QString> m_texts;
     const std::atomic<bool>* m_stop = nullptr;
     std::atomic<int> m_run{0}; // reports of an earlier run are dropped

@@ -6,10 +6,12 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/OpenDialog.h"
 #include "transfer/ScreenFileJob.h"
+#include "transfer/TransferStarters.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/StoredFileCommands.h"
 
@@ -31,14 +33,22 @@ int clampInt(qint64 v) {
 
 } // namespace
 
-Tfrm_Screen::Tfrm_Screen(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfrm_Screen>()) {
+Tfrm_Screen::Tfrm_Screen(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfrm_Screen>()), m_task(new PortTask(this)) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // While any job holds the port the starters are greyed; the running download's button cancels it.
+    auto* starters = new TransferStarters(this, [this](QWidget* w) {
+        return w == m_task->cancelButton() || (m_running && w == ui->btnDownload);
+    });
+    starters->add({ui->btnDownload, ui->Button1});
     auto click = [this](QAbstractButton* b, const char* tag, void (Tfrm_Screen::*fn)()) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+        connect(b, &QAbstractButton::clicked, this, [this, b, tag, fn] {
+            if (m_task->cancelledBy(b)) return;
+            SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); });
+        });
     };
     click(ui->btnSF, "20200525_181101", &Tfrm_Screen::btnSFClick);
     click(ui->btnDownload, "20200525_181201", &Tfrm_Screen::btnDownloadClick);
@@ -62,6 +72,7 @@ Tfrm_Screen::Tfrm_Screen(QWidget* parent) : QDialog(parent), ui(std::make_unique
 Tfrm_Screen::~Tfrm_Screen() {
     disconnect(&m_xfer, nullptr, this, nullptr);
     m_xfer.Cancel();
+    delete m_task; // stops its work before the controls go
 }
 
 void Tfrm_Screen::FormCreate() {
@@ -129,23 +140,37 @@ QString Tfrm_Screen::LogoFolder() {
     return m_logoDir->isValid() ? m_logoDir->path() + "/" : QString();
 }
 
-int Tfrm_Screen::GetSpace() {
-    if (!OpenCurrentPort()) {
-        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_OpenPort"));
-        return 0;
-    }
-    struct Close {
-        ~Close() {
+void Tfrm_Screen::GetSpace(std::function<void()> then) {
+    struct Reading {
+        bool opened = false;
+        QString used, free;
+    };
+    auto r = std::make_shared<Reading>();
+    m_task->setView(nullptr);
+    const bool started = m_task->start(
+        [r](PortTaskControl&) {
+            QString error;
+            if (!OpenCurrentPortEx(error, false)) return;
+            r->opened = true;
+            DrainInput();
+            GetVal(CmdWord("use_capacity"), r->used);
+            if (!r->used.isEmpty()) GetVal(CmdWord("remain_capacity"), r->free);
             ClosePort();
             gPortOpen = 0;
-        }
-    } close;
-    DrainInput();
-    QString used, free;
-    GetVal(CmdWord("use_capacity"), used);
-    if (used.isEmpty()) return 0;
-    GetVal(CmdWord("remain_capacity"), free);
-    if (free.isEmpty()) return 0;
+        },
+        [this, r, then] {
+            showSpace(r->opened, r->used, r->free);
+            if (then) then();
+        });
+    if (!started && then) then();
+}
+
+void Tfrm_Screen::showSpace(bool opened, const QString& used, const QString& free) {
+    if (!opened) {
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_OpenPort"));
+        return;
+    }
+    if (used.isEmpty() || free.isEmpty()) return;
     QString error;
     QString usedText = FormatIntText(used, &error);
     if (!error.isEmpty()) {
@@ -161,13 +186,12 @@ int Tfrm_Screen::GetSpace() {
         ShowBox(MsgIcon::Information, gMsgTitle,
                 CurrentLangText("Lang_Word_BreakDown") + " " + (error.isEmpty() ? free : error) +
                     " (ERRNO:20200525_181504)");
-        return 0;
+        return;
     }
     // The dialog keeps the printer's own figure; the program-wide one belongs to the storage queries.
     m_freeBytes = freeBytes;
     ui->lblSpace->setText(SpaceInfoText(CurrentLangText("SpaceInfo"), freeText, usedText));
     ui->lblSpace->show();
-    return 1;
 }
 
 bool Tfrm_Screen::logoFits(const QString& png) {
@@ -238,6 +262,7 @@ void Tfrm_Screen::btnDownloadClick() {
         stop(); // the port is closed on the way out
         return;
     }
+    if (RefuseWhilePortHeld()) return;
     if (!start()) toIdle();
 }
 
@@ -278,11 +303,14 @@ bool Tfrm_Screen::start() {
     ui->Button1->hide();
     ui->ComboBox1->setEnabled(false);
     ui->btnSF->setEnabled(false);
+    // Running before the start: the holder's change finds the button as the download's cancel.
+    m_running = true;
     m_running = m_xfer.Start(std::move(job));
     return m_running;
 }
 
 void Tfrm_Screen::stop() {
+    m_task->cancel();
     if (!m_running) return;
     m_xfer.CancelAndSettle();
     if (m_running) toIdle();
@@ -315,8 +343,7 @@ void Tfrm_Screen::onFinished(TransferOutcome outcome, const QString& message) {
     if (outcome == TransferOutcome::Succeeded) {
         ui->btnDownload->setText(CurrentLangText("FormDownloadFont_btnDownload"));
         ui->lU->setText(ui->lU->text() + m_mDS);
-        GetSpace();
-        ShowBox(MsgIcon::Information, gMsgTitle, message);
+        GetSpace([message] { ShowBox(MsgIcon::Information, gMsgTitle, message); });
     } else if (outcome == TransferOutcome::Failed) {
         ShowBox(MsgIcon::Error, gErrTitle, message);
     }
@@ -332,18 +359,26 @@ void Tfrm_Screen::Button1Click() {
         ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_BadFileName").replace("{0}", id));
         return;
     }
-    if (!OpenCurrentPort()) {
-        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_OpenPort"));
-        return;
-    }
-    const int sent = SendDoValue(CmdWord("lcd_logo_eraser"), Codepage::toAnsi(id));
-    ClosePort();
-    gPortOpen = 0;
-    if (sent != 0) {
-        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
-        return;
-    }
-    ShowBox(MsgIcon::Information, gWarnTitle, CurrentLangText("msgDS"));
+    if (RefuseWhilePortHeld()) return;
+    const QByteArray value = Codepage::toAnsi(id);
+    auto result = std::make_shared<int>(1); // 1: the port did not open; 0: sent; else the write failed
+    m_task->setView(ui->Button1);
+    m_task->start(
+        [value, result](PortTaskControl&) {
+            QString error;
+            if (!OpenCurrentPortEx(error, false)) return;
+            *result = SendDoValue(CmdWord("lcd_logo_eraser"), value) == 0 ? 0 : 2;
+            ClosePort();
+            gPortOpen = 0;
+        },
+        [result] {
+            if (*result == 1)
+                ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_OpenPort"));
+            else if (*result != 0)
+                ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
+            else
+                ShowBox(MsgIcon::Information, gWarnTitle, CurrentLangText("msgDS"));
+        });
 }
 
 void Tfrm_Screen::btnCloseClick() {

@@ -2,12 +2,15 @@
 // The screen-file dialog: a display firmware file, display resources or a
 // display logo (converted to the printer's 16-bit picture format) sent in
 // numbered blocks of 1024 on a worker, the printer's installation reports
-// read after the end command, and the deletion of a stored logo.
+// read after the end command, and the deletion of a stored logo. The storage
+// figures and the deletion run on a worker that holds the port, too.
+#include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -30,11 +33,13 @@ public:
     void btnSFClick();
     void btnDownloadClick();
     void Button1Click();
-    // 1 when the storage label was set.
-    int GetSpace();
+    // The storage figures read on a worker into the label; then `then`.
+    void GetSpace(std::function<void()> then = {});
     void btnCloseClick();
 
     bool Running() const { return m_running; }
+    // A download, the figures or a deletion is under way.
+    bool Busy() const { return m_running || m_task->running(); }
     // The printer's free storage as GetSpace read it; -1 while unknown.
     qint64 FreeBytes() const { return m_freeBytes; }
     // 0 sending blocks, -1 reading the printer's reports.
@@ -59,11 +64,13 @@ private:
     void stop(); // ends a running download and waits for it
     void onStatus(qint64 value, qint64 total, bool first);
     void onFinished(TransferOutcome outcome, const QString& message);
+    void showSpace(bool opened, const QString& used, const QString& free);
 
     std::unique_ptr<Ui::Tfrm_Screen> ui;
     QFileDialog* dlgOpen = nullptr;
     std::unique_ptr<QTemporaryDir> m_logoDir;
     TransferWorker m_xfer;
+    PortTask* m_task;
     bool m_running = false;
     qint64 m_freeBytes = -1;
     QString m_fileName; // the file name part of the chosen file

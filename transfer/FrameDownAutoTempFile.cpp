@@ -12,6 +12,7 @@
 #include "printer/mdlPrtPort.h"
 #include "transfer/LanguageDownload.h"
 #include "transfer/OpenDialog.h"
+#include "transfer/TransferStarters.h"
 
 #include "ui_FrameDownAutoTempFile.h"
 
@@ -20,7 +21,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QThread>
+#include <memory>
 
 namespace {
 
@@ -48,18 +49,24 @@ void showError(const QString& t) {
         ShowBox(MsgIcon::Error, gErrTitle, t);
 }
 
-// The port of one handler, closed on every way out.
-struct PortScope {
-    bool ok = OpenCurrentPortChecked();
-    ~PortScope() {
-        if (ok) ClosePort();
+// Reads of `count` bytes until they begin with "OK", a pause apart, for up to waitMs; false at a cancel too.
+bool waitForOk(PortTaskControl& c, int count, int waitMs, int passPauseMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        uint8_t buffer[8] = {};
+        int got = 0;
+        gLastPortError = PrtReadDataTimeout(buffer, count, got, 2, 100);
+        if (got == count && buffer[0] == 'O' && buffer[1] == 'K') return true;
+        if (clock.elapsed() > waitMs || !c.pause(passPauseMs)) return false;
     }
-};
+}
 
 } // namespace
 
 TfraDownAutoTempFile::TfraDownAutoTempFile(QWidget* parent)
-    : QFrame(parent), ui(std::make_unique<Ui::TfraDownAutoTempFile>()), FileKind(CmdWord("autoform")) {
+    : QFrame(parent), ui(std::make_unique<Ui::TfraDownAutoTempFile>()), FileKind(CmdWord("autoform")),
+      m_task(new PortTask(this)) {
     ui->setupUi(this);
     InitLanguage();
     ui->sgridA->hide();
@@ -79,13 +86,20 @@ TfraDownAutoTempFile::TfraDownAutoTempFile(QWidget* parent)
 TfraDownAutoTempFile::~TfraDownAutoTempFile() {
     disconnect(&m_xfer, nullptr, this, nullptr);
     m_xfer.Cancel();
+    delete m_task; // stops its work before the controls go
 }
 
 void TfraDownAutoTempFile::connectControls() {
+    // While any job holds the port the starters are greyed; the running job's own button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) {
+        return w == m_task->cancelButton() || (m_transfer && w == ui->btnDLFile);
+    });
     auto click = [this](QAbstractButton* b, const char* tag, void (TfraDownAutoTempFile::*fn)()) {
+        m_starters->add(b);
         connect(b, &QAbstractButton::clicked, this, [this, b, tag, fn] {
-            // A download owns the port until it ends: nothing else may talk to the printer
-            // meanwhile, nor change the file it names. Its own button cancels it.
+            if (m_task->cancelledBy(b)) return;
+            // A job owns the port until it ends: nothing else may talk to the printer
+            // meanwhile, nor change the file it names. The download's own button cancels it.
             if (b != ui->btnDLFile && refuseWhenBusy()) return;
             SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); });
         });
@@ -156,11 +170,42 @@ QString TfraDownAutoTempFile::NameWithLanguage(const QString& fileName, const QS
     return fileName.left(fileName.size() - 3) + language.toLower() + ".prn";
 }
 
-void TfraDownAutoTempFile::listInto(const QString& answer, bool names) {
+TfraDownAutoTempFile::Keys TfraDownAutoTempFile::CurrentKeys() {
+    Keys k;
+    k.getType1 = hasFtn(FTNNo_AutoTemp_GetType1);
+    k.switch1 = hasFtn(FTNNo_AutoTemp_Switch1);
+    k.delRet = hasFtn(FTNNo_AutoTemp_DelRetType1);
+    k.switchType1 = hasFtn(FTNNo_AutoTemp_SwitchType1);
+    k.switchCloseType1 = hasFtn(FTNNo_AutoTemp_SwitchCloseType1);
+    k.downRetOk1 = hasFtn(FTNNo_AutoTemp_DownRetOk1);
+    k.fileNType1 = hasFtn(FTNNo_AutoTemp_FileNType1);
+    k.downOkSearch1 = hasFtn(FTNNo_AutoTemp_DownOkSearch1);
+    return k;
+}
+
+bool TfraDownAutoTempFile::onPort(QAbstractButton* button, std::function<void(PortTaskControl&)> work,
+                                  std::function<void()> done) {
+    m_task->setView(button);
+    return m_task->start(
+        [work = std::move(work)](PortTaskControl& c) {
+            QString error;
+            if (!OpenCurrentPortEx(error, false)) {
+                c.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+                return;
+            }
+            struct Close {
+                ~Close() { ClosePort(); }
+            } close;
+            work(c);
+        },
+        std::move(done));
+}
+
+void TfraDownAutoTempFile::listInto(const QString& answer, bool names, const Keys& keys) {
     ui->lsbAutoTmp->clear();
     if (names) PrinterNames.clear();
     QStringList entries;
-    if (hasFtn(FTNNo_AutoTemp_GetType1)) {
+    if (keys.getType1) {
         for (const QString& part : answer.split(QLatin1Char(',')))
             if (!part.isEmpty()) entries << part;
     } else {
@@ -170,42 +215,31 @@ void TfraDownAutoTempFile::listInto(const QString& answer, bool names) {
     if (names) PrinterNames += entries;
 }
 
-void TfraDownAutoTempFile::readSwitch() {
-    QString mode;
-    GetVal(CmdWord("autoform_switch"), mode);
+void TfraDownAutoTempFile::showSwitch(const QString& mode) {
     ui->btnSwitchAutoform->setText(mode == QLatin1String("on") ? OnCaption : OffCaption);
 }
 
-bool TfraDownAutoTempFile::ReadAutoTemplates(bool openItself) {
-    std::unique_ptr<PortScope> port;
-    if (openItself) {
-        port = std::make_unique<PortScope>();
-        if (!port->ok) return false;
-    }
+bool TfraDownAutoTempFile::ReadAutoTemplates(const QByteArray& kind, bool readMode, QString& answer,
+                                             QString& mode) {
     DrainInput();
-    QString answer;
     int count = 0;
-    GetValLogged(FileKind, answer, count);
-    if (answer.isEmpty()) return true;
-    listInto(answer, true);
-    if (!hasFtn(FTNNo_AutoTemp_Switch1)) readSwitch();
+    GetValLogged(kind, answer, count);
+    if (answer.isEmpty()) return false;
+    if (readMode) GetVal(CmdWord("autoform_switch"), mode);
     return true;
 }
 
-void TfraDownAutoTempFile::RefreshAutoTemplates() {
-    PortScope port;
-    if (!port.ok) return;
-    DrainInput();
-    QString answer;
-    int count = 0;
-    GetValLogged(FileKind, answer, count);
-    if (answer.isEmpty()) return;
-    listInto(answer, false);
-    readSwitch();
-}
-
 void TfraDownAutoTempFile::btnGetAutoTmpClick() {
-    ReadAutoTemplates(true);
+    const Keys keys = CurrentKeys();
+    const QByteArray kind = FileKind;
+    onPort(ui->btnGetAutoTmp, [this, keys, kind](PortTaskControl& c) {
+        QString answer, mode;
+        if (!ReadAutoTemplates(kind, !keys.switch1, answer, mode)) return;
+        c.later([this, keys, answer, mode] {
+            listInto(answer, true, keys);
+            if (!keys.switch1) showSwitch(mode);
+        });
+    });
 }
 
 bool TfraDownAutoTempFile::selectedOrTold() {
@@ -222,32 +256,22 @@ void TfraDownAutoTempFile::btnPrintAutoTmpClick() {
         ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", name));
         return;
     }
-    PortScope port;
-    if (!port.ok) return;
-    if (SendDoArgText(CmdWord("print"), FileKind, name) != 0) showWriteError();
+    const QByteArray kind = FileKind;
+    onPort(ui->btnPrintAutoTmp, [this, kind, name](PortTaskControl& c) {
+        if (SendDoArgText(CmdWord("print"), kind, name) != 0) c.later([this] { showWriteError(); });
+    });
 }
 
-bool TfraDownAutoTempFile::DeleteAutoTemplate(const QString& name, bool& failed, QString& message) {
-    failed = false;
+bool TfraDownAutoTempFile::DeleteAutoTemplate(PortTaskControl& c, const QString& name, const Keys& keys,
+                                              QString& message) const {
     message.clear();
     if (!NameFitsDownload(name) || SendDoArgText(CmdWord("delete"), FileKind, name) != 0) {
-        failed = true;
-        message = lang("_Err_WriteData");
+        message = m_writeError;
         return false;
     }
-    if (!hasFtn(FTNNo_AutoTemp_DelRetType1)) return true;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        uint8_t buffer[8] = {};
-        int got = 0;
-        gLastPortError = PrtReadDataTimeout(buffer, 3, got, 2, 100);
-        if (got == 3 && buffer[0] == 'O' && buffer[1] == 'K') return true;
-        if (clock.elapsed() > OkWaitMs) break;
-        QThread::msleep(unsigned(PassPauseMs));
-    }
-    failed = true;
-    message = lang("FormDownloadFont_ErrIO");
+    if (!keys.delRet) return true;
+    if (waitForOk(c, 3, OkWaitMs, PassPauseMs)) return true;
+    if (!c.cancelled()) message = m_ioError;
     return false;
 }
 
@@ -260,58 +284,63 @@ bool TfraDownAutoTempFile::NameListed(const QString& name) const {
     return PrinterNames.contains(name, Qt::CaseInsensitive);
 }
 
+void TfraDownAutoTempFile::removeEntry(int row, const QString& name) {
+    // The entry of the job: at its row still (nothing else changes the list while a job runs), else by name.
+    QListWidgetItem* item = ui->lsbAutoTmp->item(row);
+    if (!item || item->text() != name) {
+        const auto found = ui->lsbAutoTmp->findItems(name, Qt::MatchExactly);
+        item = found.isEmpty() ? nullptr : found.front();
+    }
+    delete item;
+    RemoveName(name);
+}
+
 void TfraDownAutoTempFile::btnDeleteAutoTmpClick() {
     if (!selectedOrTold()) return;
-    QListWidgetItem* item = ui->lsbAutoTmp->currentItem();
-    const QString name = item->text();
-    bool failed = false;
-    QString message;
-    {
-        PortScope port;
-        if (!port.ok) return;
-        if (DeleteAutoTemplate(name, failed, message)) {
-            delete item;
-            RemoveName(name);
-        }
-    }
-    if (failed) ShowBox(MsgIcon::Error, gErrTitle, message);
+    const int row = ui->lsbAutoTmp->currentRow();
+    const QString name = ui->lsbAutoTmp->currentItem()->text();
+    const Keys keys = CurrentKeys();
+    m_writeError = lang("_Err_WriteData");
+    m_ioError = lang("FormDownloadFont_ErrIO");
+    onPort(ui->btnDeleteAutoTmp, [this, row, name, keys](PortTaskControl& c) {
+        QString message;
+        const bool deleted = DeleteAutoTemplate(c, name, keys, message);
+        c.later([this, row, name, deleted, message] {
+            if (deleted) removeEntry(row, name);
+            if (!message.isEmpty()) ShowBox(MsgIcon::Error, gErrTitle, message);
+        });
+    });
 }
 
 void TfraDownAutoTempFile::btnDelAllTmpClick() {
     if (ui->lsbAutoTmp->count() == 0) return;
-    QStringList notDeleted;
-    {
-        PortScope port;
-        if (!port.ok) return;
-        for (int i = ui->lsbAutoTmp->count() - 1; i >= 0; --i) {
-            QListWidgetItem* item = ui->lsbAutoTmp->item(i);
-            const QString name = item->text();
-            bool failed = false;
+    QStringList names;
+    for (int i = 0; i < ui->lsbAutoTmp->count(); ++i)
+        names << ui->lsbAutoTmp->item(i)->text();
+    const Keys keys = CurrentKeys();
+    m_writeError = lang("_Err_WriteData");
+    m_ioError = lang("FormDownloadFont_ErrIO");
+    onPort(ui->btnDelAllTmp, [this, names, keys](PortTaskControl& c) {
+        QStringList notDeleted;
+        // From the last entry to the first; each leaves the list once the printer took its delete.
+        for (int i = int(names.size()) - 1; i >= 0 && !c.cancelled(); --i) {
             QString message;
-            if (DeleteAutoTemplate(name, failed, message)) {
-                delete item;
-                RemoveName(name);
-            } else {
+            const QString name = names.at(i);
+            if (DeleteAutoTemplate(c, name, keys, message))
+                c.later([this, i, name] { removeEntry(i, name); });
+            else if (!c.cancelled())
                 notDeleted.prepend(name);
-            }
         }
-    }
-    if (!notDeleted.isEmpty())
-        ShowBox(MsgIcon::Error, gErrTitle,
-                withName(lang("Lang_Xfer_TemplatesNotDeleted"), notDeleted.join(QLatin1Char(','))));
+        if (notDeleted.isEmpty()) return;
+        c.later([this, notDeleted] {
+            ShowBox(MsgIcon::Error, gErrTitle,
+                    withName(lang("Lang_Xfer_TemplatesNotDeleted"), notDeleted.join(QLatin1Char(','))));
+        });
+    });
 }
 
-bool TfraDownAutoTempFile::WaitOk() {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        uint8_t buffer[4] = {};
-        int got = 0;
-        gLastPortError = PrtReadDataTimeout(buffer, 2, got, 2, 100);
-        if (got == 2 && buffer[0] == 'O' && buffer[1] == 'K') return true;
-        if (clock.elapsed() > OkWaitMs) return false;
-        QThread::msleep(unsigned(PassPauseMs));
-    }
+bool TfraDownAutoTempFile::WaitOk(PortTaskControl& c) const {
+    return waitForOk(c, 2, OkWaitMs, PassPauseMs);
 }
 
 void TfraDownAutoTempFile::btnSwitchAutoformClick() {
@@ -321,40 +350,58 @@ void TfraDownAutoTempFile::btnSwitchAutoformClick() {
 void TfraDownAutoTempFile::ToggleAutoMode() {
     if (!selectedOrTold()) return;
     const QString name = ui->lsbAutoTmp->currentItem()->text();
-    PortScope port;
-    if (!port.ok) return;
+    const Keys keys = CurrentKeys();
     QAbstractButton* b = ui->btnSwitchAutoform;
     if (b->text() == OnCaption) {
-        if (SendSetVal(CmdWord("autoform_switch"), "off") != 0) return showWriteError();
-        b->setText(OffCaption);
+        onPort(b, [this](PortTaskControl& c) {
+            const bool sent = SendSetVal(CmdWord("autoform_switch"), "off") == 0;
+            c.later([this, sent] {
+                if (!sent) return showWriteError();
+                ui->btnSwitchAutoform->setText(OffCaption);
+            });
+        });
         return;
     }
-    if (hasFtn(FTNNo_AutoTemp_SwitchType1)) {
-        if (!NameFitsDownload(name)) {
-            ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", name));
+    if (keys.switchType1 && !NameFitsDownload(name)) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", name));
+        return;
+    }
+    onPort(b, [this, keys, name](PortTaskControl& c) {
+        if (!keys.switchType1) {
+            const bool sent = SendSetVal(CmdWord("autoform_switch"), "on") == 0;
+            c.later([this, sent, keys] {
+                if (!sent) return showWriteError();
+                if (!keys.switchCloseType1) ui->btnSwitchAutoform->setText(OnCaption);
+            });
             return;
         }
         DrainInput();
-        if (SendSetValLower(CmdWord("autoform_switch"), Codepage::toAnsi(name)) != 0) return showWriteError();
-        if (!WaitOk()) return showError(lang("Lang_Word_AutoTempFileOpenFail"));
-        // Only a switch the printer confirmed shows as on.
-        if (!hasFtn(FTNNo_AutoTemp_SwitchCloseType1)) b->setText(OnCaption);
-        showInfo(lang("Lang_Word_AutoTempFileOpenSucc"));
-        return;
-    }
-    if (SendSetVal(CmdWord("autoform_switch"), "on") != 0) return showWriteError();
-    if (!hasFtn(FTNNo_AutoTemp_SwitchCloseType1)) b->setText(OnCaption);
+        if (SendSetValLower(CmdWord("autoform_switch"), Codepage::toAnsi(name)) != 0)
+            return c.later([this] { showWriteError(); });
+        const bool ok = WaitOk(c);
+        if (c.cancelled()) return;
+        c.later([this, ok, keys] {
+            if (!ok) return showError(lang("Lang_Word_AutoTempFileOpenFail"));
+            // Only a switch the printer confirmed shows as on.
+            if (!keys.switchCloseType1) ui->btnSwitchAutoform->setText(OnCaption);
+            showInfo(lang("Lang_Word_AutoTempFileOpenSucc"));
+        });
+    });
 }
 
 void TfraDownAutoTempFile::btnCloseSwitchAutoformClick() {
-    PortScope port;
-    if (!port.ok) return;
-    DrainInput();
-    if (SendSetVal(CmdWord("autoform_switch"), "off") != 0) return showWriteError();
-    if (WaitOk())
-        showInfo(lang("Lang_Word_AutoTempFileCloseSucc"));
-    else
-        showError(lang("Lang_Word_AutoTempFileCloseFail"));
+    onPort(ui->btnCloseSwitchAutoform, [this](PortTaskControl& c) {
+        DrainInput();
+        if (SendSetVal(CmdWord("autoform_switch"), "off") != 0) return c.later([this] { showWriteError(); });
+        const bool ok = WaitOk(c);
+        if (c.cancelled()) return;
+        c.later([this, ok] {
+            if (ok)
+                showInfo(lang("Lang_Word_AutoTempFileCloseSucc"));
+            else
+                showError(lang("Lang_Word_AutoTempFileCloseFail"));
+        });
+    });
 }
 
 void TfraDownAutoTempFile::Button7Click() {
@@ -391,37 +438,50 @@ QString TfraDownAutoTempFile::CurrentFileName() const {
     return QFileInfo(ui->txtFilePath->text()).fileName();
 }
 
-bool TfraDownAutoTempFile::CheckFreeSpace() {
-    // The printer's storage is not asked here; the size check is left to the printer.
-    ReopenCurrentPort();
-    if (gLastPortError.load() == 0) return true;
-    ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
-    return false;
-}
-
 void TfraDownAutoTempFile::btnDLFileClick() {
     if (m_transfer) {
-        m_xfer.Cancel();
+        m_xfer.RequestCancel(); // its end shows the frame idle again
         return;
     }
     if (refuseWhenBusy()) return;
+    const Keys keys = CurrentKeys();
+    const QString chosen = CurrentFileName();
+    if (!keys.downRetOk1 || chosen.isEmpty()) return startDownload();
+    // The printer's list first: a name it has already is refused before anything is sent.
+    const QByteArray kind = FileKind;
+    auto listed = std::make_shared<bool>(false);
+    onPort(
+        ui->btnDLFile,
+        [this, keys, kind, listed](PortTaskControl& c) {
+            *listed = true; // the port opened: its failure has been told once
+            QString answer, mode;
+            if (!ReadAutoTemplates(kind, !keys.switch1, answer, mode)) return;
+            c.later([this, keys, answer, mode] {
+                listInto(answer, true, keys);
+                if (!keys.switch1) showSwitch(mode);
+            });
+        },
+        [this, chosen, listed] {
+            if (!*listed) return;
+            if (NameListed(chosen)) {
+                ShowBox(MsgIcon::Information, gWarnTitle,
+                        withName(lang("Lang_Word_AutoTempFileExistsD1"), chosen));
+                return;
+            }
+            startDownload();
+        });
+}
+
+void TfraDownAutoTempFile::startDownload() {
+    const Keys keys = CurrentKeys();
     const QString path = ui->txtFilePath->text();
     const QString chosen = CurrentFileName();
-    if (hasFtn(FTNNo_AutoTemp_DownRetOk1) && !chosen.isEmpty()) {
-        // The open has already told its failure once.
-        if (!ReadAutoTemplates(true)) return;
-        if (NameListed(chosen)) {
-            ShowBox(MsgIcon::Information, gWarnTitle,
-                    withName(lang("Lang_Word_AutoTempFileExistsD1"), chosen));
-            return;
-        }
-    }
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_FileNotExist"));
         return;
     }
     QString target = chosen;
-    if (!hasFtn(FTNNo_AutoTemp_FileNType1)) target = NameWithLanguage(chosen, ui->cmbPPL->currentText());
+    if (!keys.fileNType1) target = NameWithLanguage(chosen, ui->cmbPPL->currentText());
     if (target.isEmpty()) {
         ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_NameTooShort").replace("{0}", chosen));
         return;
@@ -432,11 +492,6 @@ void TfraDownAutoTempFile::btnDLFileClick() {
     }
     TransferJob job;
     if (!OpenTransferFile(job.state.gXferData, path)) return;
-    if (!OpenCurrentPortChecked()) return;
-    if (!CheckFreeSpace()) {
-        ClosePort();
-        return;
-    }
     job.state.gXferFileName = target;
     job.state.gXferBlockSize = 1024;
     job.countRule = TransferState::CountRule::DivPlusOne;
@@ -445,7 +500,7 @@ void TfraDownAutoTempFile::btnDLFileClick() {
     job.kindWord = FileKind;
     job.downloadName = target;
     job.timing = Timing;
-    if (hasFtn(FTNNo_AutoTemp_DownRetOk1)) {
+    if (keys.downRetOk1) {
         // Reads of two bytes with a short pause between them, for up to StartOkWaitMs.
         const int pass = std::max(1, Timing.startReadIntervalMs + PassPauseMs);
         job.timing.startReadTries = StartOkWaitMs / pass + 1;
@@ -453,21 +508,28 @@ void TfraDownAutoTempFile::btnDLFileClick() {
     }
     job.readTries = Timing.blockReadTries;
     job.readIntervalMs = Timing.blockReadIntervalMs;
-    job.openPort = false;
-    job.closePort = false;
+    job.openPort = true;
+    job.closePort = true;
     job.finishWait = true;
     job.texts = XferTexts::Load();
     job.port = gPortString.get();
+    // The printer's storage is not asked here; the size check is left to the
+    // printer. The port is opened afresh before the start.
+    const QString reopenFailed = lang("_Err_OpenPort");
+    job.prepare = [reopenFailed](XferExchange&, TransferState&, QString& message) {
+        ReopenCurrentPort();
+        if (gLastPortError.load() == 0) return true;
+        message = reopenFailed;
+        return false;
+    };
     const int32_t size = job.state.gXferData.Size();
     m_target = target;
-    if (!m_xfer.Start(std::move(job))) {
-        ClosePort();
-        return;
-    }
+    if (!m_xfer.Start(std::move(job))) return;
     m_transfer = true;
     ui->ProgressBar2->setMaximum(size == 0 ? 0 : size / 1024 + 1);
     ui->ProgressBar2->setValue(0);
     ui->btnDLFile->setText(m_cancelCaption);
+    m_starters->refresh();
 }
 
 void TfraDownAutoTempFile::setIdle() {
@@ -477,21 +539,39 @@ void TfraDownAutoTempFile::setIdle() {
 }
 
 void TfraDownAutoTempFile::onFinished(TransferOutcome outcome, const QString& message) {
-    m_transfer = false;
     if (outcome != TransferOutcome::Succeeded) {
+        m_transfer = false;
         setIdle();
         if (outcome == TransferOutcome::Failed) ShowBox(MsgIcon::Error, gErrTitle, message);
         return;
     }
-    if (hasFtn(FTNNo_AutoTemp_DownOkSearch1)) {
+    const Keys keys = CurrentKeys();
+    if (keys.downOkSearch1) {
+        m_transfer = false;
         ui->lsbAutoTmp->addItem(UpperName(m_target));
         PrinterNames << UpperName(m_target);
-        ClosePort();
-    } else {
-        RefreshAutoTemplates(); // on the open port, closed at its end
+        setIdle();
+        ShowBox(MsgIcon::Information, gMsgTitle, message);
+        return;
     }
-    setIdle();
-    ShowBox(MsgIcon::Information, gMsgTitle, message);
+    // The list is read again, the mode with it, before the success is shown.
+    const QByteArray kind = FileKind;
+    m_transfer = false;
+    const bool started = onPort(
+        nullptr,
+        [this, keys, kind](PortTaskControl& c) {
+            QString answer, mode;
+            if (!ReadAutoTemplates(kind, true, answer, mode)) return;
+            c.later([this, keys, answer, mode] {
+                listInto(answer, false, keys);
+                showSwitch(mode);
+            });
+        },
+        [this, message] {
+            setIdle();
+            ShowBox(MsgIcon::Information, gMsgTitle, message);
+        });
+    if (!started) setIdle();
 }
 
 void TfraDownAutoTempFile::SetCloseSwitchVisible(bool visible) {

@@ -1,7 +1,9 @@
 #pragma once
 // The automatic-template frame of the reduced main window: the printer's
 // automatic templates (list, print, delete, the automatic-label switch) and
-// the download of a new one in numbered blocks.
+// the download of a new one in numbered blocks. Every exchange runs on a
+// worker that holds the port; the button that started it cancels it.
+#include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
 
@@ -10,11 +12,14 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TfraDownAutoTempFile;
 }
+class QAbstractButton;
+class TransferStarters;
 
 class TfraDownAutoTempFile : public QFrame {
     Q_OBJECT
@@ -46,14 +51,21 @@ public:
     void Button7Click();
     void cmbFileTypeChange();
 
-    // False when the port could not be opened (already told).
-    bool ReadAutoTemplates(bool openItself);
-    void RefreshAutoTemplates();
-    // False when the printer did not confirm (DelRetType1) or the frame did not go out.
-    bool DeleteAutoTemplate(const QString& name, bool& failed, QString& message);
+    // The feature keys the frame goes by, read on the window's thread for a job's worker.
+    struct Keys {
+        bool getType1 = false, switch1 = false, delRet = false, switchType1 = false, switchCloseType1 = false,
+             downRetOk1 = false, fileNType1 = false, downOkSearch1 = false;
+    };
+    static Keys CurrentKeys();
+    // The listing on the open port (a worker's): the printer's answer, and the
+    // switch's word when readMode. False when the printer answered nothing.
+    static bool ReadAutoTemplates(const QByteArray& kind, bool readMode, QString& answer, QString& mode);
+    // The delete of one template on the open port and, with DelRetType1, the
+    // wait for its "OK". False with the message when it failed (or was cancelled: no message).
+    bool DeleteAutoTemplate(PortTaskControl& c, const QString& name, const Keys& keys, QString& message) const;
+    // Two bytes "OK" within OkWaitMs on the open port; false when they did not come or at a cancel.
+    bool WaitOk(PortTaskControl& c) const;
     void ToggleAutoMode();
-    bool WaitOk();
-    bool CheckFreeSpace();
     bool NameListed(const QString& name) const;
     void RemoveName(const QString& name);
     QString CurrentFileName() const;
@@ -65,8 +77,8 @@ public:
     // empty for a name too short to carry it.
     static QString NameWithLanguage(const QString& fileName, const QString& language);
 
-    // From the start of a download until its end has been shown.
-    bool Running() const { return m_transfer || m_xfer.IsRunning(); }
+    // From the start of a job (a download, a listing, a delete, a switch) until its end has been shown.
+    bool Running() const { return m_transfer || m_xfer.IsRunning() || m_task->running(); }
     // For the host window: the close-switch button and the place of the list.
     void SetCloseSwitchVisible(bool visible);
     QRect TemplateListGeometry() const;
@@ -75,16 +87,25 @@ private:
     void connectControls();
     QString lang(const char* key) const;
     bool selectedOrTold();
-    // Tells and refuses while a download (this one or another) runs.
+    // Tells and refuses while a job (this frame's or another) holds the port.
     bool refuseWhenBusy() const;
     void showWriteError() const;
-    void listInto(const QString& answer, bool names);
-    void readSwitch();
+    void listInto(const QString& answer, bool names, const Keys& keys);
+    void showSwitch(const QString& mode);
+    // Runs work on the task with the current port open (its failure told once
+    // the port is given back) and closed at the end.
+    bool onPort(QAbstractButton* button, std::function<void(PortTaskControl&)> work,
+                std::function<void()> done = {});
+    void removeEntry(int row, const QString& name);
+    void startDownload();
     void onFinished(TransferOutcome outcome, const QString& message);
     void setIdle();
 
     QString m_target; // the name the running download gives the file
+    QString m_writeError, m_ioError; // the texts of a failed delete, for the worker
     QString m_downloadCaption, m_cancelCaption;
     bool m_transfer = false;
     TransferWorker m_xfer;
+    PortTask* m_task;
+    TransferStarters* m_starters;
 };

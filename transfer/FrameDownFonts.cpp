@@ -16,6 +16,8 @@
 #include "transfer/LanguageDownload.h"
 #include "transfer/OpenDialog.h"
 #include "transfer/StoredFileCommands.h"
+#include "transfer/TransferStarters.h"
+#include "transfer/XferExchange.h"
 
 #include "ui_FrameDownFonts.h"
 
@@ -23,7 +25,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
+#include <QVector>
+#include <memory>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,9 +44,11 @@ QTreeWidgetItem* selectedRow(QTreeWidget* tree) {
     return item && item->isSelected() ? item : nullptr;
 }
 
-// Waits for a short text answer (it ends with a byte of 32 or less) of at most `count` bytes.
-QByteArray readShortAnswer(int waitMs, int count) {
-    PrtWaitAnswer(waitMs, AnswerEnd::textUpTo(count, 33));
+// Waits for a short text answer (it ends with a byte of 32 or less) of at most
+// `count` bytes; empty at a cancel.
+QByteArray readShortAnswer(PortTaskControl& c, int waitMs, int count) {
+    if (!WaitAnswerSliced(gPrinterHandle.load(), waitMs, AnswerEnd::textUpTo(count, 33), c.stopFlag(), 50))
+        return {};
     uint8_t buffer[256] = {};
     int got = 0;
     const int r = PrtReadDataExist(buffer, 0, count, 0, 0, got);
@@ -64,7 +69,8 @@ QString formatNames(const QString& format, const QString& names) {
 TfraDownFonts::TfraDownFonts(QWidget* parent) : TfraDownFonts(parent, Kind::Fonts) {}
 
 TfraDownFonts::TfraDownFonts(QWidget* parent, Kind kind)
-    : QFrame(parent), ui(std::make_unique<Ui::TfraDownFonts>()), m_kind(kind), m_filter(kFontFilter) {
+    : QFrame(parent), ui(std::make_unique<Ui::TfraDownFonts>()), m_kind(kind), m_filter(kFontFilter),
+      m_task(new PortTask(this)) {
     ui->setupUi(this);
     setStartWords(CmdWord("download"), CmdWord("fonts"));
     ui->lblSpace_File->resize(573, ui->lblSpace_File->height());
@@ -83,12 +89,20 @@ TfraDownFonts::TfraDownFonts(QWidget* parent, Kind kind)
 TfraDownFonts::~TfraDownFonts() {
     disconnect(&m_xfer, nullptr, this, nullptr);
     m_xfer.Cancel();
+    delete m_task; // stops its work before the controls go
 }
 
 void TfraDownFonts::connectControls() {
+    // While any job holds the port the starters are greyed; the running job's own button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) {
+        return w == m_task->cancelButton() || (m_transfer && w == ui->btnDLFont);
+    });
     auto click = [this](QAbstractButton* b, const char* tag, auto handler) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, b, tag, handler] { SlotGuard(QString::fromLatin1(tag), [&] { handler(b); }); });
+        m_starters->add(b);
+        connect(b, &QAbstractButton::clicked, this, [this, b, tag, handler] {
+            if (m_task->cancelledBy(b)) return;
+            SlotGuard(QString::fromLatin1(tag), [&] { handler(b); });
+        });
     };
     click(ui->Button2, "20200525_181501", [this](QObject*) {
         // The choice reads the figures on a fresh connection, which would cut a running download.
@@ -167,15 +181,22 @@ void TfraDownFonts::Button2Click() {
         ShowBox(MsgIcon::Error, gErrTitle, error);
         return;
     }
-    if (m_kind == Kind::Fonts && !capacityOrTold()) return;
-    ui->txtFilePath_F->setText(path);
+    if (m_kind != Kind::Fonts) {
+        ui->txtFilePath_F->setText(path);
+        return;
+    }
+    // The choice counts once the printer has told its free storage.
+    capacityThen(ui->Button2, [this, path](bool read) {
+        if (read) ui->txtFilePath_F->setText(path);
+    });
 }
 
 void TfraDownFonts::btnDLFontClick() {
     if (m_transfer) {
-        m_xfer.Cancel();
+        m_xfer.RequestCancel(); // its end shows the frame idle again
         return;
     }
+    if (RefuseWhileTransferring(Running())) return;
     setStartWords(CmdWord("download"), CmdWord("fonts"));
     StartDownload();
 }
@@ -194,54 +215,53 @@ void TfraDownFonts::StartDownload() {
         ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", target));
         return;
     }
-    TransferJob job;
-    if (!OpenTransferFile(job.state.gXferData, path)) return;
-    if (!OpenCurrentPortChecked()) return;
-    m_preparing = true;
-    struct Idle {
-        bool& preparing;
-        ~Idle() { preparing = false; }
-    } idle{m_preparing};
-    if (!capacityOrTold()) {
-        ClosePort();
-        return;
-    }
-    const int32_t size = job.state.gXferData.Size();
-    if (!m_freeBytes || size > *m_freeBytes) {
-        ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
-        ClosePort();
-        return;
-    }
-    job.state.gXferFileName = target;
-    job.state.gXferBlockSize = 1024;
-    job.countRule = TransferState::CountRule::DivPlusOne;
-    job.atLeastOneBlock = false;
-    job.format = TransferJob::Format::NumberedBlocks;
-    if (keys) {
-        job.opening = TransferJob::Opening::StartFrame;
-        job.startFrame = BuildDoCsv(m_commandWord, m_kindWord, QByteArray::number(size));
-    } else {
-        job.opening = TransferJob::Opening::DownloadStart;
-        job.kindWord = m_kindWord;
-        job.downloadName = target;
-    }
-    job.readTries = Timing.blockReadTries;
-    job.readIntervalMs = Timing.blockReadIntervalMs;
-    job.openPort = false; // open since the figures were read
-    job.closePort = false;
-    job.finishWait = true;
-    job.timing = Timing;
-    job.texts = XferTexts::Load();
-    job.port = gPortString.get();
-    const int blocks = size == 0 ? 0 : size / 1024 + 1;
-    if (!m_xfer.Start(std::move(job))) {
-        ClosePort();
-        return;
-    }
-    m_transfer = true;
-    ui->proDLFont->setMaximum(blocks);
-    ui->proDLFont->setValue(0);
-    ui->btnDLFont->setText(lang("FormDownloadFont_btnDownloadCancel"));
+    auto job = std::make_shared<TransferJob>();
+    if (!OpenTransferFile(job->state.gXferData, path)) return;
+    // The figures first, on the port opened for them; the download goes on on that port.
+    capacityThen(ui->btnDLFont, [this, job, keys, target](bool read) {
+        if (!read) return;
+        const int32_t size = job->state.gXferData.Size();
+        if (!m_freeBytes || size > *m_freeBytes) {
+            ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
+            return;
+        }
+        job->state.gXferFileName = target;
+        job->state.gXferBlockSize = 1024;
+        job->countRule = TransferState::CountRule::DivPlusOne;
+        job->atLeastOneBlock = false;
+        job->format = TransferJob::Format::NumberedBlocks;
+        if (keys) {
+            job->opening = TransferJob::Opening::StartFrame;
+            job->startFrame = BuildDoCsv(m_commandWord, m_kindWord, QByteArray::number(size));
+        } else {
+            job->opening = TransferJob::Opening::DownloadStart;
+            job->kindWord = m_kindWord;
+            job->downloadName = target;
+        }
+        job->readTries = Timing.blockReadTries;
+        job->readIntervalMs = Timing.blockReadIntervalMs;
+        job->openPort = false; // open since the figures were read
+        job->closePort = false;
+        job->finishWait = true;
+        job->timing = Timing;
+        job->texts = XferTexts::Load();
+        job->port = gPortString.get();
+        const int blocks = size == 0 ? 0 : size / 1024 + 1;
+        if (!m_xfer.Start(std::move(*job))) {
+            ClosePort();
+            return;
+        }
+        m_transfer = true;
+        ui->proDLFont->setMaximum(blocks);
+        ui->proDLFont->setValue(0);
+        ui->btnDLFont->setText(lang("FormDownloadFont_btnDownloadCancel"));
+        m_starters->refresh();
+    }, /*keepOpen=*/true);
+}
+
+void TfraDownFonts::Cancel() {
+    m_task->cancel();
+    if (m_transfer) m_xfer.RequestCancel();
 }
 
 void TfraDownFonts::setIdle() {
@@ -258,19 +278,39 @@ void TfraDownFonts::onFinished(TransferOutcome outcome, const QString& message) 
         if (outcome == TransferOutcome::Failed) ShowBox(MsgIcon::Error, gErrTitle, message);
         return;
     }
-    struct Close {
-        ~Close() { ClosePort(); }
-    } close;
-    if (m_kindWord == CmdWord("fonts")) ListFonts();
-    ShowCapacity();
-    setIdle();
-    ShowBox(MsgIcon::Information, gMsgTitle, message);
+    // On the port the download left open: the list (fonts only) and the figures, then the success.
+    const bool fonts = m_kindWord == CmdWord("fonts");
+    m_task->setView(nullptr);
+    const bool started = m_task->start(
+        [this, fonts](PortTaskControl& c) {
+            struct Close {
+                ~Close() { ClosePort(); }
+            } close;
+            if (fonts) {
+                const QString answer = ListFonts();
+                c.later([this, answer] { showFontList(answer); });
+            }
+            const FigureReading r = readFigures();
+            c.later([this, r] { showFigures(r); });
+        },
+        [this, message] {
+            setIdle();
+            ShowBox(MsgIcon::Information, gMsgTitle, message);
+        });
+    if (!started) {
+        ClosePort();
+        setIdle();
+    }
 }
 
-void TfraDownFonts::ListFonts() {
+QString TfraDownFonts::ListFonts() {
     DrainInput();
     QString answer;
     GetVal(CmdWord("fonts"), answer);
+    return answer;
+}
+
+void TfraDownFonts::showFontList(const QString& answer) {
     ui->lvFonts->clear();
     if (answer.isEmpty()) return;
     for (const QString& entry : answer.split(QLatin1Char(','))) {
@@ -282,33 +322,50 @@ void TfraDownFonts::ListFonts() {
     lvFontsClick();
 }
 
-bool TfraDownFonts::openForFigures() {
-    // A fresh connection for the figures (the Part's open-then-reopen), without
-    // marking the port as held for others.
+TfraDownFonts::FigureReading TfraDownFonts::readFigures() {
+    // A fresh connection for the figures (the open-then-reopen of the frame),
+    // without marking the port as held open for others.
+    FigureReading r;
     ReopenCurrentPort();
-    if (gLastPortError.load() == 0) return true;
-    ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
-    return false;
-}
-
-bool TfraDownFonts::ShowCapacity() {
-    return readCapacity() == Figures::Read;
-}
-
-bool TfraDownFonts::capacityOrTold() {
-    const Figures f = readCapacity();
-    if (f == Figures::NoAnswer) ShowBox(MsgIcon::Error, gErrTitle, lang("FormDownloadFont_ErrIO"));
-    return f == Figures::Read;
-}
-
-TfraDownFonts::Figures TfraDownFonts::readCapacity() {
-    if (!openForFigures()) return Figures::Told;
-    QString used, remain;
+    r.opened = gLastPortError.load() == 0;
+    if (!r.opened) return r;
     int count = 0;
-    GetValLogged(CmdWord("use_capacity"), used, count);
-    GetVal(CmdWord("remain_capacity"), remain);
-    used = used.trimmed();
-    remain = remain.trimmed();
+    GetValLogged(CmdWord("use_capacity"), r.used, count);
+    GetVal(CmdWord("remain_capacity"), r.remain);
+    return r;
+}
+
+void TfraDownFonts::capacityThen(QAbstractButton* button, std::function<void(bool read)> next, bool keepOpen) {
+    auto reading = std::make_shared<FigureReading>();
+    m_task->setView(button);
+    m_task->start(
+        [reading, keepOpen](PortTaskControl&) {
+            *reading = readFigures();
+            if (!keepOpen || !reading->opened) ClosePort();
+        },
+        [this, reading, next = std::move(next), keepOpen] {
+            const Figures f = showFigures(*reading);
+            if (f == Figures::NoAnswer) ShowBox(MsgIcon::Error, gErrTitle, lang("FormDownloadFont_ErrIO"));
+            // A port kept open for a download that does not start is closed again.
+            struct Close {
+                bool open;
+                ~Close() {
+                    if (open) ClosePort();
+                }
+            } close{keepOpen && reading->opened};
+            const bool read = f == Figures::Read;
+            if (next) next(read);
+            if (read && m_transfer) close.open = false; // the download took it over
+        });
+}
+
+TfraDownFonts::Figures TfraDownFonts::showFigures(const FigureReading& r) {
+    if (!r.opened) {
+        ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort"));
+        return Figures::Told;
+    }
+    const QString used = r.used.trimmed();
+    const QString remain = r.remain.trimmed();
     if (used.isEmpty() || remain.isEmpty()) return Figures::NoAnswer;
     const bool fonts = m_kind == Kind::Fonts;
     auto breakDown = [&](const QString& error, const char* tag) {
@@ -347,67 +404,89 @@ QString TfraDownFonts::AnswerText(const QByteArray& answer) {
     return t;
 }
 
-bool TfraDownFonts::deleteOne(const QString& memory, const QString& name) {
-    const QString target = (memory == m_ramCaption ? QStringLiteral("R_") : QStringLiteral("E_")) + name;
-    if (!NameFitsDownload(target)) return false;
+bool TfraDownFonts::deleteOne(PortTaskControl& c, const QString& target) const {
     DrainInput();
     if (SendDoArgText(CmdWord("delete"), CmdWord("fonts"), target) != 0) return false;
-    const QByteArray answer = readShortAnswer(DeleteWaitMs, 128);
+    const QByteArray answer = readShortAnswer(c, DeleteWaitMs, 128);
     return answer.size() >= 2 && AnswerText(answer) == QLatin1String("OK");
 }
 
 void TfraDownFonts::DeleteFonts(QObject* sender) {
-    if (Running()) return;
+    if (RefuseWhileTransferring(Running())) return;
     const bool one = sender == ui->btnDeleteCurFont;
-    QTreeWidgetItem* row = selectedRow(ui->lvFonts);
-    if (one && !row) return;
-    if (!OpenCurrentPortChecked()) return;
-    auto* button = qobject_cast<QWidget*>(sender);
-    if (button) button->setCursor(Qt::WaitCursor);
-    struct Restore {
-        QWidget* button;
-        ~Restore() {
-            if (button) button->unsetCursor();
-            ClosePort();
-        }
-    } restore{button};
-    if (one) {
-        const QString name = row->text(1);
-        if (deleteOne(row->text(0), name)) {
-            delete row;
-            QThread::msleep(unsigned(std::max(0, AfterDeleteMs)));
-            ShowCapacity();
-        } else {
-            ShowBox(MsgIcon::Information, gMsgTitle, formatNames(m_deleteFailed, name));
-        }
-        lvFontsClick();
-        return;
-    }
-    if (ui->lvFonts->topLevelItemCount() == 0) return;
-    QStringList failed;
+    QTreeWidgetItem* selected = selectedRow(ui->lvFonts);
+    if (one && !selected) return;
+    // The rows to delete, from the last to the first: index, name, target.
+    struct Row {
+        int index;
+        QString name, target;
+    };
+    QVector<Row> rows;
     for (int i = ui->lvFonts->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* r = ui->lvFonts->topLevelItem(i);
-        if (deleteOne(r->text(0), r->text(1)))
-            delete r;
-        else
-            failed.prepend(r->text(1));
+        if (one && r != selected) continue;
+        rows.push_back({i, r->text(1), (r->text(0) == m_ramCaption ? QStringLiteral("R_") : QStringLiteral("E_")) +
+                                           r->text(1)});
     }
-    lvFontsClick();
-    ShowCapacity();
-    if (!failed.isEmpty())
-        ShowBox(MsgIcon::Information, gMsgTitle, formatNames(m_deleteFailed, failed.join(QLatin1Char(','))));
+    auto* button = qobject_cast<QAbstractButton*>(sender);
+    const int afterDelete = std::max(0, AfterDeleteMs);
+    m_task->setView(button);
+    m_task->start([this, one, rows, afterDelete](PortTaskControl& c) {
+        QString error;
+        if (!OpenCurrentPortEx(error, false)) {
+            c.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            return;
+        }
+        struct Close {
+            ~Close() { ClosePort(); }
+        } close;
+        QStringList failed;
+        bool anyDeleted = false;
+        for (const Row& r : rows) {
+            if (c.cancelled()) break;
+            const bool deleted = NameFitsDownload(r.target) && deleteOne(c, r.target);
+            if (deleted) {
+                anyDeleted = true;
+                // Rows go from the last one up, so the indexes of the others stay.
+                c.later([this, r] {
+                    QTreeWidgetItem* item = ui->lvFonts->topLevelItem(r.index);
+                    if (item && item->text(1) == r.name) delete item;
+                });
+            } else if (!c.cancelled()) {
+                failed.prepend(r.name);
+            }
+        }
+        if (rows.isEmpty() || c.cancelled()) return;
+        // One font deleted: a pause before the figures; all: the figures whatever came.
+        if (!one || (anyDeleted && c.pause(afterDelete))) {
+            const FigureReading f = readFigures();
+            c.later([this, f] { showFigures(f); });
+        }
+        c.later([this, failed] {
+            lvFontsClick();
+            if (!failed.isEmpty())
+                ShowBox(MsgIcon::Information, gMsgTitle, formatNames(m_deleteFailed, failed.join(QLatin1Char(','))));
+        });
+    });
 }
 
 void TfraDownFonts::btnGetAllFontClick() {
-    if (Running()) return;
-    ui->btnGetAllFont->setEnabled(false);
-    struct Enable {
-        QWidget* b;
-        ~Enable() { b->setEnabled(true); }
-    } enable{ui->btnGetAllFont};
-    if (!openForFigures()) return;
-    ListFonts();
-    ShowCapacity();
+    if (RefuseWhileTransferring(Running())) return;
+    m_task->setView(ui->btnGetAllFont);
+    m_task->start([this](PortTaskControl& c) {
+        struct Close {
+            ~Close() { ClosePort(); }
+        } close;
+        ReopenCurrentPort();
+        if (gLastPortError.load() != 0) {
+            c.later([this] { ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort")); });
+            return;
+        }
+        const QString answer = ListFonts();
+        c.later([this, answer] { showFontList(answer); });
+        const FigureReading f = readFigures();
+        c.later([this, f] { showFigures(f); });
+    });
 }
 
 void TfraDownFonts::lvFontsClick() {
@@ -416,11 +495,7 @@ void TfraDownFonts::lvFontsClick() {
 
 void TfraDownFonts::btnTestFontClick() {
     QTreeWidgetItem* row = selectedRow(ui->lvFonts);
-    if (!row || Running()) return;
-    if (!OpenCurrentPortChecked()) return;
-    struct Close {
-        ~Close() { ClosePort(); }
-    } close;
+    if (!row || RefuseWhileTransferring(Running())) return;
     const bool ram = row->text(0) == m_ramCaption;
     const QString prefix = ram ? QStringLiteral("R_") : QStringLiteral("E_");
     const QString drive = ram ? QStringLiteral("R:") : QStringLiteral("E:");
@@ -433,9 +508,18 @@ void TfraDownFonts::btnTestFontClick() {
     const QByteArray codePage = hasFtn(FTNNo_DownloadFonts_0_PrtTestTxtCi1) ? "^CI14" : "^CI28";
     const QByteArray bytes =
         BuildZplFontSample(codePage, font, QStringList{ui->rtTestText->toPlainText()}, false);
-    const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
-    gLastPortError = r;
-    if (r != 0) ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData"));
+    m_task->setView(ui->btnTestFont);
+    m_task->start([this, bytes](PortTaskControl& c) {
+        QString error;
+        if (!OpenCurrentPortEx(error, false)) {
+            c.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            return;
+        }
+        const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+        gLastPortError = r;
+        ClosePort();
+        if (r != 0) c.later([this] { ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData")); });
+    });
 }
 
 // ---- the dialog ----
@@ -469,6 +553,6 @@ void TfrmDownFonts::ApplyLanguage() {
 }
 
 void TfrmDownFonts::reject() {
-    if (frame && frame->Running()) frame->btnDLFontClick();
+    if (frame) frame->Cancel();
     QDialog::reject();
 }

@@ -2,7 +2,10 @@
 // The font download frame: a font file into the printer's RAM or flash in
 // numbered blocks, the fonts the printer stores (list, delete one or all), its
 // storage figures and a ZPL test print. The key download frame is the same
-// frame with a mode: a paper-roll or ribbon key file, or a font.
+// frame with a mode: a paper-roll or ribbon key file, or a font. Every
+// exchange runs on a worker that holds the port; the button that started it
+// cancels it.
+#include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
 
@@ -10,6 +13,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QString>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,7 +21,9 @@
 namespace Ui {
 class TfraDownFonts;
 }
+class QAbstractButton;
 class QObject;
+class TransferStarters;
 
 class TfraDownFonts : public QFrame {
     Q_OBJECT
@@ -33,11 +39,10 @@ public:
     void ApplyLanguage();
     void FillMemoryChoice();
     void SelectFlashMemory();
-    // The download of txtFilePath_F; a click while one runs cancels it.
+    // The download of txtFilePath_F, after the storage figures; a click while one runs cancels it.
     void StartDownload();
-    void ListFonts();
-    // The printer's used and free storage into the labels; false when it did not answer with figures.
-    bool ShowCapacity();
+    // The fonts the printer lists, on the open port of a job's worker.
+    static QString ListFonts();
     void DeleteFonts(QObject* sender);
     // The answer up to its first byte of 32 or less.
     static QString AnswerText(const QByteArray& answer);
@@ -48,8 +53,10 @@ public:
     void lvFontsClick();
     void btnTestFontClick();
 
-    // From the press of the download button until its end has been shown.
-    bool Running() const { return m_preparing || m_transfer || m_xfer.IsRunning(); }
+    // Asks a running job and download to stop (the dialog closes).
+    void Cancel();
+    // From the press of a button that talks to the printer until its end has been shown.
+    bool Running() const { return m_transfer || m_xfer.IsRunning() || m_task->running(); }
     // The free storage the last capacity read gave; none before one did.
     std::optional<int64_t> FreeBytes() const { return m_freeBytes; }
 
@@ -69,17 +76,26 @@ protected:
     QString targetName() const;
 
     QString lang(const char* key) const;
-    // ShowCapacity for a step that stops without the figures: a printer that
-    // did not answer is told too.
-    bool capacityOrTold();
+    // The storage figures read on a worker (the port opened afresh for them)
+    // and shown; `next` gets true when they were read. A printer that did not
+    // answer with figures is told.
+    // keepOpen: the port stays open for the download that `next` starts.
+    void capacityThen(QAbstractButton* button, std::function<void(bool read)> next, bool keepOpen = false);
 
 private:
     enum class Figures { Read, Told, NoAnswer }; // Told: a box already said why not
-    Figures readCapacity();
+    // What the storage queries got, on a worker: the port opened afresh first.
+    struct FigureReading {
+        bool opened = false;
+        QString used, remain;
+    };
+    static FigureReading readFigures();
+    // The figures into the labels and FreeBytes(); boxes for what is no figure.
+    Figures showFigures(const FigureReading& r);
     void connectControls();
     bool ramSelected() const;
-    bool openForFigures();
-    bool deleteOne(const QString& memory, const QString& name);
+    void showFontList(const QString& answer);
+    bool deleteOne(PortTaskControl& c, const QString& target) const;
     void setIdle();
     void onFinished(TransferOutcome outcome, const QString& message);
 
@@ -92,9 +108,10 @@ private:
     int m_mode = 1;
     QString m_filter;
     std::optional<int64_t> m_freeBytes;
-    bool m_preparing = false; // the figures are read before the worker takes the port
-    bool m_transfer = false;  // the worker started; cleared when its end is shown
+    bool m_transfer = false; // the worker started; cleared when its end is shown
     TransferWorker m_xfer;
+    PortTask* m_task;
+    TransferStarters* m_starters = nullptr;
 };
 
 // The dialog that hosts one font download frame.

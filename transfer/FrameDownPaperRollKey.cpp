@@ -134,9 +134,12 @@ void TfraDownPaperRollKey::btnDLFontClick() {
         return;
     }
     if (ui->txtFilePath_F->text().isEmpty()) return;
-    if (!capacityOrTold()) return;
-    takeModeWords();
-    StartDownload();
+    if (RefuseWhileTransferring(Running())) return;
+    capacityThen(ui->btnDLFont, [this](bool read) {
+        if (!read) return;
+        takeModeWords();
+        StartDownload();
+    });
 }
 
 // ---- the dialog ----
@@ -185,6 +188,6 @@ void TfrmDownPaperRollKey::SetDownloadType(int mode) {
 }
 
 void TfrmDownPaperRollKey::reject() {
-    if (frame && frame->Running()) frame->btnDLFontClick();
+    if (frame) frame->Cancel();
     QDialog::reject();
 }

@@ -5,6 +5,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/OpenDialog.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <memory>
 
 namespace {
 
@@ -56,6 +58,11 @@ InnerFontPanel::Controls InnerFontPanel::Controls::Of(const MainWindowContext& c
 
 InnerFontPanel::InnerFontPanel(Controls controls, QObject* parent)
     : QObject(parent), m_c(std::move(controls)) {
+    connect(&m_worker, &TransferWorker::prepared, this, [this](int, int) {
+        // The packet size is known once the worker has asked the printer.
+        m_xfer.Begin(m_xfer.fileSize, m_packet ? *m_packet : kDefaultPacketSize);
+        if (m_c.ProgressBar3) m_c.ProgressBar3->setMaximum(std::max(1, m_xfer.blockCount));
+    });
     connect(&m_worker, &TransferWorker::progress, this,
             [this](qint64, qint64, int, double, int blocks) { Timer5Timer(blocks); });
     connect(&m_worker, &TransferWorker::finished, this,
@@ -92,21 +99,18 @@ void InnerFontPanel::setSending(bool sending) {
 
 void InnerFontPanel::Button47Click() {
     if (m_sending) {
-        // Between two packets or inside a wait: the worker leaves the port closed.
-        m_worker.Cancel();
+        // Between two packets or inside a wait: the worker leaves the port
+        // closed; the port stays held until it has.
+        m_worker.RequestCancel();
         setSending(false);
-        ClosePort();
         return;
     }
+    if (RefuseWhilePortHeld()) return;
     TransferJob job;
     const QString path = m_c.txtFileName1 ? m_c.txtFileName1->text() : QString();
     if (!OpenTransferFile(job.state.gXferData, path)) return;
-    if (!OpenCurrentPortChecked()) return;
-    DrainInput();
-    int32_t b = ReadPackLength(kDefaultPacketSize);
-    if (b <= 0 || b > kMaxPacketSize) b = kDefaultPacketSize;
 
-    job.state.gXferBlockSize = b;
+    job.state.gXferBlockSize = kDefaultPacketSize;
     job.countRule = TransferState::CountRule::RoundUp;
     job.format = TransferJob::Format::CrcPackets;
     job.packetHeader = PacketHeader("font_download");
@@ -116,19 +120,25 @@ void InnerFontPanel::Button47Click() {
     job.readGroups = Timing.innerFontReadGroups;
     job.groupPauseMs = Timing.innerFontGroupPauseMs;
     job.atLeastOneBlock = true;
-    job.openPort = false; // opened above
+    job.openPort = true;
     job.finishWait = false;
     job.closingDoWord = CmdWord("reset_printer");
     job.closingPauseMs = Timing.innerFontRestartMs;
     job.timing = Timing;
     job.texts = XferTexts::Load();
-
-    m_xfer.Begin(job.state.gXferData.Size(), b);
-
-    if (!m_worker.Start(std::move(job))) {
-        ClosePort();
-        return;
-    }
+    // The packet size the printer asks for, read on the worker once the port is open.
+    auto packet = std::make_shared<int32_t>(kDefaultPacketSize);
+    job.prepare = [packet](XferExchange&, TransferState& s, QString&) {
+        DrainInput();
+        int32_t b = ReadPackLength(kDefaultPacketSize);
+        if (b <= 0 || b > kMaxPacketSize) b = kDefaultPacketSize;
+        *packet = b;
+        return s.Start(b, TransferState::CountRule::RoundUp);
+    };
+    m_packet = packet;
+    const int64_t size = job.state.gXferData.Size();
+    m_xfer.Begin(size, kDefaultPacketSize);
+    if (!m_worker.Start(std::move(job))) return;
     setSending(true);
     if (m_c.ProgressBar3) {
         m_c.ProgressBar3->setMaximum(std::max(1, m_xfer.blockCount));

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <cstdint>
 
 class QFileDialog;
@@ -73,5 +74,6 @@ private:
     QPointer<QFileDialog> m_dialog;
     TInnerFontXfer m_xfer;
     bool m_sending = false;
+    std::shared_ptr<int32_t> m_packet; // the packet size the running download's worker read
     TransferWorker m_worker;
 };

@@ -113,7 +113,8 @@ PngHead ParsePngHead(const QByteArray& first32) {
     PngHead h;
     const QByteArray head = first32.left(32);
     const int at = head.indexOf("IHDR", 12);
-    if (at < 0 || at + 10 > head.size()) return h;
+    // Width and height are the 8 bytes after the chunk's name; both must be in the head.
+    if (at < 0 || at + 12 > head.size()) return h;
     h.width = be32(head, at + 4);
     h.height = be32(head, at + 8);
     if (at + 13 < head.size()) {

@@ -12,10 +12,12 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/OpenDialog.h"
 #include "transfer/ScreenFileJob.h"
+#include "transfer/TransferStarters.h"
 #include "transfer/ScreenFileServices.h"
 
 #include <QComboBox>
@@ -82,9 +84,17 @@ ScreenFilePage::ScreenFilePage(const MainWindowContext& w, TLockedControls& lock
     c.Button4->setText(CurrentLangText("msgDL"));
     c.Button4->setEnabled(false); // until a file is chosen
 
+    // While any job holds the port the starters are greyed; the running download's button cancels it.
+    m_task = new PortTask(this);
+    auto* starters = new TransferStarters(this, [this](QWidget* w) {
+        return w == m_task->cancelButton() || (m_running && w == c.Button4);
+    });
+    starters->add({c.Button4, c.Button5});
     auto guarded = [this](QPushButton* b, const char* tag, void (ScreenFilePage::*fn)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, b, tag, fn] {
+            if (m_task->cancelledBy(b)) return;
+            SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); });
+        });
     };
     guarded(c.Button1, "20200410_150101", &ScreenFilePage::Button1Click);
     guarded(c.Button4, "20200410_150201", &ScreenFilePage::Button4Click);
@@ -109,6 +119,7 @@ ScreenFilePage::ScreenFilePage(const MainWindowContext& w, TLockedControls& lock
 ScreenFilePage::~ScreenFilePage() {
     disconnect(&m_xfer, nullptr, this, nullptr);
     m_xfer.Cancel();
+    delete m_task; // stops its work before the controls go
     m_lock.reset();
 }
 
@@ -186,7 +197,8 @@ void ScreenFilePage::Button4Click() {
         Stop(); // waits until the sender is out of its write; the port is closed then
         return;
     }
-    // 1. Everything else that talks to the printer waits while this runs.
+    if (RefuseWhilePortHeld()) return;
+    // Everything else that talks to the printer waits while this runs.
     m_locks.ClearLockedControls();
     for (QWidget* w :
          {c.tlbUtility, c.pnlUtility, c.pnlPrinter, c.grpCheckPrtFwVer, c.grpDownloadEnvVar, c.grpDownDFU,
@@ -203,13 +215,13 @@ void ScreenFilePage::Button4Click() {
 bool ScreenFilePage::start() {
     const QString model = currentModel();
     const int entry = c.ComboBox1->currentIndex();
-    // 2.
+    // Display resources: the printer's port type is remembered, and some models want a word first.
     if (entry == 0 && c.cmbDFUType->currentIndex() == 1) {
         if (gGlobalVar) gGlobalVar->ChosenPortType = 1;
         if (FtnIsSupportedByModel(FTNNo_LcdScreenRes_DownBeforeTipStyle__01_IsY, model))
             ShowBox(MsgIcon::Information, gMsgTitle, CurrentLangText("Lang_All_00210249_11"));
     }
-    // 4.
+    // The file and, for a logo, its id.
     const QString path = QDir::fromNativeSeparators(c.Edit1->text().trimmed());
     if (path.isEmpty()) return false;
     const QString id = c.Edit2->text().trimmed();
@@ -219,7 +231,7 @@ bool ScreenFilePage::start() {
     }
     // The free figure may have changed since the file was chosen.
     if (!fitsFreeStore(path)) return false;
-    // 5., 6.
+    // The plan of the download: what the model does before, during and after the blocks.
     ScreenPhase = 0;
     const ScreenKind kind = ScreenKindOf(entry, c.cmbDFUType->currentIndex());
     ScreenFileKind = int(kind);
@@ -257,7 +269,7 @@ bool ScreenFilePage::start() {
         ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_NoRfidStart"));
         return false;
     }
-    // 7.
+    // A logo goes as the picture the printer takes.
     if (kind == ScreenKind::Logo) {
         if (IsDebugMode())
             AskBox(MsgIcon::Question, gMsgTitle, QString::fromUtf8("test - set pic file type？"),
@@ -266,7 +278,7 @@ bool ScreenFilePage::start() {
     }
     TransferJob job;
     if (!BuildScreenJob(plan, Timing, job)) return false;
-    // 10.
+    // The group shows the download running.
     c.Button4->setText(CurrentLangText("msgCC"));
     c.ProgressBar1->setMaximum(std::max(1, kb(job.state.gXferData.Size())));
     c.ProgressBar1->setValue(0);
@@ -278,10 +290,8 @@ bool ScreenFilePage::start() {
     c.Button5->hide();
     m_generation1 = plan.generation1;
     m_blockCount = m_kbPerBlock = 0;
-    if (gPortOpen != 0) {
-        ClosePortDelayed();
-        gPortOpen = 0;
-    }
+    job.closeHeldOpenFirst = true; // on the worker: a port held open for others is closed first
+    m_running = true; // before the start: the holder's change finds Button4 as the download's cancel
     m_running = m_xfer.Start(std::move(job));
     if (!m_running) {
         for (QWidget* w : std::initializer_list<QWidget*>{c.ProgressBar1, c.Label6})
@@ -388,16 +398,25 @@ void ScreenFilePage::Button5Click() {
         ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_BadFileName").replace("{0}", id));
         return;
     }
-    if (!OpenCurrentPortChecked()) return;
-    struct Close {
-        ~Close() {
+    if (RefuseWhilePortHeld()) return;
+    const QByteArray value = Codepage::toAnsi(id);
+    // 0: sent; 1: the port did not open (its box follows); 2: the write failed.
+    auto result = std::make_shared<int>(1);
+    auto error = std::make_shared<QString>();
+    m_task->setView(c.Button5);
+    m_task->start(
+        [value, result, error](PortTaskControl&) {
+            if (!OpenCurrentPortEx(*error, false)) return;
+            *result = SendDoValue(CmdWord("lcd_logo_eraser"), value) == 0 ? 0 : 2;
             ClosePort();
             gPortOpen = 0;
-        }
-    } close;
-    if (SendDoValue(CmdWord("lcd_logo_eraser"), Codepage::toAnsi(id)) != 0) {
-        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
-        return;
-    }
-    ShowBox(MsgIcon::Information, gWarnTitle, CurrentLangText("msgDS"));
+        },
+        [result, error] {
+            if (*result == 1)
+                ShowBox(MsgIcon::Error, gErrTitle, *error);
+            else if (*result == 2)
+                ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_WriteData"));
+            else
+                ShowBox(MsgIcon::Information, gWarnTitle, CurrentLangText("msgDS"));
+        });
 }

@@ -5,6 +5,7 @@
 // reports); the stored logo can be deleted. While a download runs the
 // window's other printer controls are locked through the interface-lock list.
 #include "transfer/InterfaceLock.h"
+#include "transfer/PortTask.h"
 #include "transfer/ScreenFileFormats.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
@@ -42,6 +43,8 @@ public:
     // Ends a running download and waits for it (the window is going).
     void Stop();
     bool Running() const { return m_running; }
+    // A download or a logo deletion is under way.
+    bool Busy() const { return m_running || (m_task && m_task->running()); }
     // Captions after a change of language (a running download keeps its cancel caption).
     void ApplyLanguage();
 
@@ -79,6 +82,7 @@ private:
     QFileDialog* dlgOpen = nullptr;
     std::unique_ptr<QTemporaryDir> m_logoDir;
     TransferWorker m_xfer;
+    PortTask* m_task = nullptr; // the logo deletion
     bool m_running = false;
     bool m_generation1 = false;
     int m_blockCount = 0, m_kbPerBlock = 0; // of the running download, once prepared

@@ -1,5 +1,6 @@
 #include "transfer/ScreenFileServices.h"
 
+#include "app/PictureConvert.h"
 #include "app/mdlGlobalVar.h"
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLineEdit>
 
@@ -22,10 +22,9 @@ bool copyReplacing(const QString& source, const QString& target) {
     return in.open(QIODevice::ReadOnly) && WriteFileAtomically(target, in.readAll());
 }
 
-bool convertToPng(const QString& source, const QString& target, const char* kind) {
-    QImageReader reader(source, kind);
-    reader.setDecideFormatFromContent(false);
-    const QImage picture = reader.read(); // a GIF's first frame
+// A picture too large to convert has had its box (refused).
+bool convertToPng(const QString& source, const QString& target, const char* kind, bool& refused) {
+    const QImage picture = ReadPictureBounded(source, kind, refused); // a GIF's first frame
     return !picture.isNull() && QImageWriter(target, "png").write(picture);
 }
 
@@ -47,13 +46,14 @@ bool SI2P(const QString& source, const QString& target) {
     }
     const QString ext = QFileInfo(source).suffix().toLower();
     bool done = false;
+    bool refused = false;
     if (ext == "png")
         done = copyReplacing(source, target);
     else if (ext == "jpg")
-        done = convertToPng(source, target, "jpeg");
+        done = convertToPng(source, target, "jpeg", refused);
     else if (ext == "bmp" || ext == "gif")
-        done = convertToPng(source, target, ext.toLatin1().constData());
-    if (!done) ShowBox(MsgIcon::Error, gErrTitle, gErrTexts.E_IC);
+        done = convertToPng(source, target, ext.toLatin1().constData(), refused);
+    if (!done && !refused) ShowBox(MsgIcon::Error, gErrTitle, gErrTexts.E_IC);
     return done;
 }
 

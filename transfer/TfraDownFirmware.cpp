@@ -9,6 +9,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "transfer/OpenDialog.h"
+#include "transfer/TransferStarters.h"
 #include "transfer/TransferState.h"
 
 #include "ui_TfraDownFirmware.h"
@@ -33,6 +34,9 @@ bool modelHasOta() {
 TfraDownFirmware::TfraDownFirmware(QWidget* parent)
     : QFrame(parent), ui(std::make_unique<Ui::TfraDownFirmware>()) {
     ui->setupUi(this);
+    // Greyed while another job holds the port; the running update's own button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) { return Running() && w == runButton(); });
+    m_starters->add({ui->btnDownload, ui->btnDown});
     auto guarded = [this](QPushButton* b, const char* tag, void (TfraDownFirmware::*fn)()) {
         connect(b, &QPushButton::clicked, this,
                 [this, tag, fn] { SlotGuard(QString::fromLatin1(tag), [&] { (this->*fn)(); }); });
@@ -146,6 +150,7 @@ void TfraDownFirmware::StartOrCancel(int mode) {
         m_thread->Timing = Timing;
         m_thread->Timing.otaDelayMs = otaDelay();
         if (!m_thread->Device || !m_thread->Start()) ThreadTerminated();
+        m_starters->refresh();
     } catch (...) {
         ThreadTerminated();
         ShowBox(MsgIcon::Error, gErrTitle,

@@ -12,6 +12,7 @@
 
 class QFileDialog;
 class QPushButton;
+class TransferStarters;
 namespace Ui {
 class TfraDownFirmware;
 }
@@ -63,4 +64,5 @@ private:
     QFileDialog* dlgOpen = nullptr;
     RunState m_runState = RunState::Idle;
     TDownFirmwareOtaThread* m_thread = nullptr; // kept after it ends, until the next start
+    TransferStarters* m_starters = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "transfer/TfraDownFontLib.h"
+#include "printer/CmdsIoCallbacks.h"
+#include "printer/PortHolder.h"
 
 #include "app/CommandsDll.h"
 #include "app/mdlConstLangV.h"
@@ -14,6 +16,7 @@
 #include "transfer/FormProgressInfo.h"
 #include "transfer/FrameProgressInfo.h"
 #include "transfer/OpenDialog.h"
+#include "transfer/TransferStarters.h"
 #include "transfer/TransferWorker.h"
 #include "transfer/uDownFontLibType2_font_download_PgThread.h"
 #include "ui_TfraDownFontLib.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -87,6 +91,9 @@ TfraDownFontLib::TfraDownFontLib(QWidget* parent)
             [this] { SlotGuard("20190925_182503", [this] { btnSFClick(); }); });
     connect(ui->btnDownload, &QPushButton::clicked, this,
             [this] { SlotGuard("20190925_182501", [this] { btnDownloadClick(); }); });
+    // Greyed while another job holds the port; the running download's button cancels it.
+    m_starters = new TransferStarters(this, [this](QWidget* w) { return m_running && w == ui->btnDownload; });
+    m_starters->add(ui->btnDownload);
     ui->lblProgressInfo->clear();
     m_texts = TFontLibTexts::Load();
 }
@@ -97,6 +104,7 @@ TfraDownFontLib::~TfraDownFontLib() {
         StopType1Thread();
     } catch (...) {
     }
+    m_boxes.clear(); // nothing is shown from a destructor
     endDownload();
 }
 
@@ -171,13 +179,14 @@ void TfraDownFontLib::StartOrCancel() {
         if (m_progressForm) m_progressForm->fraPInfo()->Clear();
 
         if (m_running) { // cancel
-            UnlockUi();
+            // Both ways end before the port is given back.
             StopType1Thread();
+            StopType2Download();
+            UnlockUi();
             if (m_busy) {
                 setCaption(false);
                 m_busy = false;
             }
-            StopType2Download();
             return;
         }
 
@@ -204,7 +213,7 @@ void TfraDownFontLib::StartOrCancel() {
             if (!OpenTransferFile(check, fileName)) return;
         }
         if (!TransferController::instance().Begin(this)) {
-            ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
+            ShowPortBusy();
             return;
         }
         m_holdsTransfer = true;
@@ -215,6 +224,7 @@ void TfraDownFontLib::StartOrCancel() {
             m_busy = true;
         }
         LockUi();
+        m_starters->refresh(); // the button is the download's cancel now
         if (w.type1) startType1(fileName);
         if (w.type2) startType2(fileName);
     } catch (...) {
@@ -233,15 +243,20 @@ void TfraDownFontLib::startType1(const QString& fileName) {
     t->AnswerPolls = kAnswerPolls;
     t->Timing = Type1Timing;
     t->Device = Device;
+    t->Holder = this;
     // Reports go to the thread object: freeing it drops those still on their way.
     connect(t, &TDownFontLibType1Thread::ReportText, t, [this](const QString& s) { SetProgressText(s); });
     connect(t, &TDownFontLibType1Thread::ReportLabelVisible, t, [this](bool v) { SetLabelVisible(v); });
     connect(t, &TDownFontLibType1Thread::ReportProgress, t, [this](int p) { SetProgressPosition(p); });
     connect(t, &TDownFontLibType1Thread::ReportProgressMax, t, [this](int m) { SetProgressMax(m); });
-    connect(t, &TDownFontLibType1Thread::ReportOperation, t,
-            [this](const QString& n, const QString& v) { ApplyOperation(n, v); });
-    connect(t, &TDownFontLibType1Thread::ReportBox, t,
-            [](const QString& text) { ShowBox(MsgIcon::Error, gErrTitle, text); });
+    // The memo's lines and appends come in batches: one change of the memo a batch.
+    connect(t, &TDownFontLibType1Thread::ReportOperations, t,
+            [this](const QList<QPair<QString, QString>>& ops) { ApplyOperations(ops); });
+    connect(t, &TDownFontLibType1Thread::ReportOperation, t, [this](const QString& n, const QString& v) {
+        if (n == TDownFontLibType1OpInfo{}.ProgressVisible) ApplyOperation(n, v);
+    });
+    // Shown once the port is given back: no box waits while it is held.
+    connect(t, &TDownFontLibType1Thread::ReportBox, t, [this](const QString& text) { m_boxes << text; });
     connect(t, &TDownFontLibType1Thread::Terminated, t,
             [this] { SlotGuard("20190925_182504", [this] { Type1ThreadTerminated(); }); });
     t->Resume();
@@ -261,6 +276,8 @@ bool TfraDownFontLib::startType2(const QString& fileName) {
         }
     });
     m_pump->Resume();
+    // The library's own threads speak through the program's port: for this frame's hold.
+    SetCmdsIoHolder(this);
     QString text;
     int32_t number = 0;
     const uint8_t started = gGlobalVar->FontLibDownload(fileName, text, number, m_type2Id);
@@ -300,6 +317,7 @@ void TfraDownFontLib::StopType2Download() {
         m_type2Id.clear();
         if (gGlobalVar) gGlobalVar->FontLibDownloadStop(id);
     }
+    SetCmdsIoHolder(nullptr);
 }
 
 // ---- the locked controls ----
@@ -321,9 +339,14 @@ void TfraDownFontLib::UnlockUi() {
 }
 
 void TfraDownFontLib::endDownload() {
-    if (!m_holdsTransfer) return;
-    m_holdsTransfer = false;
-    TransferController::instance().End(this);
+    SetCmdsIoHolder(nullptr);
+    if (m_holdsTransfer) {
+        m_holdsTransfer = false;
+        TransferController::instance().End(this);
+    }
+    const QStringList boxes = std::exchange(m_boxes, {});
+    for (const QString& b : boxes)
+        ShowBox(MsgIcon::Error, gErrTitle, b);
 }
 
 void TfraDownFontLib::AddLockedControl(QWidget* control, bool enabled) {
@@ -368,6 +391,18 @@ void TfraDownFontLib::ApplyOperation(const QString& name, const QString& value) 
     } else if (name == names.MemoAppend) {
         if (m_progressForm) m_progressForm->fraPInfo()->Append(value);
     }
+}
+
+void TfraDownFontLib::ApplyOperations(const QList<QPair<QString, QString>>& operations) {
+    const TDownFontLibType1OpInfo names;
+    QList<QPair<bool, QString>> memo;
+    for (const auto& [name, value] : operations) {
+        if (name == names.MemoAdd || name == names.MemoAppend)
+            memo.append({name == names.MemoAppend, value});
+        else
+            ApplyOperation(name, value);
+    }
+    if (m_progressForm && !memo.isEmpty()) m_progressForm->fraPInfo()->Apply(memo);
 }
 
 void TfraDownFontLib::Type1ThreadTerminated() {

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@ class TfraDownFontLib;
 class QFileDialog;
 class QTimer;
 class TDevPrt;
+class TransferStarters;
 class TfrmProgressInfo;
 class TDownFontLibType2_font_download_PgThread;
 
@@ -70,6 +72,8 @@ public:
     void SetProgressPosition(int position);
     void SetProgressMax(int maximum);
     void ApplyOperation(const QString& name, const QString& value);
+    // A batch of the memo's operations, the memo changed once.
+    void ApplyOperations(const QList<QPair<QString, QString>>& operations);
     void Type1ThreadTerminated();
     // One record of the command library's download.
     void HandleCedMsg(const TTypCEDMsg& record);
@@ -110,6 +114,8 @@ private:
     QByteArray m_type2Id;
     TLockedControls m_locked;
     QString m_pendingResult;
+    QStringList m_boxes; // the quick download's boxes, shown once the port is given back
+    TransferStarters* m_starters = nullptr;
     QFileDialog* dlgOpen = nullptr;
     QTimer* m_tmShowDlg = nullptr; // tmShowDlgWhenThdFinished
     TFontLibTexts m_texts;

@@ -1,10 +1,13 @@
 #include "transfer/TransferWorker.h"
 
+#include "printer/PortHolder.h"
+
 #include "core/Notifier.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "transfer/ProgressGate.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,32 +57,25 @@ TransferController& TransferController::instance() {
     return c;
 }
 bool TransferController::Begin(const void* owner) {
-    std::lock_guard lk(m_mutex);
-    if (m_owner && m_owner != owner) return false;
-    m_owner = owner;
-    HoldPortForTransfer(true);
-    return true;
+    // The transfer's exchanges run on its own threads, which mark themselves.
+    return PortHolder::instance().take(owner, false);
 }
 void TransferController::End(const void* owner) {
-    std::lock_guard lk(m_mutex);
-    if (m_owner != owner) return;
-    m_owner = nullptr;
-    HoldPortForTransfer(false);
+    PortHolder::instance().give(owner);
 }
 bool RefuseWhileTransferring(bool ownRunning) {
-    if (!ownRunning && !TransferController::instance().Busy()) return false;
-    ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
+    if (!ownRunning && !PortHolder::instance().held()) return false;
+    ShowPortBusy();
     return true;
 }
 
 bool TransferController::Busy() const {
-    std::lock_guard lk(m_mutex);
-    return m_owner != nullptr;
+    return PortHolder::instance().held();
 }
 
 // ---- the worker ----
 
-TransferWorker::TransferWorker(QObject* parent) : QObject(parent) {
+TransferWorker::TransferWorker(QObject* parent) : QObject(parent), m_gate(new ProgressGate(this)) {
     connect(&m_worker, &Worker::failed, this, [this](const QString& tagged) {
         std::lock_guard lk(m_mutex);
         m_outcome = TransferOutcome::Failed;
@@ -95,7 +91,7 @@ TransferWorker::~TransferWorker() {
 
 bool TransferWorker::Start(TransferJob job) {
     if (m_worker.isRunning() || !TransferController::instance().Begin(this)) {
-        ShowBox(MsgIcon::Warning, gWarnTitle, CurrentLangText("Lang_Xfer_Busy"));
+        ShowPortBusy();
         return false;
     }
     if (!job.state.Start(job.state.gXferBlockSize, job.countRule)) {
@@ -126,12 +122,17 @@ void TransferWorker::Cancel() {
     m_worker.stop(); // the job closes the port on its way out
 }
 
+void TransferWorker::RequestCancel() {
+    m_worker.requestStop();
+}
+
 void TransferWorker::CancelAndSettle() {
     Cancel();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TransferWorker::done() {
+    m_gate->flush(); // the last figure before the end
     if (m_owning) TransferController::instance().End(this);
     m_owning = false;
     TransferOutcome outcome;
@@ -161,7 +162,7 @@ QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, b
 }
 
 void TransferWorker::run(TransferJob& job, const std::atomic<bool>& stop) {
-    const TransferPortThread own;
+    const PortActing own(this);
     try {
         transfer(job, stop);
     } catch (...) {
@@ -182,6 +183,10 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         m_message = message;
     };
 
+    if (job.closeHeldOpenFirst && gPortOpen != 0) {
+        ClosePortDelayed();
+        gPortOpen = 0;
+    }
     if (job.openPort) {
         QString error;
         if (!OpenCurrentPortEx(error, false)) {
@@ -206,7 +211,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         }
     }
 
-    emit prepared(s.gXferBlockCount, s.gXferKbPerBlock);
+    m_gate->post([this, count = s.gXferBlockCount, kb = s.gXferKbPerBlock] { emit prepared(count, kb); });
     QElapsedTimer clock;
     clock.start();
     const int packetPause =
@@ -221,10 +226,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         case TransferJob::Format::Raw:
             break;
         }
-        const XferOutcome o = x.SendRaw(s);
-        if (o.ok() && job.rawPauseMs > 0 && !x.Pause(job.rawPauseMs))
-            return {XferResult::Cancelled, o.index, {}};
-        return o;
+        return x.SendRaw(s);
     };
     bool first = true;
     while (!s.Done() || (first && job.atLeastOneBlock && s.gXferBlockCount == 0)) {
@@ -237,10 +239,18 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         const qint64 done = std::min<qint64>(s.gXferOffset, s.gXferFileSize);
         const qint64 total = s.gXferFileSize;
         const double seconds = std::max<qint64>(clock.nsecsElapsed(), 1) / 1e9;
-        emit progress(done, total, total ? int(done * 100 / total) : 100, double(done) / seconds,
-                      s.gXferBlockIndex);
-        emit text(
-            s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne));
+        const int percent = total ? int(done * 100 / total) : 100;
+        const double rate = double(done) / seconds;
+        const int blocks = s.gXferBlockIndex;
+        const QString info =
+            s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne);
+        m_gate->progress([=, this] {
+            emit progress(done, total, percent, rate, blocks);
+            emit text(info);
+        });
+        // The pause after each piece of a raw stream: the window has heard of the piece first.
+        if (job.format == TransferJob::Format::Raw && job.rawPauseMs > 0 && !x.Pause(job.rawPauseMs))
+            return finish();
     }
     if (!job.trailer.isEmpty() && !x.Write(job.trailer)) {
         if (!stop) message = describe(job, {XferResult::WriteFailed, s.gXferBlockIndex, {}}, false);
@@ -260,7 +270,14 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     if (job.finishStep) {
         QString said;
         const bool ok = job.finishStep(
-            x, s, said, [this](qint64 value, qint64 total, bool first) { emit status(value, total, first); });
+            x, s, said, [this](qint64 value, qint64 total, bool first) {
+                // The first report starts the display and is never replaced.
+                auto report = [=, this] { emit status(value, total, first); };
+                if (first)
+                    m_gate->post(report);
+                else
+                    m_gate->progress(report);
+            });
         if (!ok) {
             if (!stop) message = said;
             return finish();

@@ -1,8 +1,9 @@
 #pragma once
 // A transfer on a worker thread: the port opened, the start or announcement,
 // every block or packet with its answer, progress on the way, the port closed
-// at the end, on a failure and on a cancel. It reports through queued signals
-// only; one transfer runs at a time in the whole program.
+// at the end, on a failure and on a cancel. Its signals are emitted on the
+// thread that owns it, the progress coalesced (ProgressGate); one transfer
+// runs at a time in the whole program.
 #include "core/Worker.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferTiming.h"
@@ -50,6 +51,8 @@ struct TransferJob {
     int readGroups = 1, groupPauseMs = 0; // CRC packets: groups of answer reads (XferExchange::SendPacket)
     // The main window sends one block even for an empty file.
     bool atLeastOneBlock = true;
+    // A port held open for others is closed first (after the network printers' pause).
+    bool closeHeldOpenFirst = false;
     bool openPort = true;   // open the current port first
     bool closePort = true;  // close it at the end (always on a failure or cancel)
     bool finishWait = true; // wait and drain after the last block
@@ -87,6 +90,8 @@ enum class TransferOutcome { Succeeded, Failed, Cancelled };
 // the printer's answer in hex ("no answer" when it sent none).
 QString DescribeBlockFailure(const XferTexts& t, const XferOutcome& o);
 
+class ProgressGate;
+
 class TransferWorker : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +104,9 @@ public:
     // Stops the transfer between two steps or inside a wait, waits for it and
     // leaves the port closed. finished(Cancelled) follows.
     void Cancel();
+    // Asks the transfer to stop at its next step and returns at once (a click
+    // on Cancel): the port stays held until it has, finished(Cancelled) follows.
+    void RequestCancel();
     // Cancel(), then delivers the end it caused at once: finished() has reached
     // its receivers on this thread when it returns, so a transfer started right
     // after cannot take the old one's end for its own.
@@ -106,6 +114,7 @@ public:
     bool IsRunning() const { return m_worker.isRunning(); }
 
 signals:
+    // Coalesced: at most one every ProgressGate::kIntervalMs, the last before finished().
     // bytes sent and acknowledged, of total; percent; bytes a second; blocks done.
     void progress(qint64 bytes, qint64 total, int percent, double rate, int blocks);
     // Once the start has fixed the block size: the block count and KB per block.
@@ -123,25 +132,22 @@ private:
     void done();
 
     Worker m_worker;
+    ProgressGate* m_gate;
     bool m_owning = false; // holds the program's one transfer
     std::mutex m_mutex;    // guards the two below, written by the job
     TransferOutcome m_outcome = TransferOutcome::Failed;
     QString m_message;
 };
 
-// The program's one running transfer.
+// A transfer's hold of the program's one port holder (printer/PortHolder.h).
 class TransferController {
 public:
     static TransferController& instance();
     bool Begin(const void* owner);
     void End(const void* owner);
-    bool Busy() const;
-
-private:
-    mutable std::mutex m_mutex;
-    const void* m_owner = nullptr;
+    bool Busy() const; // any job holds the port
 };
-// True after the "busy" box when a transfer holds the port, or the caller's own runs:
+// True after the "busy" box when any job holds the port, or the caller's own runs:
 // nothing else may talk to the printer until it ends.
 bool RefuseWhileTransferring(bool ownRunning = false);
 

@@ -1,4 +1,5 @@
 #include "transfer/uDownFontLibType1Thread.h"
+#include "printer/PortHolder.h"
 
 #include "app/mdlQarnVar.h"
 #include "core/DebugLog.h"
@@ -7,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "transfer/ProgressGate.h"
 #include "transfer/XferExchange.h"
 
 #include <QElapsedTimer>
@@ -29,6 +31,9 @@ XferOutcome outcome(XferResult r, int index, QByteArray answer = {}) {
     return {r, index, std::move(answer)};
 }
 
+// The keys of the coalesced reports: the bar's position and the memo's batch.
+enum ReportKey { kPositionKey = 1, kMemoKey };
+
 } // namespace
 
 TFontLibTexts TFontLibTexts::Load() {
@@ -50,8 +55,11 @@ TFontLibTexts TFontLibTexts::Load() {
 }
 
 TDownFontLibType1Thread::TDownFontLibType1Thread(QObject* parent)
-    : QObject(parent), m_texts(TFontLibTexts::Load()) {
-    connect(&m_worker, &Worker::finished, this, &TDownFontLibType1Thread::Terminated);
+    : QObject(parent), m_texts(TFontLibTexts::Load()), m_gate(new ProgressGate(this)) {
+    connect(&m_worker, &Worker::finished, this, [this] {
+        m_gate->flush(); // the last figures and lines before the end
+        emit Terminated();
+    });
 }
 
 TDownFontLibType1Thread::~TDownFontLibType1Thread() {
@@ -61,9 +69,59 @@ TDownFontLibType1Thread::~TDownFontLibType1Thread() {
 void TDownFontLibType1Thread::Resume() {
     if (!Device && gQarnVar) Device = gQarnVar->DevPrt;
     m_succeeded = false;
-    m_worker.start(QStringLiteral("ERRNO:20190925_182502"), [this](const std::atomic<bool>& stop) {
-        const TransferPortThread own;
+    {
+        std::lock_guard lk(m_memoMutex);
+        m_memo.clear();
+    }
+    // The frame that starts the download holds the port; this thread acts for it.
+    const void* holder = Holder ? Holder : PortHolder::instance().owner();
+    m_worker.start(QStringLiteral("ERRNO:20190925_182502"), [this, holder](const std::atomic<bool>& stop) {
+        const PortActing own(holder);
         Execute(stop);
+    });
+}
+
+void TDownFontLibType1Thread::post(std::function<void()> f) {
+    m_gate->post(std::move(f));
+}
+void TDownFontLibType1Thread::text(const QString& t) {
+    post([this, t] { emit ReportText(t); });
+}
+void TDownFontLibType1Thread::labelVisible(bool visible) {
+    post([this, visible] { emit ReportLabelVisible(visible); });
+}
+void TDownFontLibType1Thread::position(int p) {
+    m_gate->progress(kPositionKey, [this, p] { emit ReportProgress(p); });
+}
+void TDownFontLibType1Thread::maximum(int m) {
+    post([this, m] { emit ReportProgressMax(m); });
+}
+void TDownFontLibType1Thread::operation(const QString& name, const QString& value) {
+    post([this, name, value] { emit ReportOperation(name, value); });
+}
+void TDownFontLibType1Thread::box(const QString& t) {
+    post([this, t] { emit ReportBox(t); });
+}
+
+void TDownFontLibType1Thread::memo(const QString& name, const QString& value) {
+    {
+        std::lock_guard lk(m_memoMutex);
+        m_memo.emplace_back(name, value);
+    }
+    // One batch hands over every line written so far, in order.
+    m_gate->progress(kMemoKey, [this] {
+        std::vector<std::pair<QString, QString>> batch;
+        {
+            std::lock_guard lk(m_memoMutex);
+            batch.swap(m_memo);
+        }
+        QList<QPair<QString, QString>> operations;
+        operations.reserve(qsizetype(batch.size()));
+        for (const auto& [n, v] : batch) {
+            emit ReportOperation(n, v);
+            operations.append({n, v});
+        }
+        emit ReportOperations(operations);
     });
 }
 
@@ -76,7 +134,7 @@ void TDownFontLibType1Thread::WaitFor() {
 }
 
 void TDownFontLibType1Thread::ReportDebugOperation(const QString& name, const QString& value) {
-    if (IsDebugMode()) emit ReportOperation(name, value);
+    if (IsDebugMode()) memo(name, value);
 }
 
 bool TDownFontLibType1Thread::wait(int ms, int bytes, const std::atomic<bool>& stop) {
@@ -135,16 +193,16 @@ bool TDownFontLibType1Thread::readAnswer(TDevPrt& dev, const std::atomic<bool>& 
         if (poll < AnswerPolls) addLine(m_texts.notReceived);
         readMissing();
     }
-    emit ReportOperation(OpInfo.MemoAppend, QStringLiteral("."));
+    memo(OpInfo.MemoAppend, QStringLiteral("."));
     return !stop;
 }
 
 void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
     const TFontLibTexts& tx = m_texts;
     if (!QFileInfo(FileName).isFile()) {
-        emit ReportLabelVisible(true);
+        labelVisible(true);
         showProgress(true);
-        emit ReportText(tx.fileNotExist);
+        text(tx.fileNotExist);
         return;
     }
     if (stop) return;
@@ -158,20 +216,20 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
     auto closePort = [&] {
         if (!portOpened) return;
         portOpened = false;
-        QString text;
-        if (!devp->ClosePortEx(text, false)) {
-            emit ReportBox(text);
+        QString closeError;
+        if (!devp->ClosePortEx(closeError, false)) {
+            box(closeError);
             return;
         }
         // The handle is shared: whoever held the port open for others finds it closed.
         gPortOpen = 0;
     };
     auto report = [&](bool opened) {
-        QString text = success ? tx.SuccessText() : (error.isEmpty() ? tx.FailureText() : error);
-        if (opened) text = tx.restart + tx.space + text;
-        if (IsDebugMode()) text += "(" + QString::number(clock.elapsed() / 1000) + "S)";
-        emit ReportText(text);
-        addLine(text);
+        QString said = success ? tx.SuccessText() : (error.isEmpty() ? tx.FailureText() : error);
+        if (opened) said = tx.restart + tx.space + said;
+        if (IsDebugMode()) said += "(" + QString::number(clock.elapsed() / 1000) + "S)";
+        text(said);
+        addLine(said);
         if (success) showProgress(false);
     };
 
@@ -179,21 +237,21 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
     try {
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly) || !devp) {
-            emit ReportLabelVisible(true);
+            labelVisible(true);
             showProgress(true);
-            emit ReportText(QString(tx.xfer.fileFailed).replace("{0}", FileName));
+            text(QString(tx.xfer.fileFailed).replace("{0}", FileName));
             return;
         }
-        emit ReportLabelVisible(true);
-        emit ReportText(QString());
+        labelVisible(true);
+        text(QString());
         showProgress(true);
         const qint64 size = file.size();
-        emit ReportProgressMax(int(size / kFontLibData));
-        emit ReportProgress(0);
+        maximum(int(size / kFontLibData));
+        position(0);
 
         QString openError;
         if (!devp->OpenPortEx(openError, false)) {
-            emit ReportBox(openError);
+            box(openError);
             addLine(tx.openPortFail);
             error = tx.openPortFail;
         } else {
@@ -202,7 +260,7 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
         }
         if (opened && startCommand(*devp, stop, error)) {
             const int count = int(size / kFontLibData) + 1;
-            if (count > 50) emit ReportProgress(count / 50);
+            if (count > 50) position(count / 50);
             qint64 remaining = size;
             bool ok = true;
             for (int i = 0; ok && i < count; ++i) {
@@ -251,7 +309,7 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
                     ok = false;
                     break;
                 }
-                emit ReportProgress(i);
+                position(i);
             }
             success = ok && !stop;
         }
@@ -261,7 +319,7 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
         success = false;
         closePort();
         report(opened);
-        emit ReportText(tx.download + tx.fail + tx.exclamation);
+        text(tx.download + tx.fail + tx.exclamation);
     }
     m_succeeded = success;
 }

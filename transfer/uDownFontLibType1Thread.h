@@ -2,16 +2,24 @@
 // The font-library quick download: do "font_download_quick", then the file as
 // 4108-byte packets, each answered by a 12-byte acknowledgement, on the device
 // object's own port. It runs on a worker thread and tells the frame everything
-// through its signals, which reach the frame on the window's thread; a box it
-// needs (the port would not open or close) goes the same way.
+// through its signals, emitted on the window's thread; a box it needs (the
+// port would not open or close) goes the same way. The bar's position and the
+// protocol lines are coalesced (ProgressGate): a library of thousands of
+// packets never floods the window, and no line is lost.
 #include "core/Worker.h"
 #include "transfer/TransferWorker.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+class ProgressGate;
 class TDevPrt;
 
 // The names of the frame's UI operations and the two values the thread hands it.
@@ -62,6 +70,7 @@ public:
     int AnswerPolls = 5;     // polls of one answer before the download ends
     FontLibTiming Timing;
     TDevPrt* Device = nullptr; // the application state's device object unless set
+    const void* Holder = nullptr; // the job that holds the port; the thread acts for it
 
     void Resume();
     // Asks the download to end at its next step; WaitFor waits until it has.
@@ -78,6 +87,9 @@ signals:
     void ReportProgress(int position);
     void ReportProgressMax(int maximum);
     void ReportOperation(const QString& name, const QString& value);
+    // The same operations of the protocol memo, a batch at a time (after each
+    // has been reported on its own): the frame applies a batch in one go.
+    void ReportOperations(const QList<QPair<QString, QString>>& operations);
     // The error box of a port that would not open or close.
     void ReportBox(const QString& text);
     // The download has ended (the on-terminate handler's moment).
@@ -86,10 +98,18 @@ signals:
 private:
     void Execute(const std::atomic<bool>& stop);
     void ReportDebugOperation(const QString& name, const QString& value);
-    void addLine(const QString& text) { emit ReportOperation(OpInfo.MemoAdd, text); }
-    void showProgress(bool show) {
-        emit ReportOperation(OpInfo.ProgressVisible, show ? OpInfo.True : OpInfo.False);
-    }
+    void addLine(const QString& text) { memo(OpInfo.MemoAdd, text); }
+    void showProgress(bool show) { operation(OpInfo.ProgressVisible, show ? OpInfo.True : OpInfo.False); }
+    // The reports, from the worker: in order, or coalesced.
+    void post(std::function<void()> f);
+    void text(const QString& t);
+    void labelVisible(bool visible);
+    void position(int p);
+    void maximum(int m);
+    void operation(const QString& name, const QString& value);
+    // A line or an append of the protocol memo: kept in order, handed over in batches.
+    void memo(const QString& name, const QString& value);
+    void box(const QString& t);
     bool wait(int ms, int bytes, const std::atomic<bool>& stop);
     bool startCommand(TDevPrt& dev, const std::atomic<bool>& stop, QString& error);
     // The answer to one packet; empty or short when none came. False when stopped.
@@ -98,4 +118,7 @@ private:
     TFontLibTexts m_texts;
     std::atomic<bool> m_succeeded{false};
     Worker m_worker;
+    ProgressGate* m_gate;
+    std::mutex m_memoMutex;
+    std::vector<std::pair<QString, QString>> m_memo; // memo operations not yet handed over
 };

@@ -1,10 +1,11 @@
 #include "transfer/uDownFontLibType2_font_download_PgThread.h"
 
 #include "app/mdlQarnVar.h"
+#include "transfer/ProgressGate.h"
 
 TDownFontLibType2_font_download_PgThread::TDownFontLibType2_font_download_PgThread(TCedQueue* queue,
                                                                                    QObject* parent)
-    : QObject(parent), m_queue(queue) {
+    : QObject(parent), m_queue(queue), m_gate(new ProgressGate(this)) {
     if (!m_queue && gQarnVar) m_queue = gQarnVar->CedQueue;
 }
 
@@ -30,7 +31,13 @@ void TDownFontLibType2_font_download_PgThread::Execute(const std::atomic<bool>& 
     while (!stop && !m_stopFlag) {
         if (!m_queue->WaitForCedMsgs(SliceMs)) continue;
         // Out under the lock, handed on after it is released.
-        for (const auto& record : m_queue->TakeCedMsgs())
-            emit Record(*record);
+        for (const auto& taken : m_queue->TakeCedMsgs()) {
+            const TTypCEDMsg record = *taken;
+            auto hand = [this, record] { emit Record(record); };
+            if (record.Kind == 1 && record.SubKind == 2)
+                m_gate->progress(hand);
+            else
+                m_gate->post(hand);
+        }
     }
 }

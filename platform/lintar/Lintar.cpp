@@ -1,9 +1,11 @@
 #include "platform/lintar/Lintar.h"
 
+#include "core/Worker.h"
 #include "platform/NamedLock.h"
 #include "platform/lintar/PortString.h"
 #include "platform/lintar/Transports.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -25,6 +27,9 @@ namespace {
 
 std::atomic<int> gConnectTimeoutMs{3000};
 std::atomic<int> gWriteTimeoutMs{5000};
+std::atomic<int> gTcpSendBufferBytes{0};
+// How often an answer wait on a job's thread looks at the job's stop flag.
+constexpr int64_t kStopCheckUs = 20'000;
 
 // Live handles, so a destroyed or foreign handle is an error code, not a crash.
 std::mutex gHandlesMutex;
@@ -80,6 +85,12 @@ void setWriteTimeoutMs(int ms) {
 }
 int writeTimeoutMs() {
     return gWriteTimeoutMs;
+}
+void setTcpSendBufferBytes(int bytes) {
+    gTcpSendBufferBytes = std::max(bytes, 0);
+}
+int tcpSendBufferBytes() {
+    return gTcpSendBufferBytes;
 }
 } // namespace lintar
 
@@ -222,6 +233,11 @@ int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
     auto leftUs = [&] {
         return int64_t(duration_cast<microseconds>(deadline - steady_clock::now()).count());
     };
+    // A job that is stopped does not sit out the pause: on a job's thread the
+    // wait looks at its stop flag every slice and ends as if the pause were over.
+    const std::atomic<bool>* stop = CurrentStopFlag();
+    auto stopped = [&] { return stop && stop->load(); };
+    auto slice = [&](int64_t us) { return stop ? std::min<int64_t>(us, kStopCheckUs) : us; };
     auto p = lookup(h);
     if (!p) return LT_ERR_INVALID_HANDLE;
     std::shared_ptr<PortTransport> t;
@@ -234,7 +250,7 @@ int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
     // other callers of the handle out.
     QByteArray pending;
     int quietSize = -1; // size of the pending input when it was last seen complete
-    while (end.known() && leftUs() > 0) {
+    while (end.known() && leftUs() > 0 && !stopped()) {
         bool gone = false;
         {
             std::lock_guard lk(p->mutex);
@@ -261,10 +277,10 @@ int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
         if (quietSize >= 0)
             std::this_thread::sleep_for(microseconds(std::min<int64_t>(t->quietGapUs(), leftUs())));
         else
-            t->waitForMore(leftUs(), int(pending.size()));
+            t->waitForMore(slice(leftUs()), int(pending.size()));
     }
-    const int64_t rest = leftUs();
-    if (rest > 0) std::this_thread::sleep_for(microseconds(rest));
+    for (int64_t rest = leftUs(); rest > 0 && !stopped(); rest = leftUs())
+        std::this_thread::sleep_for(microseconds(slice(rest)));
     return LT_OK;
 }
 

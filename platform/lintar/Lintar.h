@@ -6,7 +6,8 @@
 //
 // Every call returns 0 on success or one of the codes below; nothing throws.
 // Reads never wait longer than a short bound (kReadWaitMs for the first
-// byte, then they take what is pending); writes and TCP connects time out.
+// byte, then they take what is pending); a write times out on a stall, a TCP
+// connect on its length.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,7 @@ enum LintarResult : int {
     LT_ERR_CONNECT_TIMEOUT = 31, // no answer to the connect within the connect timeout
     LT_ERR_UNREACHABLE = 32,     // no route to the network or host
     LT_ERR_CONNECT = 33,         // any other connect failure
-    LT_ERR_WRITE_TIMEOUT = 40,   // the peer took no data within the write timeout
+    LT_ERR_WRITE_TIMEOUT = 40,   // the peer took no byte for the write timeout
     LT_ERR_WRITE = 41,           // write failed (I/O error)
     LT_ERR_READ = 42,            // read failed (I/O error)
     LT_ERR_DISCONNECTED = 43,    // the peer closed the connection or the device went away
@@ -52,7 +53,8 @@ int PrinterDestroy(PrinterHandle& handle);
 int PortOpen(PrinterHandle handle, const QString& portString);
 int PortClose(PrinterHandle handle);
 
-// Writes all `count` bytes or fails.
+// Writes all `count` bytes, or fails once the printer has taken nothing for
+// the write timeout (PortErrorText says how much went).
 int WriteData(PrinterHandle handle, const uint8_t* buffer, int count);
 // Reads up to `count` pending bytes into buffer; `got` = bytes placed (0 when none wait).
 int ReadData(PrinterHandle handle, uint8_t* buffer, int count, int& got);
@@ -132,6 +134,12 @@ namespace lintar {
 // Time limits, changeable for tests.
 void setConnectTimeoutMs(int ms); // default 3000
 int connectTimeoutMs();
+// How long a write waits while the printer takes no byte; a write that keeps
+// going may take longer in all.
 void setWriteTimeoutMs(int ms); // default 5000
 int writeTimeoutMs();
+// SO_SNDBUF of TCP connections opened afterwards; 0: the system's own, which
+// on loopback takes megabytes at once. Tests make a slow printer felt with it.
+void setTcpSendBufferBytes(int bytes); // default 0
+int tcpSendBufferBytes();
 } // namespace lintar

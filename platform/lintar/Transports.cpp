@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -41,6 +42,9 @@ int waitFd(int fd, short events, int timeoutMs) {
     }
 }
 
+// How often a stalled write looks whether the printer took queued bytes.
+constexpr int kOutQueueCheckMs = 100;
+
 bool isLostErrno(int err) {
     return err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == EIO || err == ENODEV ||
            err == ENXIO || err == ETIMEDOUT || err == EHOSTUNREACH || err == ENETUNREACH;
@@ -65,6 +69,19 @@ int DeviceOpenCode(int err) {
     }
 }
 
+QString WriteStallText(const QString& name, int taken, int count, int64_t idleMs) {
+    if (taken == 0)
+        return QStringLiteral("%1: the printer took none of %2 bytes in %3 ms")
+            .arg(name)
+            .arg(count)
+            .arg(idleMs);
+    return QStringLiteral("%1: the printer took %2 of %3 bytes, then nothing for %4 ms")
+        .arg(name)
+        .arg(taken)
+        .arg(count)
+        .arg(idleMs);
+}
+
 FdTransport::FdTransport(int fd, QString name, bool stream, bool readable)
     : m_fd(fd), m_name(std::move(name)), m_stream(stream), m_readable(readable) {}
 
@@ -73,7 +90,13 @@ FdTransport::~FdTransport() {
 }
 
 int FdTransport::write(const uint8_t* data, int count, QString& error) {
-    const int64_t end = nowMs() + lintar::writeTimeoutMs();
+    // The limit is on a stall, not on the whole write: it starts again
+    // whenever the printer takes bytes. The kernel wakes a writer only once
+    // much of its buffer is free, which on a slow line can take longer than
+    // the limit; the bytes still queued for the printer tell in between.
+    const int stallMs = lintar::writeTimeoutMs();
+    int64_t lastTaken = nowMs();
+    int queued = outQueue();
     int done = 0;
     while (done < count) {
         const ssize_t n = m_stream
@@ -81,6 +104,8 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
                               : ::write(m_fd, data + done, size_t(count - done));
         if (n > 0) {
             done += int(n);
+            lastTaken = nowMs();
+            queued = outQueue();
             continue;
         }
         const int err = n < 0 ? errno : EAGAIN;
@@ -93,11 +118,15 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
             }
             return LT_ERR_WRITE;
         }
-        const int left = int(end - nowMs());
-        const int ev = left > 0 ? waitFd(m_fd, POLLOUT, left) : 0;
+        const int left = int(lastTaken + stallMs - nowMs());
+        const int ev = left > 0 ? waitFd(m_fd, POLLOUT, std::min(left, kOutQueueCheckMs)) : 0;
         if (ev == 0) {
-            error = m_name + ": the printer took no data for " + QString::number(lintar::writeTimeoutMs()) +
-                    " ms";
+            const int nowQueued = outQueue();
+            if (nowQueued >= 0 && nowQueued < queued) lastTaken = nowMs();
+            queued = nowQueued;
+            if (nowMs() - lastTaken < stallMs) continue;
+            const int taken = queued >= 0 ? std::max(done - queued, 0) : done;
+            error = WriteStallText(m_name, taken, count, nowMs() - lastTaken);
             return LT_ERR_WRITE_TIMEOUT;
         }
         if (ev < 0) {
@@ -111,6 +140,11 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
         }
     }
     return LT_OK;
+}
+
+int FdTransport::outQueue() const {
+    int bytes = 0;
+    return ::ioctl(m_fd, m_stream ? SIOCOUTQ : TIOCOUTQ, &bytes) == 0 ? bytes : -1;
 }
 
 bool PortTransport::lookPending(QByteArray&, bool&) {
@@ -285,6 +319,8 @@ std::unique_ptr<PortTransport> OpenTcpPort(const PortSpec& spec, int& code, QStr
     // Commands are small and answered one at a time: send each at once.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (const int sendBuffer = lintar::tcpSendBufferBytes(); sendBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     code = LT_OK;
     return std::make_unique<FdTransport>(fd, name, true, true);
 }

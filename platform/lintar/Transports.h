@@ -9,7 +9,9 @@
 class PortTransport {
 public:
     virtual ~PortTransport() = default;
-    // All bytes or an error code; `error` says why.
+    // All bytes or an error code; `error` says why. It gives up only when the
+    // printer has taken nothing for lintar::writeTimeoutMs(), however long the
+    // whole write takes.
     virtual int write(const uint8_t* data, int count, QString& error) = 0;
     // Up to count pending bytes after at most a short wait; got = 0 when none.
     virtual int read(uint8_t* data, int count, int& got, QString& error) = 0;
@@ -56,6 +58,8 @@ public:
 
 private:
     int readFd(uint8_t* data, int count, int& got, QString& error, int waitMs);
+    // Bytes written but not yet taken by the printer; -1 where the device cannot tell.
+    int outQueue() const;
     int m_quietGapUs = 1000;
     int m_fd;
     QString m_name;
@@ -72,3 +76,5 @@ std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec& spec, int& code, QStr
 
 // Result code of an open() failure of a device file.
 int DeviceOpenCode(int err);
+// Why a write gave up: how much went and how long the printer then took nothing.
+QString WriteStallText(const QString& name, int taken, int count, int64_t idleMs);

@@ -6,10 +6,14 @@
 #include "platform/renvo/Renvo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <libusb.h>
 
 namespace {
+
+// A multiple of every bulk packet size (64, 512, 1024).
+constexpr int kWritePiece = 16384;
 
 int usbCode(int err) {
     switch (err) {
@@ -39,15 +43,31 @@ public:
     }
 
     int write(const uint8_t* data, int count, QString& error) override {
+        // The limit is on a stall: pieces a slow printer takes one after the
+        // other each start it again. The pieces are whole packets, so the
+        // packets on the bus are those of one transfer.
+        using namespace std::chrono;
+        const auto stall = milliseconds(lintar::writeTimeoutMs());
+        auto lastTaken = steady_clock::now();
         int done = 0;
         while (done < count) {
+            const auto left = duration_cast<milliseconds>(lastTaken + stall - steady_clock::now()).count();
             int n = 0;
-            const int r = libusb_bulk_transfer(m_h, m_itf.epOut, const_cast<uint8_t*>(data + done),
-                                               count - done, &n, unsigned(lintar::writeTimeoutMs()));
-            done += n;
-            if (r == 0) continue;
+            int r = LIBUSB_ERROR_TIMEOUT;
+            if (left > 0)
+                r = libusb_bulk_transfer(m_h, m_itf.epOut, const_cast<uint8_t*>(data + done),
+                                         std::min(count - done, kWritePiece), &n, unsigned(left));
+            if (n > 0) {
+                done += n;
+                lastTaken = steady_clock::now();
+            }
+            if (r == 0 || (r == LIBUSB_ERROR_TIMEOUT && n > 0)) continue;
+            if (r == LIBUSB_ERROR_TIMEOUT) {
+                const auto idle = duration_cast<milliseconds>(steady_clock::now() - lastTaken).count();
+                error = WriteStallText(m_name, done, count, int64_t(idle));
+                return LT_ERR_WRITE_TIMEOUT;
+            }
             error = m_name + ": " + usbText(r);
-            if (r == LIBUSB_ERROR_TIMEOUT) return LT_ERR_WRITE_TIMEOUT;
             if (r == LIBUSB_ERROR_NO_DEVICE) {
                 m_lost = true;
                 return LT_ERR_DISCONNECTED;

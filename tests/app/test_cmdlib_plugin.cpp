@@ -242,7 +242,7 @@ TEST_F(CmdlibTest, PortEntriesGoThroughTheProgramsCallbacks) {
     QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     TempDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    sim::PrinterSim sim;
+    sim::PrinterSim sim{sim::kBare};
     ASSERT_TRUE(sim.start());
     sim.setText("version", "1.23");
     installPlugin(CDX_REAL_PLUGIN, kShippedIni);

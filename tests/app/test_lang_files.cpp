@@ -48,6 +48,7 @@ const QStringList kShownKeys = {
     "_FontName",
     "_FontSize",
     "_FontCharset",
+    "lblCodepage", // the character-set row of the other-settings tab
     // numbered keys that the program shows
     "FrameRfidTest_lblReadLength",
     "FrameRfidTest_lblRfidLength",

@@ -7,9 +7,11 @@
 #include "core/mdlGlobal.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -77,6 +79,42 @@ QByteArray gif(const std::vector<QImage>& frames) {
     return b;
 }
 
+// A GIF of a few dozen bytes that stands for w × h dots: one frame of the
+// whole size whose data ends after its first dot.
+QByteArray hugeGif(int w, int h) {
+    QByteArray b("GIF89a");
+    auto put16 = [&b](int v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    put16(w);
+    put16(h);
+    b += QByteArray::fromHex("800000000000FFFFFF2C"); // a table of 2 colours, then the frame
+    put16(0);
+    put16(0);
+    put16(w);
+    put16(h);
+    b += QByteArray::fromHex("0002024401003B"); // code size 2; clear, dot 0, end; the trailer
+    return b;
+}
+
+// A PNG that announces w × h dots and holds the data of one line.
+QByteArray pngHeadOnly(uint32_t w, uint32_t h) {
+    auto be32 = [](uint32_t v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    auto chunk = [&](const QByteArray& typeAndData) {
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(typeAndData.constData()), uInt(typeAndData.size()));
+        return be32(uint32_t(typeAndData.size() - 4)) + typeAndData + be32(uint32_t(crc));
+    };
+    const QByteArray line(1 + 3 * qsizetype(w), '\0');
+    return QByteArray::fromHex("89504E470D0A1A0A") +
+           chunk("IHDR" + be32(w) + be32(h) + QByteArray::fromHex("0802000000")) +
+           chunk("IDAT" + qCompress(line).mid(4)) + chunk("IEND");
+}
+
 QByteArray encoded(const QImage& img, const char* format) {
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -98,13 +136,14 @@ class Pictures : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = {gLangDir, gLangFileName, gLangId, gErrTitle, gErrTexts.E_IC, gErrTexts.E_ITW};
-        dir.write("UtilityLanguage_1033.ini", "[1033]\r\n_Err_FileNotExist=missing file\r\n");
         gLangDir = dir.path();
         gLangFileName = "UtilityLanguage.ini";
         gLangId = "1033";
         gErrTitle = "Error";
         gErrTexts.E_IC = "cannot convert";
         gErrTexts.E_ITW = "too wide";
+        dir.write("UtilityLanguage_1033.ini",
+                  "[1033]\r\n_Err_FileNotExist=missing file\r\nLang_Pic_TooLarge=too large {0} x {1}\r\n");
     }
     void TearDown() override {
         gLangDir = saved[0];
@@ -213,6 +252,64 @@ TEST_F(Pictures, WidthCheck) {
     rec.expect();
     EXPECT_FALSE(CheckBitmapWidth(dir.file("w865.bmp"), 864));
     EXPECT_EQ(lastBox(), "too wide");
+}
+
+// A few bytes can stand for more dots than any label holds: such a picture is
+// refused by its size before its dots are decoded, converted or written.
+TEST_F(Pictures, PictureSizeIsCheckedBeforeConversion) {
+    dir.write("huge.gif", hugeGif(2564, 11520)); // 29.5 million dots
+    dir.write("tall.gif", hugeGif(800, 30000));
+    dir.write("wide.gif", hugeGif(1249, 2));
+    dir.write("w1248.gif", hugeGif(1248, 2));
+    dir.write("w625.gif", hugeGif(625, 2));
+    dir.write("big.png", pngHeadOnly(5000, 5000));
+    dir.write("long.png", pngHeadOnly(1000, 10000));
+    ASSERT_LT(dir.read("huge.gif").size(), 64);
+    const QString tooLarge = "too large %1 x %2";
+    struct {
+        const char* what;
+        std::function<bool()> call;
+        QString box; // empty: converted
+    } cases[] = {
+        {"too wide for the printer",
+         [&] { return ConvertImageToBmp(dir.file("huge.gif"), dir.file("o.bmp"), 1, 1248); }, "too wide"},
+        {"too many dots", [&] { return ConvertImageToBmp(dir.file("huge.gif"), dir.file("o.bmp"), 1); },
+         tooLarge.arg(2564).arg(11520)},
+        {"narrow but too long",
+         [&] { return ConvertImageToBmp(dir.file("tall.gif"), dir.file("o.bmp"), 1, 1248); },
+         tooLarge.arg(800).arg(30000)},
+        {"one dot too wide",
+         [&] { return ConvertImageToBmp(dir.file("wide.gif"), dir.file("o.bmp"), 1, 1248); }, "too wide"},
+        {"as wide as the printer",
+         [&] { return ConvertImageToBmp(dir.file("w1248.gif"), dir.file("o.bmp"), 1, 1248); }, ""},
+        {"too wide once scaled",
+         [&] { return ConvertImageToBmp(dir.file("w625.gif"), dir.file("o.bmp"), 2, 1248); }, "too wide"},
+        {"no room for any width",
+         [&] { return ConvertImageToBmp(dir.file("w625.gif"), dir.file("o.bmp"), 1, 0); }, "too wide"},
+        {"announced by a PNG head",
+         [&] { return ConvertPngToBmp(dir.file("big.png"), dir.file("o.bmp"), 1); },
+         tooLarge.arg(5000).arg(5000)},
+        {"too many dots once scaled",
+         [&] { return ConvertPngToBmp(dir.file("long.png"), dir.file("o.bmp"), 2.0f); },
+         tooLarge.arg(1000).arg(10000)},
+        {"black and white, too many dots once scaled",
+         [&] { return ConvertImageToBmp(dir.file("long.png"), dir.file("o.bmp"), 2.0f); },
+         tooLarge.arg(1000).arg(10000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.file("o.bmp"));
+        rec.boxes.clear();
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(c.call());
+            EXPECT_TRUE(rec.boxes.empty());
+            continue;
+        }
+        rec.expect();
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(lastBox(), c.box);
+        EXPECT_FALSE(QFile::exists(dir.file("o.bmp")));
+    }
 }
 
 TEST_F(Pictures, PcxLinesAreRunLengthCodedOneByOne) {

@@ -100,6 +100,50 @@ TEST(IniFile, ReadsUtf16AndUtf8Bom) {
     EXPECT_EQ(IniFile::read(d.file("le.ini"), "2052", "Caption"), QString::fromUtf8("打印机设置"));
 }
 
+// Half a surrogate pair in a UTF-16 file reads as the replacement character,
+// as the file written back in UTF-8 has it: names stay found after a write.
+TEST(IniFile, Utf16HalfSurrogateReadsAsWrittenBack) {
+    TempDir d;
+    for (const char16_t half : {u'\xDF65', u'\xD83D'}) {
+        const QString name = QStringLiteral("Caf") + QChar(half) + QStringLiteral("x");
+        const QString text = "[" + name + "]\r\nk=v\r\n";
+        QByteArray be("\xFE\xFF");
+        for (QChar c : text)
+            be += char(c.unicode() >> 8), be += char(c.unicode() & 0xFF);
+        d.write("be.ini", be);
+        const QString shown =
+            QStringLiteral("Caf") + QChar(QChar::ReplacementCharacter) + QStringLiteral("x");
+        EXPECT_EQ(IniFile(d.file("be.ini")).sections(), QStringList{shown});
+        ASSERT_TRUE(IniFile::write(d.file("be.ini"), shown, "w", "written"));
+        const IniFile again(d.file("be.ini"));
+        EXPECT_EQ(again.sections(), QStringList{shown});
+        EXPECT_EQ(again.readString(shown, "w"), "written");
+        EXPECT_EQ(again.readString(shown, "k"), "v");
+    }
+}
+
+// A UTF-8 sequence cut off at the end makes the text no UTF-8 (its bytes are
+// read, not dropped); half a UTF-16 character at the end reads as the
+// replacement character.
+TEST(IniFile, SequenceCutOffAtTheEndIsRead) {
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } rows[] = {
+        {"ab\xE4", QString::fromLatin1("ab\xE4")},
+        {"k=caf\xC3", QString::fromLatin1("k=caf\xC3")},
+        {"\x11\x05\xF2", QString::fromLatin1("\x11\x05\xF2")},
+        {"k=caf\xC3\xA9", QString::fromUtf8("k=café")},
+        {QByteArray("\xFE\xFF\x00k\x00", 5), QStringLiteral("k") + QChar(QChar::ReplacementCharacter)},
+        {QByteArray("\xFF\xFEk\x00=", 5), QStringLiteral("k") + QChar(QChar::ReplacementCharacter)},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(IniFile::decodeText(r.bytes), r.text) << r.bytes.toHex().constData();
+    TempDir d;
+    d.write("cut.ini", "[S]\r\nk=caf\xC3");
+    EXPECT_EQ(IniFile::read(d.file("cut.ini"), "S", "k"), QString::fromLatin1("caf\xC3"));
+}
+
 TEST(IniFile, WriteCreatesMissingFile) {
     TempDir d;
     ASSERT_TRUE(IniFile::write(d.file("new.ini"), "S", "k", "v"));

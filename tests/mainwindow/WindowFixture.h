@@ -2,25 +2,27 @@
 // The main window started offscreen against a fixture program folder (the
 // shipped data files), the later subsystems' steps recorded, and a printer
 // simulator on loopback. prepare() runs before the window starts.
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "app/ProtocolGeneration.h"
+#include "app/mdlGlobalVar.h"
+#include "app/mdlQarnVar.h"
+#include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/mdlGlobal.h"
-#include "app/mdlGlobalVar.h"
-#include "app/mdlQarnVar.h"
-#include "startup/uAppCreateF.h"
-#include "catalog/mdlConst_PrtName.h"
-#include "catalog/mdlFtnTable.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/PortStrings.h"
-#include "app/ProtocolGeneration.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "startup/uAppCreateF.h"
 #include "ui_frm_SetTool.h"
 
 #include <QDir>
@@ -110,6 +112,17 @@ protected:
         window->ui->Combobox5->clear();
         window->ui->Combobox5->addItems(names);
     }
+    // True once no job holds the port and no model change is under way: the
+    // jobs' values are applied and their boxes shown (bounded, on events).
+    bool settled(int timeoutMs = 30000) {
+        return SpinUntil([this] { return !PortHolder::instance().held() && !window->ModelChangeRunning(); },
+                         timeoutMs);
+    }
+    // The chosen model applied, its printer query (if any) answered.
+    void applyModel() {
+        window->ApplySelectedModel();
+        ASSERT_TRUE(settled());
+    }
     void pick(const QString& name) {
         window->ui->Combobox5->setCurrentIndex(window->ui->Combobox5->findText(name));
     }
@@ -132,5 +145,5 @@ protected:
     QStringList log;
     TfrmSetTool* window = nullptr;
     QStringList savedArgs;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
 };

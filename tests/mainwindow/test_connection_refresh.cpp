@@ -82,7 +82,7 @@ protected:
         const QString m = neitherListModel();
         models({m});
         pick(m);
-        window->ApplySelectedModel();
+        WindowTest::applyModel();
         log.clear();
         return m;
     }
@@ -200,7 +200,7 @@ TEST_F(Refresh, ModelApplicationShowsTheFirmwareCheckByPermission) {
         models({c.model});
         pick(c.model);
         log.clear();
-        window->ApplySelectedModel();
+        WindowTest::applyModel();
         const int at = log.indexOf("= FirmwareCheck");
         ASSERT_GE(at, c.steps.size());
         EXPECT_EQ(log.mid(at - c.steps.size(), c.steps.size()), c.steps);
@@ -280,7 +280,7 @@ TEST_F(DebugRefresh, AdjustmentsLeaveTheWindowSizeableAcrossModelChanges) {
     window->ApplyDebugModeUi();
     EXPECT_TRUE(sizeable(window));
     const QSize laidOut = window->size();
-    window->ApplySelectedModel(); // lays the window out again
+    WindowTest::applyModel(); // lays the window out again
     EXPECT_TRUE(sizeable(window));
     EXPECT_EQ(window->size(), laidOut);
 }
@@ -295,6 +295,7 @@ TEST_F(DebugRefresh, StartupTimerRunsEveryStepOnce) {
     gQarnVar->DevPrt->PortString = printer.portString();
     window->startupTimer->start();
     window->OnStartupTimer();
+    EXPECT_TRUE(settled());
     EXPECT_FALSE(window->startupTimer->isActive());
     const QStringList expected = {"hint known V5 {0}", "hint newer V5 {0}"};
     EXPECT_EQ(log, expected);
@@ -323,6 +324,7 @@ TEST_F(Refresh, FailureInsideTheRefreshShowsOneTaggedInformationBox) {
     rec.boxes.clear();
     window->startupTimer->start();
     window->OnStartupTimer();
+    EXPECT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(rec.boxes[0].text, GetLangText(gLangFileName, gLangId, "Lang_Word_BreakDown") +

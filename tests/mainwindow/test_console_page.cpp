@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "app/mdlConstLangV.h"
 #include "core/DialogFactory.h"
+#include "printer/PortHolder.h"
 #include "tools/ConsoleEngine.h"
 #include "tools/ConsolePage.h"
 #include "tools/FormCommandTest.h"
@@ -56,8 +57,14 @@ protected:
             t << r.text;
         return t;
     }
-    // Whether the shared handle has an open port: a write of nothing tells.
+    // The console's exchanges run on its worker: wait until nothing is under way.
+    bool settled() const {
+        return SpinUntil([&] { return !page->busy(); });
+    }
+    // Whether the shared handle has an open port: a write of nothing tells
+    // (for whoever holds the port).
     static bool portOpen() {
+        const PortActing acting(PortHolder::instance().owner());
         const uint8_t none = 0;
         return PrtWriteData(&none, 0) == 0;
     }
@@ -142,6 +149,7 @@ TEST_F(ConsolePageTest, ViewsConvertAndSendByLoadMethod) {
         }
         ct->RE1->setPlainText(QString::fromUtf8(r.page));
         ct->btnSend->click();
+        ASSERT_TRUE(settled());
         QList<QByteArray> lines = r.sent.split('\n');
         for (QByteArray& l : lines)
             if (l.endsWith('\r')) l.chop(1);
@@ -211,13 +219,17 @@ TEST_F(ConsolePageTest, RepeatStopsAtItsCountAndShowsIt) {
     EXPECT_FALSE(portOpen());
     EXPECT_TRUE(ct->txtSleepTime->isEnabled()) << "stays enabled while Repeat is ticked";
 
-    // A language change during a run keeps the stop caption.
+    // A language change during a run keeps the stop caption; the model is
+    // not applied again meanwhile (the run holds the port): the busy box.
     ct->Edit3->clear();
     ct->btnSend->click();
+    rec.expect();
     window->ApplyLanguage();
+    EXPECT_EQ(boxTexts().value(0), PortBusyText());
     EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend2"));
     ct->btnSend->click();
     EXPECT_FALSE(page->running());
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(portOpen());
 }
 
@@ -226,10 +238,15 @@ TEST_F(ConsolePageTest, ReadBackAfterSendOnDemandAndSilence) {
     ct->chkSendAndRead->setChecked(true);
     ct->RE1->setPlainText("S");
     ct->btnSend->click();
+    EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend2")) << "Stop while the answer is awaited";
+    ASSERT_TRUE(settled());
     EXPECT_EQ(ct->txtReadData->toPlainText(), "01 02 03 04 ");
+    EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend1"));
 
     printer.setGreeting(hex("01020304"));
+    ASSERT_TRUE(SpinUntil([&] { return ct->btnReadData->isEnabled(); })) << "back once the port is free";
     ct->btnReadData->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(ct->txtReadData->toPlainText(), "01 02 03 04 01 02 03 04  ");
     printer.setGreeting({});
 
@@ -242,6 +259,7 @@ TEST_F(ConsolePageTest, ReadBackAfterSendOnDemandAndSilence) {
     ct->tabCommandPages->setCurrentIndex(1);
     rec.expect();
     ct->btnSend->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{text("_Err_ReadData")});
     EXPECT_TRUE(ct->txtReadData->toPlainText().isEmpty());
     EXPECT_FALSE(portOpen());
@@ -265,6 +283,7 @@ TEST_F(ConsolePageTest, LostPrinterMidRunIsReconnectedOrStopsTheRun) {
     EXPECT_TRUE(page->running());
     ct->btnSend->click();
     EXPECT_FALSE(page->running());
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(rec.boxes.empty());
 
     // Without reconnection the run ends with a message.

@@ -124,6 +124,7 @@ protected:
         models({model});
         pick(model);
         window->Combobox5Change();
+        EXPECT_TRUE(settled());
         // The model keeps the simulator as its port through later applications.
         remember(model, "4", printer.portString());
         SetCurrentPortString(printer.portString());

@@ -33,6 +33,7 @@ protected:
         models({model});
         pick(model);
         window->Combobox5Change();
+        EXPECT_TRUE(settled());
         gPortString = printer.portString(); // after the model change, which picks its own port
     }
 };
@@ -149,16 +150,15 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     for (QToolButton* tb : {window->ui->btnT_Files, window->ui->btnT_Fonts, window->ui->btnT_DownloadCSV,
                             window->ui->btnT_DownPDF, window->ui->btnT_DownloadRFID})
         window->TBClick(tb);
+    // Get is greyed while the download holds the port; called all the same it is refused.
     auto* get = window->findChild<QAbstractButton*>("btnGet");
     ASSERT_NE(get, nullptr);
+    EXPECT_FALSE(get->isEnabled());
     const size_t beforeGet = rec.boxes.size();
-    get->click();
-    ASSERT_TRUE(SpinUntil([&] { return !window->settingsPages->ReadPassRunning(); }, 30000));
-    // A box the pass would post from its thread is queued by now.
-    ASSERT_TRUE(SpinUntil([&] { return rec.boxes.size() > beforeGet; }));
-    QCoreApplication::processEvents();
+    window->settingsPages->btnGetClick();
+    EXPECT_FALSE(window->settingsPages->ReadPassRunning());
     ASSERT_EQ(rec.boxes.size(), beforeGet + 1) << "one box for the refused Get";
-    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy"));
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy"));
     // The language pass leaves the running page's cancel caption.
     window->ApplyLanguage();
     EXPECT_EQ(f.btnDLFile->text(), GetLangText(gLangFileName, gLangId, "FormDownloadFont_btnDownloadCancel"));
@@ -171,12 +171,12 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
             << frames[i].verb.toStdString() << " " << frames[i].word.toStdString();
     EXPECT_EQ(printer.connectionsAccepted(), connections);
     ASSERT_GT(rec.boxes.size(), boxes);
-    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy"));
+    EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy"));
 
     ASSERT_TRUE(SpinUntil(
         [&] {
             return !window->downloadPages->Running() &&
-                   rec.boxes.back().text != GetLangText(gLangFileName, gLangId, "Lang_Xfer_Busy");
+                   rec.boxes.back().text != GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy");
         },
         15000));
     EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "_DownloadSuccess"));

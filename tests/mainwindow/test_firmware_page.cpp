@@ -63,6 +63,7 @@ protected:
         models({model});
         pick(model);
         window->Combobox5Change();          // sets the port the model last used
+        EXPECT_TRUE(settled());
         window->ApplyModelControls(38, 38); // the OTA frame's rule (the fixture records the rules)
         gPortString = printer.portString();
         gQarnVar->DevPrt->PortString = printer.portString();
@@ -85,10 +86,18 @@ protected:
     bool waitIdle(int boundMs = 60000) {
         QElapsedTimer clock;
         clock.start();
-        while ((page().Running() || window->firmwareFrame->Running()) && clock.elapsed() < boundMs)
+        while ((page().Busy() || window->firmwareFrame->Running()) && clock.elapsed() < boundMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
-        return !page().Running() && !window->firmwareFrame->Running();
+        return !page().Busy() && !window->firmwareFrame->Running();
+    }
+    // Until the page's transfer runs (the version read comes first for some models).
+    bool waitRunning(int boundMs = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!page().Running() && page().Busy() && clock.elapsed() < boundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return page().Running();
     }
     QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
     bool locked() const {
@@ -108,10 +117,18 @@ TEST_F(FirmwarePageTest, RawStreamFromTheGroupWithProgressAndTheSuccessBox) {
     choose(dfu().btnSF, files.file("fw_V1.3.0.bin"));
     EXPECT_EQ(QDir::fromNativeSeparators(dfu().txtFileName->text()), files.file("fw_V1.3.0.bin"));
     ASSERT_TRUE(dfu().btnDownload->isEnabled());
+    // The window is locked and the button cancels while the blocks go out (the
+    // version is read before, on a worker as well).
+    bool lockedWhileSending = true;
+    QString caption;
+    QObject::connect(&page().worker(), &TransferWorker::progress, window, [&] {
+        lockedWhileSending = lockedWhileSending && locked();
+        caption = dfu().btnDownload->text();
+    });
     dfu().btnDownload->click();
-    EXPECT_TRUE(locked());
-    EXPECT_EQ(dfu().btnDownload->text(), lang("msgCC"));
     ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(lockedWhileSending);
+    EXPECT_EQ(caption, lang("msgCC"));
     EXPECT_FALSE(locked());
     EXPECT_EQ(dfu().btnDownload->text(), lang("msgDFU"));
     EXPECT_EQ(lastBox(), lang("msgUS") + "\r\n" + lang("msgARP"));
@@ -181,7 +198,7 @@ TEST_F(FirmwarePageTest, CancelAndFailuresGiveTheWindowBack) {
     printer.setFirmwareStartAnswer(std::nullopt);
     page().Timing.firmwareStartIntervalMs = 600000;
     dfu().btnDownload->click();
-    ASSERT_TRUE(page().Running());
+    ASSERT_TRUE(waitRunning(30000));
     ASSERT_TRUE(printer.waitForFrame([](const sim::Frame& f) { return f.word == "update_firmware"; }, 20000))
         << "the start never went out";
     {
@@ -333,6 +350,7 @@ TEST_F(FirmwarePageTest, SwitchToTheTestProgramSaysWhetherTheWordWentOut) {
     use(modelOf("VersionCheck", true));
     printer.clearFrames();
     page().btnSwtToTstPgmClick();
+    ASSERT_TRUE(waitIdle());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(rec.boxes[0].text, lang("msgSRP"));
@@ -348,6 +366,7 @@ TEST_F(FirmwarePageTest, SwitchToTheTestProgramSaysWhetherTheWordWentOut) {
     rec.boxes.clear();
     rec.expect();
     page().btnSwtToTstPgmClick();
+    ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(rec.boxes.empty());
     EXPECT_EQ(rec.boxes.back().text, lang("_Err_WriteData"));
     EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);

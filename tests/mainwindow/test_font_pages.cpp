@@ -22,6 +22,7 @@ protected:
         models({model});
         pick(model);
         window->Combobox5Change();
+        EXPECT_TRUE(settled());
     }
 };
 } // namespace

@@ -1,5 +1,6 @@
 // The main window's language application and the control names of the model
 // rules and the caption table against the real forms.
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/mdlConstLangV.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
@@ -144,10 +146,16 @@ protected:
             gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPrtPort", printer.portString());
         }
     }
+    // No job holds the port and no model change is under way (bounded, on events).
+    bool settled(int timeoutMs = 30000) {
+        return SpinUntil([this] { return !PortHolder::instance().held() && !window->ModelChangeRunning(); },
+                         timeoutMs);
+    }
     // The user picks a model.
     void pickModel(int index) {
         window->ui->Combobox5->setCurrentIndex(index);
         window->Combobox5Change();
+        EXPECT_TRUE(settled());
     }
     QComboBox* langCombo() { return window->uiSystem->cbbLanguageList; }
     void choose(const QString& id) {
@@ -155,6 +163,7 @@ protected:
         ASSERT_GE(i, 0) << id.toStdString();
         langCombo()->setCurrentIndex(i);
         window->cbbLanguageListChange();
+        EXPECT_TRUE(settled());
     }
 
     TempDir app, markers, local;
@@ -162,7 +171,7 @@ protected:
     TfrmSetTool* window = nullptr;
     QStringList savedArgs;
     QStringList models;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
 };
 
 } // namespace
@@ -269,6 +278,7 @@ TEST_F(Language, ChoosingTheShownLanguageChangesNothing) {
     window->ui->btnT2_DownRFID->show();
     langCombo()->setCurrentIndex(index);
     window->cbbLanguageListChange();
+    EXPECT_TRUE(settled());
     EXPECT_EQ(window->uiSystem->btnAbout->text(), "untouched");
     EXPECT_FALSE(window->ui->btnT2_DownRFID->isHidden()) << "no model application";
     EXPECT_TRUE(
@@ -287,10 +297,12 @@ TEST_F(Language, LanguageMissingFromTheIdListLeavesTheComboWithoutSelection) {
     // Position 4 is the remembered one: nothing happens.
     langCombo()->setCurrentIndex(4);
     window->cbbLanguageListChange();
+    EXPECT_TRUE(settled());
     EXPECT_EQ(gLangId, "1033");
     // Any other position changes the language.
     langCombo()->setCurrentIndex(0);
     window->cbbLanguageListChange();
+    EXPECT_TRUE(settled());
     EXPECT_EQ(gLangId, "2052");
 }
 
@@ -299,6 +311,7 @@ TEST_F(Language, NameWithoutIdKeepsTheLanguage) {
     window->langIdList = window->langIdList.mid(0, 2); // fewer ids than names
     langCombo()->setCurrentIndex(5);
     window->cbbLanguageListChange();
+    EXPECT_TRUE(settled());
     EXPECT_EQ(gLangId, "1033");
     EXPECT_EQ(langCombo()->currentIndex(), gLangComboIndex);
 }

@@ -21,19 +21,19 @@ TEST_F(ModelApply, PortTypesByModel) {
     gPortString = printer.portString(); // never opened: the rows below decide before any I/O matters
 
     pick(usbOnly);
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_EQ(portTypes(), QStringList{"USB"});
     EXPECT_EQ(window->ui->cbbPortType->currentText(), "USB");
     EXPECT_EQ(gPortString.get(), "USB");
 
     pick(three);
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_EQ(portTypes(), (QStringList{"USB", "COM", "ETH"}));
     EXPECT_EQ(window->ui->cbbPortType->currentText(), "USB"); // LPT is not offered
     EXPECT_EQ(gPortString.get(), gUsbPortString);
 
     pick(plain);
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_EQ(portTypes(), (QStringList{"USB", "COM", "LPT", "ETH"}));
 }
 
@@ -43,7 +43,7 @@ TEST_F(ModelApply, RememberedPortPerModelAndTheKeptSerialString) {
     models({a});
     remember(a, "2", "COM4,19200,n,8,1,c");
     pick(a);
-    window->ApplySelectedModel(); // the first application: no I/O
+    applyModel(); // the first application: no I/O
     EXPECT_EQ(window->ui->cbbPortType->currentText(), "COM");
     EXPECT_EQ(gPortString.get(), "COM4,19200,n,8,1,c");
     EXPECT_EQ(gComPortString, "COM4,19200,n,8,1,c");
@@ -70,11 +70,11 @@ TEST_F(ModelApply, EditionThatKeepsTheDefaultPortOnTheFirstApplication) {
     gOemCo = "Zelto_WENDAL";
     window->portMemoryHeld = false;
     pick(a);
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_EQ(window->ui->cbbPortType->currentText(), "USB");
     EXPECT_EQ(gPortString.get(), "USB");
     remember(a, "4", printer.portString()); // the first application stored USB
-    window->ApplySelectedModel();           // a later one reads the memory and opens it
+    applyModel();                           // a later one reads the memory and opens it
     EXPECT_EQ(window->ui->cbbPortType->currentText(), "ETH");
     EXPECT_EQ(gPortString.get(), printer.portString());
     EXPECT_EQ(gPortOpen, 0);
@@ -85,13 +85,13 @@ TEST_F(ModelApply, LaterApplicationAsksAVersionQueryPrinter) {
     models({v});
     remember(v, "4", printer.portString());
     pick(v);
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_EQ(ProtocolGen, 1); // from the list
     EXPECT_TRUE(printer.frames().empty());
 
     printer.setText("printer_version", "V10.2");
     printer.setText("dpi", "300");
-    window->ApplySelectedModel();
+    applyModel();
     ASSERT_TRUE(printer.waitForFrames(2, 20000));
     QStringList words;
     for (const auto& f : printer.frames())
@@ -107,7 +107,7 @@ TEST_F(ModelApply, LaterApplicationAsksAVersionQueryPrinter) {
     rec.boxes.clear();
     printer.setRefuseConnections(true);
     gPortOpen = -1;
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_EQ(ProtocolGen, 2);
     EXPECT_FALSE(rec.boxes.empty());
     EXPECT_EQ(gPortOpen, 0);
@@ -118,7 +118,7 @@ TEST_F(ModelApply, OrderOfTheSteps) {
     models({a});
     pick(a);
     log.clear();
-    window->ApplySelectedModel();
+    applyModel();
     const QStringList expected = {
         "DisableSetButton",
         "= ModelNames",
@@ -157,7 +157,7 @@ TEST_F(ModelApply, CustomerCodesKeepTheirNulCharacters) {
     const QString a = neitherListModel();
     models({a});
     pick(a);
-    window->ApplySelectedModel();
+    applyModel();
     const QStringList* list = gQarnVar->Values.List(TValueLists::CustomerCode);
     ASSERT_EQ(list->size(), 2);
     EXPECT_EQ(list->at(0), QString(4, QChar(0)) + "=None");
@@ -165,7 +165,7 @@ TEST_F(ModelApply, CustomerCodesKeepTheirNulCharacters) {
     EXPECT_EQ(list->at(1), "AB12=Shop");
 
     app.write("Number.ini", "[Number]\nNumberCode=1,2\nNumberName=One\n");
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_TRUE(list->isEmpty());
 }
 
@@ -177,6 +177,7 @@ TEST_F(ModelApply, EachModelChangeAddsADiaryTriple) {
     gPortString = printer.portString();
     remember(a, "4", printer.portString());
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     const QString first = diary("PrtInfo_PrtName", "Get_PrtName_BeforeInfo");
     EXPECT_TRUE(first.startsWith("Dt:"));
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
@@ -187,6 +188,7 @@ TEST_F(ModelApply, EachModelChangeAddsADiaryTriple) {
     EXPECT_EQ(window->ui->Combobox5->currentText(), a);
     QThread::msleep(5);
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     EXPECT_NE(diary("PrtInfo_PrtName", "Get_PrtName_BeforeInfo"), first);
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
 
@@ -194,10 +196,12 @@ TEST_F(ModelApply, EachModelChangeAddsADiaryTriple) {
     printer.setRefuseConnections(true);
     rec.boxes.clear();
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     EXPECT_FALSE(rec.boxes.empty()) << "the port's error box";
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Fail");
     printer.setRefuseConnections(false);
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "Succ");
 }
 
@@ -234,7 +238,7 @@ TEST_F(ModelApply, CancelledPortDialogGoesBackToTheTypeInUse) {
         SCOPED_TRACE(std::string(c.port) + " -> " + c.chosen);
         remember(a, c.typeId, c.port);
         window->firstApplyDone = false; // no printer I/O in these rows
-        window->ApplySelectedModel();
+        applyModel();
         agree(c.shown, c.port, "applied");
         window->ui->cbbPortType->setCurrentIndex(window->ui->cbbPortType->findText(c.chosen));
         QPoint dialogCentre;
@@ -251,7 +255,7 @@ TEST_F(ModelApply, CancelledPortDialogGoesBackToTheTypeInUse) {
         EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPortTypeId"), c.typeId);
         EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPrtPort"), c.port);
         window->firstApplyDone = false;
-        window->ApplySelectedModel();
+        applyModel();
         agree(c.shown, c.port, "applied again");
     }
 }
@@ -261,13 +265,13 @@ TEST_F(ModelApply, ChosenTypeWithoutAConfirmedPortOpensThatTypesKeptPort) {
     models({a});
     pick(a);
     remember(a, "2", "COM9,9600,n,8,1,n");
-    window->ApplySelectedModel();
+    applyModel();
     // ETH chosen, its dialog never opened: the model keeps its serial port
     // string under the network type id.
     window->ui->cbbPortType->setCurrentIndex(window->ui->cbbPortType->findText("ETH"));
     EXPECT_EQ(gPortString.get(), gNetPortString);
     window->firstApplyDone = false;
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_EQ(window->ui->cbbPortType->currentText(), "ETH");
     EXPECT_EQ(gPortString.get(), gNetPortString);
     EXPECT_EQ(gNetPortString, "NET,192.168.0.33") << "the serial string is not taken as a network one";

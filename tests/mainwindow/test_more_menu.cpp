@@ -1,5 +1,6 @@
 // The window's firmware version check and its More menu, on the real window
 // against the simulator.
+#include "EventWait.h"
 #include "WindowFixture.h"
 #include "app/FormByte2Str.h"
 #include "app/mdlConstLangV.h"
@@ -13,6 +14,7 @@
 #include "tools/FormTestMain.h"
 #include "tools/MoreMenu.h"
 #include "tools/ToolForms.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 #include "transfer/FrameDownPaperRollKey.h"
 
@@ -78,6 +80,11 @@ protected:
         QAction* a = action(name);
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
+        settle();
+    }
+    // The items' printer work runs on a worker: wait for it, its results and its boxes.
+    static void settle() {
+        ASSERT_TRUE(SpinUntil([] { return ToolJob::active() == 0; }));
     }
     QStringList boxTexts() const {
         QStringList t;
@@ -154,6 +161,7 @@ TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
         return int(QDialog::Rejected);
     });
     dfu.btnChkPrtFwVer->click();
+    ASSERT_TRUE(SpinUntil([&] { return !window->firmwareCheck->run().running(); }));
     EXPECT_EQ(lookup.asked, QStringList{family.first()});
     EXPECT_EQ(offered, QStringList{FillFirst(t("Lang_All_00210068_11"), "1.00.50")});
     EXPECT_EQ(dfu.edtPFwCurrVer->text(), "1.00.48");
@@ -166,6 +174,7 @@ TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
     lookup.fail = true;
     rec.boxes.clear();
     dfu.btnChkPrtFwVer->click();
+    ASSERT_TRUE(SpinUntil([&] { return !window->firmwareCheck->run().running(); }));
     EXPECT_EQ(boxTexts(), QStringList({"ERRNO:20200819_165001,Msg:lookup down", t("Lang_All_00210078_11")}));
     lookup.fail = false;
 
@@ -174,6 +183,7 @@ TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
     printer.setWordFault("version", sim::Fault::silence());
     rec.boxes.clear();
     dfu.btnChkPrtFwVer->click();
+    ASSERT_TRUE(SpinUntil([&] { return !window->firmwareCheck->run().running(); }));
     EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
     EXPECT_TRUE(lookup.asked.isEmpty());
     EXPECT_TRUE(dfu.edtPFwCurrVer->text().isEmpty());
@@ -375,7 +385,8 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     printer.storeFile("labels", "A.PRN", "x");
     trigger("mitemFs_fatfs_format_disk");
     window->moreMenu->btnDumpClick();
-    printer.waitForFrames(2, 20000);
+    settle();
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     EXPECT_EQ(frameWords(), QStringList({"do fs_fatfs_format_disk", "do dump_text"}));
     EXPECT_TRUE(printer.files().empty());
 

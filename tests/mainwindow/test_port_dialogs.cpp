@@ -10,6 +10,7 @@
 #include "ui_FormUsbPort.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -591,4 +592,95 @@ TEST_F(DialogTexts, ParallelDialogNamesItsDeviceOrSaysThereIsNone) {
         EXPECT_TRUE(rec.boxes.back().text.contains(text("FormCOM_lblComNO")));
         EXPECT_NE(rec.boxes.back().text, text("FormCOM_lblComNO")) << "a sentence, not the bare name";
     }
+}
+
+// ---------------------------------------------------------------- reopening
+
+namespace {
+enum class Close { CancelButton, EscKey };
+void closeWithout(TPortDialog& d, QPushButton* cancel, Close how) {
+    if (how == Close::CancelButton)
+        cancel->click();
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_FALSE(d.isVisible());
+    ASSERT_EQ(d.result(), QDialog::Rejected);
+}
+QString shownAddress(const Ui::TfrmNetSet& u) {
+    return u.txtIP1->text() + "." + u.txtIP2->text() + "." + u.txtIP3->text() + "." + u.txtIP4->text() + ":" +
+           u.edtSubnetMask->text();
+}
+} // namespace
+
+TEST_F(DialogTexts, ReopenedAfterCancelOrEscShowsThePortInUseNotWhatWasTyped) {
+    TfrmNetSet net;
+    TfrmRS232Set com;
+    // The model's port type was just switched: nothing of its type remembered yet.
+    remember("M6", "1", "USB");
+    net.SetModelKey("M6");
+    com.SetModelKey("M6");
+    for (Close how : {Close::CancelButton, Close::EscKey}) {
+        SCOPED_TRACE(how == Close::EscKey ? "Esc" : "Cancel");
+        showActive(net);
+        const QString before = shownAddress(*net.ui);
+        net.ui->txtIP1->setFocus();
+        net.ui->txtIP1->selectAll();
+        typeKeys("192.168.9.9");
+        net.ui->edtSubnetMask->setFocus();
+        net.ui->edtSubnetMask->selectAll();
+        QTest::keyClicks(net.ui->edtSubnetMask, QString(1000, '9'));
+        ASSERT_NE(shownAddress(*net.ui), before);
+        closeWithout(net, net.ui->btnIPCancel, how);
+        showActive(net);
+        EXPECT_EQ(shownAddress(*net.ui), before);
+        net.reject();
+
+        showActive(com);
+        const QString offered = com.BuildPortString();
+        choose(com.ui->cbbComNO, "COM5");
+        choose(com.ui->cbbBaudRate, "115200");
+        com.ui->cbbComNO->setFocus();
+        closeWithout(com, com.ui->btnCancel, how);
+        showActive(com);
+        EXPECT_EQ(com.BuildPortString(), offered);
+        com.reject();
+    }
+    EXPECT_EQ(stored("M6_LastPrtPort"), "USB");
+    EXPECT_EQ(gPortString.get(), "USB");
+}
+
+TEST_F(NetDialog, PresetFromThePortInUseWhenTheModelRemembersNoNetworkPort) {
+    auto& u = *dlg->ui;
+    // Type switched to ETH: the kept network port is in use, the model remembers its old port.
+    remember("M2", "4", "USB");
+    gPortString = "NET,127.0.0.7,9107";
+    dlg->FormShow();
+    EXPECT_EQ(shownAddress(u), "127.0.0.7:9107");
+    // The model's own remembered network port comes first.
+    remember("M2", "4", "NET,127.0.0.5,9101");
+    dlg->FormShow();
+    EXPECT_EQ(shownAddress(u), "127.0.0.5:9101");
+    // Neither is a network port: the edits keep what they show.
+    remember("M2", "1", "USB");
+    gPortString = "USB";
+    dlg->FormShow();
+    EXPECT_EQ(shownAddress(u), "127.0.0.5:9101");
+}
+
+TEST_F(NetDialog, PortFieldTakesAtMostFiveDigits) {
+    auto& u = *dlg->ui;
+    showActive(*dlg);
+    u.edtSubnetMask->setFocus();
+    u.edtSubnetMask->selectAll();
+    QTest::keyClicks(u.edtSubnetMask, "1234567");
+    EXPECT_EQ(u.edtSubnetMask->text(), "12345");
+    u.edtSubnetMask->selectAll();
+    QApplication::clipboard()->setText(QString(1000, '9'));
+    QTest::keySequence(u.edtSubnetMask, QKeySequence::Paste);
+    EXPECT_EQ(u.edtSubnetMask->text(), "99999");
+    dlg->reject();
+    // A remembered port longer than the field is not shown cut: no preset.
+    remember("M2", "4", "NET,127.0.0.5,123456");
+    dlg->FormShow();
+    EXPECT_EQ(shownAddress(u), "10.0.20.222:9100");
 }

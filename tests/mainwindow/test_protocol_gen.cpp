@@ -52,7 +52,7 @@ TEST(GenerationLists, FirstApplicationFromTheListsAlone) {
 
 class GenerationSim : public ConnFixture {
 protected:
-    explicit GenerationSim(int generation = 2) : printer("SIM-200", generation) {}
+    explicit GenerationSim(int generation = 2) : printer("SIM-200", generation, sim::kBare) {}
     void SetUp() override {
         ConnFixture::SetUp();
         sim::loadDefaultState(printer);
@@ -77,7 +77,7 @@ protected:
             w << QString::fromLatin1(f.verb + " " + f.word);
         return w;
     }
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
 };
 
 TEST_F(GenerationSim, VersionAnswerDecides) {

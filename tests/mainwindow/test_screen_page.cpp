@@ -7,6 +7,7 @@
 #include "core/DialogFactory.h"
 #include "core/mdlFunction.h"
 #include "transfer/FirmwarePage.h"
+#include "printer/PortHolder.h"
 #include "transfer/ScreenFilePage.h"
 
 #include "ui_PageDFU.h"
@@ -258,6 +259,7 @@ TEST_F(ScreenPageTest, LogoDeletion) {
     EXPECT_TRUE(printer.frames().empty());
     dfu().Edit2->setText("5");
     dfu().Button5->click();
+    ASSERT_TRUE(waitFor([&] { return !page().Busy(); }));
     EXPECT_EQ(lastBox(), lang("msgDS"));
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
@@ -286,7 +288,10 @@ TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
     // Silent for ten minutes: the download is still running at the cancel,
     // however long the language pass takes.
     page().Timing.screenStatusSilenceMs = 600000;
+    // What the window does at its start is over: the port is free for the download.
+    ASSERT_TRUE(waitFor([] { return !PortHolder::instance().held(); }));
     dfu().Button4->click();
+    ASSERT_TRUE(page().Running()) << lastBox().toStdString();
     window->ApplyLanguage();
     EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
     dfu().Button4->click();

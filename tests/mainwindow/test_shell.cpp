@@ -298,7 +298,7 @@ TEST_F(Shell, DebugMarkerTurnsTheDplWordsIntoControlCodes) {
 }
 
 TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     sim::loadDefaultState(printer);
     ASSERT_TRUE(printer.start(0));
     start();
@@ -524,6 +524,8 @@ TEST_F(Shell, TheProductionLineButtonOpensTheIdentityDialog) {
         return 0;
     });
     window->uiConfig->Button9->click();
+    // The generation is asked on a worker first; the dialog opens after.
+    ASSERT_TRUE(SpinUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, "TForm5");
     EXPECT_TRUE(rec.boxes.empty());
 }

@@ -24,6 +24,7 @@ TEST_F(ToolPanels, PrinterPanelReadsIntoTheWindowsControls) {
     models({model});
     pick(model);
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     gPortString = printer.portString();
     printer.setText("version", "V7.7.7");
 
@@ -55,6 +56,7 @@ TEST_F(ToolPanels, DplConsoleButtonsStayHiddenThroughModelAndLanguage) {
     models({model});
     pick(model);
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     for (QPushButton* b : buttons)
         EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
     for (QPushButton* b : buttons)
@@ -73,6 +75,7 @@ TEST_F(ToolPanels, TestPageLaidOutOnTheWindowForTheModel) {
     models({station, other});
     pick(station);
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     // The shown buttons fill the grid in order, two a row, none left over from an earlier model.
     QList<QWidget*> shownButtons;
     for (const QString& name : TestPageButtons())
@@ -92,6 +95,7 @@ TEST_F(ToolPanels, TestPageLaidOutOnTheWindowForTheModel) {
     EXPECT_FALSE(window->findChild<QWidget*>("btnPrintLast")->isHidden());
     pick(other);
     window->Combobox5Change();
+    EXPECT_TRUE(settled());
     for (const char* gone :
          {"btnMesTest", "btnLabelTest1", "btnLabelTest2", "btnLightprint", "btnPrintLast", "Button3"})
         EXPECT_TRUE(window->findChild<QWidget*>(gone)->isHidden()) << gone;

@@ -53,7 +53,7 @@ void row(const char* name, const std::vector<QByteArray>& words) {
 } // namespace
 
 int main() {
-    sim::PrinterSim printer("SIM-200", 1);
+    sim::PrinterSim printer("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(printer);
     for (uint16_t id = kFirstId; id < kEndId; ++id)
         printer.setKey(id, QByteArray("\x04\x00", 2));

@@ -24,7 +24,7 @@ namespace {
 // open on it and a device object on the same handle.
 class AnswerWait : public ::testing::Test {
 protected:
-    AnswerWait() : printer("SIM-200", 1) {}
+    AnswerWait() : printer("SIM-200", 1, sim::kBare) {}
     void SetUp() override {
         sim::loadDefaultState(printer);
         ASSERT_TRUE(printer.start(0));
@@ -79,7 +79,7 @@ protected:
         return QStringLiteral("%1 ").arg(r) + v;
     }
 
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     RecordingNotifier rec;
     TDevPrt dev;
 };
@@ -125,7 +125,7 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
         {"GetKeyWord, gap 5 ms", false, key(202, Fault::splitAt(1, 5)), [] { return keyWord(202); },
          "2 ok1 258"},
         {"GetKeyWord, rest late", false, key(202, Fault::splitHeld(1)), [] { return keyWord(202); },
-         "1 ok0 30583", 1},
+         "1 ok0 2", 1}, // the one byte that came is the value; ok stays 0
         {"GetKeyDword, gap 5 ms", false, key(108, Fault::splitAt(1, 5)), [] { return keyDword(108); },
          "4 ok1 9600"},
         {"GetKeyDword, rest late", false, key(108, Fault::splitHeld(1)), [] { return keyDword(108); },

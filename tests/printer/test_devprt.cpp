@@ -8,6 +8,7 @@
 #include "core/DebugLog.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/FrameValue.h"
 #include "printer/KeyCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -35,7 +36,7 @@ QString ModelWith(const char* key) {
 
 class DevPrtSim : public ::testing::Test {
 protected:
-    explicit DevPrtSim(int generation = 2) : printer("SIM-200", generation) {}
+    explicit DevPrtSim(int generation = 2) : printer("SIM-200", generation, sim::kBare) {}
     void SetUp() override {
         ProtocolGen = generation() == 1 ? 1 : 2;
         gNumericModePermitted = 0;
@@ -69,7 +70,7 @@ protected:
     }
 
     TempDir dir;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     RecordingNotifier rec;
     std::unique_ptr<TQarnVar> q;
     TDevPrt* dev = nullptr;
@@ -219,6 +220,44 @@ TEST_F(DevPrtSim, TextGettersAndSetters) {
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0].bytes, P + "setval \"bt_switch\" \" off\"\r\n");
     EXPECT_EQ(dev->PortOpenFlag, 0);
+}
+
+TEST_F(DevPrtSim, ATextValueThatWouldEndTheFrameIsRefusedWhole) {
+    const struct {
+        const char* what;
+        QString value;
+    } refused[] = {
+        {"double quote", QStringLiteral("SN12\" x=\"1")},
+        {"CR", QStringLiteral("AB\rCD")},
+        {"LF", QStringLiteral("AB\nsetval \"x\"")},
+        {"NUL", QString(QStringLiteral("AB")) + QChar(0) + QStringLiteral("CD")},
+        {"quote alone", QStringLiteral("\"")},
+    };
+    ASSERT_TRUE(dev->OpenPort(false));
+    printer.clearFrames();
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_FALSE(IsFrameValue(r.value));
+        EXPECT_FALSE(IsFrameValue(r.value.toLatin1()));
+        EXPECT_EQ(dev->SetVal(dev->WBtSvcMask, r.value), TDevPrt::kValueRefused);
+    }
+    EXPECT_TRUE(dev->ClosePort(false));
+    // The typed setter refuses it before its port opens.
+    const int connections = printer.connectionsAccepted();
+    for (const auto& r : refused)
+        EXPECT_EQ(dev->SetBtSvcMask(true, r.value), 0) << r.what;
+    EXPECT_EQ(printer.connectionsAccepted(), connections);
+    EXPECT_EQ(dev->PortOpenFlag, 0);
+    EXPECT_TRUE(printer.frames().empty());
+
+    // Blanks, apostrophes, tabs and letters of the code page go out as they are.
+    const QString fine = QStringLiteral("it's\ta 0x1F \u00e9");
+    EXPECT_TRUE(IsFrameValue(fine));
+    EXPECT_EQ(dev->SetBtSvcMask(true, fine), 1);
+    const auto f = received(1);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].bytes, P + "setval \"bt_svcmask\" \"it's\ta 0x1F \xE9\"\r\n");
+    EXPECT_TRUE(rec.boxes.empty());
 }
 
 TEST_F(DevPrtSim, EthSwitchWordFollowsTheFeature) {

@@ -59,7 +59,7 @@ protected:
         gPortString = "USB";
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
-    sim::PrinterSim sim;
+    sim::PrinterSim sim{sim::kBare};
     TempDir runtime;
     QByteArray m_oldRuntime;
 };

@@ -1,6 +1,7 @@
 // Port binding: shared handle, opens and closes with the task lock, timed
 // reads, draining, and the open-failed box. Loopback only.
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 
 #include "EventWait.h"
@@ -259,10 +260,12 @@ TEST_F(PrtPort, AHeldPortOpensOnlyOnTheTransfersOwnThreads) {
     server.serve();
     openOn(server); // the transfer's connection
     ASSERT_TRUE(server.waitAccepted(1));
-    HoldPortForTransfer(true);
+    int transfer = 0; // the transfer's hold, taken for its worker threads
+    ASSERT_TRUE(PortHolder::instance().take(&transfer, false));
     struct Release {
-        ~Release() { HoldPortForTransfer(false); }
-    } release;
+        int* owner;
+        ~Release() { PortHolder::instance().give(owner); }
+    } release{&transfer};
     RecordingNotifier rec;
     rec.allowAll();
     gWarnTitle = "Warning";
@@ -277,27 +280,39 @@ TEST_F(PrtPort, AHeldPortOpensOnlyOnTheTransfersOwnThreads) {
     ASSERT_EQ(rec.boxes.size(), 3u);
     for (const auto& b : rec.boxes)
         EXPECT_EQ(b.icon, MsgIcon::Warning);
-    // The transfer's connection is untouched and still answers.
-    send("ping");
+    // Nor may a stray thread write or read between the transfer's frames.
+    const uint8_t stray[] = {'x'};
+    EXPECT_EQ(PrtWriteData(stray, 1), kPortHeldResult);
     uint8_t buf[4] = {};
-    int got = 0;
-    PrtReadDataTimeout(buf, 4, got, 10, 20);
-    EXPECT_EQ(got, 4);
-    EXPECT_EQ(server.accepted(), 1);
+    int got = 1;
+    EXPECT_EQ(PrtReadData(buf, 4, got), kPortHeldResult);
+    EXPECT_EQ(got, 0);
+    {
+        // The transfer's connection is untouched and still answers its own thread.
+        const PortActing self(&transfer);
+        send("ping");
+        PrtReadDataTimeout(buf, 4, got, 10, 20);
+        EXPECT_EQ(got, 4);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 4), "ping") << "the stray byte stayed off the wire";
+        EXPECT_EQ(server.accepted(), 1);
+        ClosePort();
+    }
 
     // A thread of the transfer opens as usual.
-    ClosePort();
     bool opened = false;
     std::thread([&] {
-        const TransferPortThread own;
+        const PortActing own(&transfer);
         QString error;
         opened = OpenCurrentPortEx(error, false);
     }).join();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(server.waitAccepted(2));
-    ClosePort();
+    {
+        const PortActing self(&transfer);
+        ClosePort();
+    }
     // Free again once the transfer ends.
-    HoldPortForTransfer(false);
+    PortHolder::instance().give(&transfer);
     EXPECT_TRUE(OpenCurrentPort());
     EXPECT_TRUE(server.waitAccepted(3));
     EXPECT_EQ(rec.boxes.size(), 3u);

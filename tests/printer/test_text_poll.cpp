@@ -15,7 +15,7 @@ namespace {
 
 class SimPort : public ::testing::Test {
 protected:
-    explicit SimPort(int generation = 2) : printer("SIM-200", generation) {}
+    explicit SimPort(int generation = 2) : printer("SIM-200", generation, sim::kBare) {}
     void SetUp() override {
         sim::loadDefaultState(printer);
         ASSERT_TRUE(printer.start(0));
@@ -38,7 +38,7 @@ protected:
             out.push_back(f.bytes);
         return out;
     }
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     RecordingNotifier rec;
 };
 
@@ -163,11 +163,31 @@ TEST_F(SimKeyPort, GettersAndOkFlags) {
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(w, 0x0102);
 
-    printer.pushFault(sim::Fault::shortAnswer(1));
-    w = 0x7777;
-    GetKeyWord(kvtWord, ok, 1, 202, w, false);
-    EXPECT_EQ(ok, 0); // a short answer is not a value
-    EXPECT_EQ(w, 0x7777);
+    // One byte of a 16-bit value: that byte is the value, whatever the variable
+    // held, and the ok flag stays 0; the result is the byte count.
+    const struct {
+        const char* what;
+        QByteArray key;
+        uint16_t before;
+    } shortAnswers[] = {
+        {"07 into a variable of 258", QByteArray("\x07\x01", 2), 258},
+        {"07 into 0xFFFF", QByteArray("\x07\xFF", 2), 0xFFFF},
+        {"FF into 0", QByteArray("\xFF\x01", 2), 0},
+    };
+    for (const auto& c : shortAnswers) {
+        for (const bool raw : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (raw ? " (raw)" : ""));
+            printer.setKey(202, c.key);
+            printer.pushFault(sim::Fault::shortAnswer(1));
+            ok = 9;
+            w = c.before;
+            const int n = raw ? GetKeyWordRaw(kvtWord, ok, 1, 202, w, false)
+                              : GetKeyWord(kvtWord, ok, 1, 202, w, false);
+            EXPECT_EQ(n, 1);
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(w, uint8_t(c.key[0]));
+        }
+    }
 
     printer.setKey(104, QByteArray("Name\0\0\0", 7));
     QString text;

@@ -17,7 +17,7 @@
 class SimPageTest : public ::testing::Test {
 protected:
     void start(int generation, sim::SettingsProfile profile) {
-        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation);
+        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation, sim::kBare);
         sim::loadDefaultState(*printer);
         sim::loadSettingsPrinter(*printer, profile);
         ASSERT_TRUE(printer->start(0));

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     } rows[] = {{2, true}, {2, false}, {1, false}};
     for (const Row& row : rows) {
         const int generation = row.generation;
-        sim::PrinterSim printer("SIM-200", generation);
+        sim::PrinterSim printer("SIM-200", generation, sim::kBare);
         printer.setTextEndsWithNul(row.nul);
         sim::loadDefaultState(printer);
         sim::loadSettingsPrinter(printer, generation == 1 ? sim::SettingsProfile::Gen1

@@ -7,6 +7,7 @@
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlFtnTable.h"
 #include "core/DebugLog.h"
+#include "core/mdlFunction.h"
 #include "mainwindow/WindowFixture.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/SettingsPages.h"
@@ -249,4 +250,71 @@ TEST_F(LayoutWindow, UserCodeRowsFollowTheSetAReadPutOnThePageAtTheTimersTick) {
     ASSERT_TRUE(SpinUntil([&] { return !user.SohValue->isHidden(); }, 30000));
     EXPECT_EQ(user.SohValue->text(), "01");
     EXPECT_FALSE(timer->isActive()) << "one tick";
+}
+
+namespace {
+
+// The whole model application with the window's own steps (rules, rows, layout).
+class AppliedLayoutWindow : public LayoutWindow {
+protected:
+    void prepare() override { SetModelApplySteps(nullptr); }
+    void apply(const QString& model) {
+        ASSERT_FALSE(model.isEmpty());
+        models({model});
+        pick(model);
+        window->ApplySelectedModel();
+    }
+    // The input controls a tab shows: its rows.
+    static int shownRows(QWidget* tab) {
+        int n = 0;
+        for (QWidget* c : tab->findChildren<QWidget*>())
+            if ((qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c)) && c->isVisibleTo(tab)) ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(AppliedLayoutWindow, SecondSettingsTabIsShownOnlyWithRowsAndTheFirstSaysSoInItsCaption) {
+    auto* tabs = w<QTabWidget>("stbSS");
+    QWidget* first = w<QWidget>("tabComSet");
+    QWidget* second = w<QWidget>("tabComSet2");
+    const QString basic = GetLangText(gLangFileName, gLangId, "stbSS_tabComSet");
+    QString withRows;
+    for (const QString& m : ListModels(LocalModelList(SpRole::TextCutterType)))
+        if (ModelInList(m, LocalModelList("SecondPage"))) withRows = m;
+    const struct {
+        QString model;
+        bool shown;
+    } cases[] = {{"BRI-803 BT", false}, {withRows, true}, {"BRI-803 BT", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model.toStdString());
+        ASSERT_TRUE(ModelInList(c.model, LocalModelList("SecondPage")));
+        apply(c.model);
+        EXPECT_EQ(tabs->isTabVisible(tabs->indexOf(second)), c.shown);
+        EXPECT_EQ(shownRows(second) > 0, c.shown);
+        EXPECT_EQ(tabs->tabText(tabs->indexOf(first)), c.shown ? basic + " 1/2" : basic);
+    }
+}
+
+TEST_F(AppliedLayoutWindow, OtherTabCaptionsAreLabelsWithTheirTexts) {
+    apply("BRI-803 BT");
+    QWidget* other = w<QWidget>("tabOtherA");
+    const std::pair<const char*, const char*> captions[] = {{"edtlbl_CharSet", "lblCodepage"},
+                                                            {"edtlbl_Codepage", "lblPrintCodepage"}};
+    for (const auto& [name, key] : captions) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(w<QLineEdit>(name), nullptr) << "a caption is no text box";
+        auto* label = w<QLabel>(name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisibleTo(other));
+        EXPECT_FALSE(label->text().trimmed().isEmpty());
+        EXPECT_EQ(label->text(), GetLangText(gLangFileName, gLangId, key));
+    }
+    // Nothing on the tab takes typing but its values.
+    for (QLineEdit* e : other->findChildren<QLineEdit*>()) {
+        if (e->isVisibleTo(other) && !e->parent()->inherits("QComboBox")) {
+            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        }
+    }
 }

@@ -604,7 +604,7 @@ protected:
         models({model});
         pick(model);
         remember(model, "4", printer.portString());
-        window->ApplySelectedModel();
+        applyModel();
         printer.clearFrames();
     }
     QByteArray debugLog() const {
@@ -727,6 +727,7 @@ TEST_F(NetPass, AnOctetOrPortOutOfRangeStopsTheSetOnlyWhenItWouldBeSent) {
         rec.boxes.clear();
         printer.clearFrames();
         pages().SetParam(7);
+        EXPECT_TRUE(settled());
         if (row.refusedBy) {
             EXPECT_TRUE(printer.frames().empty()) << row.name;
             ASSERT_EQ(rec.boxes.size(), 1u) << row.name;
@@ -760,6 +761,7 @@ TEST_F(NetPass, BluetoothReadAppliesTheSwitchRuleAlsoWhenTheSwitchIsNotAsked) {
         }
         w<QLineEdit>("txtBTName")->setEnabled(shown != 0); // the opposite of what the rule gives
         pages().readParam(6);
+        EXPECT_TRUE(settled());
         EXPECT_EQ(w<QLineEdit>("txtBTName")->isEnabled(), shown == 0) << shown;
         EXPECT_EQ(w<QLineEdit>("txtBTPWD")->isEnabled(), shown == 0) << shown;
     }
@@ -771,11 +773,12 @@ TEST_F(NetPass, DebugLogHoldsNeitherThePinNorItsBytesAfterGetAndSet) {
     printer.setText("bt_pwd", "4711");
     use(modelWith({FTNNo_Bluetooth_0_Pwd}));
     pages().btnGetClick();
-    QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), 20000);
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 30000));
     EXPECT_EQ(w<QLineEdit>("txtBTPWD")->text(), "4711");
     rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
     w<QLineEdit>("txtBTPWD")->setText("8a2z");
     pages().btnSetClick();
+    EXPECT_TRUE(settled());
     EXPECT_TRUE(SyncFrames(printer));
     EXPECT_EQ(printer.text("bt_pwd"), "8a2z");
     const QByteArray log = debugLog();

@@ -115,9 +115,13 @@ protected:
     SettingsPages& pages() { return *window->settingsPages; }
     QString lang(const char* key) const { return GetLangText(gLangFileName, gLangId, key); }
 
-    // Values the validators take in millimetres, different for each variant.
-    static QString valueFor(const ParamField& f, int variant, int i) {
+    // Values the validators take in millimetres and the edits' ranges hold, different for each variant.
+    QString valueFor(const ParamField& f, int variant, int i) {
         const QString control = QString::fromLatin1(f.control);
+        if (const auto r = ClampRangeFor(control, pages().Context()); r && r->clamp) {
+            const long long low = qRound64(r->min), span = qRound64(r->max) - low + 1;
+            return QString::number(low + (variant * 10 + i % 7) % span);
+        }
         for (const auto& [name, kind] : EditInputKinds()) {
             if (name != control) continue;
             switch (kind) {
@@ -312,7 +316,19 @@ TEST_F(ParamFileTest, BadFilesChangeNothingAndNameTheLineOrTheKey) {
         const char* hidden = nullptr;
     } cases[] = {
         {"list key missing", "_Speed", nullptr, "_Speed"},
+        {"text key missing", "_Density", nullptr, "_Density"},
+        {"serial key missing", "_DataBits", nullptr, "_DataBits"},
+        {"retreat key missing", "cmbCutterRetreat", nullptr, "cmbCutterRetreat"},
+        {"model key missing", "_PrintMode", nullptr, "_PrintMode"},
+        {"unit key missing", "_Unit", nullptr, "_Unit"},
         {"letters as an index", "_Speed", "abc", "_Speed=abc"},
+        {"index past the list", "_Speed", "77", "_Speed=77"},
+        {"index just past the list", "_DControlCodes", "6", "_DControlCodes=6"},
+        {"empty retreat", "cmbCutterRetreat", "", "cmbCutterRetreat="},
+        {"density past its range", "_Density", "999", "_Density=999"},
+        {"second density past its range", "page2_txtl2Density", "9", "page2_txtl2Density=9"},
+        {"offset past its range", "page2_txt2HorizontalOffset", "-31", "page2_txt2HorizontalOffset=-31"},
+        {"unit of another name", "_Unit", "cm", "_Unit=cm"},
         {"empty index", "_Parity", "", "_Parity="},
         {"index below -1", "_Ribbon", "-2", "_Ribbon=-2"},
         {"index beyond int", "_WMOD", "99999999999", "_WMOD=99999999999"},
@@ -347,30 +363,83 @@ TEST_F(ParamFileTest, BadFilesChangeNothingAndNameTheLineOrTheKey) {
     }
 }
 
-TEST_F(ParamFileTest, IndexRulesOfTheRetreatTheControlCodesAndOutOfRangeItems) {
+TEST_F(ParamFileTest, ARefusedValueNamesWhatItsFieldAccepts) {
     showVariant(1);
+    const QString good = save("good.prt");
+    const auto range = [this](const char* low, const char* high) {
+        return lang("Lang_Word_ValueRange").replace("{0}", low).replace("{1}", high);
+    };
+    const struct {
+        const char *key, *value;
+        QString accepted;
+    } cases[] = {
+        {"_Speed", "77", range("-1", "5")},
+        {"_Buzzer", "6", range("-1", "5")},
+        {"page2_txtl2Density", "0", range("1", "5")},
+        {"page2_txt2HeatTime", "151", range("50", "150")},
+        {"_Unit", "cm", "mm, inch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString path = dir.file(QStringLiteral("bad.prt"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        ASSERT_TRUE(IniFile::write(path, "ParaConfig", c.key, c.value));
+        rec.boxes.clear();
+        load(path);
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        const QString expected = lang("Lang_Word_PrtFileNotAccepted")
+                                     .replace("{0}", QString::number(kFileKeys.indexOf(c.key) + 2))
+                                     .replace("{1}", QString::fromLatin1(c.key) + "=" + c.value)
+                                     .replace("{2}", QDir::toNativeSeparators(path))
+                                     .replace("{3}", c.accepted);
+        EXPECT_EQ(lastBox(), expected);
+    }
+}
+
+TEST_F(ParamFileTest, AFileWithoutSettingsIsNotCalledAnotherModels) {
+    showVariant(1);
+    const Shown before = shown();
+    QByteArray noise(512, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 131 + 7) % 256);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"random bytes", noise},
+        {"another INI file", "[Other]\r\n_PrintMode=M-1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("x.prt", c.bytes);
+        rec.boxes.clear();
+        load(dir.file("x.prt"));
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(
+            lastBox(),
+            lang("Lang_Word_PrtFileNotSettings").replace("{0}", QDir::toNativeSeparators(dir.file("x.prt"))));
+        EXPECT_NE(lastBox(), lang("PrintCfgSame"));
+        EXPECT_EQ(shown(), before);
+    }
+}
+
+TEST_F(ParamFileTest, AListWithNothingChosenLoadsAsNothingChosen) {
+    showVariant(1);
+    w<QComboBox>("cmbFlowControl")->setCurrentIndex(-1);
+    w<QComboBox>("cmbCutterRetreat")->setCurrentIndex(-1);
     const QString path = save();
-    ASSERT_TRUE(IniFile(path).eraseKey("ParaConfig", "cmbCutterRetreat"));
-    ASSERT_TRUE(IniFile::write(path, "ParaConfig", "_DControlCodes", QString::number(kItems)));
-    ASSERT_TRUE(IniFile::write(path, "ParaConfig", "_Buzzer", QString::number(kItems)));
-    ASSERT_TRUE(IniFile::write(path, "ParaConfig", "_Flow", "-1"));
+    EXPECT_EQ(IniFile(path).readString("ParaConfig", "_Flow"), "-1");
     showVariant(2);
-    const int codes = w<QComboBox>("cmbDControlCodes")->currentIndex();
     load(path);
-    EXPECT_EQ(w<QComboBox>("cmbCutterRetreat")->currentIndex(), 0) << "missing: first item";
-    EXPECT_EQ(w<QComboBox>("cmbDControlCodes")->currentIndex(), codes) << "beyond its items: kept";
-    EXPECT_EQ(w<QComboBox>("cmbBuzzerVolume")->currentIndex(), -1) << "beyond its items: none";
     EXPECT_EQ(w<QComboBox>("cmbFlowControl")->currentIndex(), -1);
+    EXPECT_EQ(w<QComboBox>("cmbCutterRetreat")->currentIndex(), -1);
     EXPECT_TRUE(rec.boxes.empty()) << lastBox().toStdString();
 }
 
 TEST_F(ParamFileTest, SecretsTable) {
     const QString path = dir.file("s.prt");
-    const auto otherFieldsOf = [](Shown s) {
-        s.fields.remove("txtBTPWD");
-        s.fields.remove("txtWPWD");
-        return s;
-    };
     // A clear entry of an earlier save loads as it is; the next save seals it.
     showVariant(1);
     save("s.prt");
@@ -384,26 +453,47 @@ TEST_F(ParamFileTest, SecretsTable) {
     EXPECT_FALSE(dir.read("s.prt").contains("legacy key"));
     EXPECT_FALSE(dir.read("s.prt").contains("12ab"));
 
-    // Sealed under another user's key: empty secrets, every other field loads.
-    const Shown saved = shown();
+    EXPECT_TRUE(rec.boxes.empty()) << lastBox().toStdString();
+    const auto refusedFor = [&](const char* key) {
+        return lang("Lang_Word_PrtFileSecretNotOpened")
+            .replace("{0}", key)
+            .replace("{1}", QDir::toNativeSeparators(path));
+    };
+
+    // Sealed under another user's key: refused by the first secret's name, nothing changes.
     setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("other/secret.key")));
     showVariant(3);
+    Shown before = shown();
     load(path);
-    EXPECT_EQ(w<QLineEdit>("txtBTPWD")->text(), "");
-    EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "");
-    EXPECT_EQ(otherFieldsOf(shown()), otherFieldsOf(saved));
+    EXPECT_EQ(shown(), before);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(lastBox(), refusedFor("_BTPWD"));
 
-    // A flipped byte reads empty, the other secret still opens.
+    // A flipped byte of one secret: refused by its name, though the other opens.
     setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("keys/secret.key")));
     QString sealed = IniFile(path).readString("ParaConfig", "_WPWD");
     QByteArray raw = QByteArray::fromBase64(sealed.mid(kMarker.size()).toLatin1());
     raw[14] = char(raw[14] ^ 0x40);
     ASSERT_TRUE(IniFile::write(path, "ParaConfig", "_WPWD", kMarker + QString::fromLatin1(raw.toBase64())));
     showVariant(3);
+    before = shown();
+    rec.boxes.clear();
     load(path);
-    EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "");
-    EXPECT_EQ(w<QLineEdit>("txtBTPWD")->text(), "12ab");
-    EXPECT_EQ(otherFieldsOf(shown()), otherFieldsOf(saved));
+    EXPECT_EQ(shown(), before);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(lastBox(), refusedFor("_WPWD"));
+    EXPECT_FALSE(lastBox().contains("legacy key"));
+
+    // Sealed secrets that open load with every other field.
+    showVariant(1);
+    w<QLineEdit>("txtBTPWD")->setText("12ab");
+    w<QLineEdit>("txtWPWD")->setText("legacy key");
+    save("s.prt");
+    const Shown resaved = shown();
+    showVariant(3);
+    rec.boxes.clear();
+    load(path);
+    EXPECT_EQ(shown(), resaved);
     EXPECT_TRUE(rec.boxes.empty()) << lastBox().toStdString();
 }
 
@@ -604,11 +694,12 @@ TEST_F(FactoryDefaults, ChoosingAModelPutsItsDefaultSettingsOnThePages) {
     ASSERT_FALSE(model.isEmpty());
     models({model});
     pick(model);
-    showVariant(1);
+    window->ApplySelectedModel(); // the pages hold the model's own lists
+    const QString ip = QStringLiteral("85");
+    w<QLineEdit>("txtIP3")->setText(ip);
     ASSERT_TRUE(pages().SaveDefaultSettings(model));
-    const QString ip = w<QLineEdit>("txtIP3")->text();
     w<QLineEdit>("txtIP3")->setText("1");
-    window->ApplySelectedModel();
+    applyModel();
     EXPECT_TRUE(log.contains("LoadDefaultSettings " + model)) << log.join(", ").toStdString();
     EXPECT_EQ(w<QLineEdit>("txtIP3")->text(), ip);
 }

@@ -13,6 +13,7 @@
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
 #include "printer/PauseScale.h"
+#include "printer/PortHolder.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
@@ -69,7 +70,7 @@ protected:
         pick(model);
         // The model remembers the printer's network port, as after the port dialog.
         remember(model, "4", p.portString());
-        window->ApplySelectedModel();
+        applyModel();
         ASSERT_EQ(gPortString.get(), p.portString());
         p.clearFrames();
     }
@@ -87,6 +88,12 @@ protected:
             return int(QDialog::Accepted);
         });
         pages().btnSetClick();
+        ASSERT_TRUE(settled());
+    }
+    // A group's button or a page button, and its job to its end.
+    void click(const char* button) {
+        w<QPushButton>(button)->click();
+        ASSERT_TRUE(settled());
     }
     // The frames as short texts: "getval w", "setval w v", "getkey 0xID", "setkey 0xID=v aN", "do w".
     static QStringList log(const sim::PrinterSim& p) {
@@ -163,7 +170,7 @@ TEST_F(Passes, TextPrinterGetReadsThePagesInOrderAndSetWritesThemBack) {
 }
 
 TEST_F(Passes, KeyPrinterReadsByKeySavesAndDrainsTheReplyOfItsReset) {
-    sim::PrinterSim keys("SIM-200", 1);
+    sim::PrinterSim keys("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(keys);
     sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
     keys.setDoAnswer("reset_printer", "RESET OK");
@@ -354,7 +361,7 @@ TEST_F(Passes, FailedValidationOrNoGenerationSendsNothing) {
     EXPECT_EQ(rec.boxes.size(), 1u);
 
     w<QLineEdit>("txtDensity")->setText(QString::number(gQarnVar->RangeAMin));
-    window->pageContext.refreshProtocolGenAndDpi = [] {
+    window->pageContext.refreshProtocolGenAndDpi = [](QString&) {
         ProtocolGen = 0;
         return true;
     };
@@ -397,7 +404,7 @@ TEST_F(Passes, BadPrefixOrUserCodeIsNamedBeforeThePortOpens) {
         printer.clearFrames();
         rec.boxes.clear();
         rec.expect();
-        w<QPushButton>(k.button)->click();
+        click(k.button);
         EXPECT_EQ(printer.connectionsAccepted(), before) << "no connection at all";
         EXPECT_TRUE(printer.frames().empty());
         ASSERT_EQ(rec.boxes.size(), 1u);
@@ -461,7 +468,7 @@ TEST_F(Passes, RefusedValueIsNamedWhileTheOthersAndTheFramingGoOut) {
     printer.clearFrames();
     set();
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, w<QLineEdit>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
+    EXPECT_EQ(rec.boxes[0].text, w<QLabel>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
     const QStringList frames = log(printer);
     EXPECT_EQ(frames.last(), "do reset_printer");
     EXPECT_TRUE(frames.contains("setkey 0xCB=8 a1")) << "the density goes out all the same";
@@ -472,7 +479,7 @@ TEST_F(Passes, GroupButtonsReadAndSetOnePageWithItsOwnChecks) {
     use(neitherListModel(), printer);
     // Read of the main page's group: the page alone, nothing written.
     w<QLineEdit>("txtDensity")->clear();
-    w<QPushButton>("Button22")->click();
+    click("Button22");
     QStringList frames = log(printer);
     inOrder(frames, {"getval sw_ribbon", "getval density"});
     EXPECT_FALSE(frames.contains("getval code_page"));
@@ -484,7 +491,7 @@ TEST_F(Passes, GroupButtonsReadAndSetOnePageWithItsOwnChecks) {
     w<QLineEdit>("txtWPWD")->setText("1234567");
     const int before = printer.connectionsAccepted();
     rec.expect();
-    w<QPushButton>("Button39")->click();
+    click("Button39");
     EXPECT_EQ(printer.connectionsAccepted(), before);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Word_WifiPwdLenMin"), {"8"}));
@@ -493,7 +500,7 @@ TEST_F(Passes, GroupButtonsReadAndSetOnePageWithItsOwnChecks) {
     rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
     w<QComboBox>("cmbCodepage")->setCurrentIndex(1);
     const QString value = ValueLists::LineValue(window->codePageList->value(1)).toLower();
-    w<QPushButton>("Button41")->click(); // code page: its writer, then save and reset as the pass does
+    click("Button41"); // code page: its writer, then save and reset as the pass does
     frames = log(printer);
     inOrder(frames, {"setval code_page " + value, "do reset_printer"});
     EXPECT_FALSE(frames.contains("setval density 8")) << "one group only";
@@ -515,7 +522,7 @@ TEST_F(Passes, WritesToAPrinterThatStoppedAnsweringAreNoSuccess) {
         if (QString::fromLatin1(button) == "btnSet")
             set();
         else
-            w<QPushButton>(button)->click();
+            click(button);
         EXPECT_TRUE(success.isEmpty()) << success.toStdString();
         ASSERT_EQ(rec.boxes.size(), 1u);
         EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
@@ -543,24 +550,52 @@ TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
     rec.boxes.clear();
 }
 
-TEST_F(Passes, ButtonsWithAPortOfTheirOwnWaitForTheReadPass) {
+// The page buttons with a printer job of their own are greyed while the pass
+// holds the port (they would open, use and close the port it reads on), a
+// call all the same is refused with the busy text, and all come back after.
+TEST_F(Passes, PageButtonsAreGreyedWhileThePassHoldsThePortAndComeBack) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);
     w<QCheckBox>("CheckBox11")->setChecked(true);
     w<QLineEdit>("txt2PrintHeight")->setText("10");
+    const char* const starters[] = {"page2BtnHeight", "btnPPLSet", "btnPPLRead", "Button22", "Button41"};
+    for (const char* b : starters)
+        ASSERT_TRUE(w<QPushButton>(b)->isEnabled()) << b;
     pages().btnGetClick();
     ASSERT_TRUE(pages().ReadPassRunning());
-    // Each would open, use and close the port the reading thread is using.
-    for (const char* b : {"page2BtnHeight", "btnPPLSet", "btnPPLRead"}) {
-        ASSERT_TRUE(w<QPushButton>(b)->isEnabled()) << b;
-        w<QPushButton>(b)->click();
-        EXPECT_TRUE(rec.boxes.empty()) << b;
+    ASSERT_TRUE(PortHolder::instance().held());
+    for (const char* b : starters) {
+        EXPECT_FALSE(w<QPushButton>(b)->isEnabled()) << b;
+        w<QPushButton>(b)->click(); // a greyed button does nothing
     }
+    EXPECT_TRUE(rec.boxes.empty());
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case calls[] = {{"print height", [&] { pages().page2HeightSet(); }},
+                          {"language read", [&] { pages().btnPPLReadClick(); }},
+                          {"language set", [&] { pages().btnPPLSetClick(); }},
+                          {"group read", [&] { pages().readParam(1); }},
+                          {"model choice", [&] { window->Combobox5Change(); }}};
+    for (const Case& k : calls) {
+        SCOPED_TRACE(k.name);
+        rec.boxes.clear();
+        rec.expect();
+        k.call();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, PortBusyText());
+    }
+    rec.boxes.clear();
     ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 20000));
+    ASSERT_TRUE(settled());
     const QStringList frames = log(printer);
     EXPECT_FALSE(writes(frames)) << frames.join(" | ").toStdString();
     EXPECT_EQ(frames.count("getval ppl"), 1) << "the pass's own read only";
-    EXPECT_TRUE(rec.boxes.empty()) << "the pass kept its port";
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+    for (const char* b : starters)
+        EXPECT_TRUE(w<QPushButton>(b)->isEnabled()) << b << " comes back after the pass";
+    EXPECT_TRUE(rec.boxes.empty()) << "no box of the pass";
 }
 
 TEST_F(Passes, StrayBytesBeforeThePassAreNoAnswer) {

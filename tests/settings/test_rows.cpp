@@ -130,7 +130,7 @@ protected:
         m.BuildUserCodeCntby();
     }
     void startPrinter(int generation) {
-        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation);
+        printer = std::make_unique<sim::PrinterSim>("SIM-200", generation, sim::kBare);
         sim::loadDefaultState(*printer);
         ASSERT_TRUE(printer->start(0));
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);

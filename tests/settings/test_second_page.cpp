@@ -410,6 +410,7 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     rec.boxes.clear();
     printer.clearFrames();
     button->click();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "print_height");
     ASSERT_EQ(printer.frames().back().args.size(), 1);
@@ -423,6 +424,7 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     rec.boxes.clear();
     printer.clearFrames();
     button->click();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(printer.frames().empty());
@@ -434,6 +436,7 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     rec.boxes.clear();
     printer.clearFrames();
     button->click();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(printer.frames().empty());
@@ -442,6 +445,7 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     ProtocolGen = 1;
     rec.boxes.clear();
     button->click();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "print_height");
     ASSERT_EQ(rec.boxes.size(), 1u);

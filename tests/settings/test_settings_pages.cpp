@@ -57,7 +57,7 @@ protected:
     void applyModel(const QString& model) {
         models({model});
         pick(model);
-        window->ApplySelectedModel();
+        WindowTest::applyModel();
     }
     bool macEditable(const char* prefix) {
         bool all = true, none = true;
@@ -431,6 +431,7 @@ TEST_F(Pages, LanguageSetOfATextPrinterSendsItsWordThenResets) {
         return int(QDialog::Accepted);
     });
     pages().btnPPLSetClick();
+    ASSERT_TRUE(settled());
     QStringList expected = {"setval ppl zpl"};
     if (FtnIsSupportedByModel(FTNNo_DO_DO_save_param_zone__01_IsY, gQarnVar->GetPrtModelName()))
         expected << "do save_param_zone";
@@ -448,7 +449,7 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
     ASSERT_FALSE(model.isEmpty());
     applyModel(model);
     ASSERT_EQ(ProtocolGen, 1);
-    sim::PrinterSim keys("SIM-200", 1);
+    sim::PrinterSim keys("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(keys);
     sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
     ASSERT_TRUE(keys.start(0));
@@ -456,6 +457,7 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
     ASSERT_TRUE(TValueLists::SelectComboText(w<QComboBox>("cmbProtocol"), "ZPL"));
     rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
     pages().btnPPLSetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(frameLog(keys),
               (QStringList{"do unlock_para", "setkey 0x138=1 a0", "do save_param_zone", "do reset_printer"}));
     EXPECT_EQ(gPrinterLanguage, "zpl");
@@ -465,7 +467,7 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
 TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
     const QString model = gen1Model();
     applyModel(model);
-    sim::PrinterSim keys("SIM-200", 1);
+    sim::PrinterSim keys("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(keys);
     sim::loadSettingsPrinter(keys, sim::SettingsProfile::Gen1);
     keys.setKey(0x138, QByteArray(1, char(2))); // EPL
@@ -477,6 +479,7 @@ TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
     ASSERT_EQ(gDpiText, "300");
     gMaxImageWidthDots = 0;
     pages().btnPPLReadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(gPrinterLanguage, "epl");
     EXPECT_EQ(w<QComboBox>("cmbProtocol")->currentText(), "EPL");
     EXPECT_EQ(gDotsPerMm, 12);
@@ -485,6 +488,7 @@ TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
     // A printer that does not answer leaves the language and refuses wide pictures.
     keys.setKeyFault(0x138, sim::Fault::silence());
     pages().btnPPLReadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(gPrinterLanguage, "epl");
     EXPECT_EQ(gMaxImageWidthDots, 0);
     keys.stop();

@@ -6,6 +6,7 @@
 #include "ui_frm_SetTool.h"
 
 #include "catalog/mdlFtnTable.h"
+#include "core/IniFile.h"
 #include "core/SecretProtector.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings/SettingsPages.h"
@@ -45,7 +46,7 @@ protected:
         models({model});
         pick(model);
         remember(model, "4", printer.portString());
-        window->ApplySelectedModel();
+        applyModel();
         ASSERT_EQ(gPortString.get(), printer.portString());
         w<QCheckBox>("chkRwFlag_WifiPwd")->setChecked(true);
         printer.clearFrames();
@@ -59,6 +60,7 @@ protected:
     QStringList setWifi() {
         printer.clearFrames();
         pages().SetParam(9);
+        EXPECT_TRUE(settled());
         EXPECT_TRUE(SyncFrames(printer));
         QStringList keys;
         for (const sim::Frame& f : printer.frames())
@@ -104,15 +106,26 @@ TEST_F(WifiWindow, EmptyKeyIsWrittenOnlyAfterTheUserClearedIt) {
     EXPECT_EQ(setWifi(), QStringList());
 }
 
-// A file sealed under another user's key loads the key empty: that is a fill, not a clearing.
-TEST_F(WifiWindow, KeyLoadedEmptyFromAnotherUsersFileIsNotWritten) {
+// A file that holds the key empty loads it empty: that is a fill, not a
+// clearing. A file sealed under another user's key loads nothing at all.
+TEST_F(WifiWindow, KeyLoadedEmptyIsNotWrittenAndAnotherUsersKeyRefusesTheFile) {
     setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("keys/secret.key")));
     use(neitherListModel());
     get();
     const QString path = local.file("wifi.prt");
     ASSERT_TRUE(pages().paramFiles().SaveParamFile(path));
+
     setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("other/secret.key")));
     clearKeyByHand();
+    rec.expect();
+    EXPECT_FALSE(pages().paramFiles().LoadParamFile(path));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].text.contains("_BTPWD")) << "the first sealed entry of the load";
+    EXPECT_EQ(setWifi(), QStringList({"wlan_key="})) << "still the user's own clearing";
+
+    setSecretProtector(std::make_shared<AesGcmSecretProtector>(local.file("keys/secret.key")));
+    get();
+    ASSERT_TRUE(IniFile::write(path, "ParaConfig", "_WPWD", ""));
     ASSERT_TRUE(pages().paramFiles().LoadParamFile(path));
     EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "");
     EXPECT_EQ(setWifi(), QStringList());
@@ -252,6 +265,7 @@ TEST_F(WifiWindow, NameOutsideTheCodePageIsRefusedBeforeAnyConnection) {
         const int connections = printer.connectionsAccepted();
         rec.boxes.clear();
         pages().SetParam(9);
+        EXPECT_TRUE(settled());
         EXPECT_TRUE(SyncFrames(printer));
         EXPECT_EQ(printer.connectionsAccepted() == connections, r.refused) << model.toStdString();
         const bool named =
@@ -277,6 +291,7 @@ TEST_F(WifiWindow, CodedNameTooLongForItsKeyIsRefusedBeforeAnyConnection) {
     const int connections = printer.connectionsAccepted();
     const size_t boxes = rec.boxes.size();
     pages().SetParam(9);
+    EXPECT_TRUE(settled());
     EXPECT_EQ(printer.connectionsAccepted(), connections);
     ASSERT_EQ(rec.boxes.size(), boxes + 1);
     EXPECT_TRUE(rec.boxes.back().text.contains(w<QLabel>("lblWName")->text()))
@@ -318,6 +333,7 @@ TEST_F(WifiDebugWindow, DebugModeLogHoldsNoKey) {
 TEST_F(WifiWindow, GroupReadFillsThePage) {
     use(neitherListModel());
     pages().readParam(9);
+    EXPECT_TRUE(settled());
     const auto ctx = gQarnVar->Values.Context();
     EXPECT_EQ(w<QComboBox>("cmbWifiMode")->currentText(), ctx.tr("cmbWorkMode2"));
     EXPECT_EQ(w<QComboBox>("cmbWifiDhcp")->currentText(), ctx.tr("Lang_Word_Close3"));
@@ -345,6 +361,7 @@ TEST_F(WifiFactoryWindow, SwitchGoesThroughTheDeviceObject) {
     use(model);
     printer.setText("wlan_switch", "off");
     pages().readParam(9);
+    EXPECT_TRUE(settled());
     const auto ctx = gQarnVar->Values.Context();
     EXPECT_EQ(w<QComboBox>("cmbWSwitch")->currentText(), ctx.tr("Lang_Word_Close3"));
     QComboBox* sw = w<QComboBox>("cmbWSwitch");

@@ -48,7 +48,7 @@ inline QByteArray blockAck(uint32_t index) {
 // A simulator listening on a free port for the whole case.
 class SimClientTest : public ::testing::Test {
 protected:
-    explicit SimClientTest(int generation = 2) : printer(QStringLiteral("SIM-200"), generation) {}
+    explicit SimClientTest(int generation = 2) : printer(QStringLiteral("SIM-200"), generation, sim::kBare) {}
     void SetUp() override { ASSERT_TRUE(printer.start(0)); }
     void TearDown() override { printer.stop(); }
     std::unique_ptr<RawClient> connect() {
@@ -56,5 +56,5 @@ protected:
         EXPECT_TRUE(c->connected());
         return c;
     }
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
 };

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 int main() {
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     if (!printer.start(0)) return 1;
     printer.setRawAnswer("ping", "pong");
     if (PrtLibCreate("RQ516") != 0 || PrtPortOpen(printer.portString()) != 0) return 1;

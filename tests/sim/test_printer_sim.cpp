@@ -3,6 +3,7 @@
 #include "sim/PrinterSim.h"
 
 #include "EventWait.h"
+#include "RawClient.h"
 #include "platform/lintar/Lintar.h"
 #include "printer/mdlPrtPort.h"
 
@@ -32,7 +33,7 @@ QByteArray keyFrame(bool set, uint8_t access, uint16_t id, const QByteArray& val
 
 class SimFixture : public ::testing::Test {
 protected:
-    explicit SimFixture(int generation = 2) : printer("SIM-200", generation) {}
+    explicit SimFixture(int generation = 2) : printer("SIM-200", generation, sim::kBare) {}
     void SetUp() override {
         ASSERT_TRUE(printer.start(0));
         ASSERT_EQ(PrinterCreator(h, "ANY"), LT_OK);
@@ -75,7 +76,7 @@ protected:
         }
         return out;
     }
-    PrinterSim printer;
+    PrinterSim printer{sim::kBare};
     PrinterHandle h = nullptr;
 };
 
@@ -488,4 +489,37 @@ TEST_F(SimFixture, StreamAfterDoSendsEachChunkOnItsOwnUntilTheListEnds) {
     const QByteArray got = collectAtLeast(15);
     EXPECT_GE(got.size(), 15);
     EXPECT_TRUE(got.startsWith("5,6\r\n5,6\r\n"));
+}
+
+// The plain start is a printer as a user meets it; the bare one knows only its
+// model and answers keys only in generation 1. Each question is followed by
+// one every start answers, so an unanswered question shows as nothing before
+// that answer.
+TEST(SimStart, PlainStartAnswersWordsAndKeysInBothGenerationsAndEndsTextWithNul) {
+    const QByteArray model = textFrame("getval \"model\"");
+    const struct {
+        int generation;
+        bool bare;
+        QByteArray mode, ip; // answers to the print mode and the Ethernet address key
+        QByteArray end;      // what ends a text answer
+    } rows[] = {
+        {2, false, QByteArray("tear\0", 5), QByteArray("\xC0\x00\x02\x0A", 4), QByteArray(1, '\0')},
+        {1, false, QByteArray("tear\0", 5), QByteArray("\xC0\x00\x02\x0A", 4), QByteArray(1, '\0')},
+        {2, true, {}, {}, {}},
+        {1, true, {}, {}, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(
+            QStringLiteral("generation %1%2").arg(r.generation).arg(r.bare ? " bare" : "").toStdString());
+        PrinterSim printer("SIM-200", r.generation, r.bare ? sim::kBare : sim::SimOptions{});
+        ASSERT_TRUE(printer.start(0));
+        RawClient c(printer.port());
+        ASSERT_TRUE(c.connected());
+        const QByteArray name = "SIM-200" + r.end;
+        ASSERT_TRUE(c.send(textFrame("getval \"print_mode\"") + model));
+        EXPECT_EQ(c.read(int(r.mode.size() + name.size()), 3000), r.mode + name);
+        ASSERT_TRUE(c.send(keyFrame(false, 1, 0x65, {}, 4) + model));
+        EXPECT_EQ(c.read(int(r.ip.size() + name.size()), 3000), r.ip + name);
+        printer.stop();
+    }
 }

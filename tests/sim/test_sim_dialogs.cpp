@@ -20,7 +20,7 @@ protected:
         sim::loadDefaultState(printer);
         ASSERT_TRUE(printer.start(0));
     }
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
 };
 
 } // namespace
@@ -84,7 +84,7 @@ TEST_F(SimDialogs, EveryIdentityWordAndKeyIsAnsweredAndKeepsWhatIsSet) {
         ASSERT_TRUE(c.send(textFrame("getval \"" + QByteArray(word) + "\"")));
         EXPECT_FALSE(c.collect().isEmpty()) << word;
     }
-    sim::PrinterSim gen1(QStringLiteral("SIM-100"), 1);
+    sim::PrinterSim gen1(QStringLiteral("SIM-100"), 1, sim::kBare);
     sim::loadDefaultState(gen1);
     ASSERT_TRUE(gen1.start(0));
     RawClient k(gen1.port());

@@ -38,7 +38,7 @@ protected:
             if (f.kind == Frame::Kind::Mes) out.push_back(f);
         return out;
     }
-    PrinterSim printer;
+    PrinterSim printer{sim::kBare};
     std::unique_ptr<RawClient> client;
 };
 

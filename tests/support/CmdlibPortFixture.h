@@ -37,7 +37,7 @@ protected:
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
         CmdlibTest::TearDown();
     }
-    sim::PrinterSim sim;
+    sim::PrinterSim sim{sim::kBare};
     TCedQueue queue;
     TempDir runtime, files;
 

@@ -4,7 +4,9 @@
 #include "transfer/TransferTiming.h"
 
 #include <QByteArray>
+#include <QList>
 #include <cstdint>
+#include <gtest/gtest.h>
 
 // size bytes of a pattern that repeats only every 256 bytes.
 inline QByteArray TestPattern(int size, int seed = 3, int step = 13) {
@@ -43,4 +45,21 @@ inline TransferTiming FastFirmwareTiming() {
     t.dfuPauseMs = 200;
     t.verdictIntervalMs = 500;
     return t;
+}
+
+// Progress as the window sees it: the reports are coalesced, so the window
+// gets some of the ones the worker made, in their order, and always the last.
+template <class T>
+::testing::AssertionResult CoalescedFrom(const QList<T>& seen, const QList<T>& made) {
+    if (seen.isEmpty() != made.isEmpty()) return ::testing::AssertionFailure() << "one of them is empty";
+    if (seen.isEmpty()) return ::testing::AssertionSuccess();
+    if (seen.back() != made.back()) return ::testing::AssertionFailure() << "the last report differs";
+    qsizetype at = 0;
+    for (const T& v : seen) {
+        while (at < made.size() && made[at] != v)
+            ++at;
+        if (at == made.size()) return ::testing::AssertionFailure() << "a report out of order or never made";
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
 }

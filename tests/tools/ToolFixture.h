@@ -16,6 +16,7 @@
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ inline bool InRole(const char* role, const QString& model) {
 
 class ToolFixture : public ::testing::Test {
 protected:
-    explicit ToolFixture(int generation = 2) : printer(QStringLiteral("SIM-200"), generation) {}
+    explicit ToolFixture(int generation = 2) : printer(QStringLiteral("SIM-200"), generation, sim::kBare) {}
 
     void SetUp() override {
         const QDir data(QStringLiteral(LABLYN_SOURCE_DIR "/data/files"));
@@ -116,6 +117,11 @@ protected:
         return true;
     }
 
+    // Processes events until no tool job runs (their results and boxes are in); false after ms.
+    static bool settled(int ms = 15000) {
+        return pump([] { return ToolJob::active() == 0; }, ms);
+    }
+
     // The device object talks to the simulator through the shared handle.
     void shareDevicePort() {
         q->DevPrt->Handle = gPrinterHandle.load();
@@ -153,7 +159,7 @@ protected:
     RecordingNotifier rec;
     std::unique_ptr<TConstLangV> lang;
     std::unique_ptr<TQarnVar> q;
-    sim::PrinterSim printer;
+    sim::PrinterSim printer{sim::kBare};
     std::vector<int> pauses; // (an empty QList<int> compare trips the sanitizer in Qt)
     ToolPauseHook previousPause;
 };

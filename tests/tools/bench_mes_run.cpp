@@ -39,7 +39,7 @@ double runs(int count, bool& allPassed) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    sim::PrinterSim printer("SIM-200", 2);
+    sim::PrinterSim printer("SIM-200", 2, sim::kBare);
     if (!printer.start(0)) return 1;
     gPortString = printer.portString();
     if (PrtLibCreate("RQ516") != 0) return 1;

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     q.SetPrtModelName(model);
     gFtnModel.set(model);
 
-    sim::PrinterSim printer("SIM-200", 1);
+    sim::PrinterSim printer("SIM-200", 1, sim::kBare);
     sim::loadDefaultState(printer);
     if (!printer.start(0)) return 1;
     gPortString = printer.portString();

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     TQarnVar q(env);
     gQarnVar = &q;
 
-    sim::PrinterSim printer("SIM-200", 2);
+    sim::PrinterSim printer("SIM-200", 2, sim::kBare);
     sim::loadDefaultState(printer);
     printer.setTextEndsWithNul(true);
     if (!printer.start(0)) return 1;

@@ -89,6 +89,7 @@ TEST_F(Bluetooth, ReadFillsEveryRowAndOnlyExactWordsSelect) {
     EXPECT_FALSE(dlg.ui->edtBt_get_version->isEnabled());
     dlg.ui->cmbbt_randomaddr->setCurrentIndex(0);
     dlg.ui->btnGet->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(5), QStringList({"getval bt_simple_pairing", "getval bt_multiconn", "getval bt_randomaddr",
                                     "getval bt_svcmask", "getval bt_get_version"}));
     EXPECT_EQ(dlg.ui->cmbbt_simple_pairing->currentText(), on());
@@ -117,6 +118,7 @@ TEST_F(Bluetooth, ReadStopsAtTheFirstValueNotGiven) {
         TfrmSet_Bt_1 dlg;
         dlg.ui->edtBt_get_version->setText("kept");
         dlg.ui->btnGet->click();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(sent(size_t(r.sent.size())), r.sent) << r.silent;
         EXPECT_EQ(dlg.ui->edtBt_get_version->text(), "kept");
         EXPECT_TRUE(dlg.ui->btnSet->isEnabled()); // whatever the read found
@@ -130,10 +132,12 @@ TEST_F(Bluetooth, ModelWithoutFeaturesRestartsOnly) {
     for (QWidget* w : dlg.ui->tabsA->findChildren<QWidget*>())
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     dlg.ui->btnGet->click();
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(transcript().isEmpty());
     EXPECT_TRUE(dlg.ui->btnSet->isEnabled());
     rec.expect();
     dlg.ui->btnSet->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(1), QStringList{"do reset_printer"});
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, restartText());
@@ -150,6 +154,7 @@ TEST_F(Bluetooth, WriteSendsTheChosenWordsTheTrimmedMaskThenTheRestart) {
     dlg.ui->btnSet->setEnabled(true);
     rec.expect();
     dlg.ui->btnSet->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(4), QStringList({"setval bt_simple_pairing enable", "setval bt_multiconn disable",
                                     "setval bt_svcmask AB12", "do reset_printer"}));
     ASSERT_EQ(rec.boxes.size(), 1u);
@@ -165,6 +170,7 @@ TEST_F(Bluetooth, MaskOfAnotherLengthIsRefusedBeforeAnyTraffic) {
         rec.boxes.clear();
         rec.expect();
         dlg.btnSetClick();
+        ASSERT_TRUE(settled());
         ASSERT_EQ(rec.boxes.size(), 1u) << mask;
         EXPECT_EQ(rec.boxes[0].text, ToolText("Lang_bt_svcmask_IsNotValid"));
         EXPECT_EQ(printer.connectionsAccepted(), 0) << mask;
@@ -176,11 +182,39 @@ TEST_F(Bluetooth, MaskOfAnotherLengthIsRefusedBeforeAnyTraffic) {
     EXPECT_TRUE(dlg.CheckSvcMask());
 }
 
+TEST_F(Bluetooth, AMaskThatWouldBreakItsFrameIsRefusedByNameInBothDialogs) {
+    useModel(withBt);
+    const QString refusal = ToolText("Lang_Word_svcmask") + "\r\n" + ToolText("Lang_Tool_BadFrameText");
+    const QString masks[] = {QStringLiteral("A\"1B"), QStringLiteral("\"AB\""), QStringLiteral("A\rBC"),
+                             QStringLiteral("AB\nC"), QStringLiteral("AB") + QChar(0) + QStringLiteral("C")};
+    for (const QString& mask : masks) {
+        SCOPED_TRACE(mask.toStdString());
+        TfrmSet_Bt_1 dlg;
+        dlg.ui->edtbt_svcmask->setText(mask);
+        dlg.ui->btnSet->setEnabled(true);
+        rec.boxes.clear();
+        rec.expect();
+        dlg.ui->btnSet->click();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, refusal);
+
+        TfrmSet_Bt_svcmask single;
+        single.frame->ui->edtbt_svcmask->setText(mask);
+        rec.boxes.clear();
+        rec.expect();
+        single.frame->ui->btnSetbt_svcmask->click();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, refusal);
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+}
+
 TEST_F(Bluetooth, UpdateModeAndParameterRestore) {
     useModel(withBt);
     TfrmSet_Bt_1 dlg;
     rec.expect();
     dlg.ui->btnBt_enter_otaClick->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(1), QStringList{"do bt_enter_ota"});
     EXPECT_EQ(pauses, std::vector<int>{100});
     ASSERT_EQ(rec.boxes.size(), 1u);
@@ -191,6 +225,7 @@ TEST_F(Bluetooth, UpdateModeAndParameterRestore) {
     pauses.clear();
     rec.expect();
     dlg.ui->btnBt_para_reset->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(2), QStringList({"do bt_para_reset", "do reset_printer"}));
     EXPECT_EQ(pauses, std::vector<int>{100});
     ASSERT_EQ(rec.boxes.size(), 2u);
@@ -205,6 +240,7 @@ TEST_F(Bluetooth, ActionsSendNothingWhenThePortDoesNotOpen) {
         rec.boxes.clear();
         rec.expect();
         b->click();
+        ASSERT_TRUE(settled());
         ASSERT_EQ(rec.boxes.size(), 1u) << b->objectName().toStdString();
         EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort));
     }
@@ -221,12 +257,14 @@ TEST_F(Bluetooth, ServiceMaskDialogReadsAndWrites) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->SvcMaskInvalidText, ToolText("Lang_bt_svcmask_IsNotValid"));
     f->ui->btnGetbt_svcmask->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(f->ui->edtbt_svcmask->text(), "0X1F");
 
     printer.clearFrames();
     f->ui->edtbt_svcmask->setText(" ab12 ");
     rec.expect();
     f->ui->btnSetbt_svcmask->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(2), QStringList({"setval bt_svcmask ab12", "do reset_printer"}));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, SuccessText());
@@ -236,6 +274,7 @@ TEST_F(Bluetooth, ServiceMaskDialogReadsAndWrites) {
     f->ui->edtbt_svcmask->setText("ab1");
     rec.expect();
     f->ui->btnSetbt_svcmask->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(rec.boxes.back().text, ToolText("Lang_bt_svcmask_IsNotValid"));
     EXPECT_FALSE(printer.waitForFrames(1, 200));
 }

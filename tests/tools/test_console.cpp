@@ -3,14 +3,18 @@
 // stand-alone dialog against the simulator.
 #include "EventWait.h"
 #include "ToolFixture.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/ConsoleEngine.h"
 #include "tools/FormCommandTest.h"
+#include "tools/ToolJob.h"
+#include "transfer/TransferWorker.h"
 
 #include "ui_FormCommandTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -19,8 +23,10 @@ QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
 }
 
-// Whether the shared handle has an open port: a write of nothing tells.
+// Whether the shared handle has an open port: a write of nothing tells (for
+// whoever holds the port, so that a run's hold does not hide its port).
 bool portOpen() {
+    const PortActing acting(PortHolder::instance().owner());
     const uint8_t none = 0;
     return PrtWriteData(&none, 0) == 0;
 }
@@ -45,7 +51,8 @@ protected:
         h.appendRead = [this](const QString& t) { shown += t; };
         h.sendCounted = [this](int n) { counted << n; };
         h.reconnectFailed = [this](int n) { failures << n; };
-        h.runEnded = [this] { ++ended; };
+        h.sent = [this] { ++sentTips; };
+        h.idle = [this] { ++ended; };
         return std::make_unique<ConsoleEngine>(flavor, &timer, std::move(h));
     }
     QList<QByteArray> rawFrames() const {
@@ -55,12 +62,17 @@ protected:
         return out;
     }
 
-    QTimer timer;
     bool readBack = false, reconnect = false;
     std::optional<int> stopAt;
     QString shown;
+    // Runs events until the engine has nothing under way.
+    static bool settle(ConsoleEngine& e) {
+        return SpinUntil([&] { return !e.busy(); });
+    }
+
+    QTimer timer;
     QList<int> counted, failures;
-    int ended = 0;
+    int ended = 0, sentTips = 0;
 };
 
 } // namespace
@@ -144,18 +156,24 @@ TEST_F(ConsoleTest, SingleSendWritesExactlyThePageAndReadsTheAnswer) {
     auto e = engine();
     printer.setRawReply(hex("01020304"));
     readBack = true;
-    EXPECT_TRUE(e->SendOnce(hex("1b40"), 256));
+    ASSERT_TRUE(e->SendOnce(hex("1b40"), 256));
+    ASSERT_TRUE(settle(*e));
     EXPECT_EQ(shown, "01 02 03 04 ");
+    EXPECT_EQ(sentTips, 1);
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(rawFrames(), QList<QByteArray>{hex("1b40")});
     EXPECT_FALSE(portOpen());
+    EXPECT_FALSE(ToolPortBusy());
     EXPECT_TRUE(rec.boxes.empty());
 
     // Read on demand marks its end with one more blank; nothing pending adds nothing.
     shown.clear();
-    e->ReadOnDemand(256);
+    ASSERT_TRUE(e->ReadOnDemand(256));
+    ASSERT_TRUE(settle(*e));
     EXPECT_TRUE(shown.isEmpty());
     printer.setGreeting(hex("01020304"));
-    e->ReadOnDemand(256);
+    ASSERT_TRUE(e->ReadOnDemand(256));
+    ASSERT_TRUE(settle(*e));
     EXPECT_EQ(shown, "01 02 03 04  ");
     EXPECT_FALSE(portOpen());
     EXPECT_TRUE(rec.boxes.empty());
@@ -165,23 +183,58 @@ TEST_F(ConsoleTest, SilenceAfterASendWithReadBackIsAReadError) {
     auto e = engine();
     readBack = true;
     rec.expect();
-    EXPECT_TRUE(e->SendOnce("AB", 16));
+    ASSERT_TRUE(e->SendOnce("AB", 16));
+    ASSERT_TRUE(settle(*e));
     ASSERT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(portOpen());
 }
 
-TEST_F(ConsoleTest, ADeadPrinterIsReportedAndNothingStarts) {
+TEST_F(ConsoleTest, ReadBackFromASilentPrinterLeavesTheWindowLiveAndStopEndsIt) {
+    // The answer wait runs on the worker: a call queued to the window runs while it lasts.
+    auto e = engine();
+    readBack = true;
+    ASSERT_TRUE(e->SendOnce("AB", 16));
+    EXPECT_TRUE(e->busy());
+    bool ran = false, busyMeanwhile = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            busyMeanwhile = e->busy() && printer.frames().size() <= 1;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(SpinUntil([&] { return ran; }));
+    EXPECT_TRUE(busyMeanwhile) << "the window waited for the printer";
+    rec.expect();
+    ASSERT_TRUE(settle(*e));
+    EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
+
+    // Stop during the wait ends the send without a box; the port is closed.
+    rec.boxes.clear();
+    ASSERT_TRUE(e->SendOnce("AB", 16));
+    e->Stop();
+    ASSERT_TRUE(settle(*e));
+    EXPECT_TRUE(rec.boxes.empty());
+    EXPECT_FALSE(portOpen());
+    EXPECT_FALSE(ToolPortBusy());
+}
+
+TEST_F(ConsoleTest, ADeadPrinterIsReportedAndNothingRuns) {
     auto e = engine();
     printer.setRefuseConnections(true);
     rec.expect();
-    EXPECT_FALSE(e->SendOnce("AB", 16));
+    EXPECT_TRUE(e->SendOnce("AB", 16));
+    ASSERT_TRUE(settle(*e));
     rec.expect();
-    EXPECT_FALSE(e->StartRepeat("AB", 100, 16));
+    EXPECT_TRUE(e->StartRepeat("AB", 100, 16));
+    ASSERT_TRUE(settle(*e)) << "a run whose port does not open ends at once";
     EXPECT_FALSE(e->running());
+    EXPECT_EQ(ended, 2);
     ASSERT_EQ(rec.boxes.size(), 2u);
     EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort));
     EXPECT_TRUE(printer.frames().empty());
+    EXPECT_TRUE(counted.isEmpty());
     EXPECT_FALSE(ToolPortBusy());
 }
 
@@ -191,9 +244,10 @@ TEST_F(ConsoleTest, RepeatStopsAtTheCountWithThePortClosed) {
     readBack = true;
     printer.setRawEcho(true);
     ASSERT_TRUE(e->StartRepeat("PING", 100, 4));
+    EXPECT_TRUE(ToolPortBusy()) << "no other job in between";
+    ASSERT_TRUE(SpinUntil([&] { return !counted.isEmpty(); }));
     EXPECT_TRUE(portOpen());
-    EXPECT_TRUE(ToolPortBusy()) << "no other tool action in between";
-    ASSERT_TRUE(SpinUntil([&] { return !e->running(); }));
+    ASSERT_TRUE(settle(*e));
     EXPECT_EQ(counted, (QList<int>{1, 2, 3}));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(rawFrames(), (QList<QByteArray>{"PING", "PING", "PING"}));
@@ -208,11 +262,14 @@ TEST_F(ConsoleTest, SecondSendStopsARunAndClosesThePort) {
     ASSERT_TRUE(e->StartRepeat("X", 100, 4));
     ASSERT_TRUE(SpinUntil([&] { return counted.size() >= 2; }));
     e->Stop();
-    const int sent = e->sendCount();
     EXPECT_FALSE(e->running());
+    ASSERT_TRUE(settle(*e));
+    const int sent = e->sendCount();
     EXPECT_FALSE(portOpen());
-    SpinUntil([] { return false; }, 300);
-    EXPECT_EQ(e->sendCount(), sent) << "no tick after the stop";
+    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_EQ(ended, 1);
+    timer.setInterval(1);
+    EXPECT_FALSE(SpinUntil([&] { return e->sendCount() != sent; }, 300)) << "no tick after the stop";
 }
 
 TEST_F(ConsoleTest, LostPortReconnectsAndCountsFailedReconnections) {
@@ -234,6 +291,8 @@ TEST_F(ConsoleTest, LostPortReconnectsAndCountsFailedReconnections) {
     ASSERT_TRUE(SpinUntil([&] { return counted.size() >= 3; }));
     EXPECT_GE(printer.connectionsAccepted(), 2);
     e->Stop();
+    ASSERT_TRUE(settle(*e));
+    EXPECT_FALSE(ToolPortBusy());
 }
 
 TEST_F(ConsoleTest, LostPortWithoutReconnectionStopsWithAMessage) {
@@ -241,12 +300,96 @@ TEST_F(ConsoleTest, LostPortWithoutReconnectionStopsWithAMessage) {
     printer.pushFault(sim::Fault::reset());
     ASSERT_TRUE(e->StartRepeat("X", 100, 4));
     rec.expect();
-    ASSERT_TRUE(SpinUntil([&] { return !e->running(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !e->busy(); }));
     EXPECT_EQ(boxTexts(), QStringList{gErrTexts.WriteData});
     EXPECT_EQ(counted, QList<int>{1});
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_FALSE(ToolPortBusy());
+}
+
+// ---- two jobs on one port ----
+
+namespace {
+
+// A firmware stream as the download sends it: raw pieces of 64 bytes, a pause after each.
+TransferJob firmwareStream(int pieces, int pauseMs) {
+    TransferJob j;
+    j.format = TransferJob::Format::Raw;
+    j.state.gXferData.SetBytes(QByteArray(pieces * 64, char(0xA5)));
+    j.state.gXferBlockSize = 64;
+    j.rawPauseMs = pauseMs;
+    j.finishWait = false;
+    j.texts = XferTexts::Load();
+    return j;
+}
+
+// The frames in the order they came, each marked by what it holds.
+QString streamOf(const QList<QByteArray>& frames) {
+    QString out;
+    for (const QByteArray& f : frames)
+        out += f.count(char(0xA5)) == f.size() ? 'D' : f == "PING" ? 'P' : '?';
+    return out;
+}
+
+} // namespace
+
+TEST_F(ConsoleTest, ARunKeepsThePortADownloadIsRefusedAndNothingInterleaves) {
+    auto e = engine();
+    ASSERT_TRUE(e->StartRepeat("PING", 100, 4));
+    ASSERT_TRUE(SpinUntil([&] { return counted.size() >= 2; }));
+
+    // The run took the port first: the download is refused with the busy text and sends nothing.
+    TransferWorker download;
+    bool downloadEnded = false;
+    QObject::connect(&download, &TransferWorker::finished, [&] { downloadEnded = true; });
+    rec.expect();
+    EXPECT_FALSE(download.Start(firmwareStream(8, 0)));
+    EXPECT_EQ(boxTexts(), QStringList{PortBusyText()});
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Warning);
+    const int before = int(counted.size());
+    ASSERT_TRUE(SpinUntil([&] { return counted.size() >= before + 2; })) << "the run goes on";
+    e->Stop();
+    ASSERT_TRUE(settle(*e));
+
+    // Now the download holds the port: a run is refused while it lasts.
+    ASSERT_TRUE(download.Start(firmwareStream(20, 100)));
+    rec.expect();
+    EXPECT_FALSE(e->StartRepeat("PING", 100, 4));
+    rec.expect();
+    EXPECT_FALSE(e->SendOnce("PING", 4));
+    EXPECT_EQ(boxTexts().size(), 3);
+    EXPECT_EQ(boxTexts().mid(1), QStringList(2, PortBusyText()));
+    ASSERT_TRUE(printer.waitForFrames(size_t(counted.size()) + 2, 8000)) << "the download's first pieces";
+    download.Cancel();
+    ASSERT_TRUE(SpinUntil([&] { return downloadEnded; }));
+
+    // On the wire: the run's writes, then the download's pieces, nothing of one inside the other.
+    const QString stream = streamOf(rawFrames());
+    EXPECT_TRUE(QRegularExpression("^P+D+$").match(stream).hasMatch()) << stream.toStdString();
+    EXPECT_EQ(stream.count('P'), counted.size());
+}
+
+TEST_F(ConsoleTest, ATickThatFindsThePortTakenStopsTheRunAndSaysSo) {
+    auto e = engine();
+    ASSERT_TRUE(e->StartRepeat("PING", 100, 4));
+    // Between two ticks, however the run lost its hold, another job has the port.
+    ASSERT_TRUE(SpinUntil([&] { return !counted.isEmpty() && !e->job().running(); }));
+    int other = 0;
+    PortHolder::instance().give(&e->job());
+    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    struct Release {
+        int* owner;
+        ~Release() { PortHolder::instance().give(owner); }
+    } release{&other};
+    rec.expect();
+    ASSERT_TRUE(SpinUntil([&] { return !e->busy(); }));
+    EXPECT_EQ(boxTexts(), QStringList{PortBusyText()});
+    EXPECT_EQ(ended, 1);
+    const size_t sent = size_t(counted.size());
+    ASSERT_TRUE(printer.waitForFrames(sent, 3000));
+    EXPECT_FALSE(printer.waitForFrames(sent + 1, 300)) << "no write after the port was taken";
+    EXPECT_TRUE(PortHolder::instance().heldBy(&other)) << "the other job keeps it";
 }
 
 // ---- the stand-alone dialog ----
@@ -263,6 +406,9 @@ protected:
     void TearDown() override {
         dlg.reset();
         ConsoleTest::TearDown();
+    }
+    bool settled() const {
+        return SpinUntil([&] { return !dlg->busy(); });
     }
     std::unique_ptr<T_frmCommandTest> dlg;
     Ui::T_frmCommandTest* ui = nullptr;
@@ -290,6 +436,7 @@ TEST_F(DialogTest, HexPagesSendTheirBytesAndABadPieceSendsNothing) {
         printer.clearFrames();
         ui->RE1->setPlainText(r.page);
         dlg->btnSendClick();
+        ASSERT_TRUE(settled());
         ASSERT_TRUE(printer.waitForFrames(1, 20000)) << r.page;
         EXPECT_EQ(rawFrames(), QList<QByteArray>{r.sent}) << r.page;
     }
@@ -313,6 +460,7 @@ TEST_F(DialogTest, ViewsConvertTheCurrentPage) {
     EXPECT_EQ(ui->RE1->toPlainText(), "AB");
     ui->RE1->setPlainText("AB");
     dlg->btnSendClick();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(rawFrames(), QList<QByteArray>{"AB"});
 }
@@ -323,7 +471,11 @@ TEST_F(DialogTest, ReadBackRepeatAndStopDriveTheSameEngine) {
     ui->RE2->setPlainText("50 49");
     ui->tabCommandPages->setCurrentIndex(1);
     dlg->btnSendClick();
+    EXPECT_EQ(ui->btnSend->text(), ToolText("FormCommandTest_btnSend2"))
+        << "Stop while the answer is awaited";
+    ASSERT_TRUE(settled());
     EXPECT_EQ(ui->txtReadData->toPlainText(), "01 02 03 04 ");
+    EXPECT_EQ(ui->btnSend->text(), ToolText("FormCommandTest_btnSend1"));
     EXPECT_FALSE(portOpen());
 
     ui->txtReadData->clear();
@@ -336,6 +488,7 @@ TEST_F(DialogTest, ReadBackRepeatAndStopDriveTheSameEngine) {
     ASSERT_TRUE(SpinUntil([&] { return dlg->sendCount() >= 2; }));
     dlg->btnSendClick(); // the second click stops
     EXPECT_FALSE(dlg->running());
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(portOpen());
     EXPECT_EQ(ui->btnSend->text(), ToolText("FormCommandTest_btnSend1"));
     EXPECT_EQ(ui->lblRecycleTimes->text(),
@@ -345,6 +498,7 @@ TEST_F(DialogTest, ReadBackRepeatAndStopDriveTheSameEngine) {
     ui->txtReadData->clear();
     printer.setGreeting(hex("0a0b"));
     dlg->btnReadDataClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(ui->txtReadData->toPlainText(), "0A 0B ");
     EXPECT_FALSE(portOpen());
 }
@@ -354,22 +508,32 @@ TEST_F(DialogTest, OpenFailureNamesItsCode) {
     ui->RE1->setPlainText("41");
     rec.expect();
     dlg->btnSendClick();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, gErrTexts.OpenPort + ":" + QString::number(LT_ERR_CONNECT_REFUSED));
 }
 
 TEST_F(DialogTest, ADownloadHoldingThePortKeepsTheDialogOff) {
-    HoldPortForTransfer(true);
+    int download = 0; // another job's hold, as a download takes it
+    ASSERT_TRUE(PortHolder::instance().take(&download, false));
     struct Release {
-        ~Release() { HoldPortForTransfer(false); }
-    } release;
+        int* owner;
+        ~Release() { PortHolder::instance().give(owner); }
+    } release{&download};
     ui->RE1->setPlainText("41");
+    // Its starters are greyed while the download lasts, and a press is refused.
+    ASSERT_TRUE(SpinUntil([&] { return !ui->btnSend->isEnabled(); }));
+    EXPECT_FALSE(ui->btnReadData->isEnabled());
     rec.expect();
     dlg->btnSendClick();
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(rec.boxes[0].text, PortBusyText());
     EXPECT_FALSE(printer.waitForFrames(1, 200));
-    EXPECT_FALSE(dlg->running());
+    EXPECT_FALSE(dlg->busy());
+    PortHolder::instance().give(&download);
+    EXPECT_TRUE(SpinUntil([&] { return ui->btnSend->isEnabled() && ui->btnReadData->isEnabled(); }))
+        << "they come back when it ends";
 }
 
 TEST_F(DialogTest, ClosingEndsARun) {
@@ -379,6 +543,7 @@ TEST_F(DialogTest, ClosingEndsARun) {
     ASSERT_TRUE(dlg->running());
     dlg->btnCloseClick();
     EXPECT_FALSE(dlg->running());
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(portOpen());
     EXPECT_FALSE(ToolPortBusy());
 }

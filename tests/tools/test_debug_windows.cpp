@@ -128,6 +128,7 @@ TEST_F(DebugWindowTest, KeyWindowReadsAndWritesByCaption) {
     ui.cmbStrKey->setCurrentText(QString::fromUtf8("WIFI名称"));
     captureMessageForm();
     ui.btnGet->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(frameTexts(), QStringList{"getval wlan_ssid"});
     EXPECT_EQ(messages, QStringList{"Office"});
 
@@ -136,6 +137,7 @@ TEST_F(DebugWindowTest, KeyWindowReadsAndWritesByCaption) {
     ui.edtSKValue->setText("1");
     captureMessageForm();
     ui.btnSet->click();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(2, 20000));
     EXPECT_EQ(frameTexts(), (QStringList{"setval wlan_switch 1", "do reset_printer"}));
     EXPECT_EQ(messages.value(1), "Send Cmd Finished!");
@@ -144,8 +146,10 @@ TEST_F(DebugWindowTest, KeyWindowReadsAndWritesByCaption) {
     printer.clearFrames();
     ui.cmbStrKey->setCurrentText("no such key");
     ui.btnGet->click();
+    ASSERT_TRUE(settled());
     captureMessageForm();
     ui.btnSet->click();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"do reset_printer"});
     EXPECT_TRUE(rec.boxes.empty());
@@ -160,15 +164,18 @@ TEST_F(DebugWindowTest, FrameBreakingTextsAreRefusedWithoutTraffic) {
         ui.edtSKValue->setText(v);
         rec.expect();
         ui.btnSet->click();
+        ASSERT_TRUE(settled());
     }
     EnsureTestMainForm();
     gTestMainForm->ui()->edtTmp->setText("x\" \"y");
     rec.expect();
     gTestMainForm->btnTmp_DelCurClick();
+    ASSERT_TRUE(settled());
     // StrKey: a word with an inner quote is refused after it was typed.
     answerInput("\"wlan\"_ssid\"");
     rec.expect();
     gTestMainForm->mitemCmd_StrKey_GetClick();
+    ASSERT_TRUE(settled());
 
     EXPECT_EQ(rec.boxes.size(), 5u);
     for (const MsgRequest& b : rec.boxes)
@@ -185,18 +192,21 @@ TEST_F(DebugWindowTest, WifiKeyIsMaskedOnScreenAndInEveryLog) {
     ui.cmbStrKey->setCurrentText(QString::fromUtf8("WIFI密码"));
     captureMessageForm();
     ui.btnGet->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(messages.value(0), QString(key.size(), '*'));
 
     // StrKey Get of the same word, typed by hand.
     answerInput("\"wlan_key\"");
     captureMessageForm();
     gTestMainForm->mitemCmd_StrKey_GetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(messages.value(1), QString(key.size(), '*'));
 
     // A key written through the window is a secret from then on.
     ui.edtSKValue->setText("NewSecret7");
     captureMessageForm();
     ui.btnSet->click();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(4, 20000));
     EXPECT_EQ(printer.text("wlan_key"), "NewSecret7");
 
@@ -224,6 +234,7 @@ TEST_F(DebugWindowTest, StrKeySetAsksWordAndValueAndCancelSendsNothing) {
     answerInput("Lab");
     captureMessageForm();
     gTestMainForm->mitemCmd_StrKey_SetClick();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"setval wlan_ssid Lab"});
     EXPECT_EQ(messages, QStringList{"Send Cmd Finished!"});
@@ -232,6 +243,7 @@ TEST_F(DebugWindowTest, StrKeySetAsksWordAndValueAndCancelSendsNothing) {
     answerInput("\"wlan_ssid\"");
     answerInput("ignored", false);
     gTestMainForm->mitemCmd_StrKey_SetClick();
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(printer.waitForFrames(1, 200));
     EXPECT_EQ(rec.dialogsRun, 5);
 }
@@ -240,6 +252,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     printer.storeFile("labels", "10080T.prn", "^XA^XZ");
     EnsureTestMainForm();
     gTestMainForm->btnTmp_DelCurClick();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"do delete labels 10080T.prn"});
     EXPECT_FALSE(printer.file("labels", "10080T.prn").has_value());
@@ -247,6 +260,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     EXPECT_EQ(printer.connectionsAccepted(), 1);
 
     gTestMainForm->btnReadDataEOF_1Click();
+    ASSERT_TRUE(settled());
     QElapsedTimer t; // the simulator may take the connection after the port call returned
     t.start();
     while (printer.connectionsAccepted() < 2 && t.elapsed() < 20000)
@@ -257,6 +271,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     printer.setRefuseConnections(true);
     rec.expect();
     gTestMainForm->btnTmp_DelCurClick();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort));
 }
@@ -276,6 +291,7 @@ TEST_F(DebugWindowTest, ProbesOfTheMoreMenu) {
 
     // The fixed USB port of the open test does not exist here: its code goes to the log.
     gTestMainForm->mitemOpenPortTestClick();
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(logLines().value(0).contains("USB,Port_#0002.Hub_#0001: "))
         << logLines().value(0).toStdString();
     EXPECT_FALSE(printer.waitForFrames(1, 200));

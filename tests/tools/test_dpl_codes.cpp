@@ -190,6 +190,7 @@ TEST_F(DplTest, HiddenButtonsWriteTheSetAndInsertTheirCharacters) {
         gNotFactory = r.factory;
         printer.clearFrames();
         buttons.SetConrolCode(r.button);
+        ASSERT_TRUE(settled());
         printer.waitForFrames(size_t(r.words.size()), 20000);
         EXPECT_EQ(words(), r.words);
         gNotFactory = 1;

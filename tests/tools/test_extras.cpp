@@ -437,6 +437,7 @@ protected:
             return int(QDialog::Accepted);
         });
         d.btnCheckPrtFwVerClick();
+        ASSERT_TRUE(SpinUntil([&] { return !d.busy(); }));
     }
     FakeLookup lookup;
     QStringList newVersionLines;
@@ -563,6 +564,7 @@ TEST_F(FirmwareCheckTest, FailureOutsideTheLookupHasTheChecksOwnTag) {
     // The offer breaks down.
     rec.onDialog([](QDialog&) -> int { throw std::runtime_error("offer broke"); });
     d.btnCheckPrtFwVerClick();
+    ASSERT_TRUE(SpinUntil([&] { return !d.busy(); }));
     EXPECT_EQ(boxTexts(), QStringList{"ERRNO:20200819_172701,Msg:offer broke"});
 }
 
@@ -591,6 +593,40 @@ TEST_F(FirmwareCheckTest, SilentOrDeadPrinterEndsWithoutALookup) {
     }
     EXPECT_TRUE(lookup.asked.isEmpty());
     EXPECT_TRUE(newVersionLines.isEmpty());
+}
+
+TEST_F(FirmwareCheckTest, TheCheckRunsOnAWorkerAndTheWindowStaysLive) {
+    // A silent printer: the press returns at once and the window handles its
+    // events while the version read waits; then the press is answered.
+    printer.setWordFault("version", sim::Fault::silence());
+    lookup.version = "1.00.50";
+    TfrmCheckVer d;
+    rec.expect();
+    d.btnCheckPrtFwVerClick();
+    EXPECT_TRUE(d.busy());
+    bool ran = false, busyMeanwhile = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            busyMeanwhile = d.busy() && rec.boxes.empty();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(SpinUntil([&] { return ran; }));
+    EXPECT_TRUE(busyMeanwhile) << "the window waited for the printer";
+    d.btnCheckPrtFwVerClick(); // a second press while the first runs starts nothing
+    ASSERT_TRUE(SpinUntil([&] { return !d.busy(); }));
+    EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
+    EXPECT_TRUE(lookup.asked.isEmpty());
+    EXPECT_EQ(words(), QStringList{"getval version"}) << "one read for the one press";
+    EXPECT_FALSE(ToolPortBusy());
+
+    // The dialog's own read when it opens runs on the worker too.
+    printer.clearFaults();
+    printer.setText("version", "1.00.50");
+    d.FormShow();
+    ASSERT_TRUE(SpinUntil([&] { return !d.busy(); }));
+    EXPECT_EQ(d.control<QLineEdit>("edtPFwCurrVer")->text(), "1.00.50");
 }
 
 TEST_F(FirmwareCheckTest, VersionWordByModelAndButtonByPermission) {

@@ -265,6 +265,7 @@ TEST_F(IdentityDialog, AShortModelShowsThePrinterNameWithoutItsLastFourCharacter
         printer.clearFrames();
         TForm5 dlg;
         dlg.FormShow();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(combo(dlg, "ComboBox2")->currentText(), r.shown) << r.answer.constData();
         EXPECT_EQ(combo(dlg, "ComboBox1")->currentText(), "SIM Labels");
         EXPECT_EQ(lines(), QStringList({"getval printer", "getval company", "getval model",
@@ -279,6 +280,7 @@ TEST_F(IdentityDialog, TheModelNameIsFoundIgnoringCaseOtherListsCompareExactly) 
     app.write("Manufacturer.txt", "sim labels\r\n");
     TForm5 dlg;
     dlg.FormShow();
+    ASSERT_TRUE(settled());
     QComboBox* models = combo(dlg, "cmbZHeadClose");
     EXPECT_EQ(models->count(), 2) << "empty lines are left out";
     EXPECT_EQ(models->currentText(), "sim-200");
@@ -309,10 +311,8 @@ TEST_F(IdentityDialog, SilenceDisconnectOrGarbageAtTheFirstReadsStopTheReadingIn
         rec.boxes.clear();
         rec.expect();
         TForm5 dlg;
-        {
-            Watchdog dog(r.name, 60000);
-            dlg.FormShow();
-        }
+        dlg.FormShow();
+        ASSERT_TRUE(settled(60000)) << "the reading ends on its own";
         EXPECT_EQ(boxTexts(), QStringList{t("_Err_ReadData")});
         ASSERT_TRUE(printer.waitForFrames(size_t(r.frames.size()), 20000));
         EXPECT_EQ(lines(), r.frames);
@@ -330,6 +330,7 @@ TEST_F(IdentityDialogGen1, AReadFillsEveryRowAndKeepsTheAssetValuesOnce) {
     for (int round = 0; round < 2; ++round) {
         TForm5 dlg;
         dlg.FormShow();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(combo(dlg, "cmbZHeadClose")->currentText(), "SIM-200");
         EXPECT_EQ(combo(dlg, "ComboBox1")->currentText(), "SIM Labels");
         EXPECT_EQ(combo(dlg, "ComboBox2")->currentText(), "SIM Desk");
@@ -351,9 +352,48 @@ TEST_F(IdentityDialogGen1, AReadFillsEveryRowAndKeepsTheAssetValuesOnce) {
     rec.expect();
     TForm5 dlg;
     dlg.FormShow();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{t("_Err_ReadData")});
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(lines(), QStringList{"getkey 8 1"});
+}
+
+TEST_F(IdentityDialog, TheReadingRunsOnAWorkerAndSetWaitsForIt) {
+    // The last read meets a silent printer: the dialog is live while it waits.
+    useIdentityModel("SIM-200", 2);
+    printer.setWordFault("sw_com", sim::Fault::silence());
+    TForm5 dlg;
+    dlg.FormShow();
+    EXPECT_TRUE(dlg.busy());
+    EXPECT_FALSE(child<QWidget>(dlg, "btnIPOK")->isEnabled()) << "Set waits for the reading";
+    bool ran = false, busyMeanwhile = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            busyMeanwhile = dlg.busy();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(SpinUntil([&] { return ran; }));
+    EXPECT_TRUE(busyMeanwhile) << "the window waited for the printer";
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(child<QWidget>(dlg, "btnIPOK")->isEnabled());
+    EXPECT_EQ(combo(dlg, "ComboBox1")->currentText(), "SIM Labels");
+    EXPECT_EQ(dlg.EthIndex(), 1);
+    EXPECT_TRUE(rec.boxes.empty()) << "the switches' answers are not examined";
+    EXPECT_FALSE(ToolPortBusy());
+
+    // Closing during the reading ends it: nothing is read after the close.
+    printer.clearFrames();
+    {
+        TForm5 closing;
+        closing.FormShow();
+        closing.reject();
+        EXPECT_FALSE(closing.busy());
+    }
+    const size_t after = printer.frames().size();
+    EXPECT_FALSE(printer.waitForFrames(after + 1, 300));
+    EXPECT_FALSE(ToolPortBusy());
 }
 
 TEST_F(IdentityDialog, AFailedPrinterNameReadIsReportedAndTheReadingGoesOn) {
@@ -369,6 +409,7 @@ TEST_F(IdentityDialog, AFailedPrinterNameReadIsReportedAndTheReadingGoesOn) {
     rec.expect();
     TForm5 dlg;
     dlg.FormShow();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{t("_Err_ReadData")});
     EXPECT_EQ(lines().mid(2), QStringList({"getval printer_name", "getval sw_ether", "getval sw_com"}));
 }
@@ -484,6 +525,7 @@ TEST_F(IdentityDialog, SetWritesTheTickedRowsSavesRestartsAndSaysSo) {
     gPortOpen = -1;
     rec.expect();
     dlg.btnIPOKClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(lines(6), QStringList({"setval company ACME", "setval model M-1", "setval sw_ether on",
                                      "setval sw_com off", "do save_param_zone", "do reset_printer"}));
     EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8("设置成功！")});
@@ -503,6 +545,7 @@ TEST_F(IdentityDialogGen1, KeysGoAsThirtyTwoBytesWithTheFactoryAccessByte) {
     dlg.SetComIndex(1);
     rec.expect();
     dlg.btnIPOKClick();
+    ASSERT_TRUE(settled());
     const QString acme = "41 43 4d 45" + QString(" 00").repeated(28);
     EXPECT_EQ(lines(5), QStringList({"do unlock_para", "setkey 3 0 " + acme, "setkey 501 0 03 00 00 00",
                                      "do save_param_zone", "do reset_printer"}));
@@ -526,6 +569,7 @@ TEST_F(IdentityDialog, AWriteThatFailsSaysWhichValueAndIsNoSuccess) {
     printer.clearFrames();
     rec.expect();
     dlg.btnIPOKClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8("设置失败！") + "\r\n" + t("lblFactoryName")});
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(printer.frames().empty()) << lines().join(" | ").toStdString();
@@ -542,6 +586,7 @@ TEST_F(IdentityDialog, NoPortOrARefusedValueMeansNoTrafficAndNoRefresh) {
     tick(dlg, "CheckBox2"); // printer name ticked, none chosen
     rec.expect();
     dlg.btnIPOKClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8("打印机名称不能为空！")});
     expectNoTraffic(connections);
     EXPECT_FALSE(dlg.FSetDone);
@@ -551,6 +596,7 @@ TEST_F(IdentityDialog, NoPortOrARefusedValueMeansNoTrafficAndNoRefresh) {
     rec.boxes.clear();
     rec.expect();
     dlg.btnIPOKClick();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.startsWith(t("_Err_OpenPort"))) << rec.boxes[0].text.toStdString();
     expectNoTraffic(connections);
@@ -574,6 +620,7 @@ TEST_F(IdentityDialog, TheButtonRefreshesTheWindowOnlyAfterAWrite) {
             return int(QDialog::Accepted);
         });
         button.Button9Click();
+        ASSERT_TRUE(SpinUntil([&] { return !button.busy(); }));
         EXPECT_EQ(gPortOpen, 0);
         EXPECT_EQ(refreshed, written ? 1 : 0);
         EXPECT_EQ(pauses, written ? std::vector<int>{1000} : std::vector<int>{});
@@ -586,17 +633,20 @@ TEST_F(IdentityDialog, ASilentVersionQueryModelIsTakenForGenerationOne) {
     FactoryIdentity button(FactoryIdentityControls{}, nullptr);
     rec.onDialog([](QDialog&) { return int(QDialog::Rejected); });
     button.Button9Click();
+    ASSERT_TRUE(SpinUntil([&] { return !button.busy(); }));
     EXPECT_EQ(ProtocolGen, 2) << "the simulator answers V10";
 
     printer.setWordFault("printer_version", sim::Fault::silence());
     rec.onDialog([](QDialog&) { return int(QDialog::Rejected); });
     button.Button9Click();
+    ASSERT_TRUE(SpinUntil([&] { return !button.busy(); }));
     EXPECT_EQ(ProtocolGen, 1);
 
     ProtocolGen = 2;
     printer.setRefuseConnections(true);
     rec.onDialog([](QDialog&) { return int(QDialog::Rejected); });
     button.Button9Click();
+    ASSERT_TRUE(SpinUntil([&] { return !button.busy(); }));
     EXPECT_EQ(ProtocolGen, 1);
     EXPECT_TRUE(rec.boxes.empty()) << "the dialog reports the port, not the opener";
 }

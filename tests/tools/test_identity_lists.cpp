@@ -116,6 +116,45 @@ TEST_F(PickListFiles, AppendUniqueLineAddsAValueOnceWhateverItsCase) {
     EXPECT_EQ(own.read("DeviceName.txt"), QByteArray("Line 1\r\n"));
 }
 
+// A list reads back as it was saved, also when its code-page bytes would read
+// as UTF-8 text, and a line added to a UTF-8 list leaves its other lines as
+// they were.
+TEST_F(PickListFiles, ListsReadBackAsSavedWhateverTheirBytesLookLike) {
+    const QString bomLike =
+        QString::fromLatin1("\xEF\xBB\xBFM\x05er");              // code page 1252: EF BB BF 4D 05 65 72
+    const QString utf8Like = QString::fromLatin1("Caf\xC3\xA9"); // C3 A9 is "é" in UTF-8
+    QString error;
+    for (const QStringList& entries :
+         {QStringList{"ACME", bomLike}, QStringList{utf8Like}, QStringList{QString::fromUtf8("Café"), "X"}}) {
+        SCOPED_TRACE(entries.join('|').toStdString());
+        ASSERT_TRUE(lists().save(PickListKind::Makers, entries, {}, &error));
+        EXPECT_EQ(dialogLines(PickListKind::Makers), entries);
+    }
+    EXPECT_EQ(own.read("Manufacturer.txt"), QByteArray("Caf\xE9\r\nX\r\n"))
+        << "the code page where it reads back";
+
+    app.write("HeadModel.txt", QString::fromUtf8("Größe\r\n").toUtf8());
+    ASSERT_TRUE(lists().appendUniqueLine(PickListKind::HeadModels, QString::fromUtf8("Café"), &error));
+    ASSERT_TRUE(lists().appendUniqueLine(PickListKind::HeadModels, utf8Like, &error));
+    EXPECT_EQ(dialogLines(PickListKind::HeadModels),
+              QStringList({QString::fromUtf8("Größe"), QString::fromUtf8("Café"), utf8Like}));
+    // A UTF-16 list without a final line break.
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QString::fromUtf8("Größe"))
+        utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+    app.write("ScreenName.txt", utf16);
+    ASSERT_TRUE(lists().appendUniqueLine(PickListKind::ScreenNames, "LCD-1", &error));
+    EXPECT_EQ(dialogLines(PickListKind::ScreenNames), QStringList({QString::fromUtf8("Größe"), "LCD-1"}));
+
+    // Printer names keep the blanks at the ends of the list and quotes around it.
+    for (const QStringList& names :
+         {QStringList{" A00"}, QStringList{"P1", "P2 "}, QStringList{"'P1", "P2'"}}) {
+        SCOPED_TRACE(names.join('|').toStdString());
+        ASSERT_TRUE(lists().save(PickListKind::PrinterNames, names, "ACME", &error));
+        EXPECT_EQ(lists().printerNames("ACME"), names);
+    }
+}
+
 TEST_F(PickListFiles, AFolderThatCannotBeWrittenReportsTheFile) {
     own.write("blocker", "");
     const PickLists blocked(own.file("blocker"), app.path()); // a file where the folder should be

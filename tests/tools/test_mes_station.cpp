@@ -502,17 +502,62 @@ TEST_F(MesWindowTest, AFullDiskKeepsTheLimitsFileAndSaysWhy) {
 }
 
 TEST_F(MesWindowTest, LimitsFromTheFilePassTheEditRule) {
-    writeParams("; limits of line 3\r\n[MesParams]\r\nMes_Vol_Min=-5\r\nMes_Vol_Max=007\r\n"
-                "Mes_Temp_Max=99999999999\r\nMes_LEDH_Min=abc\r\nMes_LEDH_Max=\r\n"
-                "Mes_DeviceId=ABCDEFGHIJKLMNOPQRST\r\n");
+    writeParams("; limits of line 3\r\n[MesParams]\r\nMes_Vol_Min=0\r\nMes_Vol_Max=007\r\n"
+                "Mes_Temp_Max=4294967295\r\nMes_DeviceId=ABCDEFGHIJKLMNOPQRST\r\n");
     TfrmMesMain w;
+    EXPECT_TRUE(w.limitsRefusal().isEmpty());
     EXPECT_EQ(edit(w, "Mes_Vol_Min"), "0");
     EXPECT_EQ(edit(w, "Mes_Vol_Max"), "7");
     EXPECT_EQ(edit(w, "Mes_Temp_Max"), "4294967295");
-    EXPECT_EQ(edit(w, "Mes_LEDH_Min"), "0");
-    EXPECT_EQ(edit(w, "Mes_LEDH_Max"), "0");
     EXPECT_EQ(edit(w, "Mes_LEDL_Max"), "10000");                // missing key
     EXPECT_EQ(edit(w, "Mes_DeviceId"), "ABCDEFGHIJKLMNOPQRST"); // the 16 are a typing limit only
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(MesWindowTest, AMistypedBoundRefusesTheFileByLineAndKeyAndNoTestRuns) {
+    const struct {
+        const char* line; // the third line of the file, after the header and a sound bound
+        const char* shown;
+    } rows[] = {
+        {"Mes_Vol_Min=4,800", "4,800"}, {"Mes_Vol_Min=1200mV", "1200mV"},
+        {"Mes_Temp_Max=60C", "60C"},    {"Mes_Vol_Min=-5", "-5"},
+        {"Mes_LEDH_Max=", ""},          {"Mes_Temp_Max=99999999999", "99999999999"},
+        {"Mes_Font_Crc=0x1F", "0x1F"},  {"Mes_REGL2_Min=12.5", "12.5"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        const QByteArray text =
+            QByteArray("[MesParams]\r\nMes_Vol_Max=5000\r\n") + r.line + "\r\nMes_DeviceId=ABC123\r\n";
+        writeParams(text);
+        const QString key = QString::fromLatin1(r.line).section('=', 0, 0);
+        const QString refusal =
+            FillFirst(ToolText("Lang_Mes_LimitsRefused"),
+                      {QDir::toNativeSeparators(paramFile()), "3", QString::fromLatin1(r.line)});
+        rec.boxes.clear();
+        {
+            rec.expect();
+            TfrmMesMain w;
+            ASSERT_EQ(rec.boxes.size(), 1u);
+            EXPECT_EQ(rec.boxes[0].text, refusal);
+            EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+            EXPECT_EQ(w.limitsRefusal(), refusal);
+            EXPECT_EQ(edit(w, key.toLatin1().constData()), r.shown) << "shown as written";
+            EXPECT_EQ(edit(w, "Mes_Vol_Max"), "5000");
+
+            rec.expect();
+            w.StartButton()->click();
+            EXPECT_FALSE(w.job().running());
+            ASSERT_EQ(rec.boxes.size(), 2u);
+            EXPECT_EQ(rec.boxes[1].text, refusal);
+            w.LimitEdit("Mes_Vol_Max")->setText("6000"); // an edit in the window is not written over the file
+        }
+        EXPECT_EQ(rec.boxes.size(), 2u);
+        QFile f(paramFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), text) << "kept as the operator wrote it";
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+    EXPECT_TRUE(mesFrames().empty());
 }
 
 TEST_F(MesWindowTest, AFileShippedBesideTheProgramServesUntilTheUserHasOne) {

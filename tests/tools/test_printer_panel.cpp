@@ -91,6 +91,13 @@ TEST_F(PanelTest, StatusShowsTheConditionsOfTheAnswer) {
          t("PState1") + "\n" + t("PState3")},
         {"silent printer", [this] { printer.pushFault(sim::Fault::silence()); }, gErrTexts.ReadData},
         {"three bytes", [this] { printer.pushFault(sim::Fault::shortAnswer(3)); }, gErrTexts.ReadData},
+        {"four bytes", [this] { printer.pushFault(sim::Fault::shortAnswer(4)); }, gErrTexts.ReadData},
+        {"four bytes with head open",
+         [this] {
+             printer.setText("printer_status", QByteArray("\xF5\xFF\xFF\xFF\xFF", 5));
+             printer.pushFault(sim::Fault::shortAnswer(4));
+         },
+         gErrTexts.ReadData},
     };
     for (const auto& r : rows) {
         sim::loadDefaultState(printer);
@@ -103,7 +110,7 @@ TEST_F(PanelTest, StatusShowsTheConditionsOfTheAnswer) {
         EXPECT_EQ(status(), r.shown) << r.what;
     }
     EXPECT_TRUE(rec.boxes.empty());
-    EXPECT_EQ(words().filter("printer_status").size(), 4);
+    EXPECT_EQ(words().filter("printer_status").size(), 6);
 }
 
 TEST_F(PanelTest, StatusOfAPrinterThatIsNotThereEndsWithTheOpenErrorBox) {
@@ -276,6 +283,48 @@ TEST_F(PanelTest, InformationEdgeCases) {
     EXPECT_EQ(controls.txtMileage1->text(), "0.49");
 }
 
+// A counter answer that no counter can hold is a read failure, never a figure
+// made up from it: the alternative-counter model's mileage (and its cutter
+// count, where the model reads one) goes through the count formatting.
+TEST_F(PanelTest, CounterAnswerNoCounterHoldsIsAReadFailure) {
+    const QString alt = ListModels(LocalModelList("AlternativeCounter")).value(0);
+    ASSERT_FALSE(alt.isEmpty());
+    ASSERT_FALSE(InRole("BinaryParameter", alt)) << "the model's counters go the generation-1 way";
+    useModel(alt);
+    struct Row {
+        const char* word;
+        const char* answer;
+    };
+    std::vector<Row> rows;
+    const QByteArray digits59(59, '9');
+    for (const char* answer : {"1e300", "1e19", "inf", "nan", digits59.constData()})
+        rows.push_back({"mileage", answer});
+    if (cutterRead(alt))
+        for (const char* answer : {"1e19", "-1e19", "inf", "nan", digits59.constData(), "12x"})
+            rows.push_back({"mileage_reset", answer});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.word) + "=" + r.answer);
+        sim::loadDefaultState(printer);
+        // A version-query model learns generation 2 from its version.
+        printer.setText("printer_version", "V10.1");
+        printer.setText(r.word, r.answer);
+        printer.clearFrames();
+        controls.txtCutTimes1->setText("kept");
+        controls.txtMileage1->setText("kept");
+        rec.boxes.clear();
+        rec.expect();
+        controls.btnGetPrinterInfo->click();
+        finish();
+        EXPECT_EQ(ProtocolGen, 2);
+        EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
+        EXPECT_EQ(controls.txtMileage1->text(), "kept");
+        if (QByteArray(r.word) == "mileage_reset") {
+            EXPECT_EQ(controls.txtCutTimes1->text(), "kept");
+            EXPECT_FALSE(words().contains("getval mileage"));
+        }
+    }
+}
+
 TEST_F(PanelTest, InformationOfASilentOrBrokenPrinterEndsInBoundedTime) {
     const QString model =
         FirstModel([](const QString& m) { return !genList(m) && !special(m) && !cutterRead(m); });
@@ -402,6 +451,7 @@ TEST_F(PanelTest, SerialNumberWrite) {
         controls.txtNO->setText(r.typed);
         rec.expect();
         panel->Button11Click();
+        finish();
         printer.waitForFrames(size_t(r.words.size()), 20000);
         EXPECT_EQ(words(), r.words);
         EXPECT_EQ(pauses, std::vector<int>{10});
@@ -426,21 +476,35 @@ TEST_F(PanelTest, SerialNumberRefusals) {
     // Blanks only: nothing at all, not even a connection.
     controls.txtNO->setText("   ");
     panel->Button11Click();
+    finish();
     EXPECT_EQ(printer.connectionsAccepted(), 0);
     EXPECT_TRUE(rec.boxes.empty());
     // 33 bytes: refused before anything is sent.
     controls.txtNO->setText(QString(33, 'S'));
     rec.expect();
     panel->Button11Click();
+    finish();
     EXPECT_EQ(printer.connectionsAccepted(), 0);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.contains("32"));
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+    // A value that would break the text frame: refused by name before any connection.
+    const QString frameBreakers[] = {"SN12\" x=\"1", "SN\r\nX", QString("SN") + QChar(0) + "1"};
+    for (const QString& typed : frameBreakers) {
+        controls.txtNO->setText(typed);
+        rec.boxes.clear();
+        rec.expect();
+        panel->Button11Click();
+        ASSERT_EQ(rec.boxes.size(), 1u) << typed.toStdString();
+        EXPECT_EQ(rec.boxes[0].text, t("lblNo") + "\r\n" + t("Lang_Tool_BadFrameText"));
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
     // 32 bytes go out.
     rec.boxes.clear();
     controls.txtNO->setText(QString(32, 'S'));
     rec.expect();
     panel->Button11Click();
+    finish();
     printer.waitForFrames(1, 20000);
     EXPECT_EQ(words().value(0), "setval serial_no");
 }
@@ -454,6 +518,7 @@ TEST_F(PanelTest, SerialNumberWriteThatFailsShowsNoSuccess) {
     controls.txtNO->setText("D-4");
     rec.allowAll();
     panel->Button11Click();
+    finish();
     ASSERT_FALSE(rec.boxes.empty());
     EXPECT_EQ(rec.boxes.back().text, gErrTexts.WriteData);
     for (const MsgRequest& b : rec.boxes)

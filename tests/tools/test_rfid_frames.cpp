@@ -64,6 +64,7 @@ TEST_F(RfidFrame, PowersOutsideZeroToTwentySevenAreRefusedBeforeAnyTraffic) {
         rec.boxes.clear();
         rec.expect();
         button(r.button)->click();
+        ASSERT_TRUE(settled());
         ASSERT_EQ(boxTexts(), QStringList{r.box});
         if (r.frames.isEmpty())
             expectNoTraffic(connections);
@@ -126,11 +127,13 @@ TEST_F(RfidFrame, TagReadAsksForTheChosenAreaAndShowsItsLength) {
         if (r.value.isEmpty()) {
             rec.expect();
             button("btnRfid_Get")->click();
+            ASSERT_TRUE(settled());
             EXPECT_EQ(boxTexts(), QStringList{lengthRange()});
             expectNoTraffic(connections);
             continue;
         }
         button("btnRfid_Get")->click();
+        ASSERT_TRUE(settled());
         EXPECT_TRUE(rec.boxes.empty());
         EXPECT_EQ(lines(1), QStringList{"setval rfid_wr " + r.value});
         const int n = QString::fromLatin1(r.readLength).toInt();
@@ -163,12 +166,14 @@ TEST_F(RfidFrame, ReadsFillTheEditAndAnEmptyAnswerIsAReadError) {
         edit(r.edit)->setText("9");
         printer.clearFrames();
         button(r.button)->click();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(edit(r.edit)->text(), QString::fromLatin1(r.value));
         EXPECT_EQ(lines(1), QStringList{QStringLiteral("getval %1").arg(r.word)});
         // Silence: the edit stays empty and the operator is told.
         printer.setWordFault(r.word, sim::Fault::silence());
         rec.expect();
         button(r.button)->click();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(edit(r.edit)->text(), "");
         EXPECT_EQ(boxTexts().value(0), gErrTexts.ReadData);
         rec.boxes.clear();
@@ -178,12 +183,14 @@ TEST_F(RfidFrame, ReadsFillTheEditAndAnEmptyAnswerIsAReadError) {
     printer.setRfidTag({});
     rec.expect();
     button("btnRfid_Get")->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
 }
 
 TEST_F(RfidFrame, CalibrationAndADeadPrinter) {
     rec.expect();
     button("btnCalibrate")->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(lines(1), QStringList{"do rfid_calibrate"});
     EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
 
@@ -194,6 +201,7 @@ TEST_F(RfidFrame, CalibrationAndADeadPrinter) {
         rec.boxes.clear();
         rec.expect();
         button(b)->click();
+        ASSERT_TRUE(settled());
         ASSERT_EQ(rec.boxes.size(), 1u) << b;
         EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort)) << b;
     }
@@ -234,17 +242,20 @@ TEST_F(IntelligentVar, RowTenReadsAndWritesV09) {
     QTest::keyClicks(value, "AB\"c 1-23456789012345678");
     rec.expect();
     set->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(lines(1), QStringList{"setval V09 ABc1234567890123"});
     EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
 
     printer.clearFrames();
     printer.setText("V09", "LOT7");
     get->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(value->text(), "LOT7");
     EXPECT_EQ(lines(1), QStringList{"getval V09"});
     // An empty answer leaves the text as it was.
     printer.setWordFault("V09", sim::Fault::silence());
     get->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(value->text(), "LOT7");
 
     TfraIntelligentVar first;
@@ -259,6 +270,7 @@ TEST_F(IntelligentVar, AFailedWriteIsNoSuccess) {
     printer.setRefuseConnections(true);
     rec.expect();
     row.findChild<QPushButton*>("btnSetIntelligentVar")->click();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort));
 }

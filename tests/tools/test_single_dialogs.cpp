@@ -120,6 +120,7 @@ TEST_F(ClockGen1, TheTimestampIsThePrinterClockAtUtcPlusEightInEveryZone) {
         for (const auto& r : reads) {
             printer.setText("timestamp", r.timestamp);
             dlg.btnGetClick();
+            ASSERT_TRUE(settled());
             EXPECT_EQ(clockEdits(dlg), r.shown) << r.timestamp.constData();
         }
         const struct {
@@ -136,6 +137,7 @@ TEST_F(ClockGen1, TheTimestampIsThePrinterClockAtUtcPlusEightInEveryZone) {
             rec.boxes.clear();
             rec.expect();
             dlg.btnSetupClick();
+            ASSERT_TRUE(settled());
             EXPECT_EQ(lines(2), (QStringList{"setval timestamp " + s.sent, "do reset_printer"}));
             EXPECT_EQ(boxTexts(), QStringList{t("msgSSC") + "\r\n" + t("msgSRP")});
         }
@@ -154,6 +156,7 @@ TEST_F(ClockGen1, TimesThatDoNotExistOrThePrinterCannotKeepAreRefused) {
         rec.boxes.clear();
         rec.expect();
         dlg.btnSetupClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(boxTexts(), QStringList{t("Lang_All_00210007_11")}) << typed.join('-').toStdString();
     }
     expectNoTraffic();
@@ -168,6 +171,7 @@ TEST_F(ClockGen1, AnAnswerThatIsNoNumberKeepsTheEditsAndSaysSo) {
         rec.boxes.clear();
         rec.expect();
         dlg.btnGetClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
         EXPECT_EQ(clockEdits(dlg), (QStringList{"2030", "3", "4", "5", "6", "7"}));
     }
@@ -189,11 +193,66 @@ TEST_F(ClockGen2, TheZoneFeatureSendsUtcAndTheBiasOthersTheTypedTime) {
         Tfrm_RTC dlg;
         typeClock(dlg, {"2024", "5", "1", "12", "00", "00"});
         dlg.btnSetupClick();
+        ASSERT_TRUE(settled());
         const char* words[] = {"year", "month", "date", "hour", "minute", "second", "time_zone"};
         QStringList expected;
         for (int i = 0; i < 7; ++i)
             expected << QStringLiteral("setval %1 %2").arg(words[i], r.sent[i]);
         EXPECT_EQ(lines(7), expected) << r.zoneFeature;
+        EXPECT_TRUE(rec.boxes.empty());
+    }
+}
+
+TEST_F(ClockGen2, ALocalTimeTheClocksSkipIsRefusedWithTheZoneFeature) {
+    ZoneScope z("America/New_York"); // 2024-03-10 02:00 to 02:59:59 does not exist there
+    const QString zoned =
+        FirstModel([](const QString& m) { return FtnIsSupportedByModel(FTNNo_Rtc_SetIsY, m); });
+    const QString plain =
+        FirstModel([](const QString& m) { return !FtnIsSupportedByModel(FTNNo_Rtc_SetIsY, m); });
+    const struct {
+        const char* what;
+        QString model;
+        QStringList typed;
+        QStringList sent; // empty: refused, nothing sent
+    } rows[] = {
+        {"inside the gap", zoned, {"2024", "3", "10", "2", "30", "0"}, {}},
+        {"first second of the gap", zoned, {"2024", "3", "10", "2", "0", "0"}, {}},
+        {"last second of the gap", zoned, {"2024", "3", "10", "2", "59", "59"}, {}},
+        {"just before",
+         zoned,
+         {"2024", "3", "10", "1", "59", "59"},
+         {"2024", "3", "10", "6", "59", "59", "300"}},
+        {"just after", zoned, {"2024", "3", "10", "3", "0", "0"}, {"2024", "3", "10", "7", "0", "0", "240"}},
+        {"no zone feature: as typed",
+         plain,
+         {"2024", "3", "10", "2", "30", "0"},
+         {"2024", "3", "10", "2", "30", "0", "0"}},
+    };
+    const char* words[] = {"year", "month", "date", "hour", "minute", "second", "time_zone"};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        useModel(r.model);
+        printer.clearFrames();
+        Tfrm_RTC dlg;
+        typeClock(dlg, r.typed);
+        rec.boxes.clear();
+        if (r.sent.isEmpty()) {
+            const int connections = printer.connectionsAccepted();
+            rec.expect();
+            dlg.btnSetupClick();
+            const QString when = QDateTime(QDate(2024, 3, 10),
+                                           QTime(r.typed[3].toInt(), r.typed[4].toInt(), r.typed[5].toInt()))
+                                     .toString("yyyy-MM-dd HH:mm:ss");
+            EXPECT_EQ(boxTexts(), QStringList{FillFirst(t("Lang_Tool_RtcNoSuchLocalTime"), when)});
+            EXPECT_EQ(printer.connectionsAccepted(), connections);
+            EXPECT_TRUE(printer.frames().empty());
+            continue;
+        }
+        dlg.btnSetupClick();
+        QStringList expected;
+        for (int i = 0; i < 7; ++i)
+            expected << QStringLiteral("setval %1 %2").arg(words[i], r.sent[i]);
+        EXPECT_EQ(lines(7), expected);
         EXPECT_TRUE(rec.boxes.empty());
     }
 }
@@ -204,6 +263,7 @@ TEST_F(ClockGen2, TheReadCopiesTheSixAnswersAsTheyCame) {
     printer.setText("minute", "07");
     printer.setWordFault("month", sim::Fault::silence());
     dlg.btnGetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(clockEdits(dlg), (QStringList{"2031", "", "1", "8", "07", "0"}));
     EXPECT_TRUE(rec.boxes.empty());
     // Nothing at all: a read error, the edits emptied as the answers came.
@@ -211,6 +271,7 @@ TEST_F(ClockGen2, TheReadCopiesTheSixAnswersAsTheyCame) {
         printer.setWordFault(w, sim::Fault::silence());
     rec.expect();
     dlg.btnGetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
 
     dlg.btnGetNowClick();
@@ -227,6 +288,7 @@ TEST_F(DisplayLangGen2, NothingChosenMeansAMessageAndNoTraffic) {
     EXPECT_EQ(list->currentIndex(), -1);
     rec.expect();
     dlg.btnSetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts(), QStringList{FillFirst(t("Lang_Word_PleaseSelect2"), t("Lang_Zelto_00010007_11"))});
     expectNoTraffic();
 
@@ -234,6 +296,7 @@ TEST_F(DisplayLangGen2, NothingChosenMeansAMessageAndNoTraffic) {
     rec.boxes.clear();
     rec.expect();
     dlg.btnSetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(lines(1), QStringList{"setval display_language 3"});
     EXPECT_EQ(boxTexts(), QStringList{t("msgSSC")});
 }
@@ -252,6 +315,7 @@ TEST_F(DisplayLangGen1, TheListShowsThePrintersLanguage) {
         else
             printer.setKeyFault(0x01D3, sim::Fault::silence());
         TfrmDisplayLang dlg;
+        ASSERT_TRUE(settled()) << "the reading runs on the dialog's worker";
         EXPECT_EQ(dlg.findChild<QComboBox*>("cmbDisplayLang")->currentIndex(), r.shown);
         EXPECT_EQ(lines(1), QStringList{"getkey 467 1"});
     }
@@ -265,12 +329,13 @@ TEST_F(DisplayLangGen1, SetWritesTheKeySavesAndRestartsUnlockingOnlyInTheFactory
         rec.boxes.clear();
         TfrmDisplayLang dlg;
         auto* list = dlg.findChild<QComboBox*>("cmbDisplayLang");
-        printer.waitForFrames(1, 20000);
+        ASSERT_TRUE(settled());
         // Nothing chosen: not even the unlock goes out.
         list->setCurrentIndex(-1);
         printer.clearFrames();
         rec.expect();
         dlg.btnSetClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(rec.boxes.size(), 1u);
         QThread::msleep(50);
         EXPECT_TRUE(printer.frames().empty());
@@ -280,6 +345,7 @@ TEST_F(DisplayLangGen1, SetWritesTheKeySavesAndRestartsUnlockingOnlyInTheFactory
         pauses.clear();
         rec.expect();
         dlg.btnSetClick();
+        ASSERT_TRUE(settled());
         const QString access = factory ? "0" : "1";
         QStringList expected{"setkey 467 " + access + " 07", "do save_param_zone", "do reset_printer"};
         if (factory) expected.prepend("do unlock_para");
@@ -325,6 +391,7 @@ TEST_F(KeyDownload, TheKeyGoesAsItsLengthAndItsBytesInOneWriteAndOnlyOkIsSuccess
         rec.boxes.clear();
         rec.expect();
         dlg.btnDowmloadRFIDClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(boxTexts(), QStringList{t(r.box)});
         EXPECT_EQ(rec.boxes[0].icon, r.box == std::string("msgUS") ? MsgIcon::Information : MsgIcon::Error);
         EXPECT_EQ(pauses, std::vector<int>{2000});
@@ -356,6 +423,7 @@ TEST_F(KeyDownload, KeysTheLengthFieldCannotCarryAreRefusedBeforeAnyTraffic) {
         rec.boxes.clear();
         rec.expect();
         dlg.btnDowmloadRFIDClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(boxTexts(), QStringList{r.box}) << r.what;
     }
     expectNoTraffic();
@@ -366,6 +434,7 @@ TEST_F(KeyDownload, KeysTheLengthFieldCannotCarryAreRefusedBeforeAnyTraffic) {
     dlg.findChild<QLineEdit*>("txtFilePath_RFID")->setText(keyFile("max.pub", 65535));
     rec.expect();
     dlg.btnDowmloadRFIDClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(boxTexts().value(1), t("msgUS"));
     ASSERT_EQ(printer.frames().size(), 2u);
     EXPECT_EQ(printer.frames()[1].bytes.size(), 2 + 65535);
@@ -412,11 +481,13 @@ TEST_F(Configuration, TheReportFillsTheMemoOverSeveralReadsAndEndsAtANul) {
         rec.boxes.clear();
         if (!r.boxes.isEmpty()) rec.expect();
         dlg.btnReadClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(memo(dlg)->toPlainText(), r.shown);
         EXPECT_EQ(boxTexts(), r.boxes);
         EXPECT_EQ(lines(1), QStringList{"do disp_configuration"});
         EXPECT_EQ(pauses, std::vector<int>{1000});
-        EXPECT_TRUE(dlg.findChild<QPushButton*>("btnRead")->isEnabled());
+        // Read comes back after that pause.
+        EXPECT_TRUE(pump([&] { return dlg.findChild<QPushButton*>("btnRead")->isEnabled(); }));
     }
 }
 

@@ -158,6 +158,7 @@ TEST_F(Streams, FamilySetWritesEveryDefinitionThenItsOffset) {
     dlg.familyRows[0].y->setText("-7");
     rec.expect();
     dlg.SetFamilyClick(0);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(18, 20000));
     const QList<sim::Frame> f = textFrames();
     ASSERT_EQ(f.size(), 18);
@@ -182,6 +183,7 @@ TEST_F(Streams, RowSetFillsEmptyEditsAndRefusesWhatIsNoNumber) {
     dlg.rows[0].y->clear();
     rec.expect();
     dlg.SetRowClick(0);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(printer.waitForFrames(2, 20000));
     QList<sim::Frame> f = textFrames();
     ASSERT_EQ(f.size(), 2);
@@ -202,6 +204,7 @@ TEST_F(Streams, RowSetFillsEmptyEditsAndRefusesWhatIsNoNumber) {
     printer.setRefuseConnections(true);
     rec.expect();
     dlg.SetRowClick(0);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(rec.boxes.back().text.startsWith(gErrTexts.OpenPort));
 }
 
@@ -495,7 +498,8 @@ TEST_F(Streams, DumpWritesEachReadAsARecord) {
     expectMessageForm(form);
     dlg.btnEndClick();
     EXPECT_EQ(pauses, std::vector<int>{3000});
-    EXPECT_FALSE(dlg.reading());
+    EXPECT_TRUE(dlg.reading()) << "the last reads come after the press";
+    ASSERT_TRUE(pump([&] { return !dlg.reading(); }));
     EXPECT_FALSE(dlg.timeRead->isActive());
     EXPECT_TRUE(dlg.ui->gpbSaveType->isEnabled());
     EXPECT_EQ(form, "\r\n    " + FillFirst(ToolText("SaveMessagebyExitPrintMode"), dlg.DumpPath));
@@ -512,6 +516,7 @@ TEST_F(Streams, DumpWithNothingReceivedSavesNothingAndClosingEndsTheDump) {
     QString form;
     expectMessageForm(form);
     dlg.btnEndClick();
+    ASSERT_TRUE(pump([&] { return !dlg.reading(); }));
     EXPECT_EQ(form, "\r\n    " + ToolText("saveEmptyFileTip"));
     EXPECT_TRUE(QFile::exists(dlg.DumpPath));
     EXPECT_EQ(QFileInfo(dlg.DumpPath).size(), 0);

@@ -1,9 +1,11 @@
 // The function-test page: the grid by model (pure), and DoAct's transcripts
 // against the printer simulator.
+#include "EventWait.h"
 #include "ToolFixture.h"
 #include "app/MainWindowContext.h"
 #include "app/ProtocolGeneration.h"
 #include "core/DialogFactory.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "tools/TemplateOffsetDialog.h"
 #include "tools/TestPage.h"
@@ -169,10 +171,12 @@ protected:
         RegisterDialog("TForm26", nullptr);
         ToolFixture::TearDown();
     }
+    // The action runs on the page's worker: the click waits for it, and for its dialog.
     void click(const char* name) {
         printer.clearFrames();
         pauses.clear();
         page->DoAct(root->findChild<QPushButton*>(name));
+        ASSERT_TRUE(SpinUntil([&] { return !page->busy(); }));
     }
     QStringList sent(int count) {
         printer.waitForFrames(size_t(count), 20000);
@@ -435,4 +439,31 @@ TEST_F(TestPageSim, StreamAndOffsetWindowsOpenByClassName) {
                                                                                  : "TFormPrintTestWaveData"));
     }
     EXPECT_EQ(root->findChildren<TForm23*>().size(), 1);
+}
+
+TEST_F(TestPageSim, AnotherJobHoldingThePortGreysTheGridAndRefusesAPress) {
+    const QString binary = model([](const QString& m) { return InBinaryParamList(m) && plain(m); });
+    useModel(binary);
+    QPushButton* config = root->findChild<QPushButton*>("btnConfigPage");
+    QPushButton* advanced = root->findChild<QPushButton*>("Button12");
+    advanced->setEnabled(false); // as the layout leaves it for some models
+    int download = 0;
+    ASSERT_TRUE(PortHolder::instance().take(&download, false));
+    ASSERT_TRUE(SpinUntil([&] { return !config->isEnabled(); }));
+    // The layout enables a button meanwhile: it stays grey until the port is free.
+    advanced->setEnabled(true);
+    EXPECT_FALSE(advanced->isEnabled());
+    rec.expect();
+    click("btnConfigPage");
+    EXPECT_EQ(boxTexts(), QStringList{PortBusyText()});
+    EXPECT_FALSE(printer.waitForFrames(1, 200)) << "nothing goes out between the other job's frames";
+    PortHolder::instance().give(&download);
+    ASSERT_TRUE(SpinUntil([&] { return config->isEnabled(); }));
+    EXPECT_TRUE(advanced->isEnabled()) << "the state the page gave it meanwhile";
+
+    // The page's own action greys the grid while it runs, and it comes back.
+    page->DoAct(config);
+    EXPECT_TRUE(page->busy());
+    ASSERT_TRUE(SpinUntil([&] { return !page->busy() && config->isEnabled(); }));
+    EXPECT_EQ(sent(1), QStringList{"do configguration_page"});
 }

@@ -45,6 +45,7 @@ TEST_F(Dialogs, AdvancedCalibrationSendsBothLengthsAsTyped) {
         dlg.ui->Edit7->setText(r.gap);
         printer.clearFrames();
         dlg.btnSetClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(sent(2), QStringList({"setval calibration_paper_len", "setval calibration_gap_len"}));
         EXPECT_EQ(arg(0), r.paper);
         EXPECT_EQ(arg(1), r.gap);
@@ -60,6 +61,7 @@ TEST_F(Dialogs, AdvancedCalibrationSendsBothLengthsAsTyped) {
     printer.clearFrames();
     rec.expect();
     dlg.btnSetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(rec.boxes.size(), 1u);
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(words().isEmpty());
@@ -72,6 +74,7 @@ TEST_F(Dialogs, PressureCalibrationClampsAndConfirms) {
     dlg.ui->txtZ->setText("50");
     rec.expect();
     dlg.btnSetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(1), QStringList{"setval pressure_calibration"});
     EXPECT_EQ(arg(0), "1,0,100");
     EXPECT_EQ(dlg.ui->txtX->text(), "1");
@@ -88,6 +91,7 @@ TEST_F(Dialogs, PressureCalibrationClampsAndConfirms) {
     rec.boxes.clear();
     rec.expect();
     dlg.btnSetClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(rec.boxes.size(), 1u);
     EXPECT_FALSE(printer.waitForFrames(1, 200));
 }
@@ -107,6 +111,7 @@ TEST_F(Dialogs, ArmModeAndBlowTime) {
     dlg.ui->cmbArmMode->setCurrentIndex(2);
     rec.expect();
     dlg.setParam();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(2), QStringList({"setval arm_mode", "setval blow_time"}));
     EXPECT_EQ(arg(0), "2");
     EXPECT_EQ(arg(1), "250");

@@ -83,12 +83,17 @@ TEST(PrinterStatus, TextLinesReadyAndReadErrors) {
         {"ready", clear({}), "<PState0>"},
         {"two conditions, no CR LF after the last", clear({1, 3}), "<PState1>\r\n<PState3>"},
         {"nothing came", QByteArray(), "ERR"},
+        {"one byte", clear({}, 1), "ERR"},
         {"three quiet bytes are no proof of ready", clear({}, 3), "ERR"},
-        {"three bytes with a condition", clear({1}, 3), "<PState1>\r\nERR"},
-        {"four bytes hold every bit", clear({}, 4), "<PState0>\r\nERR"},
+        {"three bytes with a condition", clear({1}, 3), "ERR"},
+        {"four quiet bytes are a read error only", clear({}, 4), "ERR"},
+        {"four bytes with a condition", clear({1}, 4), "ERR"},
+        {"five bytes, byte 4 clear", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00}), "<PState0>"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(DecodePrinterStatus(r.status, B, textOf, err), r.text) << r.what;
+    for (const StatusFacts& f : {A, A20, C})
+        EXPECT_EQ(DecodePrinterStatus(clear({}, 4), f, textOf, err), "ERR") << f.generation;
 }
 
 TEST(PrinterCounters, MileageAndCountFormatting) {
@@ -122,8 +127,30 @@ TEST(PrinterCounters, MileageAndCountFormatting) {
         const char* shown;
     } counts[] = {
         {"12.5", "12,5"}, {"1234.56", "1234"}, {"999.99", "999,99"}, {"1000", "1000"}, {"35", "35"}};
-    for (const auto& c : counts)
-        EXPECT_EQ(FormatCount(c.text), c.shown) << c.text;
+    for (const auto& c : counts) {
+        QString shown;
+        ASSERT_TRUE(FormatCount(c.text, shown)) << c.text;
+        EXPECT_EQ(shown, c.shown) << c.text;
+    }
+    // Not a finite number a 64-bit counter holds: a read failure, nothing shown.
+    const QString digits59(59, QLatin1Char('9'));
+    for (const QString& garbled : {QString("1e19"), QString("-1e19"), QString("9223372036854775808"),
+                                   QString("inf"), QString("nan"), digits59, QString("abc"), QString()}) {
+        QString shown = "kept";
+        EXPECT_FALSE(FormatCount(garbled, shown)) << garbled.toStdString();
+        EXPECT_EQ(shown, "kept");
+    }
+    QString shown;
+    ASSERT_TRUE(FormatCount("9223372036854774784", shown)); // the largest double below 2^63
+    EXPECT_EQ(shown, "9223372036854774784");
+    // Mileage beyond a counter, also on the alternative-counter model's path.
+    for (const MileageFacts facts : {MileageFacts{true, true, false}, MileageFacts{false, true, true}}) {
+        for (const QString& garbled : {QString("1e19"), digits59, QString("1e300"), QString("inf")}) {
+            QString kept = "kept";
+            EXPECT_FALSE(FormatMileage(garbled, facts, kept)) << garbled.toStdString();
+            EXPECT_EQ(kept, "kept");
+        }
+    }
 }
 
 TEST(ToolTexts, FillFirstTakesPlaceholdersLiterally) {

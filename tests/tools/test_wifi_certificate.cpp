@@ -218,6 +218,7 @@ TEST_F(Wifi, SplitFilesGoOutInOrderEachAnsweredOk) {
     dlg.StepOk = true;
     rec.expect();
     dlg.DownloadSplitPems();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(6), QStringList({"do wifi_client_cert", "raw wifi_client_cert", "do wifi_client_key",
                                     "raw wifi_client_key", "do wifi_root_ca", "raw wifi_root_ca"}));
     EXPECT_EQ(box(0), ToolText("_DownloadSuccess"));
@@ -252,6 +253,7 @@ TEST_F(Wifi, AnswerOtherThanOkStopsTheNextFile) {
         dlg.StepOk = true;
         rec.expect();
         dlg.DownloadSplitPems();
+        ASSERT_TRUE(settled()) << r.name;
         EXPECT_EQ(dlg.StepOk, r.ok) << r.name;
         EXPECT_EQ(box(0), r.ok ? ToolText("_DownloadSuccess") : gErrTexts.ReadData) << r.name;
         if (!r.ok) {
@@ -271,6 +273,7 @@ TEST_F(Wifi, SeparatePemFileGoesWhole) {
     EXPECT_TRUE(dlg.ui->btnRootCA->isEnabled());
     rec.expect();
     dlg.ui->btnRootCA->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(2), QStringList({"do wifi_root_ca", "raw wifi_root_ca"}));
     EXPECT_EQ(printer.certificate("wifi_root_ca"), chain);
     EXPECT_EQ(box(0), ToolText("_DownloadSuccess"));
@@ -283,9 +286,8 @@ TEST_F(Wifi, SeparatePemFileGoesWhole) {
     dlg.ui->cmbDownloadType->setCurrentIndex(0);
     dlg.CertificateCopyPath = files.file("x.p12");
     rec.expect();
-    dlg.DownloadPemFile(files.file("junk.pem"), "wifi_client_cert");
+    EXPECT_FALSE(TForm28::DownloadPemFile(files.file("junk.pem"), "wifi_client_cert", false));
     EXPECT_EQ(box(1), gErrTexts.WriteData + "[0]");
-    EXPECT_FALSE(dlg.StepOk);
     EXPECT_FALSE(printer.waitForFrames(1, 200));
 }
 
@@ -346,6 +348,7 @@ TEST_F(Wifi, PasswordReachesTheToolOnItsStandardInputOnly) {
     dlg.ui->txtcertPassword->setText("  " + kPassword + " ");
     rec.expect();
     dlg.btnDownloadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(box(0), ToolText("_DownloadSuccess"));
     ASSERT_EQ(tool.calls(), 3);
     const char* const selects[] = {"[-nocerts][-nodes]", "[-clcerts][-nokeys]", "[-cacerts][-nokeys]"};
@@ -378,6 +381,7 @@ TEST_F(Wifi, ToolRefusingAnOldFileIsAskedAgainWithItsLegacySet) {
     dlg.ui->txtcertPassword->setText(kPassword);
     rec.expect();
     dlg.btnDownloadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(box(0), ToolText("_DownloadSuccess"));
     ASSERT_EQ(tool.calls(), 6);
     for (int i = 1; i <= 6; ++i)
@@ -393,6 +397,7 @@ TEST_F(Wifi, NoRunWithoutAPasswordOrWithoutTheTool) {
         dlg.ui->txtcertPassword->setText("   ");
         rec.expect();
         dlg.btnDownloadClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(box(0), ToolText("certificateTip1"));
         EXPECT_EQ(tool.calls(), 0);
         EXPECT_TRUE(dlg.ui->btnDownload->isEnabled());
@@ -404,6 +409,7 @@ TEST_F(Wifi, NoRunWithoutAPasswordOrWithoutTheTool) {
     dlg.ui->txtcertPassword->setText(kPassword);
     rec.expect();
     dlg.btnDownloadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(box(1), ToolText("Lang_Wifi_OpensslMissing"));
     EXPECT_TRUE(noSplitFolder(tmp.path()));
     EXPECT_EQ(printer.connectionsAccepted(), 0);
@@ -429,6 +435,7 @@ TEST_F(Wifi, Pkcs12FilesSplitAndGoOutWithTheirBlocks) {
         dlg.ui->txtcertPassword->setText(kPassword);
         rec.expect();
         dlg.btnDownloadClick();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(box(0), ToolText("_DownloadSuccess")) << r.file;
         EXPECT_EQ(sent(6), QStringList({"do wifi_client_cert", "raw wifi_client_cert", "do wifi_client_key",
                                         "raw wifi_client_key", "do wifi_root_ca", "raw wifi_root_ca"}))
@@ -455,6 +462,7 @@ TEST_F(Wifi, WrongPasswordSendsNothingAndLeavesNothing) {
     dlg.ui->txtcertPassword->setText("not-the-password");
     rec.expect();
     dlg.btnDownloadClick();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(box(0), ToolText("certificateTip3"));
     EXPECT_EQ(rec.boxes.size(), 1u);
     EXPECT_FALSE(dlg.StepOk);
@@ -475,6 +483,7 @@ TEST_F(Wifi, TextModelWritesNamePasswordThenMode) {
     dlg.ui->txtPassword->setText(kPassword);
     rec.expect();
     dlg.ui->btnSet->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sent(3), QStringList({"setval wlan_eap_username alice", "setval wlan_key " + kPassword,
                                     "setkey 159 02"}));
     EXPECT_EQ(box(0), ToolText("msgSSC"));
@@ -482,6 +491,7 @@ TEST_F(Wifi, TextModelWritesNamePasswordThenMode) {
     // The read-back shows the printer's password masked; no log holds it.
     printer.clearFrames();
     dlg.ReadServerSettings();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(transcript(), QStringList({"getval wlan_eap_username", "getval wlan_key", "getkey 125 "}));
     EXPECT_EQ(dlg.ui->txtUsername->text(), "alice");
     EXPECT_EQ(dlg.ui->txtPassword->text(), kPassword);
@@ -508,6 +518,7 @@ TEST_F(Wifi, EmptyEntriesAreRefusedAndThePortCloses) {
         rec.boxes.clear();
         rec.expect();
         dlg.HttpSet();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(box(0), ToolText(r.tip)) << r.tip;
         EXPECT_TRUE(portClosed()) << r.tip;
     }
@@ -534,6 +545,7 @@ TEST_F(Wifi, TextsThePrinterCannotTakeAreRefused) {
         rec.boxes.clear();
         rec.expect();
         dlg.HttpSet();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(box(0), FillFirst(ToolText(r.tip), dlg.ui->lblUsername->text())) << r.what;
         EXPECT_TRUE(portClosed()) << r.what;
     }
@@ -546,6 +558,7 @@ TEST_F(Wifi, TextsThePrinterCannotTakeAreRefused) {
     rec.boxes.clear();
     rec.expect();
     dlg.HttpSet();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(box(0), ToolText("msgSSC"));
     EXPECT_EQ(sent(3).size(), 3);
 }
@@ -558,6 +571,7 @@ TEST_F(WifiGen1, KeyModelInFactoryModeUnlocksWritesAndSaves) {
     dlg.ui->txtDomain->setText("corp.example");
     rec.expect();
     dlg.HttpSet();
+    ASSERT_TRUE(settled());
     QByteArray identity("corp.example");
     identity.resize(32, '\0');
     EXPECT_EQ(sent(4), QStringList({"do unlock_para", "setkey 161 " + QString::fromLatin1(identity.toHex()),
@@ -577,6 +591,7 @@ TEST_F(WifiGen1, KeyModelReadsBack) {
         TForm28 dlg;
         dlg.SetServerMode(mode);
         dlg.FormShow();
+        ASSERT_TRUE(settled());
         if (mode == 1) {
             EXPECT_EQ(transcript(), QStringList{"getkey 161 "});
             EXPECT_EQ(dlg.ui->txtDomain->text(), "sim.example");

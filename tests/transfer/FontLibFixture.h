@@ -84,7 +84,7 @@ protected:
     }
 
     FontLibLanguage language;
-    sim::PrinterSim sim{"SIM-200", 2};
+    sim::PrinterSim sim{"SIM-200", 2, sim::kBare};
     TDevPrt dev;
     TempDir files;
     RecordingNotifier rec;

@@ -267,7 +267,7 @@ void pageRow(sim::PrinterSim& printer, const QByteArray& data) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    sim::PrinterSim printer("SIM-200", 2);
+    sim::PrinterSim printer("SIM-200", 2, sim::kBare);
     if (!printer.start(0) || PrtLibCreate("RQ516") != 0) return 1;
     gPortString = printer.portString();
     printer.setCapacity(64u << 20);

@@ -81,6 +81,11 @@ protected:
     bool finish() {
         return pump([&] { return !frame->Running(); }, 10000);
     }
+    // Clicks and waits until the job it started has ended (its results applied).
+    void press(QAbstractButton* b) {
+        b->click();
+        EXPECT_TRUE(finish());
+    }
     QString lang(const char* key) const {
         return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
     }
@@ -100,7 +105,7 @@ TEST_F(AutoTempFrame, WithoutKeysOneNameListedAndTheLanguageWordInTheDownload) {
     make(false);
     printer.setAutoformSingleName(true);
     printer.storeFile("autoform", "LABEL.zpl.prn", QByteArray(10, 'x'));
-    frame->ui->btnGetAutoTmp->click();
+    press(frame->ui->btnGetAutoTmp);
     EXPECT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"LABEL.prn"});
     EXPECT_EQ(frame->PrinterNames, QStringList{"LABEL.prn"});
 
@@ -127,10 +132,10 @@ TEST_F(AutoTempFrame, DeleteAllRemovesEveryEntryOnce) {
     make(true);
     for (const char* n : {"A.prn", "B.prn", "C.prn"})
         printer.storeFile("autoform", n, QByteArray(10, 'x'));
-    frame->ui->btnGetAutoTmp->click();
+    press(frame->ui->btnGetAutoTmp);
     ASSERT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "B.prn", "C.prn"}));
     select("B.prn");
-    frame->ui->btnDelAllTmp->click();
+    press(frame->ui->btnDelAllTmp);
     EXPECT_EQ(frame->ui->lsbAutoTmp->count(), 0);
     EXPECT_TRUE(frame->PrinterNames.isEmpty());
     EXPECT_TRUE(printer.files().empty());
@@ -142,7 +147,7 @@ TEST_F(AutoTempFrame, KeyedListSwitchDeleteAndDuplicate) {
     printer.setAutoformSwitchAnswer(true);
     for (const char* n : {"A.prn", "Label.PRN"})
         printer.storeFile("autoform", n, QByteArray(10, 'x'));
-    frame->ui->btnGetAutoTmp->click();
+    press(frame->ui->btnGetAutoTmp);
     ASSERT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "Label.PRN"}));
     EXPECT_TRUE(frame->ui->btnCloseSwitchAutoform->isVisibleTo(frame.get()));
 
@@ -150,7 +155,7 @@ TEST_F(AutoTempFrame, KeyedListSwitchDeleteAndDuplicate) {
     select("Label.PRN");
     const QString before = frame->ui->btnSwitchAutoform->text();
     printer.clearFrames();
-    frame->ui->btnSwitchAutoform->click();
+    press(frame->ui->btnSwitchAutoform);
     EXPECT_TRUE(textFrames().contains("setval autoform_switch label.prn"));
     EXPECT_EQ(boxTexts(), QStringList{lang("Lang_Word_AutoTempFileOpenSucc")});
     EXPECT_EQ(frame->ui->btnSwitchAutoform->text(), before) << "the caption stays with SwitchCloseType1";
@@ -158,13 +163,13 @@ TEST_F(AutoTempFrame, KeyedListSwitchDeleteAndDuplicate) {
     // A confirmed delete leaves the list; one the printer refuses stays and is reported.
     rec.boxes.clear();
     select("A.prn");
-    frame->ui->btnDeleteAutoTmp->click();
+    press(frame->ui->btnDeleteAutoTmp);
     EXPECT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"Label.PRN"});
     EXPECT_TRUE(rec.boxes.empty());
     frame->ui->lsbAutoTmp->addItem("Gone.prn");
     select("Gone.prn");
     rec.expect();
-    frame->ui->btnDeleteAutoTmp->click();
+    press(frame->ui->btnDeleteAutoTmp);
     EXPECT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"Label.PRN", "Gone.prn"}));
     EXPECT_EQ(boxTexts(), QStringList{lang("FormDownloadFont_ErrIO")});
 
@@ -173,7 +178,7 @@ TEST_F(AutoTempFrame, KeyedListSwitchDeleteAndDuplicate) {
     printer.clearFrames();
     frame->ui->txtFilePath->setText(file("LABEL.prn", 100));
     rec.expect();
-    frame->ui->btnDLFile->click();
+    press(frame->ui->btnDLFile);
     EXPECT_EQ(boxTexts(), QStringList{lang("Lang_Word_AutoTempFileExistsD1").replace("%s", "LABEL.prn")});
     for (const QString& w : textFrames())
         EXPECT_FALSE(w.startsWith("do download")) << w.toStdString();
@@ -193,13 +198,14 @@ TEST_F(AutoTempFrame, KeyedDownloadKeepsTheNameAndAddsItUpperCase) {
 TEST_F(AutoTempFrame, ButtonsWaitForTheRunningDownloadAndComeBackAfter) {
     make(true);
     printer.storeFile("autoform", "A.prn", QByteArray(10, 'x'));
-    frame->ui->btnGetAutoTmp->click();
+    press(frame->ui->btnGetAutoTmp);
     select("A.prn");
     frame->ui->txtFilePath->setText(file("new.prn", 5000));
     const QString other = file("other.prn", 10);
     frame->ui->btnDLFile->click();
     ASSERT_TRUE(frame->Running());
-    // Until its end has been shown, no button may take the port or change the target.
+    // Until its end has been shown, no button may take the port or change the
+    // target: they are greyed from the start; the download's own button stays to cancel it.
     const QStringList sent = textFrames();
     rec.boxes.clear();
     rec.onDialog([other](QDialog& d) {
@@ -210,45 +216,53 @@ TEST_F(AutoTempFrame, ButtonsWaitForTheRunningDownloadAndComeBackAfter) {
         frame->ui->btnGetAutoTmp, frame->ui->btnPrintAutoTmp,   frame->ui->btnDeleteAutoTmp,
         frame->ui->btnDelAllTmp,  frame->ui->btnSwitchAutoform, frame->ui->btnCloseSwitchAutoform,
         frame->ui->Button7};
-    for (QAbstractButton* b : refused)
+    for (QAbstractButton* b : refused) {
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         b->click();
+    }
+    EXPECT_TRUE(frame->ui->btnDLFile->isEnabled());
     ASSERT_TRUE(finish());
     EXPECT_EQ(rec.dialogsRun, 0);
-    QStringList expected(std::size(refused), lang("Lang_Xfer_Busy"));
-    expected << lang("_DownloadSuccess");
-    EXPECT_EQ(boxTexts(), expected);
+    EXPECT_EQ(boxTexts(), QStringList{lang("_DownloadSuccess")});
     const QStringList after = textFrames();
     for (const QString& w : after.mid(sent.size()))
-        EXPECT_TRUE(w.startsWith("do download")) << w.toStdString();
+        EXPECT_TRUE(w.startsWith("do download") || w.startsWith("getval autoform")) << w.toStdString();
     const auto stored = printer.file("autoform", "new.prn");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bytes, TestPattern(5000));
     EXPECT_TRUE(printer.file("autoform", "A.prn").has_value());
     EXPECT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "NEW.PRN"}));
 
-    // Afterwards the list is read again.
+    // Afterwards the buttons come back and the list is read again.
+    ASSERT_TRUE(pump([&] { return frame->ui->btnGetAutoTmp->isEnabled(); }));
+    for (QAbstractButton* b : refused)
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     printer.clearFrames();
-    frame->ui->btnGetAutoTmp->click();
+    press(frame->ui->btnGetAutoTmp);
     EXPECT_TRUE(textFrames().contains("getval autoform"));
     EXPECT_EQ(entries(frame->ui->lsbAutoTmp), (QStringList{"A.prn", "new.prn"}));
 
-    // Another transfer of the program holds the port as well.
+    // Another transfer of the program holds the port as well: greyed until it ends.
     const int owner = 0;
     ASSERT_TRUE(TransferController::instance().Begin(&owner));
+    EXPECT_TRUE(pump([&] { return !frame->ui->btnDLFile->isEnabled(); }));
     printer.clearFrames();
     rec.boxes.clear();
-    frame->ui->btnGetAutoTmp->click();
-    frame->ui->btnDLFile->click();
+    for (QAbstractButton* b : {frame->ui->btnGetAutoTmp, frame->ui->btnDLFile}) {
+        EXPECT_FALSE(b->isEnabled());
+        b->click();
+    }
     TransferController::instance().End(&owner);
+    EXPECT_TRUE(pump([&] { return frame->ui->btnDLFile->isEnabled(); }));
     EXPECT_TRUE(printer.frames().empty());
-    EXPECT_EQ(boxTexts(), QStringList(2, lang("Lang_Xfer_Busy")));
+    EXPECT_TRUE(rec.boxes.empty());
 }
 
 TEST_F(AutoTempFrame, AFailedOpenBeforeTheDuplicateCheckIsToldOnce) {
     make(true);
     frame->ui->txtFilePath->setText(file("new.prn", 100));
     printer.setRefuseConnections(true);
-    frame->ui->btnDLFile->click();
+    press(frame->ui->btnDLFile);
     printer.setRefuseConnections(false);
     EXPECT_FALSE(frame->Running());
     EXPECT_EQ(rec.boxes.size(), 1u) << boxTexts().join(" | ").toStdString();

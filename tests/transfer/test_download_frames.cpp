@@ -64,6 +64,11 @@ protected:
     bool finish(TfraDownFonts& f) {
         return pump([&] { return !f.Running(); }, 10000);
     }
+    // Clicks and waits until the job it started has ended (its results applied).
+    void press(TfraDownFonts& f, QAbstractButton* b) {
+        b->click();
+        EXPECT_TRUE(finish(f));
+    }
     QString lang(const char* key) const {
         return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
     }
@@ -97,7 +102,6 @@ TEST_F(DownloadFrames, FontInThreeBlocksThenListAndFigures) {
     EXPECT_EQ(f->width(), 771);
     f->ui->txtFilePath_F->setText(file("Sans.ttf", 2048));
     f->ui->btnDLFont->click();
-    EXPECT_EQ(f->ui->btnDLFont->text(), lang("FormDownloadFont_btnDownloadCancel"));
     ASSERT_TRUE(finish(*f));
     EXPECT_EQ(blockLengths(), (std::vector<uint32_t>{1024, 1024, 0}));
     const auto stored = printer.file("fonts", "E_Sans.ttf");
@@ -145,11 +149,11 @@ TEST_F(DownloadFrames, DeletesCountOnlyAnOkAnswer) {
     auto f = make<TfraDownFonts>();
     printer.storeFile("fonts", "R_A.TTF", QByteArray(10, 'a'));
     printer.storeFile("fonts", "E_B.TTF", QByteArray(10, 'b'));
-    f->ui->btnGetAllFont->click();
+    press(*f, f->ui->btnGetAllFont);
     ASSERT_EQ(rows(*f), (QStringList{lang("cmbLakeBoart2") + "|B.TTF", lang("cmbLakeBoart1") + "|A.TTF"}));
     // "OK" CR LF deletes the row.
     f->ui->lvFonts->setCurrentItem(f->ui->lvFonts->topLevelItem(1));
-    f->ui->btnDeleteCurFont->click();
+    press(*f, f->ui->btnDeleteCurFont);
     EXPECT_EQ(rows(*f), QStringList{lang("cmbLakeBoart2") + "|B.TTF"});
     EXPECT_FALSE(printer.file("fonts", "R_A.TTF").has_value());
     EXPECT_TRUE(rec.boxes.empty());
@@ -157,7 +161,7 @@ TEST_F(DownloadFrames, DeletesCountOnlyAnOkAnswer) {
     printer.setWordFault("delete", sim::Fault::wrong("OKAY\r\n"));
     f->ui->lvFonts->setCurrentItem(f->ui->lvFonts->topLevelItem(0));
     rec.expect();
-    f->ui->btnDeleteCurFont->click();
+    press(*f, f->ui->btnDeleteCurFont);
     EXPECT_EQ(rows(*f), QStringList{lang("cmbLakeBoart2") + "|B.TTF"});
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, lang("DeleteFontFail").replace("%s", "B.TTF"));
@@ -166,12 +170,12 @@ TEST_F(DownloadFrames, DeletesCountOnlyAnOkAnswer) {
 TEST_F(DownloadFrames, DeleteAllListsTheFailedFontsWithoutATrailingComma) {
     auto f = make<TfraDownFonts>();
     printer.storeFile("fonts", "E_B.TTF", QByteArray(10, 'b'));
-    f->ui->btnGetAllFont->click();
+    press(*f, f->ui->btnGetAllFont);
     // Two rows the printer does not hold: it answers "NO".
     for (const char* n : {"X.TTF", "Y.TTF"})
         f->ui->lvFonts->addTopLevelItem(new QTreeWidgetItem(QStringList{lang("cmbLakeBoart2"), n}));
     rec.expect();
-    f->ui->btnDeleteAllFont->click();
+    press(*f, f->ui->btnDeleteAllFont);
     EXPECT_EQ(rows(*f), (QStringList{lang("cmbLakeBoart2") + "|X.TTF", lang("cmbLakeBoart2") + "|Y.TTF"}));
     EXPECT_TRUE(printer.files().empty());
     ASSERT_EQ(rec.boxes.size(), 1u);
@@ -183,8 +187,7 @@ TEST_F(DownloadFrames, FiguresThatAreNoNumberStopTheDownload) {
     printer.setText("remain_capacity", "lots");
     f->ui->txtFilePath_F->setText(file("A.ttf", 100));
     rec.expect();
-    f->ui->btnDLFont->click();
-    EXPECT_FALSE(f->Running());
+    press(*f, f->ui->btnDLFont);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.endsWith("(ERRNO:20200525_181510)")) << rec.boxes[0].text.toStdString();
     EXPECT_TRUE(printer.files().empty());
@@ -192,7 +195,7 @@ TEST_F(DownloadFrames, FiguresThatAreNoNumberStopTheDownload) {
     printer.setText("remain_capacity", "50");
     rec.boxes.clear();
     rec.expect();
-    f->ui->btnDLFont->click();
+    press(*f, f->ui->btnDLFont);
     ASSERT_EQ(boxTexts(), QStringList{lang("_E_MRS")});
     for (const QString& w : words())
         EXPECT_FALSE(w.startsWith("do download")) << w.toStdString();
@@ -310,8 +313,7 @@ TEST_F(DownloadFrames, FiguresThatAreNoNumberAreToldWithTheirTag) {
         else
             f = make<TfraDownFonts>();
         rec.boxes.clear();
-        EXPECT_EQ(f->ShowCapacity(), r.taken);
-        ClosePort();
+        press(*f, f->ui->btnGetAllFont);
         ASSERT_EQ(rec.boxes.size(), 1u);
         EXPECT_TRUE(rec.boxes[0].text.endsWith(QStringLiteral("(ERRNO:20200525_%1)").arg(r.tag)))
             << rec.boxes[0].text.toStdString();
@@ -354,8 +356,8 @@ TEST_F(DownloadFrames, APrinterWithoutFiguresIsToldAndNothingStarts) {
         SCOPED_TRACE(what);
         rec.boxes.clear();
         act();
-        EXPECT_FALSE(fonts->Running());
-        EXPECT_FALSE(keys->Running());
+        EXPECT_TRUE(finish(*fonts));
+        EXPECT_TRUE(finish(*keys));
         EXPECT_EQ(boxTexts(), QStringList{lang("FormDownloadFont_ErrIO")});
     }
     for (const QString& w : words())
@@ -374,10 +376,12 @@ TEST_F(DownloadFrames, NoFileChoiceWhileTheDownloadRuns) {
         dynamic_cast<QFileDialog&>(d).selectFile(other);
         return int(QDialog::Accepted);
     });
+    // The file choice is greyed while the port is held.
+    EXPECT_FALSE(f->ui->Button2->isEnabled());
     f->ui->Button2->click();
     ASSERT_TRUE(finish(*f));
     EXPECT_EQ(rec.dialogsRun, 0);
-    EXPECT_EQ(boxTexts(), (QStringList{lang("Lang_Xfer_Busy"), lang("_DownloadSuccess")}));
+    EXPECT_EQ(boxTexts(), QStringList{lang("_DownloadSuccess")});
     const auto stored = printer.file("fonts", "E_Big.ttf");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bytes, TestPattern(5000));
@@ -386,6 +390,7 @@ TEST_F(DownloadFrames, NoFileChoiceWhileTheDownloadRuns) {
         dynamic_cast<QFileDialog&>(d).selectFile(other);
         return int(QDialog::Accepted);
     });
-    f->ui->Button2->click();
+    ASSERT_TRUE(pump([&] { return f->ui->Button2->isEnabled(); }));
+    press(*f, f->ui->Button2);
     EXPECT_EQ(f->ui->txtFilePath_F->text(), other);
 }

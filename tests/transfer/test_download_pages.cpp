@@ -11,6 +11,7 @@
 #include "app/PictureConvert.h"
 #include "app/ProtocolGeneration.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "transfer/DownloadPages.h"
 #include "transfer/FilesPage.h"
 #include "transfer/LanguageDownload.h"
@@ -95,13 +96,17 @@ protected:
         EXPECT_TRUE(img.save(path));
         return path;
     }
-    // Presses the button and waits until the transfer ended with its box.
+    // Presses the button and waits until the transfer and the jobs after it
+    // have ended (their boxes are shown before the port is free again).
     void press(QAbstractButton* b) {
-        const size_t before = rec.boxes.size();
         b->click();
-        EXPECT_TRUE(pump([&] { return !pages->Running() && rec.boxes.size() > before; }, 15000));
+        EXPECT_TRUE(pump([&] { return !pages->Running() && !PortHolder::instance().held(); }, 15000));
     }
     QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
+    // After a cancel: the worker has left and given the port back.
+    bool portFree() {
+        return pump([&] { return !pages->Running() && !PortHolder::instance().held(); });
+    }
     QString t(const char* key) const { return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key)); }
     // The "do download" frames: kind and name.
     QStringList starts() const {
@@ -312,8 +317,9 @@ TEST_F(DownloadPagesTest, FailuresEndWithTheirMessageAClosedPortAndAnIdleButton)
     printer.setCapacity(1000);
     printer.clearFrames();
     const size_t before = rec.boxes.size();
-    rfid.btnDLRFID->click();
+    press(rfid.btnDLRFID);
     ASSERT_EQ(rec.boxes.size(), before + 1);
+    EXPECT_EQ(rec.boxes.back().title, gWarnTitle);
     EXPECT_EQ(lastBox(), t("_E_MRS"));
     EXPECT_TRUE(starts().isEmpty());
     EXPECT_FALSE(pages->Running());
@@ -329,14 +335,19 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownloadCancel"));
     ASSERT_TRUE(pump([&] { return pdf.proDLPDF->value() == 2; }));
 
-    rfid.btnDLRFID->click(); // another page: refused, the running one goes on
-    ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
+    // Another page's download and the page's listings are greyed: the running one goes on.
+    EXPECT_FALSE(rfid.btnDLRFID->isEnabled());
+    EXPECT_FALSE(files.btnGetAllImage->isEnabled());
+    EXPECT_TRUE(pdf.btnDLPDF->isEnabled());
+    rfid.btnDLRFID->click();
+    files.btnGetAllImage->click();
     EXPECT_TRUE(pages->Running());
-    files.btnGetAllImage->click(); // the port is the transfer's until it ends
-    ASSERT_EQ(rec.boxes.size(), 2u);
-    EXPECT_EQ(lastBox(), t("Lang_Xfer_Busy"));
+    EXPECT_TRUE(rec.boxes.empty());
     EXPECT_EQ(files.lsbImage->count(), 0);
+    // A start that comes before the window could grey it is refused with the busy text.
+    pages->btnDLRFIDClick();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(lastBox(), t("Lang_Tool_PortBusy"));
 
     {
         Watchdog dog("the cancel click", 60000);
@@ -345,8 +356,9 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     EXPECT_FALSE(pages->Running());
     EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownload"));
     EXPECT_TRUE(pdf.proDLPDF->isHidden());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rec.boxes.size(), 2u); // no success box after a cancel
+    ASSERT_TRUE(portFree());
+    EXPECT_TRUE(rfid.btnDLRFID->isEnabled());
+    EXPECT_EQ(rec.boxes.size(), 1u); // no success box after a cancel
 
     pages->Timing.finishWaitMs = 10;
     press(rfid.btnDLRFID);
@@ -439,7 +451,7 @@ TEST_F(DownloadPagesTest, PrinterLanguagePictureNeedsAListingAndASendableName) {
     printer.setRawAnswer("^HWE:*.GRF", "");
     printer.setRawAnswer("^HWE:*.*", "");
     files.txtFilePath->setText(picture("logo.png", 8, 8));
-    files.btnDLFile->click();
+    press(files.btnDLFile);
     EXPECT_EQ(lastBox(), t("Lang_Xfer_NotListed"));
     EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
     EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
@@ -521,6 +533,7 @@ TEST_F(DownloadPagesTest, DplFontStreamEndsWithoutSuccessWhenCancelledOrNotListe
     QCoreApplication::processEvents();
     EXPECT_TRUE(rec.boxes.empty()) << boxTexts().join("|").toStdString();
     EXPECT_FALSE(printer.file("fonts", "ARIAL").has_value());
+    ASSERT_TRUE(portFree());
 
     // Sent whole, but the printer does not answer the font listing: not confirmed.
     pages->FontPieceMs = 5;
@@ -575,14 +588,14 @@ TEST_F(DownloadPagesTest, ChoosersCheckTheNameAndLeaveThePathOnARefusal) {
 TEST_F(DownloadPagesTest, PdfStoreListsAndDeletes) {
     printer.storeFile("application", "A.PDF", "1");
     printer.storeFile("application", "B.PDF", "22");
-    pdf.btnGetPDF->click();
+    press(pdf.btnGetPDF);
     ASSERT_EQ(pdf.lvPDF->count(), 2);
     pdf.lvPDF->setCurrentRow(0);
     printer.clearFrames();
-    pdf.btnDelPDF->click();
+    press(pdf.btnDelPDF);
     ASSERT_EQ(pdf.lvPDF->count(), 1);
     EXPECT_EQ(pdf.lvPDF->item(0)->text(), "B.PDF");
-    pdf.btnDelAllPDF->click();
+    press(pdf.btnDelAllPDF);
     EXPECT_EQ(pdf.lvPDF->count(), 0);
     QStringList deletes;
     for (const sim::Frame& f : printer.frames())

@@ -123,6 +123,11 @@ protected:
     QString lang(const char* key) const {
         return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
     }
+    // Clicks and waits until the job it started has ended (its results applied).
+    void press(QAbstractButton* b) {
+        b->click();
+        EXPECT_TRUE(pump([&] { return !pg->Busy(); }));
+    }
 
     FilesPage* pg = nullptr;
     int emulationReads = 0, dpiReads = 0;
@@ -170,7 +175,7 @@ TEST_F(FilesPageTest, PicturesInEveryFormByteExact) {
         const int connections = printer.connectionsAccepted();
         printer.clearFrames();
 
-        files.btnGetAllImage->click();
+        press(files.btnGetAllImage);
         EXPECT_EQ(rawWire(), c.list);
         if (c.list.isEmpty()) {
             EXPECT_EQ(textFrames(), QStringList{"getval bitmaps"});
@@ -184,7 +189,7 @@ TEST_F(FilesPageTest, PicturesInEveryFormByteExact) {
 
         printer.clearFrames();
         select(files.lsbImage, c.b);
-        files.btnPrintImage->click();
+        press(files.btnPrintImage);
         if (c.print.isEmpty())
             EXPECT_EQ(textFrames(), QStringList{QStringLiteral("do print bitmaps %1").arg(c.b)});
         else
@@ -194,7 +199,7 @@ TEST_F(FilesPageTest, PicturesInEveryFormByteExact) {
 
         printer.clearFrames();
         select(files.lsbImage, c.b);
-        files.btnDelCurImage->click();
+        press(files.btnDelCurImage);
         const QStringList space = c.gen == 1 ? QStringList{"getval used_capacity", "getval free_capacity"}
                                              : QStringList{"getval use_capacity", "getval remain_capacity"};
         if (c.deleteB.isEmpty()) {
@@ -208,7 +213,7 @@ TEST_F(FilesPageTest, PicturesInEveryFormByteExact) {
         EXPECT_EQ(texts(files.lsbImage), QStringList{c.a});
 
         printer.clearFrames();
-        files.btnDelAllImage->click();
+        press(files.btnDelAllImage);
         if (c.deleteAll.isEmpty()) {
             EXPECT_EQ(textFrames(), QStringList{QStringLiteral("do delete bitmaps %1").arg(c.a)} + space);
         } else {
@@ -227,10 +232,10 @@ TEST_F(FilesPageTest, PicturesInEveryFormByteExact) {
 TEST_F(FilesPageTest, PictureDeleteAllOfManyEplEntriesIsOneCommand) {
     use(model("ImageEplModels"), 2, "epl");
     store("bitmaps", {"A.PCX", "B.PCX", "C.PCX"});
-    files.btnGetAllImage->click();
+    press(files.btnGetAllImage);
     ASSERT_EQ(files.lsbImage->count(), 3);
     printer.clearFrames();
-    files.btnDelAllImage->click();
+    press(files.btnDelAllImage);
     EXPECT_EQ(rawWire(), "GK\"*\"\r\n");
     EXPECT_EQ(files.lsbImage->count(), 0);
 }
@@ -241,13 +246,13 @@ TEST_F(FilesPageTest, PictureButtonsWithoutSelectionOrPort) {
     // Delete all of an empty list sends nothing.
     const int before = printer.connectionsAccepted();
     printer.clearFrames();
-    files.btnDelAllImage->click();
+    press(files.btnDelAllImage);
     EXPECT_TRUE(printer.frames().empty());
     // No selection: the port is closed first, then the box.
     files.lsbImage->addItem("A.GRF");
     for (QPushButton* b : {files.btnPrintImage, files.btnDelCurImage}) {
         rec.expect();
-        b->click();
+        press(b);
         ASSERT_EQ(rec.boxes.size(), 1u);
         EXPECT_EQ(rec.boxes.back().title, gWarnTitle);
         EXPECT_EQ(rec.boxes.back().text, lang("msgSI"));
@@ -265,7 +270,7 @@ TEST_F(FilesPageTest, PictureButtonsWithoutSelectionOrPort) {
     printer.setRefuseConnections(true);
     select(files.lsbImage, "A.GRF");
     rec.expect();
-    files.btnDelCurImage->click();
+    press(files.btnDelCurImage);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes.back().text.startsWith(gErrTexts.OpenPort));
     EXPECT_EQ(files.lsbImage->count(), 1);
@@ -279,7 +284,7 @@ TEST_F(FilesPageTest, NamesFromThePrinterThatCannotGoBackAreRefused) {
         select(files.lsbImage, QString::fromLatin1(name));
         printer.clearFrames();
         rec.expect();
-        files.btnDelCurImage->click();
+        press(files.btnDelCurImage);
         ASSERT_EQ(rec.boxes.size(), 1u);
         EXPECT_TRUE(rec.boxes.back().text.contains(QString::fromLatin1(name)));
         EXPECT_TRUE(printer.frames().empty());
@@ -292,7 +297,7 @@ TEST_F(FilesPageTest, NamesFromThePrinterThatCannotGoBackAreRefused) {
     files.lsbImage->addItem("A\".BMP");
     files.lsbImage->setCurrentRow(0);
     rec.expect();
-    files.btnPrintImage->click();
+    press(files.btnPrintImage);
     EXPECT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(printer.prints().empty());
 }
@@ -304,7 +309,7 @@ TEST_F(FilesPageTest, PacketFontsListAndDeleteWithTheirPrefix) {
     store("fonts", {"R_ARIAL.TTF", "E_SIMSUN.TTF", "CODE.FNT"});
     store("bitmaps", {"LOGO.BMP"});
     gDebugAnswer = true;
-    font.btnGetAllFont->click();
+    press(font.btnGetAllFont);
     EXPECT_TRUE(font.btnGetAllFont->isEnabled());
     const QString ram = lang("cmbLakeBoart1"), flash = lang("cmbLakeBoart2");
     // The printer lists them by name: CODE.FNT, E_SIMSUN.TTF, R_ARIAL.TTF.
@@ -321,11 +326,11 @@ TEST_F(FilesPageTest, PacketFontsListAndDeleteWithTheirPrefix) {
     font.lvFonts->setCurrentItem(font.lvFonts->topLevelItem(2));
     printer.clearFrames();
     rec.expect(MsgAnswer::Cancel);
-    font.btnDeleteCurFont->click();
+    press(font.btnDeleteCurFont);
     EXPECT_EQ(rec.boxes.back().text, lang("SLang_msgDeleteCurFontTip"));
     EXPECT_TRUE(printer.frames().empty());
     rec.expect(MsgAnswer::Ok);
-    font.btnDeleteCurFont->click();
+    press(font.btnDeleteCurFont);
     EXPECT_EQ(textFrames(),
               (QStringList{"do delete fonts R_ARIAL.TTF", "getval use_capacity", "getval remain_capacity"}));
     EXPECT_FALSE(stored("fonts", "R_ARIAL.TTF"));
@@ -335,7 +340,7 @@ TEST_F(FilesPageTest, PacketFontsListAndDeleteWithTheirPrefix) {
     printer.clearFrames();
     rec.boxes.clear();
     rec.expect(MsgAnswer::Ok);
-    font.btnDeleteAllFont->click();
+    press(font.btnDeleteAllFont);
     EXPECT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(textFrames(),
               (QStringList{"do delete fonts E_SIMSUN.TTF", "do delete fonts E_SIMSUN.TTF",
@@ -347,13 +352,13 @@ TEST_F(FilesPageTest, PacketFontsListAndDeleteWithTheirPrefix) {
 TEST_F(FilesPageTest, FontsOfGenerationOneKeepTheirFullName) {
     use(model("PictureOnly"), 1, "zpl");
     store("fonts", {"R_ARIAL.TTF"});
-    font.btnGetAllFont->click();
+    press(font.btnGetAllFont);
     ASSERT_EQ(font.lvFonts->topLevelItemCount(), 1);
     EXPECT_EQ(font.lvFonts->topLevelItem(0)->text(0), lang("cmbLakeBoart2"));
     font.lvFonts->setCurrentItem(font.lvFonts->topLevelItem(0));
     printer.clearFrames();
     rec.expect(MsgAnswer::Ok);
-    font.btnDeleteCurFont->click();
+    press(font.btnDeleteCurFont);
     EXPECT_EQ(textFrames().value(0), "do delete fonts R_ARIAL.TTF");
     EXPECT_FALSE(stored("fonts", "R_ARIAL.TTF"));
 }
@@ -361,12 +366,12 @@ TEST_F(FilesPageTest, FontsOfGenerationOneKeepTheirFullName) {
 TEST_F(FilesPageTest, DplFontsWithoutQuestion) {
     use(model("FontDplModels"), 2, "dpl");
     store("fonts", {"ARIAL.TTF", "FIXED.FNT"});
-    font.btnGetAllFont->click();
+    press(font.btnGetAllFont);
     ASSERT_EQ(font.lvFonts->topLevelItemCount(), 2);
     EXPECT_EQ(font.lvFonts->topLevelItem(0)->text(1), "ARIAL.TTF");
     EXPECT_EQ(font.lvFonts->topLevelItem(1)->text(1), "FIXED.FNT");
     printer.clearFrames();
-    font.btnDeleteAllFont->click();
+    press(font.btnDeleteAllFont);
     EXPECT_EQ(rawWire(), "\x02xEARIAL.TTF\r\r\n\x02xEFIXED.FNT\r\r\n");
     EXPECT_EQ(textFrames(), (QStringList{"getval use_capacity", "getval remain_capacity"}));
     EXPECT_EQ(font.lvFonts->topLevelItemCount(), 0);
@@ -378,7 +383,7 @@ TEST_F(FilesPageTest, FontButtonsWithoutSelectionAndTheTestButton) {
     use(model("PictureOnly"), 2, "zpl");
     const int before = printer.connectionsAccepted();
     rec.expect();
-    font.btnDeleteCurFont->click();
+    press(font.btnDeleteCurFont);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes.back().text, lang("msgSF"));
     EXPECT_EQ(printer.connectionsAccepted(), before) << "the port is not opened";
@@ -401,14 +406,15 @@ TEST_F(FilesPageTest, FontSampleReadsTheLanguageAgainAndPrintsTheSelectedFont) {
     font.lvFonts->setCurrentItem(font.lvFonts->topLevelItem(0));
     const int before = printer.connectionsAccepted();
     font.rtTestText->setPlainText(" \n ");
-    font.btnTestFont->click();
+    press(font.btnTestFont);
     EXPECT_EQ(printer.connectionsAccepted(), before) << "blanks print nothing";
     EXPECT_EQ(emulationReads, 0);
 
     font.rtTestText->setPlainText("AB\nCD");
     printer.clearFrames();
-    font.btnTestFont->click();
+    press(font.btnTestFont);
     EXPECT_EQ(emulationReads, 1);
+    ASSERT_TRUE(printer.waitForFrames(8, 5000)) << "the sample's eight lines arrive";
     EXPECT_EQ(rawWire(), "^XA\r\n^CI28\r\n^A@N,50,50,R_A.TTF\r\n^FO100,100\r\n^FDAB^FS\r\n"
                          "^FO100,125\r\n^FDCD^FS\r\n^XZ\r\n");
     EXPECT_EQ(gPortOpen.load(), 0);
@@ -435,7 +441,7 @@ TEST_F(FilesPageTest, FontFileChoiceByNameLength) {
             fd.selectFile(path);
             return int(QDialog::Accepted);
         });
-        font.Button2->click();
+        press(font.Button2);
     };
     choose(ok31);
     EXPECT_EQ(font.txtFilePath_F->text(), ok31);
@@ -458,21 +464,21 @@ TEST_F(FilesPageTest, TemplatesOfGenerationOneCarryZpl) {
     use(model("PictureOnly", [](const QString& m) { return !InRole("TemplateNoZplSuffixGen1Models", m); }), 1,
         "zpl");
     store("labels", {"LABEL.ZPL.prn", "OTHER.ZPL.txt", "SHIP.zpl.PRN"});
-    files.btnGetAllTmp->click();
+    press(files.btnGetAllTmp);
     EXPECT_EQ(texts(files.lsbTemplate), (QStringList{"LABEL.prn", "SHIP.PRN"}));
     select(files.lsbTemplate, "LABEL.prn");
     printer.clearFrames();
-    files.btnPrintTmp->click();
+    press(files.btnPrintTmp);
     EXPECT_EQ(textFrames(), QStringList{"do print labels LABEL.ZPL.prn"});
     select(files.lsbTemplate, "LABEL.prn");
     printer.clearFrames();
-    files.btnDelCurTmp->click();
+    press(files.btnDelCurTmp);
     EXPECT_EQ(textFrames(), (QStringList{"do delete labels LABEL.ZPL.prn", "getval used_capacity",
                                          "getval free_capacity"}));
     EXPECT_TRUE(files.btnDelCurTmp->isEnabled());
     EXPECT_FALSE(stored("labels", "LABEL.ZPL.prn"));
     printer.clearFrames();
-    files.btnDelAllTmp->click();
+    press(files.btnDelAllTmp);
     EXPECT_EQ(textFrames(),
               (QStringList{"do delete labels SHIP.ZPL.PRN", "getval used_capacity", "getval free_capacity"}));
     EXPECT_EQ(files.lsbTemplate->count(), 0);
@@ -492,7 +498,7 @@ TEST_F(FilesPageTest, AutomaticTemplatesAndTheTextSwitch) {
     files.lsbTemplate->addItem("KEEP.prn");
     files.btnSwitchAutoform->setText("as the language set it");
     printer.clearFrames();
-    files.btnGetAutoTmp->click();
+    press(files.btnGetAutoTmp);
     EXPECT_EQ(textFrames(), QStringList{"getval autoform"});
     EXPECT_EQ(files.lsbAutoTmp->count(), 0);
     EXPECT_EQ(files.lsbTemplate->count(), 1);
@@ -500,33 +506,33 @@ TEST_F(FilesPageTest, AutomaticTemplatesAndTheTextSwitch) {
 
     store("autoform", {"AUTO_ZPL.prn"});
     printer.setText("autoform_switch", "on");
-    files.btnGetAutoTmp->click();
+    press(files.btnGetAutoTmp);
     EXPECT_EQ(texts(files.lsbAutoTmp), QStringList{"AUTO.prn"});
     EXPECT_EQ(files.btnSwitchAutoform->text(), lang("btnSwitchAutoform2"));
     select(files.lsbAutoTmp, "AUTO.prn");
     printer.clearFrames();
-    files.btnPrintAutoTmp->click();
+    press(files.btnPrintAutoTmp);
     EXPECT_EQ(textFrames(), QStringList{"do print autoform AUTO_ZPL.prn"});
     // Off, then on again from any caption other than the on caption.
     printer.clearFrames();
-    files.btnSwitchAutoform->click();
+    press(files.btnSwitchAutoform);
     EXPECT_EQ(textFrames(), QStringList{"setval autoform_switch off"});
     EXPECT_EQ(files.btnSwitchAutoform->text(), lang("btnSwitchAutoform1"));
     files.btnSwitchAutoform->setText("anything");
-    files.btnSwitchAutoform->click();
+    press(files.btnSwitchAutoform);
     settle();
     EXPECT_EQ(printer.text("autoform_switch"), "on");
     EXPECT_EQ(files.btnSwitchAutoform->text(), lang("btnSwitchAutoform2"));
     select(files.lsbAutoTmp, "AUTO.prn");
     printer.clearFrames();
-    files.btnDeleteAutoTmp->click();
+    press(files.btnDeleteAutoTmp);
     EXPECT_EQ(textFrames(), (QStringList{"do delete autoform AUTO_ZPL.prn", "getval use_capacity",
                                          "getval remain_capacity"}));
     EXPECT_EQ(files.lsbAutoTmp->count(), 0);
     EXPECT_FALSE(stored("autoform", "AUTO_ZPL.prn"));
     // Without a selection: the "msgSM" box.
     rec.expect();
-    files.btnPrintAutoTmp->click();
+    press(files.btnPrintAutoTmp);
     EXPECT_EQ(rec.boxes.back().text, lang("msgSM"));
 }
 
@@ -545,10 +551,10 @@ TEST_F(FilesPageGen1, AutomaticLabelSwitchByKey) {
         gNotFactory = factory;
         printer.setKey(0x1B4, QByteArray(1, '\0'));
         store("autoform", {"A.ZPL.prn"});
-        files.btnGetAutoTmp->click();
+        press(files.btnGetAutoTmp);
         EXPECT_EQ(files.btnSwitchAutoform->text(), lang("btnSwitchAutoform1"));
         printer.clearFrames();
-        files.btnSwitchAutoform->click();
+        press(files.btnSwitchAutoform);
         QStringList expected;
         if (!factory) expected << "do unlock_para";
         expected << QStringLiteral("setkey 436 01") << "do save_param_zone";
@@ -570,22 +576,22 @@ TEST_F(FilesPageTest, CsvFilesListedSortedAndDeleted) {
     use(model("PictureOnly"), 2, "zpl");
     printer.setText("csv_file", QByteArray("b.csv,,a.csv") + '\0' + "junk");
     printer.pushFault(sim::Fault::delay(60)); // a printer that takes its time
-    csv.btnGetCSV->click();
+    press(csv.btnGetCSV);
     EXPECT_EQ(texts(csv.lvCSV), (QStringList{"", "a.csv", "b.csv"})) << "empty parts too, sorted";
     select(csv.lvCSV, "a.csv");
     printer.clearFrames();
-    csv.btnDeleteCSV->click();
+    press(csv.btnDeleteCSV);
     EXPECT_EQ(textFrames(),
               (QStringList{"do delete csv_file a.csv", "getval use_capacity", "getval remain_capacity"}));
     EXPECT_EQ(texts(csv.lvCSV), (QStringList{"", "b.csv"}));
     printer.clearFrames();
-    csv.btnDeleteAllCSV->click();
+    press(csv.btnDeleteAllCSV);
     EXPECT_EQ(textFrames(), (QStringList{"do delete csv_file ", "do delete csv_file b.csv",
                                          "getval use_capacity", "getval remain_capacity"}));
     EXPECT_EQ(csv.lvCSV->count(), 0);
     // An empty list sends nothing.
     printer.clearFrames();
-    csv.btnDeleteAllCSV->click();
+    press(csv.btnDeleteAllCSV);
     EXPECT_TRUE(printer.frames().empty());
     EXPECT_TRUE(rec.boxes.empty());
 }

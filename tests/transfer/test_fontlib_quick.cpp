@@ -3,6 +3,7 @@
 // printer that refuses, and what the frame is told on the way.
 #include "EventWait.h"
 #include "FontLibFixture.h"
+#include "TransferFixtures.h"
 #include "transfer/uDownFontLibType1Thread.h"
 
 #include <QCoreApplication>
@@ -94,12 +95,13 @@ TEST_F(QuickDownload, FilesGoAsPaddedPacketsEachAcknowledged) {
         EXPECT_EQ(framesOf(sim::Frame::Kind::Text).front().word, "font_download_quick");
 
         EXPECT_EQ(r.maximum, c.maximum);
-        // 0 at the start, count div 50 past 50 packets, then each acknowledged index.
+        // 0 at the start, count div 50 past 50 packets, then each acknowledged
+        // index: the window gets some of them (coalesced), the last always.
         QList<int> positions{0};
         if (c.packets > 50) positions << c.packets / 50;
         for (int i = 0; i < c.packets; ++i)
             positions << i;
-        EXPECT_EQ(r.positions, positions);
+        EXPECT_TRUE(CoalescedFrom(r.positions, positions));
         EXPECT_EQ(r.texts.last(), restart() + success());
         EXPECT_EQ(r.ops.last(), "proA.Visible=0"); // a success hides the bar
         EXPECT_TRUE(r.boxes.isEmpty());

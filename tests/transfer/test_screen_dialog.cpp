@@ -45,6 +45,7 @@ protected:
         t.screenStatusSilenceMs = 10000; // far above the records' pace
         dialog->Timing = t;
         dialog->FormShow();
+        ASSERT_TRUE(settle()); // the storage figures are read on a worker
         rec.boxes.clear();
     }
     void TearDown() override {
@@ -67,15 +68,22 @@ protected:
         });
         ui().btnSF->click();
     }
+    // Until the dialog's job (a download, the figures, a deletion) has ended.
+    bool settle() {
+        QElapsedTimer clock;
+        clock.start();
+        while (dialog->Busy() && clock.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !dialog->Busy();
+    }
     bool download() {
         rec.boxes.clear();
         ui().btnDownload->click();
         QElapsedTimer clock;
         clock.start();
-        while (dialog->Running() && clock.elapsed() < 15000)
+        while (dialog->Busy() && clock.elapsed() < 15000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::processEvents();
-        return !dialog->Running();
+        return !dialog->Busy();
     }
     std::vector<Frame> textFrames() const {
         std::vector<Frame> out;
@@ -92,7 +100,7 @@ protected:
     }
     QString lastBox() const { return rec.boxes.empty() ? QString() : rec.boxes.back().text; }
 
-    PrinterSim printer{QStringLiteral("SIM-200"), 2};
+    PrinterSim printer{QStringLiteral("SIM-200"), 2, sim::kBare};
     RecordingNotifier rec;
     TempDir dir;
     std::unique_ptr<Tfrm_Screen> dialog;
@@ -241,6 +249,7 @@ TEST_F(ScreenDialog, LogoDeletion) {
     ui().Edit2->setText(" 3 ");
     printer.clearFrames();
     ui().Button1->click();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(lastBox(), CurrentLangText("msgDS"));
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");

@@ -92,6 +92,22 @@ TEST(ScreenFormats, PngHeadGivesSizeAndTransparency) {
     EXPECT_FALSE(ParsePngHead(QByteArray(32, 'x')).ok);
     EXPECT_FALSE(
         ParsePngHead(QByteArray("\x89PNG\r\n\x1a\nIHDR", 12)).ok); // IHDR before byte 12 is not looked at
+
+    // "IHDR" late in the 32 bytes: the size is read only when all of it is there.
+    const struct {
+        int at;
+        bool ok;
+    } late[] = {{18, true}, {19, true}, {20, true}, {21, false}, {22, false}, {27, false}, {28, false}};
+    for (const auto& l : late) {
+        QByteArray head = QByteArray(l.at, 'x') + "IHDR";
+        head += QByteArray(32 - head.size(), '\x01');
+        const PngHead h = ParsePngHead(head);
+        EXPECT_EQ(h.ok, l.ok) << l.at;
+        if (h.ok) {
+            EXPECT_EQ(h.width, 0x01010101u) << l.at;
+            EXPECT_EQ(h.height, 0x01010101u) << l.at;
+        }
+    }
 }
 
 TEST(ScreenFormats, LargestLogoLength) {
@@ -253,7 +269,7 @@ protected:
         return out;
     }
 
-    PrinterSim printer{QStringLiteral("SIM-200"), 2};
+    PrinterSim printer{QStringLiteral("SIM-200"), 2, sim::kBare};
     RecordingNotifier rec;
     TempDir dir;
     TransferTiming timing = fast();

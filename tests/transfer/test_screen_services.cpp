@@ -68,6 +68,30 @@ TEST(ScreenFiles, PicturesBecomePngReplacingTheTarget) {
     gErrTexts.E_IC = saveIc;
 }
 
+// A picture of a few bytes that stands for millions of dots is refused by
+// its size before it is decoded: a logo is never that large.
+TEST(ScreenFiles, PictureTooLargeIsRefusedBeforeConversion) {
+    TempDir dir;
+    RecordingNotifier rec;
+    const QString saveDir = gLangDir, saveFile = gLangFileName, saveId = gLangId;
+    dir.write("UtilityLanguage_1033.ini", "[1033]\r\nLang_Pic_TooLarge=too large {0} x {1}\r\n");
+    gLangDir = dir.path();
+    gLangFileName = "UtilityLanguage.ini";
+    gLangId = "1033";
+    // 2564 x 11520 dots: one frame of the whole size whose data ends after its first dot.
+    dir.write("huge.gif",
+              QByteArray::fromHex("474946383961040A002D800000000000FFFFFF2C00000000040A002D0002024401003B"));
+    dir.write("CBT.png", "old contents");
+    rec.expect();
+    EXPECT_FALSE(SI2P(dir.file("huge.gif"), dir.file("CBT.png")));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "too large 2564 x 11520");
+    EXPECT_EQ(dir.read("CBT.png"), "old contents");
+    gLangDir = saveDir;
+    gLangFileName = saveFile;
+    gLangId = saveId;
+}
+
 TEST(ScreenFiles, DoubleClicksOnlyInDebugMode) {
     RecordingNotifier rec;
     QLineEdit edit1, edit2;

@@ -6,6 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
+#include "TransferFixtures.h"
 #include "transfer/TransferWorker.h"
 #include "transfer/XferBlockSize.h"
 
@@ -97,7 +98,7 @@ protected:
         r.message = done.front().at(1).toString();
         return r;
     }
-    sim::PrinterSim printer{"SIM-200", 2};
+    sim::PrinterSim printer{"SIM-200", 2, sim::kBare};
     RecordingNotifier rec;
 };
 
@@ -125,7 +126,9 @@ TEST_F(XferWorkerTest, FilesArriveAsSent) {
             run(c.packets ? packetsJob(data, name, c.blockSize) : blocksJob(data, name, c.blockSize));
         EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
         EXPECT_EQ(r.message, "done");
-        EXPECT_EQ(r.progressSignals, c.progress);
+        // One report a block at most, coalesced: the last always comes.
+        EXPECT_GE(r.progressSignals, 1);
+        EXPECT_LE(r.progressSignals, c.progress);
         const auto f = printer.file(c.packets ? "labels" : "bitmaps", name.toLatin1());
         ASSERT_TRUE(f);
         EXPECT_EQ(f->bytes, data);
@@ -134,7 +137,7 @@ TEST_F(XferWorkerTest, FilesArriveAsSent) {
     printer.setBlockSize(1024);
     const Result r = run(blocksJob(pattern(2500), "P.BMP"));
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded);
-    EXPECT_EQ(r.texts, (QStringList{"1/3", "2/3", "3/3"}));
+    EXPECT_TRUE(CoalescedFrom(r.texts, QStringList{"1/3", "2/3", "3/3"}));
     EXPECT_EQ(printer.connectionsAccepted(), 6); // every transfer opened and closed its own
 }
 
