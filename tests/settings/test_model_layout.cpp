@@ -262,7 +262,7 @@ protected:
         ASSERT_FALSE(model.isEmpty());
         models({model});
         pick(model);
-        window->ApplySelectedModel();
+        applyModel(); // a model that asks the printer is applied once the worker is done
     }
     // The input controls a tab shows: its rows.
     static int shownRows(QWidget* tab) {
