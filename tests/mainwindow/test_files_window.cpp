@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <memory>
 
 namespace {
 class FilesWindow : public WindowTest {
@@ -133,8 +135,14 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     file.close();
     f.cmbFileType->setCurrentIndex(window->filesPage->FileTypeTemplateIndex);
     f.txtFilePath->setText(path);
-    for (int i = 0; i < 40; ++i)
-        printer.pushFault(sim::Fault::delay(60)); // slow answers: the start and the blocks
+    // From the third block on the printer holds its answers until the test lets
+    // them go: the download surely runs through every check below, however
+    // busy the machine. Its reads end at the answer.
+    window->downloadPages->Timing.blockReadIntervalMs = 600000;
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    printer.setObserver([this, seen](const sim::Frame& fr) {
+        if (fr.kind == sim::Frame::Kind::Block && ++*seen == 2) printer.pushFault(sim::Fault::held());
+    });
     auto blocks = [&] {
         int n = 0;
         for (const sim::Frame& fr : printer.frames())
@@ -173,6 +181,7 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     ASSERT_GT(rec.boxes.size(), boxes);
     EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy"));
 
+    printer.releaseHeld();
     ASSERT_TRUE(SpinUntil(
         [&] {
             return !window->downloadPages->Running() &&

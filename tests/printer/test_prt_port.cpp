@@ -107,8 +107,8 @@ TEST_F(PrtPort, TaskLockHeldByAnotherProcessKeepsThePortShut) {
                  {"-F", NamedLock(kPrinterTaskLockName).path(), "sh", "-c", "echo held; exec sleep 30"});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     EXPECT_EQ(PrtPortOpen(netPort(server.port())), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.accepted(), 0); // the library's open was never called
+    ASSERT_TRUE(server.fence());
+    EXPECT_EQ(server.accepted(), 1); // the probe only: the library's open was never called
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(5000));
 

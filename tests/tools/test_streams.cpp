@@ -285,7 +285,9 @@ TEST_F(Streams, ReadEndsInBoundedTimeWhenThePrinterGoesAway) {
     dlg.btnGetClick();
     ASSERT_TRUE(dlg.reader()->waitFinished(60000));
     ASSERT_TRUE(pump([&] { return !rec.boxes.empty(); }));
-    QTest::qWait(50);
+    // The reader has ended: whatever it posted is queued by now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort)) << rec.boxes[0].text.toStdString();
     EXPECT_TRUE(dlg.ui->btnGet->isEnabled());

@@ -179,7 +179,7 @@ TEST(FontLibRecords, EachRecordChangesWhatItNames) {
     EXPECT_TRUE(h.frame->PendingResult().isEmpty());
     // Without a pending text the timer shows nothing.
     h.frame->HandleCedMsg(record(1, 4, {"", "ThdFinished:1"}));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 30000));
     EXPECT_EQ(rec.boxes.size(), 1u);
 }
 
@@ -267,7 +267,11 @@ TEST_F(FontLibFrame, CancelStopsTheQuickDownloadAndTheNextClickStartsAgain) {
     EXPECT_EQ(h.frame->Type1Thread(), nullptr);
     EXPECT_EQ(dev.PortOpenFlag.load(), 0);
     EXPECT_FALSE(TransferController::instance().Busy());
-    QTest::qWait(50); // nothing of the stopped download arrives any more
+    // Nothing of the stopped download arrives any more: all it sent is in the
+    // printer's log once its connection ended, all it posted is handled.
+    ASSERT_TRUE(sim.waitConnectionsEnded(20000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(h.lblProgressInfo()->text().isEmpty());
     EXPECT_EQ(sim.attempts(sim::DataRecord::Kind::FontLib, 4), 0);
 

@@ -192,7 +192,10 @@ TEST_F(InnerFont, FailuresAndCancelSendNoRestart) {
         }
         EXPECT_FALSE(p.panel.Sending());
         EXPECT_EQ(p.Button47->text(), FontLibLanguage::text("FormDownloadFont_btnDownload"));
-        QTest::qWait(50);
+        // All the stopped job sent is in the printer's log, all it posted handled.
+        ASSERT_TRUE(sim.waitConnectionsEnded(20000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(rec.boxes.empty());
         EXPECT_FALSE(restarted());
         EXPECT_EQ(packets().back().index, 2u);

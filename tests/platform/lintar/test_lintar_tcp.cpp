@@ -97,9 +97,8 @@ TEST_F(LintarTcp, SameStringKeepsConnectionOtherStringReplacesIt) {
     b.serve();
     ASSERT_EQ(PortOpen(h, netPort(a.port())), LT_OK);
     ASSERT_EQ(PortOpen(h, netPort(a.port())), LT_OK);
-    ASSERT_TRUE(waitFor([&] { return a.accepted() >= 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(a.accepted(), 1);
+    ASSERT_TRUE(a.fence());
+    EXPECT_EQ(a.accepted(), 2) << "one connection and the probe";
 
     ASSERT_EQ(PortOpen(h, netPort(b.port())), LT_OK);
     ASSERT_TRUE(waitFor([&] { return b.accepted() == 1; }));
