@@ -6,8 +6,8 @@
 #include "WindowFixture.h"
 #include "core/DialogFactory.h"
 #include "core/mdlFunction.h"
-#include "transfer/FirmwarePage.h"
 #include "printer/PortHolder.h"
+#include "transfer/FirmwarePage.h"
 #include "transfer/ScreenFilePage.h"
 
 #include "ui_PageDFU.h"

@@ -293,7 +293,8 @@ TEST_F(PrtPort, AHeldPortOpensOnlyOnTheTransfersOwnThreads) {
         send("ping");
         PrtReadDataTimeout(buf, 4, got, 10, 20);
         EXPECT_EQ(got, 4);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 4), "ping") << "the stray byte stayed off the wire";
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 4), "ping")
+            << "the stray byte stayed off the wire";
         EXPECT_EQ(server.accepted(), 1);
         ClosePort();
     }

@@ -59,7 +59,7 @@ protected:
         for (const sim::Frame& f : printer.frames())
             if (f.word != kSyncWord)
                 out << (f.kind == sim::Frame::Kind::Text ? QString::fromLatin1(f.verb + " " + f.word)
-                                                     : QStringLiteral("other frame"));
+                                                         : QStringLiteral("other frame"));
         return out;
     }
     bool asked(const QByteArray& word) const {
