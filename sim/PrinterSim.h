@@ -242,6 +242,8 @@ public:
     // its update mode, where a notice restarts nothing, until an "ota" update
     // was taken. Negative: the notice changes nothing (at first).
     void setOtaRestart(int refuseMs);
+    // Ends a restart under way now; the printer stays in its update mode.
+    void endRestart();
     // The one-byte answers of the device firmware update: to the head (none:
     // silence; 0 at first) and the verdict (-1: 0 when the image has the
     // head's length and CRC, else 1; -2: silence; other: that byte).

@@ -122,11 +122,14 @@ TEST_F(SimFirmware, OtaPacketsEndWithTheMarkerOrTheConnection) {
 }
 
 TEST_F(SimFirmware, UpdateNoticeRestartsThePrinterOnce) {
-    printer.setOtaRestart(2000); // long enough to be seen restarting, however busy the machine
+    // Restarting for ten minutes: only the test ends the restart, so it is
+    // seen restarting however busy the machine.
+    printer.setOtaRestart(600000);
     auto c = connect();
     c->send(text("do \"ota\""));
-    EXPECT_TRUE(c->peerClosed(1000));
+    EXPECT_TRUE(c->peerClosed(20000));
     EXPECT_FALSE(RawClient(printer.port()).connected()); // restarting
+    printer.endRestart();
     QElapsedTimer t;
     t.start();
     std::unique_ptr<RawClient> again;
@@ -136,7 +139,6 @@ TEST_F(SimFirmware, UpdateNoticeRestartsThePrinterOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(again && again->connected());
-    EXPECT_GE(t.elapsed(), 150);
     // In its update mode the notice restarts nothing.
     again->send(text("do \"ota\"") + text("getval \"dpi\""));
     EXPECT_EQ(again->collect(), "203");
