@@ -404,19 +404,26 @@ void PrinterSim::run() {
             [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &v, sizeof v);
         }
         if (m_listenFd >= 0 && (fds[1].revents & POLLIN)) {
-            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            int fd = -1;
+            int number = 0;
+            QByteArray greeting;
+            {
+                // Taken and counted in one step: a wait for the connections'
+                // end never finds one that is neither queued nor counted.
+                std::lock_guard lk(m_mutex);
+                fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    number = ++m_accepted;
+                    greeting = m_greeting;
+                }
+            }
             if (fd >= 0) {
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 shrinkReceiveBuffer(fd);
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
-                QByteArray greeting;
-                {
-                    std::lock_guard lk(m_mutex);
-                    c->number = ++m_accepted;
-                    greeting = m_greeting;
-                }
+                c->number = number;
                 m_frameAdded.notify_all();
                 if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
                 m_conns.push_back(std::move(c));
