@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -126,8 +125,7 @@ void putLe(QByteArray& b, uint32_t v, int n) {
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return WriteFileAtomically(path, bytes);
 }
 
 // One line of a picture as PCX bytes: 8 dots a byte, leftmost in the top bit,

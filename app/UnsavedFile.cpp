@@ -40,13 +40,7 @@ void ReportUnsavedFile(const QString& path, const QString& reason, bool userChoi
         if (shown().contains(where)) return;
         shown().insert(where);
     }
-    QString text = GetLangText(gLangFileName, gLangId, QStringLiteral("Lang_FileNotWritten"));
-    // Before any language is known the box still says what happened.
-    if (text.isEmpty())
-        text = QStringLiteral(
-            "The file \"%1\" could not be written. The change is lost when the program closes.");
-    text = text.arg(where);
-    if (!reason.isEmpty()) text += "\n" + reason;
+    const QString text = FileNotWrittenText(where, reason);
     if (tCollector) {
         if (!tCollector->m_messages.contains(text)) tCollector->m_messages << text;
         return;

@@ -457,10 +457,12 @@ QString TConstLangV::ReadCollectValue(const QString& key) const {
 
 bool TConstLangV::SaveLanguageChoice(const QString& id, const QString& name) {
     const QString path = UserIndexFile();
-    const bool ok = !path.isEmpty() && QDir().mkpath(m_env.userFolder) &&
-                    IniFile::write(path, "LanguageCollect", "SettingLanagueId", id) &&
-                    IniFile::write(path, "LanguageCollect", "SettingLanagueName", name);
-    if (!ok) ReportUnsavedFile(path.isEmpty() ? LangIniName : path, QString(), true);
+    // Both keys under one save: a failed write keeps the old choice whole.
+    IniFile ini(path);
+    const bool ok =
+        !path.isEmpty() && QDir().mkpath(m_env.userFolder) &&
+        ini.writeStrings("LanguageCollect", {{"SettingLanagueId", id}, {"SettingLanagueName", name}});
+    if (!ok) ReportUnsavedFile(path.isEmpty() ? LangIniName : path, ini.lastError(), true);
     return ok;
 }
 

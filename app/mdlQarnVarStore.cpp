@@ -48,9 +48,9 @@ bool TQarnVar::EnsureFile(const QString& path, bool userChoices) {
 bool TQarnVar::WriteValue(const QString& path, const QString& section, const QString& key,
                           const QString& value, bool userChoices) {
     if (!EnsureFile(path, userChoices)) return false;
-    if (IniFile::write(path, section, key, IniSafe(value))) return true;
-    ReportUnsavedFile(path, QFileInfo(path).isWritable() ? QString() : QStringLiteral("read-only"),
-                      userChoices);
+    QString why;
+    if (IniFile::write(path, section, key, IniSafe(value), &why)) return true;
+    ReportUnsavedFile(path, why, userChoices);
     return false;
 }
 
@@ -66,13 +66,18 @@ void TQarnVar::LoadSysPm() {
     const QStringList defaults = {LastSelPrtName, ServiceUrl, CheckFwWhenRun, CheckFwWhenSel};
     IniFile ini(SysPmPath);
     // Names compare as the store is written: without regard to letter case, so
-    // a "[sysPM]" store keeps its values.
+    // a "[sysPM]" store keeps its values. The missing keys go in with one save;
+    // a store that has them all is not written at all.
+    QList<QPair<QString, QString>> missing;
     for (int i = 0; i < keys.size(); ++i)
-        if (!ini.keyExists(SysPmSection, keys[i])) ini.writeString(SysPmSection, keys[i], defaults[i]);
+        if (!ini.keyExists(SysPmSection, keys[i])) missing.append({keys[i], defaults[i]});
+    if (!missing.isEmpty() && !ini.writeStrings(SysPmSection, missing))
+        ReportUnsavedFile(SysPmPath, ini.lastError(), true);
     ini.reload();
-    LastSelPrtName = ini.readString(SysPmSection, SysPmKeyLastSelPrtName);
-    CheckFwWhenRun = ini.readString(SysPmSection, SysPmKeyCheckWhenRun);
-    CheckFwWhenSel = ini.readString(SysPmSection, SysPmKeyCheckWhenSel);
+    // Keys the full disk kept out count with their defaults for this run.
+    LastSelPrtName = ini.readString(SysPmSection, SysPmKeyLastSelPrtName, LastSelPrtName);
+    CheckFwWhenRun = ini.readString(SysPmSection, SysPmKeyCheckWhenRun, CheckFwWhenRun);
+    CheckFwWhenSel = ini.readString(SysPmSection, SysPmKeyCheckWhenSel, CheckFwWhenSel);
     // The stored address is never read back: a changed file cannot redirect the look-up.
 }
 

@@ -1,6 +1,9 @@
 #include "core/DebugLog.h"
 
+#include "core/Notifier.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "platform/FileReplace.h"
 #include "platform/NamedLock.h"
 
 #include <QCoreApplication>
@@ -9,7 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
-#include <mutex>
 #include <cstdio>
 #include <mutex>
 
@@ -150,27 +152,45 @@ NamedLock& LogMutex() {
     return lock;
 }
 
+namespace {
+
+// Told once a run: on stderr, and in a box shown when the window thread is
+// free again (a log line may be written anywhere, also between exchanges).
+void reportLogFailure(const QString& file, const QString& reason) {
+    if (gLogFailureReported.exchange(true)) return;
+    std::fprintf(stderr, "lablyn: cannot write the debug log %s (%s)\n", QFile::encodeName(file).constData(),
+                 reason.toLocal8Bit().constData());
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    const QString text = FileNotWrittenText(QDir::toNativeSeparators(file), reason);
+    QMetaObject::invokeMethod(
+        app, [text] { ShowBox(MsgIcon::Error, gErrTitle, text); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 bool AppendLogLine(const QString& folder, const QString& text) {
+    QString file;
     try {
         const QDateTime now = LogNow();
         const QByteArray line = FormatLogLine(now, text);
-        const QString file = LogFileNameFor(folder, now);
+        file = LogFileNameFor(folder, now);
         NamedLock& m = LogMutex();
+        QString reason;
         m.lock();
-        bool ok = false;
-        {
-            QFile f(file);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Append)) ok = f.write(line) == line.size();
-        }
+        // A line that does not fit is taken back whole: the log never ends in half a line.
+        const bool ok = AppendToFile(file, line, &reason);
         m.unlock();
-        if (!ok && !gLogFailureReported.exchange(true))
-            std::fprintf(stderr, "lablyn: cannot write the debug log %s\n",
-                         QFile::encodeName(file).constData());
+        if (!ok) reportLogFailure(file, reason);
         return ok;
     } catch (...) {
-        if (!gLogFailureReported.exchange(true)) std::fprintf(stderr, "lablyn: debug log write failed\n");
+        reportLogFailure(file, QStringLiteral("debug log write failed"));
         return false;
     }
+}
+
+void ResetLogFailureReport() {
+    gLogFailureReported = false;
 }
 
 namespace {

@@ -37,9 +37,11 @@ void TestWindowLog(const QString& text);
 // Shared by every writer of the log file.
 QString LogFileNameFor(const QString& folder, const QDateTime& when);
 QByteArray FormatLogLine(const QDateTime& when, const QString& text);
-// Appends one line under the named log mutex. Never throws; a failure is
-// reported once on stderr and the line dropped. Returns whether it was written.
+// Appends one line under the named log mutex. Never throws; a failure leaves
+// the file as it was, drops the line and is told once a run (stderr and one
+// box). Returns whether it was written.
 bool AppendLogLine(const QString& folder, const QString& text);
+void ResetLogFailureReport();                       // tests
 void SetLogClock(std::function<QDateTime()> clock); // nullptr restores the real clock
 QDateTime LogNow();
 NamedLock& LogMutex();

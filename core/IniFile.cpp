@@ -2,11 +2,13 @@
 
 #include "core/Codepage.h"
 #include "platform/FileLock.h"
+#include "platform/FileReplace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -204,19 +206,21 @@ bool IniFile::acceptable(const QString& section, const QString& key, const QStri
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    m_error.clear();
     if (!acceptable(section, key, value)) return false;
     FileReplaceLock lock(m_path);
-    if (!lock.locked()) return false;
+    if (!lock.locked()) return lockFailed(lock.error());
     reload();
     put(section, key, value);
     return save();
 }
 
 bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& pairs, bool fresh) {
+    m_error.clear();
     for (const auto& [key, value] : pairs)
         if (!acceptable(section, key, value)) return false;
     FileReplaceLock lock(m_path);
-    if (!lock.locked()) return false;
+    if (!lock.locked()) return lockFailed(lock.error());
     if (fresh) {
         m_lines.clear();
         m_bom = false;
@@ -267,9 +271,10 @@ void IniFile::put(const QString& section, const QString& key, const QString& val
 }
 
 bool IniFile::eraseKey(const QString& section, const QString& key) {
+    m_error.clear();
     if (!exists()) return true;
     FileReplaceLock lock(m_path);
-    if (!lock.locked()) return false;
+    if (!lock.locked()) return lockFailed(lock.error());
     reload();
     int k = findKey(findSection(section), key);
     if (k < 0) return true;
@@ -281,17 +286,12 @@ bool IniFile::save() {
     QString text;
     for (const Line& l : m_lines)
         text += l.text + "\r\n";
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray bytes = text.toUtf8();
     if (m_bom) bytes.prepend("\xEF\xBB\xBF");
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    const bool ok = f.commit();
-    dropCached(m_path);
-    return ok;
+    m_error.clear();
+    const FileReplaced r = ReplaceFileContents(m_path, bytes, &m_error);
+    if (r == FileReplaced::Written) dropCached(m_path);
+    return r != FileReplaced::Failed;
 }
 
 QString IniFile::read(const QString& path, const QString& section, const QString& key, const QString& def) {
@@ -333,6 +333,16 @@ QString IniFile::read(const QString& path, const QString& section, const QString
     return file->readString(section, key, def);
 }
 
-bool IniFile::write(const QString& path, const QString& section, const QString& key, const QString& value) {
-    return IniFile(path).writeString(section, key, value);
+bool IniFile::write(const QString& path, const QString& section, const QString& key, const QString& value,
+                    QString* error) {
+    IniFile ini(path);
+    const bool ok = ini.writeString(section, key, value);
+    if (error) *error = ini.lastError();
+    return ok;
+}
+
+bool IniFile::lockFailed(int code) {
+    m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path),
+                                           QString::fromLocal8Bit(std::strerror(code)));
+    return false;
 }

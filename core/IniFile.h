@@ -5,7 +5,8 @@
 // removed; the first duplicate wins; ';' lines are comments. A write replaces
 // the key in place (or appends to its section, or appends the section), keeps
 // everything else and saves atomically under an advisory lock on the file, so
-// two processes may write one file. UTF-8 (BOM optional) and UTF-16 with
+// two processes may write one file; a failed save leaves the old file as it
+// was (see platform/FileReplace.h). UTF-8 (BOM optional) and UTF-16 with
 // BOM are read; UTF-8 is written. QSettings is deliberately not used: it
 // reorders, escapes and splits comma texts.
 #include <QString>
@@ -28,7 +29,8 @@ public:
     QStringList keys(const QString& section) const;
 
     // Writes lock the file and re-read it first, so edits by other writers are kept.
-    // Returns false when refused (CR/LF, '=' in a key, empty key) or not saved.
+    // Returns false when refused (CR/LF, '=' in a key, empty key) or not saved;
+    // a file that would not change is not written again.
     bool writeString(const QString& section, const QString& key, const QString& value);
     // Several keys of one section under one lock and one atomic save: all are
     // written or none. fresh: the file is replaced by this section alone.
@@ -37,12 +39,15 @@ public:
     // The line (counted from 1) of the key in the section; 0 when there is none.
     int lineOf(const QString& section, const QString& key) const;
     bool eraseKey(const QString& section, const QString& key);
+    // Why the last write was not saved (empty after a refused key or value).
+    const QString& lastError() const { return m_error; }
 
     // One-shot forms. Reads reuse a parsed file only while it is provably the
     // same file with the same content; another process's change is always seen.
     static QString read(const QString& path, const QString& section, const QString& key,
                         const QString& def = {});
-    static bool write(const QString& path, const QString& section, const QString& key, const QString& value);
+    static bool write(const QString& path, const QString& section, const QString& key, const QString& value,
+                      QString* error = nullptr);
 
     // Text decoding shared with other readers of the program's text files:
     // a BOM decides, then UTF-8; bytes that are not UTF-8 are 8-bit text.
@@ -64,8 +69,10 @@ private:
     int findKey(int sectionLine, const QString& key) const; // index of the pair line, -1
     int sectionEnd(int sectionLine) const;                  // index after the last line of the section
     bool save();
+    bool lockFailed(int code);
 
     QString m_path;
     std::vector<Line> m_lines;
     bool m_bom = false;
+    QString m_error;
 };

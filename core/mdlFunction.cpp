@@ -6,12 +6,12 @@
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "platform/FileLock.h"
+#include "platform/FileReplace.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QLocale>
-#include <QSaveFile>
 #include <mutex>
 
 // ---- texts and lists ----
@@ -159,14 +159,19 @@ QStringList LoadTextFileLines(const QString& file) {
     return lines;
 }
 
-bool WriteFileAtomically(const QString& file, const QByteArray& bytes) {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+bool WriteFileAtomically(const QString& file, const QByteArray& bytes, QString* error) {
+    return ReplaceFileContents(file, bytes, error) != FileReplaced::Failed;
+}
+
+QString FileNotWrittenText(const QString& file, const QString& reason) {
+    QString text = GetLangText(gLangFileName, gLangId, QStringLiteral("Lang_FileNotWritten"));
+    // Before any language is known the box still says what happened.
+    if (text.isEmpty())
+        text = QStringLiteral(
+            "The file \"%1\" could not be written. The change is lost when the program closes.");
+    text = text.arg(file);
+    if (!reason.isEmpty()) text += "\n" + reason;
+    return text;
 }
 
 bool WriteTextFile(const QString& file, const QString& line) {

@@ -62,8 +62,12 @@ QStringList LoadTextFileLines(const QString& file);
 bool WriteTextFile(const QString& file, const QString& line);
 bool AppendUniqueLine(const QString& file, const QString& line);
 QByteArray ReadFileBytes(const QString& file); // throws LablynError on an I/O failure
-// Writes the whole file atomically (temporary file, then rename).
-bool WriteFileAtomically(const QString& file, const QByteArray& bytes);
+// Writes the whole file atomically (a complete new file, flushed to disk, then
+// renamed over the old one). A file that already holds the bytes is left
+// alone; on a failure the old file stays and error says why.
+bool WriteFileAtomically(const QString& file, const QByteArray& bytes, QString* error = nullptr);
+// The box text for a file that could not be written, with the reason when known.
+QString FileNotWrittenText(const QString& file, const QString& reason);
 
 // Combo boxes and common texts
 void SelectComboItemText(QComboBox* combo, const QString& text);

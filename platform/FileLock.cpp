@@ -23,20 +23,26 @@ bool sameFile(int fd, const QByteArray& path) {
 
 FileReplaceLock::FileReplaceLock(const QString& path, int timeoutMs) {
     const QByteArray name = QFile::encodeName(path);
+    m_error = ENOENT;
     if (name.isEmpty()) return;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // read-only file
-        if (fd < 0) return;
+        if (fd < 0) {
+            m_error = errno;
+            return;
+        }
         bool got = false;
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 got = true;
                 break;
             }
+            m_error = errno;
             if (errno != EWOULDBLOCK && errno != EINTR) break;
+            m_error = EWOULDBLOCK;
             if (clock.elapsed() >= timeoutMs) break;
             QThread::msleep(2);
         }
@@ -46,10 +52,12 @@ FileReplaceLock::FileReplaceLock(const QString& path, int timeoutMs) {
         }
         if (sameFile(fd, name)) {
             m_fd = fd;
+            m_error = 0;
             return;
         }
         // Replaced (or removed) while we waited: lock what the path names now.
         ::close(fd);
+        m_error = EWOULDBLOCK;
         if (clock.elapsed() >= timeoutMs) return;
     }
 }

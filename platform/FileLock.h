@@ -18,9 +18,12 @@ public:
     FileReplaceLock& operator=(const FileReplaceLock&) = delete;
 
     bool locked() const { return m_fd >= 0; }
+    // Why the lock was not had: the system's error, EWOULDBLOCK when another holder kept it.
+    int error() const { return m_error; }
 
 private:
     int m_fd = -1;
+    int m_error = 0;
 };
 
 // What the file system says about a file: which file it is and when it last changed.

@@ -5,6 +5,7 @@
 #include "core/Worker.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
 
 #include <QElapsedTimer>
@@ -146,7 +147,8 @@ void CloseCurrentPort() {
 }
 
 void ClosePortDelayed() {
-    if (gPortString.get() == "ETH") std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (gPortString.get() == "ETH")
+        std::this_thread::sleep_for(std::chrono::milliseconds(ScaledPauseMs(1000)));
     PrtPortClose();
 }
 
@@ -188,6 +190,10 @@ void SetFixedAnswerPauses(bool fixed) {
 }
 
 int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
+    return PrtWaitAnswerExactOn(handle, ScaledPauseMs(maxMs), end);
+}
+
+int PrtWaitAnswerExactOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
     if (gFixedAnswerPauses) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(maxMs, 0)));
         return 0;

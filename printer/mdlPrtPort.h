@@ -59,6 +59,9 @@ int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, ui
 // answer was complete. On a worker's thread a stop ends the pause at once.
 int PrtWaitAnswer(int maxMs, const AnswerEnd& end);
 int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end);
+// The same for a length the caller has already put through ScaledPauseMs
+// (a long wait cut into slices).
+int PrtWaitAnswerExactOn(PrinterHandle handle, int maxMs, const AnswerEnd& end);
 // Measurements only: makes every answer pause take its full length.
 void SetFixedAnswerPauses(bool fixed);
 // Input pending when a query goes out is a late answer to an earlier one:

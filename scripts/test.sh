@@ -10,6 +10,5 @@ cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 cd build-test
-# Loopback timing tests can miss a bound on a machine busy with other work; a
-# case that fails is run again (up to three times in all) before the run fails.
-ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:3 "$@"
+# No case is run again: one that fails once on a busy machine is a fault to fix.
+ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"

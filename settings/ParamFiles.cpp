@@ -279,8 +279,9 @@ bool ParamFiles::SaveParamFile(const QString& path) {
         return false;
     }
     // Created anew: only the section header and the keys, in their order.
-    if (IniFile(path).writeStrings(kParaSection, pairs, true)) return true;
-    showFileError("Lang_Word_FileNotSaved", path);
+    IniFile file(path);
+    if (file.writeStrings(kParaSection, pairs, true)) return true;
+    showFileError("Lang_Word_FileNotSaved", path, file.lastError());
     return false;
 }
 
@@ -319,8 +320,9 @@ bool ParamFiles::SaveDefaultSettings(const QString& displayName) {
             }
         }
     }
-    if (IniFile(user).writeStrings(displayName, pairs)) return true;
-    showFileError("Lang_Word_FileNotSaved", user);
+    IniFile file(user);
+    if (file.writeStrings(displayName, pairs)) return true;
+    showFileError("Lang_Word_FileNotSaved", user, file.lastError());
     return false;
 }
 

@@ -140,6 +140,11 @@ void PrinterSim::stop() {
     for (auto& c : m_conns)
         ::close(c->fd);
     m_conns.clear();
+    {
+        std::lock_guard lk(m_mutex);
+        m_ended = m_accepted; // closed here: nothing more of them comes
+    }
+    m_frameAdded.notify_all();
     m_outPending = 0;
     if (m_listenFd >= 0) ::close(m_listenFd);
     m_listenFd = -1;
@@ -214,6 +219,18 @@ void PrinterSim::clearFaults() {
         m_endlessOff = true;
     }
     wake();
+    // Back once the loop has stopped every endless output: nothing more of it is sent.
+    if (m_running && std::this_thread::get_id() != m_thread.get_id()) {
+        std::unique_lock lk(m_mutex);
+        m_frameAdded.wait_for(lk, std::chrono::seconds(30), [&] { return !m_endlessOff || m_stop; });
+    }
+}
+void PrinterSim::releaseHeld() {
+    {
+        std::lock_guard lk(m_mutex);
+        m_releaseHeld = true;
+    }
+    wake();
 }
 void PrinterSim::setRefuseConnections(bool refuse) {
     {
@@ -265,6 +282,35 @@ bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
     return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                                  [&] { return m_frames.size() >= count; });
 }
+bool PrinterSim::waitForFrame(const std::function<bool(const Frame&)>& match, int timeoutMs) const {
+    std::unique_lock lk(m_mutex);
+    size_t seen = 0;
+    return m_frameAdded.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+        if (seen > m_frames.size()) seen = 0; // the log was cleared meanwhile
+        for (; seen < m_frames.size(); ++seen)
+            if (match(m_frames[seen])) return true;
+        return false;
+    });
+}
+bool PrinterSim::waitConnectionsEnded(int timeoutMs) const {
+    // A connection the client has made and closed may still wait in the
+    // listen queue: it counts once taken.
+    auto queued = [this] {
+        const int fd = m_listenFd;
+        pollfd p{fd, POLLIN, 0};
+        return fd >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lk(m_mutex);
+    for (;;) {
+        if (m_ended == m_accepted && !queued()) return true;
+        if (m_frameAdded.wait_until(
+                lk, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(20))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= end)
+            return m_ended == m_accepted && !queued();
+    }
+}
 bool PrinterSim::waitFramesSettled(int quietMs, int timeoutMs) const {
     const int64_t end = nowMs() + timeoutMs;
     std::unique_lock lk(m_mutex);
@@ -288,14 +334,22 @@ void PrinterSim::setObserver(std::function<void(const Frame&)> observer) {
 void PrinterSim::run() {
     for (;;) {
         bool refuse = false;
+        bool endlessEnded = false;
         {
             std::lock_guard lk(m_mutex);
             if (m_stop) return;
             refuse = m_refuse || nowMs() < m_refuseUntilMs; // restarting after the update notice
+            if (m_releaseHeld) {
+                for (auto& c : m_conns)
+                    for (Pending& p : c->out)
+                        if (p.dueMs == kHeldDue) p.dueMs = nowMs();
+                m_releaseHeld = false;
+            }
             if (m_endlessOff) {
                 for (auto& c : m_conns)
                     c->endless = false;
                 m_endlessOff = false;
+                endlessEnded = true;
             }
             if (refuse && m_listenFd >= 0) {
                 ::close(m_listenFd);
@@ -304,6 +358,7 @@ void PrinterSim::run() {
                 openListener();
             }
         }
+        if (endlessEnded) m_frameAdded.notify_all();
 
         const int64_t now = nowMs();
         int timeout = 200;
@@ -349,19 +404,27 @@ void PrinterSim::run() {
             [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &v, sizeof v);
         }
         if (m_listenFd >= 0 && (fds[1].revents & POLLIN)) {
-            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            int fd = -1;
+            int number = 0;
+            QByteArray greeting;
+            {
+                // Taken and counted in one step: a wait for the connections'
+                // end never finds one that is neither queued nor counted.
+                std::lock_guard lk(m_mutex);
+                fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    number = ++m_accepted;
+                    greeting = m_greeting;
+                }
+            }
             if (fd >= 0) {
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 shrinkReceiveBuffer(fd);
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
-                QByteArray greeting;
-                {
-                    std::lock_guard lk(m_mutex);
-                    c->number = ++m_accepted;
-                    greeting = m_greeting;
-                }
+                c->number = number;
+                m_frameAdded.notify_all();
                 if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
                 m_conns.push_back(std::move(c));
             }
@@ -388,6 +451,11 @@ void PrinterSim::run() {
                 }
                 ::close((*it)->fd);
                 it = m_conns.erase(it);
+                {
+                    std::lock_guard lk(m_mutex);
+                    ++m_ended;
+                }
+                m_frameAdded.notify_all();
             } else {
                 ++it;
             }
@@ -573,6 +641,9 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     bool closeAfter = false;
     {
         std::lock_guard lk(m_mutex);
+        // In the log before any answer to it can leave: a client that has its
+        // answer finds the frame recorded.
+        m_frames.push_back(frame);
         if (frame.kind == Frame::Kind::Mes)
             answer = mesAnswer(frame, closeAfter);
         else if (!transferAnswer(c, frame, answer) && !dialogAnswer(c, frame, answer))
@@ -590,7 +661,6 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         } else if (frame.kind == Frame::Kind::Raw && m_certFaults.count(frame.word)) {
             fault = m_certFaults[frame.word];
         }
-        m_frames.push_back(frame);
         observer = m_observer;
         if (m_dropAfter > 0 && --m_dropAfter == 0) {
             c.closing = true; // the line goes dead after this frame, unanswered
@@ -628,8 +698,9 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
         break;
     }
     case Fault::Kind::SplitAt:
-        if (!answer.isEmpty()) enqueue(c, {now, answer.left(fault->keep)});
-        if (answer.size() > fault->keep) enqueue(c, {now + fault->delayMs, answer.mid(fault->keep)});
+        if (!answer.isEmpty() && fault->keep > 0) enqueue(c, {now, answer.left(fault->keep)});
+        if (answer.size() > fault->keep)
+            enqueue(c, {fault->delayMs < 0 ? kHeldDue : now + fault->delayMs, answer.mid(fault->keep)});
         break;
     case Fault::Kind::Short:
         if (fault->keep > 0) enqueue(c, {now, answer.left(fault->keep)});

@@ -58,6 +58,12 @@ struct Fault {
     static Fault split(int chunk, int gapMs) { return {Kind::Split, gapMs, chunk, 0, {}}; }
     // Two pieces: the first `first` bytes, the rest `gapMs` later.
     static Fault splitAt(int first, int gapMs) { return {Kind::SplitAt, gapMs, 1, first, {}}; }
+    // Two pieces: the first `first` bytes, the rest (and every answer after
+    // it) only once the test calls releaseHeld(): later than any pause, however
+    // busy the machine.
+    static Fault splitHeld(int first) { return {Kind::SplitAt, -1, 1, first, {}}; }
+    // The whole answer held back until releaseHeld().
+    static Fault held() { return splitHeld(0); }
     static Fault shortAnswer(int keep) { return {Kind::Short, 0, 1, keep, {}}; }
     // The first `keep` bytes of the answer, then the connection is closed.
     static Fault cutOff(int keep) { return {Kind::CutOff, 0, 1, keep, {}}; }
@@ -168,6 +174,8 @@ public:
     // After do "<word>" the printer sends the chunks in order, one every
     // intervalMs (each its own send), from the start again while `repeat`,
     // until the connection closes (SimStreams.cpp). No chunks: nothing.
+    // intervalMs 0: the first chunk at once, each further one only when the
+    // test lets the one before go with releaseHeld().
     void setStreamAfterDo(const QByteArray& word, const QList<QByteArray>& chunks, int intervalMs,
                           bool repeat = false);
 
@@ -234,6 +242,8 @@ public:
     // its update mode, where a notice restarts nothing, until an "ota" update
     // was taken. Negative: the notice changes nothing (at first).
     void setOtaRestart(int refuseMs);
+    // Ends a restart under way now; the printer stays in its update mode.
+    void endRestart();
     // The one-byte answers of the device firmware update: to the head (none:
     // silence; 0 at first) and the verdict (-1: 0 when the image has the
     // head's length and CRC, else 1; -2: silence; other: that byte).
@@ -277,6 +287,8 @@ public:
     void setWordFault(const QByteArray& word, const Fault& fault);
     void setKeyFault(uint16_t id, const Fault& fault);
     void clearFaults(); // all of them; also ends endless output
+    // Sends what splitHeld() and held() kept back.
+    void releaseHeld();
     // While set, connection attempts are refused (nothing listens).
     void setRefuseConnections(bool refuse);
     // A printer on a slow line: at most `bytes` are taken from each connection
@@ -290,6 +302,12 @@ public:
     std::vector<Frame> frames() const;
     void clearFrames();
     bool waitForFrames(size_t count, int timeoutMs) const;
+    // Waits until a recorded frame (one recorded before the call counts too) matches.
+    bool waitForFrame(const std::function<bool(const Frame&)>& match, int timeoutMs) const;
+    // Waits until every connection taken so far has ended and all it sent is
+    // in the log: the client's last frames, those it waited for no answer to,
+    // are recorded once it closed its port. False after timeoutMs.
+    bool waitConnectionsEnded(int timeoutMs) const;
     // Waits until no frame has been added for quietMs: the last frames a client
     // sent without waiting for an answer are in the log. False after timeoutMs.
     bool waitFramesSettled(int quietMs, int timeoutMs) const;
@@ -301,6 +319,7 @@ public:
     void setObserver(std::function<void(const Frame&)> observer);
 
 private:
+    static constexpr int64_t kHeldDue = INT64_MAX; // a piece kept back until releaseHeld()
     struct Pending {
         int64_t dueMs;
         QByteArray bytes;
@@ -391,7 +410,7 @@ private:
     QString m_model;
     int m_generation;
     uint16_t m_port = 0;
-    int m_listenFd = -1;
+    std::atomic<int> m_listenFd{-1}; // also looked at by waitConnectionsEnded
     int m_wakeFd = -1;
     std::thread m_thread;
     bool m_running = false;
@@ -447,7 +466,9 @@ private:
     std::optional<QByteArray> m_configReport;
     bool m_stop = false;
     bool m_endlessOff = false;
+    bool m_releaseHeld = false;
     int m_accepted = 0;
+    int m_ended = 0;                  // connections closed, their input parsed
     std::atomic<int> m_outPending{0}; // answer pieces not yet sent, all connections
     int64_t m_startMs = 0;
     std::vector<std::unique_ptr<Conn>> m_conns;

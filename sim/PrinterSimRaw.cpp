@@ -128,7 +128,9 @@ void PrinterSim::afterFrame(Conn& c, const Frame& f) {
 
 void PrinterSim::flushStream(Conn& c, int64_t now) {
     if (c.stream.empty() || now < c.streamDueMs || !c.out.empty()) return;
-    enqueue(c, {now, c.stream[c.streamNext]});
+    // A stream without a pace waits for the test before each further chunk.
+    const bool held = c.streamIntervalMs == 0 && c.streamNext > 0;
+    enqueue(c, {held ? kHeldDue : now, c.stream[c.streamNext]});
     c.streamDueMs = now + c.streamIntervalMs;
     if (++c.streamNext < c.stream.size()) return;
     c.streamNext = 0;

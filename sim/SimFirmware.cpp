@@ -178,6 +178,13 @@ void PrinterSim::setFirmwareStartAnswer(std::optional<QByteArray> answer) {
     std::lock_guard lk(m_mutex);
     m_fwStartAnswer = std::move(answer);
 }
+void PrinterSim::endRestart() {
+    {
+        std::lock_guard lk(m_mutex);
+        m_refuseUntilMs = 0;
+    }
+    wake();
+}
 void PrinterSim::setOtaRestart(int refuseMs) {
     bool refusing = false;
     {

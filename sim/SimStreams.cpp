@@ -22,7 +22,7 @@ void PrinterSim::setStreamAfterDo(const QByteArray& word, const QList<QByteArray
     DoStream s;
     for (const QByteArray& c : chunks)
         if (!c.isEmpty()) s.chunks.push_back(c);
-    s.intervalMs = std::max(intervalMs, 1);
+    s.intervalMs = std::max(intervalMs, 0);
     s.repeat = repeat;
     std::lock_guard lk(m_mutex);
     if (s.chunks.empty())

@@ -3,6 +3,7 @@
 #include "core/Codepage.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCursor>
 
 namespace {
@@ -107,8 +107,5 @@ bool TForm26::SaveMemoToFile(const QString& fileName, QString* error) {
     QString text = ui->mmoReadData->toPlainText();
     text.replace(QChar('\n'), QStringLiteral("\r\n"));
     const QByteArray bytes = Codepage::toAnsi(text + "\r\n");
-    QSaveFile file(fileName);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok && error) *error = file.errorString();
-    return ok;
+    return WriteFileAtomically(fileName, bytes, error);
 }

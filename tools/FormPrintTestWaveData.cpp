@@ -3,6 +3,7 @@
 #include "core/Notifier.h"
 #include "printer/PortHolder.h"
 #include "core/SlotGuard.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -213,10 +213,10 @@ void TFormPrintTestWaveData::NormalizeLineBreaks(const QByteArray& text, QByteAr
 }
 
 void TFormPrintTestWaveData::SaveToFile(const QString& fileName, const QByteArray& text) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    QString why;
+    if (!WriteFileAtomically(fileName, text, &why))
         throw LablynError(FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), fileName) + "\n" +
-                          file.errorString());
+                          why);
 }
 
 void TFormPrintTestWaveData::btnEndClick() {

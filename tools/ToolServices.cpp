@@ -5,6 +5,7 @@
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "printer/PauseScale.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
@@ -91,6 +92,7 @@ void ToolPause(int ms) {
         hook(ms);
         return;
     }
+    ms = ScaledPauseMs(ms);
     if (ms <= 0) return;
     // In a tool job's work the pause ends at the job's stop.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

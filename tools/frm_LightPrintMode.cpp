@@ -3,6 +3,7 @@
 #include "app/mdlGlobalVar.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
+#include "platform/FileReplace.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -154,12 +155,11 @@ void TForm23::ReadAndAppendChunk() {
     got = std::clamp(got, 0, kReadSize);
     QByteArray record;
     if (!ChunkRecord(QByteArray(reinterpret_cast<const char*>(buffer), got), saveType(), record)) return;
-    QFile file(DumpPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(record) != record.size() ||
-        !file.flush())
+    // A record that does not fit is taken back whole.
+    QString why;
+    if (!AppendToFile(DumpPath, record, &why))
         throw LablynError(FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), DumpPath) + "\n" +
-                          file.errorString());
-    file.close();
+                          why);
 }
 
 void TForm23::timeReadTimer() {

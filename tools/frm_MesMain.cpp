@@ -241,10 +241,12 @@ bool TfrmMesMain::SaveLimits() {
         value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')); // one line per key
         pairs.append({QString::fromLatin1(k.key), value});
     }
-    if (IniFile(gMesPaths.ParamFile).writeStrings(kMesSection, pairs)) return true;
-    ShowBox(MsgIcon::Error, gErrTitle,
-            FillFirst(ToolText(QStringLiteral("Lang_Mes_LimitsNotSaved")),
-                      QDir::toNativeSeparators(gMesPaths.ParamFile)));
+    IniFile file(gMesPaths.ParamFile);
+    if (file.writeStrings(kMesSection, pairs)) return true;
+    QString text = FillFirst(ToolText(QStringLiteral("Lang_Mes_LimitsNotSaved")),
+                             QDir::toNativeSeparators(gMesPaths.ParamFile));
+    if (!file.lastError().isEmpty()) text += QLatin1Char('\n') + file.lastError();
+    ShowBox(MsgIcon::Error, gErrTitle, text);
     return false;
 }
 

@@ -18,11 +18,8 @@ namespace {
 
 bool copyReplacing(const QString& source, const QString& target) {
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return true;
-    const QString part = target + ".part";
-    QFile::remove(part);
-    if (!QFile::copy(source, part)) return false;
-    QFile::remove(target);
-    return QFile::rename(part, target);
+    QFile in(source);
+    return in.open(QIODevice::ReadOnly) && WriteFileAtomically(target, in.readAll());
 }
 
 // A picture too large to convert has had its box (refused).

@@ -2,6 +2,7 @@
 
 #include "core/Codepage.h"
 #include "core/XferPackets.h"
+#include "printer/PauseScale.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 
@@ -47,6 +48,7 @@ bool WaitAnswerSliced(PrinterHandle handle, int ms, const AnswerEnd& end, const 
                       int sliceMs) {
     QElapsedTimer clock;
     clock.start();
+    ms = ScaledPauseMs(ms);
     const int slice = std::max(1, sliceMs);
     for (;;) {
         if (stop) return false;
@@ -55,8 +57,9 @@ bool WaitAnswerSliced(PrinterHandle handle, int ms, const AnswerEnd& end, const 
         const int part = std::min(left, slice);
         QElapsedTimer look;
         look.start();
-        if (PrtWaitAnswerOn(handle, part, end) != 0) return !stop; // the printer went away: the read tells
-        if (end.known() && look.elapsed() < part) return !stop;    // the answer is complete
+        if (PrtWaitAnswerExactOn(handle, part, end) != 0)
+            return !stop;                                       // the printer went away: the read tells
+        if (end.known() && look.elapsed() < part) return !stop; // the answer is complete
     }
 }
 
@@ -67,6 +70,7 @@ bool XferExchange::Wait(int ms, const AnswerEnd& end) {
 bool XferExchange::Pause(int ms) {
     QElapsedTimer clock;
     clock.start();
+    ms = ScaledPauseMs(ms);
     const int slice = std::max(1, m_timing.sliceMs);
     for (;;) {
         if (m_stop) return false;

@@ -68,7 +68,7 @@ TEST_F(GlobalVarTest, ClicksQueuedDuringAStepWaitForItsEnd) {
 
     // The window-system path must deliver such a click at all.
     queueClick(window, *button);
-    ASSERT_TRUE(SpinUntil([&] { return clicks == 1; }, 5000)) << clicks;
+    ASSERT_TRUE(SpinUntil([&] { return clicks == 1; }, 30000)) << clicks;
 
     // During a step the panel is drawn and the delay waits, but the click stays queued.
     queueClick(window, *button);
@@ -80,7 +80,7 @@ TEST_F(GlobalVarTest, ClicksQueuedDuringAStepWaitForItsEnd) {
     EXPECT_FALSE(panel->isHidden());
     gGlobalVar->HideBusyPanel();
     // Once the step is over the event loop delivers both.
-    ASSERT_TRUE(SpinUntil([&] { return clicks == 3; }, 5000)) << clicks;
+    ASSERT_TRUE(SpinUntil([&] { return clicks == 3; }, 30000)) << clicks;
 }
 
 TEST(GlobalVarServices, SettersStoreIntoTheCallersVariables) {
@@ -108,11 +108,15 @@ TEST(GlobalVarServices, SettersStoreIntoTheCallersVariables) {
 // The edition-override dialog of debug mode.
 TEST_F(GlobalVarTest, TestConfigurationDialogLeftAloneClosesAfterOneSecond) {
     qint64 openMs = -1;
+    bool guardClosed = false;
     rec.onDialog([&](QDialog& d) {
         QTimer guard; // bounds the test if the dialog never closes
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &d, &QDialog::reject);
-        guard.start(10000);
+        QObject::connect(&guard, &QTimer::timeout, &d, [&] {
+            guardClosed = true;
+            d.reject();
+        });
+        guard.start(60000);
         QElapsedTimer t;
         t.start();
         const int r = d.exec();
@@ -125,7 +129,7 @@ TEST_F(GlobalVarTest, TestConfigurationDialogLeftAloneClosesAfterOneSecond) {
     ASSERT_TRUE(gGlobalVar->DebugMode);
     EXPECT_EQ(rec.dialogsRun, 1);
     EXPECT_GE(openMs, 900);
-    EXPECT_LT(openMs, 5000) << "closed by the guard, not by its own timer";
+    EXPECT_FALSE(guardClosed) << "closed by the guard, not by its own timer";
     // Its results are empty, so start-up went on with Option.ini.
     EXPECT_EQ(gGlobalVar->ToolType, "Zelto");
     EXPECT_EQ(gGlobalVar->OemCo, "Zelto_QARN");

@@ -1,11 +1,14 @@
 // Language choice, language files, the text table and the language font.
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "app/UnsavedFile.h"
 #include "app/mdlConstLangV.h"
 #include "core/IniFile.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "platform/FileReplace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLabel>
@@ -187,6 +190,30 @@ TEST(LanguageChoice, UserChoiceWinsOverAnOldChoiceInTheShippedFileAndAFailedSave
     EXPECT_TRUE(rec.boxes[0].text.contains("blocked")) << rec.boxes[0].text.toStdString();
     EXPECT_FALSE(lang.SaveLanguageChoice("1045", "Polski")) << "reported once, no second box";
     EXPECT_EQ(rec.boxes.size(), 1u);
+}
+
+TEST(LanguageChoice, AFullDiskKeepsTheOldChoiceWhole) {
+    TempDir d, user;
+    WriteIndex(d, {});
+    TConstLangV::Environment env = Env(d, {"lablyn"}, 0x0409);
+    env.userFolder = user.path();
+    ASSERT_TRUE(TConstLangV(env).SaveLanguageChoice("1049", "Russian"));
+    const QByteArray old = user.read("UtilityLanguage.ini");
+    RecordingNotifier rec;
+    TConstLangV lang(env);
+    for (const FileFault& f : {FileFault{FileStep::Write, 1, ENOSPC}, FileFault{FileStep::Rename, 1, EIO}}) {
+        ResetUnsavedFileReports();
+        SetFileFault(f);
+        rec.expect();
+        EXPECT_FALSE(lang.SaveLanguageChoice("1045", "Polski"));
+        EXPECT_FALSE(lang.SaveLanguageChoice("1041", "Japanese")) << "no second box";
+        ClearFileFault();
+        EXPECT_EQ(user.read("UtilityLanguage.ini"), old);
+        EXPECT_EQ(QDir(user.path()).entryList(QDir::Files), QStringList{"UtilityLanguage.ini"});
+    }
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_TRUE(rec.boxes[0].text.contains("UtilityLanguage.ini"));
+    EXPECT_EQ(TConstLangV(env).CurrentLangId, "1049");
 }
 
 TEST(LanguageChoice, MissingIndexFileGivesEmptyLanguage) {

@@ -3,6 +3,7 @@
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/FormByte2Str.h"
+#include "app/UnsavedFile.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -12,6 +13,8 @@
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/mdlGlobal.h"
+#include "platform/FileLock.h"
+#include "platform/FileReplace.h"
 #include "printer/mdlDevPrt.h"
 
 #include <QDir>
@@ -239,6 +242,104 @@ TEST_F(QarnVarTest, FailedWritesAreReportedOnceAndABoxOnlyForTheUsersChoices) {
     EXPECT_TRUE(rec.boxes[0].text.contains("PrtConfig_SysPm.ini"));
     EXPECT_FALSE(q.WriteSysPmValue("SysPm_LastPrtPort", "A_LastPrtPort", "USB"));
     EXPECT_EQ(rec.boxes.size(), 1u) << "once per file";
+}
+
+// The store as the program leaves it after some use: every port remembered,
+// the service address and the check switches.
+const QByteArray kUsedStore = "[SysPm]\r\nLastSelPrtName=Brimor 804\r\n"
+                              "PFwVServiceUrlAddr=https://update.lablyn.example/portal/Zelto/getList\r\n"
+                              "CheckPrtFwVerWhenRun=1\r\nCheckPrtFwVerWhenSelPrt=1\r\n\r\n"
+                              "[SysPm_LastPrtPort]\r\nBrimor 804_LastPrt=Brimor 804\r\n"
+                              "Brimor 804_LastPortTypeId=4\r\nBrimor 804_LastPrtPort=NET,192.0.2.1,9100\r\n"
+                              "M-200_LastPrt=M-200\r\nM-200_LastPortTypeId=2\r\n"
+                              "M-200_LastPrtPort=COM1,115200,N,8,1\r\n";
+
+TEST_F(QarnVarTest, AStartThatChangesNothingWritesNothing) {
+    user.write("PrtConfig_SysPm.ini", kUsedStore);
+    TQarnVar(env()).WriteSysPmValue("SysPm", "LastSelPrtName", "Brimor 804"); // the first start made the rest
+    const QStringList names = {"PrtConfig_SysPm.ini", "PrtConfig_User.ini", "PrtInfo.ini"};
+    std::vector<FileStamp> before;
+    for (const QString& n : names)
+        before.push_back(StatFile(user.file(n)));
+    {
+        // Not one byte may be written: a full disk would refuse it.
+        SetFileFault({FileStep::Write, 1, ENOSPC});
+        TQarnVar q(env());
+        EXPECT_EQ(q.LastSelPrtName, "Brimor 804");
+        // The model and its port chosen again, as the start-up selection does.
+        EXPECT_TRUE(q.WriteSysPmValue("SysPm", "LastSelPrtName", "Brimor 804"));
+        EXPECT_TRUE(q.WriteSysPmValue(q.SysPmPortSection, "Brimor 804_LastPrtPort", "NET,192.0.2.1,9100"));
+        ClearFileFault();
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(StatFile(user.file(names[int(i)])), before[i]) << names[int(i)].toStdString();
+    EXPECT_EQ(user.read("PrtConfig_SysPm.ini"), kUsedStore);
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
+// A full disk under the user folder: no file loses a byte, and the user
+// hears of each file that kept the old values once.
+TEST_F(QarnVarTest, AFullDiskKeepsEveryFileAndTellsOnce) {
+    const QByteArray diary = "[T1]\r\nDefLangID=1033\r\n";
+    user.write("PrtConfig_SysPm.ini", kUsedStore);
+    user.write("PrtInfo.ini", diary);
+    TQarnVar q(env());
+    q.SetPrtModelName("M-200");
+    ASSERT_EQ(q.WriteUserCfg("ProtocolType_Auto_Support_Para1", "ProtocolType_Auto_Support", "1"), 0);
+    QString folder;
+    q.GetUserCfgFolder(folder);
+    const QString cfg = folder + "Uc__frmSysPara__ProtocolType_Auto_Support.ini";
+    QFile cfgFile(cfg);
+    ASSERT_TRUE(cfgFile.open(QIODevice::ReadOnly));
+    const QByteArray userCfg = cfgFile.readAll();
+    cfgFile.close();
+
+    for (const FileFault& f : {FileFault{FileStep::Write, 1, ENOSPC}, FileFault{FileStep::Sync, 1, ENOSPC}}) {
+        ResetUnsavedFileReports();
+        rec.boxes.clear();
+        SetFileFault(f);
+        rec.expect();
+        EXPECT_FALSE(q.WriteSysPmValue("SysPm", "LastSelPrtName", "M-200"));
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(rec.boxes[0].text.contains("PrtConfig_SysPm.ini"));
+        EXPECT_TRUE(rec.boxes[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << rec.boxes[0].text.toStdString();
+        EXPECT_FALSE(q.WriteSysPmValue(q.SysPmPortSection, "M-200_LastPrtPort", "USB"));
+        EXPECT_EQ(rec.boxes.size(), 1u) << "once per file";
+        EXPECT_FALSE(q.WritePrtInfoStore("PrtInfo", "PrtName", "M-200"));
+        EXPECT_EQ(rec.boxes.size(), 1u) << "the diary is no choice of the user";
+        rec.expect();
+        EXPECT_EQ(q.WriteUserCfg("ProtocolType_Auto_Support_Para1", "ProtocolType_Auto_Support", "0"), 0);
+        ASSERT_EQ(rec.boxes.size(), 2u);
+        EXPECT_TRUE(rec.boxes[1].text.contains("Uc__frmSysPara__ProtocolType_Auto_Support.ini"));
+        ClearFileFault();
+        EXPECT_EQ(user.read("PrtConfig_SysPm.ini"), kUsedStore);
+        EXPECT_EQ(user.read("PrtInfo.ini"), diary);
+        ASSERT_TRUE(cfgFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cfgFile.readAll(), userCfg);
+        cfgFile.close();
+        EXPECT_EQ(filesBelow(user.path()).size(), 4) << filesBelow(user.path()).join(',').toStdString();
+    }
+}
+
+TEST_F(QarnVarTest, DefaultsThatCannotBeAddedAtStartAreToldAndTheStoreStays) {
+    const QByteArray old = "[SysPm]\r\nLastSelPrtName=Brimor 804\r\n";
+    user.write("PrtConfig_SysPm.ini", old);
+    user.write("PrtInfo.ini", "");
+    user.write("PrtConfig_User.ini", "");
+    SetFileFault({FileStep::Write, 1, ENOSPC});
+    rec.expect();
+    TQarnVar q(env());
+    ClearFileFault();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].text.contains("PrtConfig_SysPm.ini"));
+    EXPECT_EQ(user.read("PrtConfig_SysPm.ini"), old);
+    EXPECT_EQ(q.LastSelPrtName, "Brimor 804");
+    // The keys that could not be added count with their defaults for this run.
+    EXPECT_EQ(q.CheckFwWhenRun, "0");
+    EXPECT_EQ(q.CheckFwWhenSel, "0");
+    EXPECT_EQ(q.ServiceUrl, TQarnVar::BuiltInServiceUrl());
 }
 
 TEST_F(QarnVarTest, PerModelUserSettingKeyAndFile) {

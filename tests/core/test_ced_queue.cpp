@@ -1,4 +1,5 @@
 // The queue of the command library's progress records.
+#include "EventWait.h"
 #include "core/CedQueue.h"
 
 #include "TempDir.h"
@@ -143,14 +144,14 @@ TEST_F(CedQueueTest, AWaitingConsumerWakesAtAPostAndOtherwiseWaitsItsTime) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         q.PostCedMsg(1, 1, 0, 0, texts("late"));
     });
-    t.restart();
-    EXPECT_TRUE(q.WaitForCedMsgs(5000));
-    EXPECT_LT(t.elapsed(), 2000); // woken by the post, not by the time
+    // A wait of ten minutes: only the post can end it within the ceiling.
+    bool woken = false;
+    EXPECT_TRUE(EndsWithin(30000, [&] { woken = q.WaitForCedMsgs(600000); }, {}));
+    EXPECT_TRUE(woken);
     producer.join();
 
     // A record already queued (posted before the wait began) is found at once.
-    t.restart();
-    EXPECT_TRUE(q.WaitForCedMsgs(5000));
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(EndsWithin(30000, [&] { woken = q.WaitForCedMsgs(600000); }, {}));
+    EXPECT_TRUE(woken);
     EXPECT_EQ(q.TakeCedMsgs().size(), 1u);
 }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/mdlGlobalVar.h"
@@ -91,10 +92,16 @@ TEST_F(DebugLogTest, SecretsAreMasked) {
 }
 
 TEST_F(DebugLogTest, UnwritableLogDoesNotThrow) {
+    RecordingNotifier rec;
+    rec.expect();
     // A file where the folder should be: the append fails and is dropped.
     root.write("qq47316952841756/Base_Zelto_20191110_084601/Log", "not a folder");
     EXPECT_NO_THROW(WriteDebugLog("lost"));
     EXPECT_FALSE(AppendLogLine(root.path() + "no/such/", "x"));
+    // Told once, when the window thread is free.
+    ASSERT_TRUE(SpinUntil([&] { return !rec.boxes.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.boxes.size(), 1u);
 }
 
 // Run as a child process by the concurrency test: appends lines tagged with its name.

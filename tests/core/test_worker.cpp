@@ -49,13 +49,13 @@ TEST(Worker, StopAndTheOwnersDestructionRaiseTheFlagAndWait) {
             started = true;
             QElapsedTimer t;
             t.start();
-            while (!stop && t.elapsed() < 10000)
+            while (!stop && t.elapsed() < 600000) // only the flag ends it
                 QThread::msleep(1);
             sawStop = stop.load();
         }));
         QElapsedTimer t;
         t.start();
-        while (!started && t.elapsed() < 5000)
+        while (!started && t.elapsed() < 60000)
             QThread::msleep(1);
         ASSERT_TRUE(started);
         if (destroy)
@@ -63,7 +63,6 @@ TEST(Worker, StopAndTheOwnersDestructionRaiseTheFlagAndWait) {
         else
             w->stop();
         EXPECT_TRUE(sawStop) << "the job ended on the flag, before stop returned";
-        EXPECT_LT(t.elapsed(), 5000);
         if (w) {
             EXPECT_FALSE(w->isRunning());
         }

@@ -1,6 +1,7 @@
 // The connection refresh of the main window: the printer firmware hint from the
 // real command library and a release service on loopback, and the debug-mode
 // notices, caption and window adjustments.
+#include "EventWait.h"
 #include "HttpStub.h"
 #include "WindowFixture.h"
 #include "app/CommandsDll.h"
@@ -167,10 +168,10 @@ TEST_F(Refresh, NoHintWithoutPermissionSettingOrAnswer) {
         gQarnVar->ServiceUrl = c.service == Closed ? closedLoopbackUrl() : stub.url();
         gQarnVar->CheckFwWhenSel = c.check;
         log.clear();
-        QElapsedTimer t;
-        t.start();
-        window->RefreshConnectionInfo();
-        EXPECT_LT(t.elapsed(), 3000);
+        {
+            Watchdog dog(c.what, 60000); // a silent service never holds the refresh
+            window->RefreshConnectionInfo();
+        }
         EXPECT_EQ(hints(), QStringList{});
         if (c.service != Closed) {
             EXPECT_EQ(!stub.requestLine().isEmpty(), c.asked);
@@ -305,7 +306,7 @@ TEST_F(DebugRefresh, StartupTimerRunsEveryStepOnce) {
     EXPECT_EQ(diary("PrtInfo_OpenPort", "OpenPortPrtPort"), printer.portString());
     EXPECT_TRUE(window->ui->pnlWaiting->isHidden());
     // The library's version probe goes to the current port and closes it again.
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().front().word, "version");
     EXPECT_EQ(gPortOpen, 0);
 }

@@ -153,7 +153,7 @@ TEST_F(ConsolePageTest, ViewsConvertAndSendByLoadMethod) {
         QList<QByteArray> lines = r.sent.split('\n');
         for (QByteArray& l : lines)
             if (l.endsWith('\r')) l.chop(1);
-        ASSERT_TRUE(printer.waitForFrames(size_t(lines.size()), 3000));
+        ASSERT_TRUE(printer.waitForFrames(size_t(lines.size()), 20000));
         EXPECT_EQ(rawFrames(), lines);
         EXPECT_EQ(page->ConsoleSendBytes, r.sent);
     }
@@ -210,7 +210,7 @@ TEST_F(ConsolePageTest, RepeatStopsAtItsCountAndShowsIt) {
     EXPECT_TRUE(page->running());
     ASSERT_TRUE(SpinUntil([&] { return !page->running(); }));
     // The last frame is only closed after the simulator's quiet gap.
-    ASSERT_TRUE(printer.waitForFrames(3, 3000));
+    ASSERT_TRUE(printer.waitForFrames(3, 20000));
     EXPECT_EQ(rawFrames(), (QList<QByteArray>{"PING", "PING", "PING"}));
     EXPECT_EQ(ct->chkRecycle->text(),
               text("FormCommandTest_chkRecycle") + "  3" + text("FormCommandTest_lblRecycleTimes"));

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <memory>
 
 namespace {
 class FilesWindow : public WindowTest {
@@ -65,8 +67,9 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     printer.clearFrames();
     const int before = printer.connectionsAccepted();
     window->TBClick(window->ui->btnT_Files);
-    ASSERT_TRUE(SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 2000));
-    ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 2000))
+    ASSERT_TRUE(
+        SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 30000));
+    ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 30000))
         << words().join(" | ").toStdString();
     const QStringList w = words();
     EXPECT_EQ(w.mid(0, 2), (QStringList{"getval use_capacity", "getval remain_capacity"}));
@@ -80,7 +83,7 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     EXPECT_EQ(window->uiFiles->cmbDpi->currentText(), "203");
     // The port is free again: a list on the page opens its own.
     window->uiFiles->btnGetAllImage->click();
-    ASSERT_TRUE(SpinUntil([&] { return printer.connectionsAccepted() == before + 2; }, 2000));
+    ASSERT_TRUE(SpinUntil([&] { return printer.connectionsAccepted() == before + 2; }, 30000));
 }
 
 TEST_F(FilesWindow, TemplateDownloadThroughTheWindow) {
@@ -105,7 +108,7 @@ TEST_F(FilesWindow, TemplateDownloadThroughTheWindow) {
     const size_t boxes = rec.boxes.size();
     QTest::mouseClick(f.btnDLFile, Qt::LeftButton);
     ASSERT_TRUE(
-        SpinUntil([&] { return !window->downloadPages->Running() && rec.boxes.size() > boxes; }, 10000));
+        SpinUntil([&] { return !window->downloadPages->Running() && rec.boxes.size() > boxes; }, 30000));
     EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "_DownloadSuccess"));
     const auto stored = printer.file("labels", "LABEL1.ZPL.PRN");
     ASSERT_TRUE(stored.has_value());
@@ -132,8 +135,14 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     file.close();
     f.cmbFileType->setCurrentIndex(window->filesPage->FileTypeTemplateIndex);
     f.txtFilePath->setText(path);
-    for (int i = 0; i < 40; ++i)
-        printer.pushFault(sim::Fault::delay(60)); // slow answers: the start and the blocks
+    // From the third block on the printer holds its answers until the test lets
+    // them go: the download surely runs through every check below, however
+    // busy the machine. Its reads end at the answer.
+    window->downloadPages->Timing.blockReadIntervalMs = 600000;
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    printer.setObserver([this, seen](const sim::Frame& fr) {
+        if (fr.kind == sim::Frame::Kind::Block && ++*seen == 2) printer.pushFault(sim::Fault::held());
+    });
     auto blocks = [&] {
         int n = 0;
         for (const sim::Frame& fr : printer.frames())
@@ -142,7 +151,7 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     };
     const size_t boxes = rec.boxes.size();
     QTest::mouseClick(f.btnDLFile, Qt::LeftButton);
-    ASSERT_TRUE(SpinUntil([&] { return blocks() >= 2; }, 5000));
+    ASSERT_TRUE(SpinUntil([&] { return blocks() >= 2; }, 30000));
     const int connections = printer.connectionsAccepted();
     const auto framesBefore = printer.frames().size();
 
@@ -172,6 +181,7 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     ASSERT_GT(rec.boxes.size(), boxes);
     EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "Lang_Tool_PortBusy"));
 
+    printer.releaseHeld();
     ASSERT_TRUE(SpinUntil(
         [&] {
             return !window->downloadPages->Running() &&

@@ -1,9 +1,11 @@
 // The firmware page of the real window against the simulator: the file
 // choice, the procedure each model gets, the version question, cancel, the
 // environment image, and the OTA frame in place of the group's own controls.
+#include "EventWait.h"
 #include "TransferFixtures.h"
 #include "WindowFixture.h"
 #include "core/mdlFunction.h"
+#include "printer/PauseScale.h"
 #include "transfer/FirmwareFormats.h"
 #include "transfer/FirmwarePage.h"
 #include "transfer/TfraDownFirmware.h"
@@ -81,7 +83,7 @@ protected:
         });
         button->click();
     }
-    bool waitIdle(int boundMs = 10000) {
+    bool waitIdle(int boundMs = 60000) {
         QElapsedTimer clock;
         clock.start();
         while ((page().Busy() || window->firmwareFrame->Running()) && clock.elapsed() < boundMs)
@@ -131,13 +133,9 @@ TEST_F(FirmwarePageTest, RawStreamFromTheGroupWithProgressAndTheSuccessBox) {
     EXPECT_EQ(dfu().btnDownload->text(), lang("msgDFU"));
     EXPECT_EQ(lastBox(), lang("msgUS") + "\r\n" + lang("msgARP"));
     EXPECT_EQ(rec.boxes.size(), 1u); // a newer file: no question
-    ASSERT_TRUE(printer.waitForFrames(1, 1000));
-    QElapsedTimer clock;
-    clock.start();
-    while ((printer.firmwareUpdates().empty() || !printer.firmwareUpdates().back().ended) &&
-           clock.elapsed() < 3000)
-        QThread::msleep(5);
-    ASSERT_FALSE(printer.firmwareUpdates().empty());
+    // The stream has no answer: wait for the printer to see its end marker.
+    ASSERT_TRUE(SpinUntil(
+        [&] { return !printer.firmwareUpdates().empty() && printer.firmwareUpdates().back().ended; }));
     EXPECT_EQ(printer.firmwareUpdates().back().bytes, data);
     EXPECT_EQ(printer.firmwareUpdates().back().name, "fw_V1.3.0.bin");
 }
@@ -181,7 +179,9 @@ TEST_F(FirmwarePageTest, VersionQuestionBeforeTheUpdate) {
             EXPECT_EQ(rec.boxes.front().buttons, MsgButtons::YesNo);
         }
         EXPECT_EQ(rec.boxes.size(), size_t(c.reason ? 1 : 0) + size_t(c.sent ? 1 : 0));
-        QThread::msleep(50);
+        if (c.sent) {
+            EXPECT_TRUE(SpinUntil([&] { return printer.firmwareUpdates().size() > before; }));
+        }
         EXPECT_EQ(printer.firmwareUpdates().size(), before + (c.sent ? 1 : 0));
     }
 }
@@ -193,15 +193,19 @@ TEST_F(FirmwarePageTest, CancelAndFailuresGiveTheWindowBack) {
     dfu().txtFileName->setText(files.file("fw_V1.3.bin"));
     dfu().btnDownload->setEnabled(true);
 
-    // A printer that never answers the start: the second click cancels.
+    // A printer that never answers the start: the second click cancels. With
+    // ten minutes for each wait of the start's answer, only the cancel ends it.
     printer.setFirmwareStartAnswer(std::nullopt);
+    page().Timing.firmwareStartIntervalMs = 600000;
     dfu().btnDownload->click();
-    ASSERT_TRUE(waitRunning());
-    QThread::msleep(60);
-    QElapsedTimer clock;
-    clock.start();
-    dfu().btnDownload->click();
-    EXPECT_LT(clock.elapsed(), 500);
+    ASSERT_TRUE(waitRunning(30000));
+    ASSERT_TRUE(printer.waitForFrame([](const sim::Frame& f) { return f.word == "update_firmware"; }, 20000))
+        << "the start never went out";
+    {
+        Watchdog dog("the cancel click", 30000);
+        dfu().btnDownload->click();
+    }
+    page().Timing = fast();
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(locked());
     EXPECT_EQ(lastBox(), lang("msgUF") + "\r\n" + lang("msgRP"));
@@ -247,11 +251,12 @@ TEST_F(FirmwarePageTest, DeviceUpdateModelsGoToTheTypeOneTransfer) {
     // A second click while it waits for the verdict cancels it.
     printer.setDfuVerdict(-2);
     TransferTiming slow = fast();
-    slow.verdictIntervalMs = 3000;
+    slow.verdictIntervalMs = 60000;
     page().Timing = slow;
+    const size_t sent = printer.frames().size();
     dfu().btnDownload->click();
-    ASSERT_TRUE(printer.waitForFrames(printer.frames().size() + 3, 3000));
-    QThread::msleep(50);
+    // do "dfu", the head and the image are out: what is left is the wait for the verdict.
+    ASSERT_TRUE(printer.waitForFrames(sent + 3, 20000));
     dfu().btnDownload->click();
     EXPECT_FALSE(page().Running());
     EXPECT_FALSE(locked());
@@ -333,11 +338,7 @@ TEST_F(FirmwarePageTest, OtaFrameTakesTheGroupsPlaceAndLocksTheWindowWhileItRuns
     EXPECT_EQ(f.btnDownload->text(), lang("msgDFU"));
     EXPECT_EQ(f.lblProgressInfo->text(),
               lang("Lang_Word_Download") + lang("Lang_Word_Success") + lang("Lang_Word_Exclamation"));
-    QElapsedTimer clock;
-    clock.start();
-    while (printer.firmwareUpdates().empty() && clock.elapsed() < 3000)
-        QThread::msleep(5);
-    ASSERT_FALSE(printer.firmwareUpdates().empty());
+    ASSERT_TRUE(SpinUntil([&] { return !printer.firmwareUpdates().empty(); }));
     EXPECT_EQ(printer.firmwareUpdates().back().bytes, data);
 
     use(plain);
@@ -353,15 +354,11 @@ TEST_F(FirmwarePageTest, SwitchToTheTestProgramSaysWhetherTheWordWentOut) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(rec.boxes[0].text, lang("msgSRP"));
-    QElapsedTimer clock;
-    clock.start();
-    bool sent = false;
-    while (!sent && clock.elapsed() < 2000) {
-        for (const sim::Frame& f : printer.frames())
-            sent |= f.kind == sim::Frame::Kind::Text && f.verb == "do" && f.word == "switch_test";
-        QThread::msleep(5);
-    }
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(printer.waitForFrame(
+        [](const sim::Frame& f) {
+            return f.kind == sim::Frame::Kind::Text && f.verb == "do" && f.word == "switch_test";
+        },
+        20000));
 
     // A port that does not open: the write-error box.
     ClosePort();

@@ -1,7 +1,9 @@
 // The font-library pages on the real window: the frame beside the printer
 // panel with the window's controls in its lock, and the inner-font panel, whose
 // download ends before the window goes.
+#include "EventWait.h"
 #include "WindowFixture.h"
+#include "printer/PauseScale.h"
 #include "transfer/InnerFontPanel.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -59,12 +61,14 @@ TEST_F(FontPages, ClosingTheWindowEndsAnInnerFontDownload) {
     gPortString = printer.portString();
     window->uiInnerFont->Button47->click();
     ASSERT_TRUE(window->innerFontPanel->Sending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.attempts(sim::DataRecord::Kind::Crc, 1) > 0; }, 10000));
-    QElapsedTimer clock;
-    clock.start();
-    delete window; // frees the port library: the download must have ended first
-    window = nullptr;
-    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_TRUE(SpinUntil([&] { return printer.attempts(sim::DataRecord::Kind::Crc, 1) > 0; }));
+    {
+        // Waited out, the silent printer would hold the download for minutes.
+        ScopedPauseScale longer(100 * 1000);
+        Watchdog dog("closing the window during a download", 30000);
+        delete window; // frees the port library: the download must have ended first
+        window = nullptr;
+    }
     for (const sim::Frame& f : printer.frames())
         EXPECT_NE(f.word, "reset_printer");
 }

@@ -5,6 +5,7 @@
 #include "catalog/mdlFtnTable.h"
 #include "ui_PageCT.h"
 
+#include <QDateTime>
 #include <QThread>
 
 using ModelApply = WindowTest;
@@ -92,7 +93,7 @@ TEST_F(ModelApply, LaterApplicationAsksAVersionQueryPrinter) {
     printer.setText("printer_version", "V10.2");
     printer.setText("dpi", "300");
     applyModel();
-    ASSERT_TRUE(printer.waitForFrames(2, 3000));
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     QStringList words;
     for (const auto& f : printer.frames())
         words << QString::fromLatin1(f.verb + " " + f.word);
@@ -186,7 +187,9 @@ TEST_F(ModelApply, EachModelChangeAddsADiaryTriple) {
     EXPECT_EQ(diary("PrtInfo", "PrtName"), "");
     EXPECT_EQ(diary("PrtInfo", "PrinterName"), a);
     EXPECT_EQ(window->ui->Combobox5->currentText(), a);
-    QThread::msleep(5);
+    // A later stamp: the clock has passed the millisecond of the first one.
+    const QDateTime firstAt = QDateTime::currentDateTime();
+    ASSERT_TRUE(SpinUntil([&] { return QDateTime::currentDateTime() > firstAt; }));
     window->Combobox5Change();
     EXPECT_TRUE(settled());
     EXPECT_NE(diary("PrtInfo_PrtName", "Get_PrtName_BeforeInfo"), first);

@@ -280,7 +280,7 @@ TEST_F(MoreMenuTest, EthernetSwitchWritesRestartsAndConfirms) {
     // Text protocol.
     ProtocolGen = 2;
     trigger("mitemNetSwitchSetOn");
-    printer.waitForFrames(2, 5000);
+    printer.waitForFrames(2, 20000);
     EXPECT_EQ(frameWords(), QStringList({"setval " + word + " on", "do reset_printer"}));
     EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
     EXPECT_EQ(gPortOpen.load(), 0);
@@ -291,7 +291,7 @@ TEST_F(MoreMenuTest, EthernetSwitchWritesRestartsAndConfirms) {
     printer.setAnswerKeys(true);
     ProtocolGen = 1;
     trigger("mitemNetSwitchSetOn");
-    printer.waitForFrames(2, 5000);
+    printer.waitForFrames(2, 20000);
     EXPECT_EQ(frameWords().value(0), "setkey 131=01");
     EXPECT_EQ(frameWords().value(1), "do reset_printer");
     EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
@@ -333,7 +333,7 @@ TEST_F(MoreMenuTest, BluetoothItemsAndTheRestartGoThroughTheDeviceObject) {
     trigger("mitemBt_enter_ota");
     trigger("mitemBt_para_reset");
     trigger("mitemResetPrinter");
-    printer.waitForFrames(4, 5000);
+    printer.waitForFrames(4, 20000);
     EXPECT_EQ(frameWords(), QStringList({"getval bt_get_version", "do bt_enter_ota", "do bt_para_reset",
                                          "do reset_printer"}));
     EXPECT_EQ(boxTexts(), QStringList({"BT:V5.0.B2", t("Lang_EnterOTAUpdate"), t("Lang_bt_ParaReseted")}));
@@ -386,7 +386,7 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     trigger("mitemFs_fatfs_format_disk");
     window->moreMenu->btnDumpClick();
     settle();
-    printer.waitForFrames(2, 5000);
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     EXPECT_EQ(frameWords(), QStringList({"do fs_fatfs_format_disk", "do dump_text"}));
     EXPECT_TRUE(printer.files().empty());
 

@@ -1,6 +1,7 @@
 // Protocol generation and print resolution against the printer simulator.
 #include "ConnFixture.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "printer/PauseScale.h"
 #include "printer/PrtCmd.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
@@ -184,7 +185,7 @@ TEST_F(GenerationSim, DrainThrowsAwayALeftoverAnswer) {
     printer.setRawAnswer("HELLO", "LEFTOVER");
     QString line = "HELLO";
     SendRaw(line);
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     DrainPrinterReply();
     printer.setText("dpi", "300");
     int len = 0;
@@ -221,18 +222,20 @@ TEST_F(GenerationSimKeys, SplitAndLateAnswersOfTheDetection) {
     printer.setText("printer_version", "V10.01");
     printer.setWordFault("printer_version", sim::Fault::splitAt(2, 5)); // "V1", then "0.01"
     ProtocolGen = 1;
-    EXPECT_EQ(DetectProtocolGen(), 2);
+    {
+        ScopedPauseScale longer(10 * 1000); // the 5 ms gap stays inside the poll on a busy machine
+        EXPECT_EQ(DetectProtocolGen(), 2);
+    }
     printer.clearFaults();
 
     printer.setText("printer_version", "V20.01");
-    printer.pushFault(sim::Fault::delay(800)); // later than the whole poll
+    printer.pushFault(sim::Fault::held()); // later than the whole poll: sent once it is over
     EXPECT_EQ(DetectProtocolGen(), 1);
     EXPECT_EQ(ProtocolGen, 2); // no answer: unchanged
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Under load the late answer can leave later than due; it must be sent
-    // before the next read for the case to be a late answer at all.
-    ASSERT_TRUE(printer.waitOutputSent(3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    printer.releaseHeld();
+    // Sent and pending before the next read: a late answer, not a missing one.
+    ASSERT_TRUE(printer.waitOutputSent(20000));
+    ASSERT_EQ(PrtWaitAnswer(60000, AnswerEnd::byteCount(1)), 0);
     printer.setText("dpi", "300");
     int len = -1;
     QString text;

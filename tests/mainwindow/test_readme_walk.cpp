@@ -153,9 +153,11 @@ protected:
         ASSERT_GE(i, 0) << model.toStdString();
         models->setCurrentIndex(i);
         emit models->activated(i);
-        // The model's printer reads run as a job: the page's buttons come back when it ends.
-        ASSERT_TRUE(SpinUntil([&] { return !PortHolder::instance().held() && !window->ModelChangeRunning(); },
-                              30000));
+    }
+    // No job holds the port and no model change runs: what a step started is over.
+    bool settled(int boundMs = 60000) const {
+        return SpinUntil([&] { return !PortHolder::instance().held() && !window->ModelChangeRunning(); },
+                         boundMs);
     }
     bool idle() const {
         return !window->settingsPages->ReadPassRunning() &&
@@ -205,11 +207,14 @@ TEST_F(ReadmeWalk, StepsAsWrittenGiveAFullGetThenSetAPictureAndAFirmwareUpdate) 
     ASSERT_EQ(gPortString.get(), QStringLiteral("NET,127.0.0.1,%1").arg(port));
     // The model picked again: the printer is asked for its generation and resolution.
     pickModel(model);
+    ASSERT_TRUE(settled()) << "the model's query runs on a worker";
     EXPECT_EQ(ProtocolGen, 2);
     EXPECT_TRUE(simulatorSaw("getval \"dpi\""));
 
     // Get: no failure box, and every field shown holds a value.
     window->TBClick(window->ui->btnT_Config);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(window->findChild<QPushButton*>("btnGet")->isEnabled());
     window->findChild<QPushButton*>("btnGet")->click();
     ASSERT_TRUE(SpinUntil([&] { return idle(); }, 60000));
     EXPECT_TRUE(rec.boxes.empty()) << rec.boxes.front().text.toStdString();

@@ -6,8 +6,8 @@
 #include "WindowFixture.h"
 #include "core/DialogFactory.h"
 #include "core/mdlFunction.h"
-#include "transfer/FirmwarePage.h"
 #include "printer/PortHolder.h"
+#include "transfer/FirmwarePage.h"
 #include "transfer/ScreenFilePage.h"
 
 #include "ui_PageDFU.h"
@@ -27,13 +27,13 @@ namespace {
 TransferTiming fast() {
     TransferTiming t = FastFirmwareTiming();
     t.screenStartFirstMs = t.screenStartMoreMs = 10;
-    t.screenStartIntervalMs = 30;
+    t.screenStartIntervalMs = 500; // the reads stop at the answer
     t.screenStartReads = 4;
-    t.screenBlockReadIntervalMs = 20;
+    t.screenBlockReadIntervalMs = 400;
     t.screenEndPauseMs = 5;
     t.screenLongEndPauseMs = 20;
     t.screenPollMs = 10;
-    t.screenStatusSilenceMs = 600;
+    t.screenStatusSilenceMs = 10000; // far above the records' pace
     return t;
 }
 
@@ -80,7 +80,7 @@ protected:
         img.save(files.file(name));
         return files.file(name);
     }
-    bool waitFor(const std::function<bool()>& done, int boundMs = 10000) {
+    bool waitFor(const std::function<bool()>& done, int boundMs = 60000) {
         QElapsedTimer clock;
         clock.start();
         while (!done() && clock.elapsed() < boundMs)
@@ -213,7 +213,7 @@ TEST_F(ScreenPageTest, BlocksProgressInKbOfWholeBlocks) {
         int kb; // at the last block, which is also the bar's maximum
     } cases[] = {{4096, 8}, {1024, 5}, {512, 5}};
     ProtocolGen = 1;
-    page().Timing.screenStatusSilenceMs = 20000; // cancelled long before
+    page().Timing.screenStatusSilenceMs = 600000; // cancelled long before
     files.write("fw.img", TestPattern(5000));
     choose(files.file("fw.img"));
     for (const auto& c : cases) {
@@ -261,7 +261,7 @@ TEST_F(ScreenPageTest, LogoDeletion) {
     dfu().Button5->click();
     ASSERT_TRUE(waitFor([&] { return !page().Busy(); }));
     EXPECT_EQ(lastBox(), lang("msgDS"));
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
     EXPECT_EQ(printer.frames().back().args, QList<QByteArray>{"5"});
 }
@@ -285,8 +285,9 @@ TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
     files.write("fw.img", TestPattern(1000));
     choose(files.file("fw.img"));
     printer.setScreenStatus(std::vector<QByteArray>{});
-    // The printer stays silent for longer than a language pass takes on a busy machine.
-    page().Timing.screenStatusSilenceMs = 30000;
+    // Silent for ten minutes: the download is still running at the cancel,
+    // however long the language pass takes.
+    page().Timing.screenStatusSilenceMs = 600000;
     // What the window does at its start is over: the port is free for the download.
     ASSERT_TRUE(waitFor([] { return !PortHolder::instance().held(); }));
     dfu().Button4->click();

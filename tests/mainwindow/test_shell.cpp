@@ -349,8 +349,8 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
     EXPECT_EQ(window->testPageButton, u.btnT_Test);
     EXPECT_EQ(gFreeCapacity.load(), int64_t(printer.freeBytes()));
     EXPECT_TRUE(rec.boxes.empty());
-    QTest::qWait(20); // the Files page's one-shot timer releases the port
-    EXPECT_FALSE(window->oneShotTimer && window->oneShotTimer->isActive());
+    // The Files page's one-shot timer releases the port.
+    EXPECT_TRUE(SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }));
     printer.stop();
 }
 

@@ -2,9 +2,11 @@
 // only on a complete answer, answers in pieces come out as with the full
 // pauses, a late answer never becomes the next one, and a closed connection
 // or a printer that never stops sending ends the readers.
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
+#include "printer/PauseScale.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -17,10 +19,6 @@
 #include <thread>
 
 namespace {
-
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // A generation-1 printer (it answers getkey and getval), the shared port
 // open on it and a device object on the same handle.
@@ -89,8 +87,11 @@ protected:
 } // namespace
 
 // Each answer comes in two pieces. A gap inside the reader's pause gives the
-// whole answer, a gap longer than the pause what the full pauses give; both
-// with the pause ending early and with every pause taken in full.
+// whole answer; a rest that comes only after the reader is done gives what
+// the full pauses give; both with the pause ending early and with every
+// pause taken in full. The pauses are ten times their length, so a short
+// gap stays inside them on a busy machine; the late rests are held back
+// until the reader has returned.
 TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
     printer.setText("serial_no", "12");
     printer.setKey(202, QByteArray("\x02\x01", 2));         // 258
@@ -104,6 +105,7 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
         std::function<void()> fault;
         std::function<QString()> run;
         QString expected;
+        int late = 0; // bytes of a rest held back until the reader returned
     };
     auto word = [&](const char* w, Fault f) { return [=, this] { printer.setWordFault(w, f); }; };
     auto key = [&](uint16_t id, Fault f) { return [=, this] { printer.setKeyFault(id, f); }; };
@@ -113,33 +115,33 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
          [] { return getValLogged("serial_no"); }, "12"},
         {"GetValLogged, gap 5 ms, no NUL", false, word("serial_no", Fault::splitAt(1, 5)),
          [] { return getValLogged("serial_no"); }, "12"},
-        {"GetValLogged, gap 80 ms", true, word("serial_no", Fault::splitAt(1, 80)),
-         [] { return getValLogged("serial_no"); }, "1"},
+        {"GetValLogged, rest late", true, word("serial_no", Fault::splitHeld(1)),
+         [] { return getValLogged("serial_no"); }, "1", 2},
         {"GetVal, gap 5 ms, NUL", true, word("serial_no", Fault::splitAt(1, 5)),
          [] { return getVal("serial_no"); }, "12"},
-        {"GetVal, gap 80 ms", true, word("serial_no", Fault::splitAt(1, 80)),
-         [] { return getVal("serial_no"); }, "1"},
+        {"GetVal, rest late", true, word("serial_no", Fault::splitHeld(1)),
+         [] { return getVal("serial_no"); }, "1", 2},
         // getkey: 20 ms pause; 1 + 1 and 1 + 3 bytes.
         {"GetKeyWord, gap 5 ms", false, key(202, Fault::splitAt(1, 5)), [] { return keyWord(202); },
          "2 ok1 258"},
-        {"GetKeyWord, gap 80 ms", false, key(202, Fault::splitAt(1, 80)), [] { return keyWord(202); },
-         "1 ok0 2"}, // the one byte that came is the value; ok stays 0
+        {"GetKeyWord, rest late", false, key(202, Fault::splitHeld(1)), [] { return keyWord(202); },
+         "1 ok0 2", 1}, // the one byte that came is the value; ok stays 0
         {"GetKeyDword, gap 5 ms", false, key(108, Fault::splitAt(1, 5)), [] { return keyDword(108); },
          "4 ok1 9600"},
-        {"GetKeyDword, gap 80 ms", false, key(108, Fault::splitAt(1, 80)), [] { return keyDword(108); },
-         "1 ok1 128"},
+        {"GetKeyDword, rest late", false, key(108, Fault::splitHeld(1)), [] { return keyDword(108); },
+         "1 ok1 128", 3},
         // Five status bytes on a NET port: 250 ms before the one read; 2 + 3 bytes.
         {"GetValToBuf5, gap 30 ms", false, word("printer_status", Fault::splitAt(2, 30)),
          [] { return toBuf5("printer_status"); }, "5 ABCDE"},
-        {"GetValToBuf5, gap 450 ms", false, word("printer_status", Fault::splitAt(2, 450)),
-         [] { return toBuf5("printer_status"); }, "2 AB"},
+        {"GetValToBuf5, rest late", false, word("printer_status", Fault::splitHeld(2)),
+         [] { return toBuf5("printer_status"); }, "2 AB", 3},
         // The device object on a NET port: 250 ms before its one read; "v1." then "2".
         {"GetBtVersion, gap 30 ms, no NUL", false, word("bt_get_version", Fault::splitAt(3, 30)),
          [this] { return btVersion(); }, "1 V1.2"},
         {"GetBtVersion, gap 30 ms, NUL", true, word("bt_get_version", Fault::splitAt(3, 30)),
          [this] { return btVersion(); }, "1 V1.2"},
-        {"GetBtVersion, gap 450 ms", true, word("bt_get_version", Fault::splitAt(3, 450)),
-         [this] { return btVersion(); }, "1 V1."},
+        {"GetBtVersion, rest late", true, word("bt_get_version", Fault::splitHeld(3)),
+         [this] { return btVersion(); }, "1 V1.", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,18 +149,28 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
         c.fault();
         for (bool fixed : {false, true}) {
             SCOPED_TRACE(fixed ? "full pauses" : "pause ends early");
-            SetFixedAnswerPauses(fixed);
-            EXPECT_EQ(c.run(), c.expected);
-            // A piece that came too late must be in before the next query drops it.
-            EXPECT_TRUE(printer.waitOutputSent(2000));
-            sleepMs(5);
+            {
+                ScopedPauseScale longer(10 * 1000);
+                SetFixedAnswerPauses(fixed);
+                EXPECT_EQ(c.run(), c.expected);
+                SetFixedAnswerPauses(false);
+            }
+            // A rest that came too late is in before the next query drops it.
+            printer.releaseHeld();
+            EXPECT_TRUE(printer.waitOutputSent(20000));
+            if (c.late > 0) {
+                EXPECT_EQ(PrtWaitAnswer(60000, AnswerEnd::byteCount(c.late)), 0);
+            }
         }
         printer.clearFaults();
     }
 }
 
 // Answers that arrive whole end the pause early; a text answer without its
-// NUL costs one full pause and is still read whole.
+// NUL costs one full pause and is still read whole. With every pause a
+// thousand times its length (20 s and more before the read), a call that
+// returns within the ceiling ended its pause on the answer; the figures of
+// both schedules are bench_commands'.
 TEST_F(AnswerWait, WholeAnswersEndThePauseEarly) {
     printer.setText("printer_status", "ABCDE");
     printer.setTextEndsWithNul(true);
@@ -166,37 +178,33 @@ TEST_F(AnswerWait, WholeAnswersEndThePauseEarly) {
         const char* name;
         std::function<QString()> run;
         QString expected;
-        int fullPauseMs;
     };
     const Case cases[] = {
-        {"GetValLogged", [] { return getValLogged("dpi"); }, "203", 20},
-        {"GetVal", [] { return getVal("dpi"); }, "203", 20},
-        {"GetKeyWord", [] { return keyWord(202); }, "2 ok1 4", 20},
-        {"GetKeyDword", [] { return keyDword(108); }, QStringLiteral("4 ok1 %1").arg(0xC0000200u + 108), 20},
-        {"GetValToBuf5 on NET", [] { return toBuf5("printer_status"); }, "5 ABCDE", 250},
-        {"TDevPrt GetBtVersion on NET", [this] { return btVersion(); }, "1 V5.0.B2", 250},
+        {"GetValLogged", [] { return getValLogged("dpi"); }, "203"},
+        {"GetVal", [] { return getVal("dpi"); }, "203"},
+        {"GetKeyWord", [] { return keyWord(202); }, "2 ok1 4"},
+        {"GetKeyDword", [] { return keyDword(108); }, QStringLiteral("4 ok1 %1").arg(0xC0000200u + 108)},
+        {"GetValToBuf5 on NET", [] { return toBuf5("printer_status"); }, "5 ABCDE"},
+        {"TDevPrt GetBtVersion on NET", [this] { return btVersion(); }, "1 V5.0.B2"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        qint64 ms[2] = {};
-        for (bool fixed : {false, true}) {
-            SetFixedAnswerPauses(fixed);
-            QElapsedTimer t;
-            t.start();
-            for (int i = 0; i < 5; ++i)
-                EXPECT_EQ(c.run(), c.expected);
-            ms[fixed] = t.elapsed();
+    {
+        ScopedPauseScale longer(1000 * 1000);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QString got;
+            EXPECT_TRUE(EndsWithin(
+                15000, [&] { got = c.run(); }, [this] { printer.stop(); }))
+                << "the pause did not end on the whole answer";
+            EXPECT_EQ(got, c.expected);
+            if (HasFailure()) return;
         }
-        SetFixedAnswerPauses(false);
-        EXPECT_GE(ms[1], 5 * c.fullPauseMs);
-        EXPECT_LT(ms[0] * 2, ms[1]);
     }
 
     printer.setTextEndsWithNul(false);
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(getValLogged("dpi"), "203");
-    EXPECT_GE(t.elapsed(), 20);
+    EXPECT_GE(t.elapsed(), 20); // the full pause: a busy machine can only make it longer
 }
 
 // A printer that answers after the reader gave up: its answer is dropped
@@ -204,15 +212,14 @@ TEST_F(AnswerWait, WholeAnswersEndThePauseEarly) {
 TEST_F(AnswerWait, LateAnswerIsNotTheNextAnswer) {
     struct Case {
         const char* name;
-        int delayMs;
         std::function<QString()> first, second;
         QString lateResult, ownAnswer;
     };
     const Case cases[] = {
-        {"getval", 800, [] { return getValLogged("dpi"); }, [] { return getValLogged("printer_version"); },
-         "", "V20.1.3"},
-        {"getkey", 800, [] { return keyWord(253); }, [] { return keyWord(202); }, "1 ok0 30583", "2 ok1 4"},
-        {"device object", 400,
+        {"getval", [] { return getValLogged("dpi"); }, [] { return getValLogged("printer_version"); }, "",
+         "V20.1.3"},
+        {"getkey", [] { return keyWord(253); }, [] { return keyWord(202); }, "1 ok0 30583", "2 ok1 4"},
+        {"device object",
          [this] {
              QString a;
              int n = 0;
@@ -229,15 +236,13 @@ TEST_F(AnswerWait, LateAnswerIsNotTheNextAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        printer.pushFault(sim::Fault::delay(c.delayMs));
-        QElapsedTimer t;
-        t.start();
+        // The answer leaves the printer only once the reader gave up on it.
+        printer.pushFault(sim::Fault::held());
         EXPECT_EQ(c.first(), c.lateResult);
-        sleepMs(int(std::max<qint64>(0, c.delayMs + 100 - t.elapsed())));
-        // Under load the late answer can leave the simulator later than due:
-        // it must be on the wire before the next query, or it is not "late".
-        ASSERT_TRUE(printer.waitOutputSent(3000));
-        sleepMs(20);
+        printer.releaseHeld();
+        ASSERT_TRUE(printer.waitOutputSent(20000));
+        // On the wire and pending before the next query goes out: it is late, not missing.
+        ASSERT_EQ(PrtWaitAnswer(60000, AnswerEnd::byteCount(1)), 0);
         EXPECT_EQ(c.second(), c.ownAnswer);
     }
 }
@@ -301,10 +306,11 @@ TEST_F(AnswerWait, ConnectionClosedMidAnswerGivesNoAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         printer.pushFault(sim::Fault::cutOff(3));
-        QElapsedTimer t;
-        t.start();
-        EXPECT_EQ(c.run(), QByteArray());
-        EXPECT_LT(t.elapsed(), 2000);
+        QByteArray got = "unread";
+        EXPECT_TRUE(EndsWithin(
+            60000, [&] { got = c.run(); }, [this] { printer.stop(); }));
+        EXPECT_EQ(got, QByteArray());
+        if (HasFailure()) return;
         reopen();
         EXPECT_EQ(getValLogged("serial_no"), "ABCDEFGH"); // the new connection answers
     }
@@ -314,11 +320,9 @@ TEST_F(AnswerWait, EndlessSenderEndsReadAllTextWithinItsBound) {
     printer.pushFault(sim::Fault::endless());
     QString line = "~!T";
     SendRaw(line);
-    QElapsedTimer t;
-    t.start();
     QString a;
-    ReadAllText(a);
-    EXPECT_LT(t.elapsed(), kReadAllMaxMs + 1000);
+    EXPECT_TRUE(EndsWithin(
+        60000, [&] { ReadAllText(a); }, [this] { printer.clearFaults(); }));
     EXPECT_FALSE(a.isEmpty());
     EXPECT_LE(a.size(), kReadAllMaxBytes + 256);
     printer.clearFaults();

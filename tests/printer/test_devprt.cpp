@@ -1,4 +1,5 @@
 // The printer device object against the simulated printer on loopback.
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/mdlQarnVar.h"
@@ -64,7 +65,7 @@ protected:
     }
     int generation() const { return printer.generation(); }
     std::vector<sim::Frame> received(size_t count) {
-        printer.waitForFrames(count, 2000);
+        printer.waitForFrames(count, 20000);
         return printer.frames();
     }
 
@@ -326,10 +327,8 @@ TEST_F(DevPrtSim, DrainEndsOnAPrinterThatNeverStops) {
     ASSERT_TRUE(dev->OpenPort(false));
     printer.pushFault(sim::Fault::endless());
     dev->SendDo(dev->WResetPrinter, false);
-    QElapsedTimer t;
-    t.start();
-    dev->DrainInput(100);
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(EndsWithin(
+        60000, [&] { dev->DrainInput(100); }, [&] { printer.clearFaults(); }));
     printer.clearFaults();
 }
 

@@ -4,11 +4,13 @@
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 
+#include "EventWait.h"
 #include "LoopbackServer.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "core/mdlGlobal.h"
 #include "platform/NamedLock.h"
+#include "printer/PauseScale.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -25,9 +27,10 @@ void send(const QByteArray& bytes) {
     ASSERT_EQ(PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
 }
 
-// Waits until the echo of `n` bytes is pending, without consuming it.
-void settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+// Waits until the echo of `n` bytes is pending, without consuming it: the
+// answer pause of a minute ends as soon as they are in.
+void settle(int n) {
+    ASSERT_EQ(PrtWaitAnswer(60000, AnswerEnd::byteCount(n)), 0);
 }
 
 class PrtPort : public ::testing::Test {
@@ -104,8 +107,8 @@ TEST_F(PrtPort, TaskLockHeldByAnotherProcessKeepsThePortShut) {
                  {"-F", NamedLock(kPrinterTaskLockName).path(), "sh", "-c", "echo held; exec sleep 30"});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     EXPECT_EQ(PrtPortOpen(netPort(server.port())), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.accepted(), 0); // the library's open was never called
+    ASSERT_TRUE(server.fence());
+    EXPECT_EQ(server.accepted(), 1); // the probe only: the library's open was never called
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(5000));
 
@@ -141,35 +144,33 @@ TEST_F(PrtPort, ReadDataTimeout) {
 
     // No attempts: nothing read, the pending bytes stay.
     send("abc");
-    settle();
+    settle(3);
     EXPECT_EQ(PrtReadDataTimeout(buf, 3, got, 0, 100), 0);
     EXPECT_EQ(got, 0);
     EXPECT_EQ(PrtReadDataTimeout(buf, 3, got, 2, 100), 0);
     EXPECT_EQ(got, 3);
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), 3), "abc");
 
-    // An answer split in two with a gap is joined; the buffer never gets more
-    // than asked and the rest stays pending.
+    // An answer split in two with a gap is joined (the waits between the
+    // reads end once the rest is in); the buffer never gets more than asked
+    // and the rest stays pending.
     send("0123");
     std::thread later([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         send("456789");
     });
     std::memset(buf, 0, sizeof buf);
-    EXPECT_EQ(PrtReadDataTimeout(buf, 8, got, 5, 100), 0);
+    EXPECT_EQ(PrtReadDataTimeout(buf, 8, got, 5, 60000), 0);
     later.join();
     EXPECT_EQ(got, 8);
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), 9), QByteArray("01234567\0", 9));
-    settle();
+    settle(2);
     EXPECT_EQ(PrtReadData(buf, sizeof buf, got), 0);
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), got), "89");
 
-    // A silent printer: all attempts used, bounded by attempts x interval.
-    QElapsedTimer t;
-    t.start();
+    // A silent printer: all attempts used, nothing read (its cost is a figure of bench_ports).
     EXPECT_EQ(PrtReadDataTimeout(buf, 4, got, 3, 50), 0);
     EXPECT_EQ(got, 0);
-    EXPECT_LT(t.elapsed(), 400);
 }
 
 TEST_F(PrtPort, DrainInputEmptiesPendingAnswerAndStops) {
@@ -177,7 +178,7 @@ TEST_F(PrtPort, DrainInputEmptiesPendingAnswerAndStops) {
     server.serve();
     openOn(server);
     send(QByteArray(3000, 'x'));
-    settle();
+    settle(3000);
     DrainInput();
     EXPECT_EQ(gLastPortError, 0);
     uint8_t buf[16];
@@ -185,11 +186,8 @@ TEST_F(PrtPort, DrainInputEmptiesPendingAnswerAndStops) {
     EXPECT_EQ(PrtReadData(buf, sizeof buf, got), 0);
     EXPECT_EQ(got, 0);
 
-    // Silent: two short reads, no more.
-    QElapsedTimer t;
-    t.start();
+    // Silent: nothing to take, no error (its cost is a figure of bench_ports).
     DrainInput();
-    EXPECT_LT(t.elapsed(), 200);
     EXPECT_EQ(gLastPortError, 0);
 }
 
@@ -197,11 +195,10 @@ TEST_F(PrtPort, DrainInputStopsOnAPrinterThatNeverStopsSending) {
     LoopbackServer server(LoopbackServer::Mode::Chatter);
     server.serve();
     openOn(server);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    QElapsedTimer t;
-    t.start();
-    DrainInput();
-    EXPECT_LT(t.elapsed(), 2000);
+    settle(1);
+    // The drain gives up on its own; stopping the sender would end it too, so
+    // the sender keeps on until the ceiling.
+    EXPECT_TRUE(EndsWithin(60000, [] { DrainInput(); }, {}));
     EXPECT_EQ(gLastPortError, 0);
     uint8_t buf[16];
     int got = 0;
@@ -228,13 +225,16 @@ TEST_F(PrtPort, ClosePortDelayedWaitsOnlyForEth) {
         SCOPED_TRACE(c.port);
         gPortString = c.port;
         gLastPortError = 77;
-        QElapsedTimer t;
-        t.start();
-        ClosePortDelayed();
-        if (c.waits)
+        if (c.waits) {
+            QElapsedTimer t;
+            t.start();
+            ClosePortDelayed();
             EXPECT_GE(t.elapsed(), 1000);
-        else
-            EXPECT_LT(t.elapsed(), 500);
+        } else {
+            // With every pause made a thousand times longer, only no pause at all ends in time.
+            ScopedPauseScale longer(1000 * 1000);
+            EXPECT_TRUE(EndsWithin(60000, [] { ClosePortDelayed(); }, {}));
+        }
         EXPECT_EQ(gLastPortError, 77);
     }
 }
@@ -293,7 +293,8 @@ TEST_F(PrtPort, AHeldPortOpensOnlyOnTheTransfersOwnThreads) {
         send("ping");
         PrtReadDataTimeout(buf, 4, got, 10, 20);
         EXPECT_EQ(got, 4);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 4), "ping") << "the stray byte stayed off the wire";
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 4), "ping")
+            << "the stray byte stayed off the wire";
         EXPECT_EQ(server.accepted(), 1);
         ClosePort();
     }

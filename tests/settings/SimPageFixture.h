@@ -2,6 +2,7 @@
 // A settings page's reader and writer on the shared port, against the
 // simulator's frame log.
 #include "RecordingNotifier.h"
+#include "SimSync.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
@@ -33,13 +34,16 @@ protected:
         gPortString = "USB";
         printer->stop();
     }
+    // What went out on the open port without an answer is in the log.
+    void settle() const { ASSERT_TRUE(SyncFrames(*printer)); }
     // Every frame as "getval word", "setval word value", "getkey 0xID",
     // "setkey 0xID=value" or, for a 32-byte text, "setkey 0xID=text/32";
     // a key frame with other than user access ends in " aN".
     QStringList log(size_t atLeast = 0) const {
-        if (atLeast) printer->waitForFrames(atLeast, 2000);
+        if (atLeast) printer->waitForFrames(atLeast, 20000);
         QStringList out;
         for (const sim::Frame& f : printer->frames()) {
+            if (f.word == kSyncWord) continue;
             if (f.kind == sim::Frame::Kind::Key) {
                 QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
                 if (f.verb == "setkey") {

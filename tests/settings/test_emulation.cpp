@@ -216,7 +216,7 @@ TEST_F(CodePageSim, Utf8WrittenLowerCaseReadsBackAsItsCaption) {
     ASSERT_FALSE(utf.isEmpty());
     WriteTally w;
     SendWirePlan(CodePageWritePlan(c, list, utf, "cap"), w);
-    ASSERT_TRUE(printer->waitForFrames(1, 2000));
+    ASSERT_TRUE(printer->waitForFrames(1, 20000));
     EXPECT_EQ(printer->text("code_page"), "utf-8");
     ReadTally t(" e");
     const CodePageValues v = ReadCodePageValues(c, true, t);

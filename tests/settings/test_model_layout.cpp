@@ -247,7 +247,7 @@ TEST_F(LayoutWindow, UserCodeRowsFollowTheSetAReadPutOnThePageAtTheTimersTick) {
     auto* timer = window->findChild<QTimer*>(QStringLiteral("dplRowsTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
-    ASSERT_TRUE(SpinUntil([&] { return !user.SohValue->isHidden(); }, 2000));
+    ASSERT_TRUE(SpinUntil([&] { return !user.SohValue->isHidden(); }, 30000));
     EXPECT_EQ(user.SohValue->text(), "01");
     EXPECT_FALSE(timer->isActive()) << "one tick";
 }
@@ -262,7 +262,7 @@ protected:
         ASSERT_FALSE(model.isEmpty());
         models({model});
         pick(model);
-        applyModel();
+        applyModel(); // a model that asks the printer is applied once the worker is done
     }
     // The input controls a tab shows: its rows.
     static int shownRows(QWidget* tab) {

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "SimPageFixture.h"
+#include "SimSync.h"
 #include "catalog/mdlFtnTable.h"
 #include "core/mdlFunction.h"
 #include "mainwindow/TIPInputHelper.h"
@@ -155,7 +156,7 @@ protected:
     QStringList send(const WirePlan& plan) {
         WriteTally tally;
         SendWirePlan(plan, tally);
-        printer->waitFramesSettled(50, 2000);
+        settle();
         return log();
     }
 };
@@ -500,7 +501,7 @@ TEST_F(IfPages, DhcpByKeyTravelsAsOneOrZeroWhateverWordsTheListHolds) {
             printer->clearFrames();
             WriteTally w;
             SendWirePlan(EthernetWritePlan(f, c, nullptr), w);
-            printer->waitFramesSettled(50, 2000);
+            settle();
             EXPECT_TRUE(w.clean()) << m.role << " " << w.notWritten().join(", ").toStdString();
             EXPECT_EQ(sentKey(0x64), QByteArray(1, byte)) << m.role << " " << caption;
         }
@@ -733,7 +734,7 @@ TEST_F(NetPass, AnOctetOrPortOutOfRangeStopsTheSetOnlyWhenItWouldBeSent) {
             EXPECT_TRUE(rec.boxes.front().text.contains(w<QLabel>(row.refusedBy)->text()))
                 << row.name << ": " << rec.boxes.front().text.toStdString();
         } else {
-            printer.waitFramesSettled(50, 3000);
+            EXPECT_TRUE(SyncFrames(printer));
             EXPECT_FALSE(printer.frames().empty()) << row.name;
         }
     }
@@ -772,13 +773,13 @@ TEST_F(NetPass, DebugLogHoldsNeitherThePinNorItsBytesAfterGetAndSet) {
     printer.setText("bt_pwd", "4711");
     use(modelWith({FTNNo_Bluetooth_0_Pwd}));
     pages().btnGetClick();
-    QTRY_VERIFY_WITH_TIMEOUT(!pages().ReadPassRunning(), 20000);
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 30000));
     EXPECT_EQ(w<QLineEdit>("txtBTPWD")->text(), "4711");
     rec.onDialog([](QDialog&) { return int(QDialog::Accepted); });
     w<QLineEdit>("txtBTPWD")->setText("8a2z");
     pages().btnSetClick();
     EXPECT_TRUE(settled());
-    printer.waitFramesSettled(50, 3000);
+    EXPECT_TRUE(SyncFrames(printer));
     EXPECT_EQ(printer.text("bt_pwd"), "8a2z");
     const QByteArray log = debugLog();
     EXPECT_FALSE(log.isEmpty()) << "debug mode writes the log";

@@ -4,6 +4,7 @@
 // a refused job reaches the printer, and the window stays live while a job
 // waits for a silent printer.
 #include "EventWait.h"
+#include "SimSync.h"
 #include "ui_PageFiles.h"
 #include "ui_PageSystem.h"
 #include "ui_frm_SetTool.h"
@@ -11,6 +12,7 @@
 #include "SettingsFixture.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
+#include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 namespace {
 
@@ -51,11 +54,12 @@ protected:
     }
     // The frames as "verb word" (text) or their kind, in order.
     QStringList wire() const {
-        printer.waitFramesSettled(150, 3000);
+        EXPECT_TRUE(SyncFrames(printer));
         QStringList out;
         for (const sim::Frame& f : printer.frames())
-            out << (f.kind == sim::Frame::Kind::Text ? QString::fromLatin1(f.verb + " " + f.word)
-                                                     : QStringLiteral("other frame"));
+            if (f.word != kSyncWord)
+                out << (f.kind == sim::Frame::Kind::Text ? QString::fromLatin1(f.verb + " " + f.word)
+                                                         : QStringLiteral("other frame"));
         return out;
     }
     bool asked(const QByteArray& word) const {
@@ -177,6 +181,8 @@ TEST_F(OneHolder, GroupReadOfASilentPrinterCanBeCancelledAndTheWindowStaysLive) 
     const QString density = w<QLineEdit>("txtDensity")->text();
     const char* const starters[] = {"btnGet", "Button22", "Button41", "btnPPLRead"};
     w<QPushButton>("btnSet")->setEnabled(true); // as after a Get
+    // Waits a thousand times their length: only the cancel ends the job.
+    std::optional<ScopedPauseScale> longer(std::in_place, 1000 * 1000);
     w<QPushButton>("Button22")->click();
     ASSERT_TRUE(PortHolder::instance().held());
     ASSERT_TRUE(SpinUntil([&] { return asked("dpi"); }, 10000)) << "the job's first query went out";
@@ -202,6 +208,7 @@ TEST_F(OneHolder, GroupReadOfASilentPrinterCanBeCancelledAndTheWindowStaysLive) 
 
     cancel->click();
     ASSERT_TRUE(settled());
+    longer.reset();
     EXPECT_TRUE(rec.boxes.empty()) << "a cancelled read shows no box: "
                                    << boxTexts().join(" | ").toStdString();
     EXPECT_FALSE(asked("density")) << "no field asked after the cancel";

@@ -8,6 +8,7 @@
 #include "core/SecretProtector.h"
 #include "core/mdlFunction.h"
 #include "mainwindow/WindowFixture.h"
+#include "platform/FileReplace.h"
 #include "settings/ParamFiles.h"
 #include "settings/SettingsPages.h"
 #include "settings/ValueChecks.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -643,6 +645,41 @@ TEST_F(DefaultSettingsTest, ABadSectionChangesNothingAndAnUnwritableCopyIsNamed)
     ASSERT_EQ(rec.boxes.size(), 2u);
     EXPECT_TRUE(lastBox().contains(QDir::toNativeSeparators(user()))) << lastBox().toStdString();
     EXPECT_EQ(app.read("DefaultSettings.ini"), bad);
+}
+
+TEST_F(DefaultSettingsTest, AFullDiskKeepsBothFilesAndSaysWhy) {
+    showVariant(1);
+    const QString prt = dir.file("kept.prt");
+    ASSERT_TRUE(pages().paramFiles().SaveParamFile(prt));
+    ASSERT_TRUE(pages().SaveDefaultSettings("M-1"));
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray oldPrt = bytes(prt), oldDefaults = bytes(user());
+    // Every choice changed, so each file would get other contents.
+    for (const ParamField& f : ParamFields())
+        if (f.kind == ParamKind::Index) {
+            QComboBox* combo = w<QComboBox>(f.control);
+            combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+        }
+    SetFileFault({FileStep::Write, 1, ENOSPC});
+    rec.expect();
+    EXPECT_FALSE(pages().paramFiles().SaveParamFile(prt));
+    rec.expect();
+    EXPECT_FALSE(pages().SaveDefaultSettings("M-1"));
+    ClearFileFault();
+    EXPECT_EQ(bytes(prt), oldPrt);
+    EXPECT_EQ(bytes(user()), oldDefaults);
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(rec.boxes[i].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << rec.boxes[i].text.toStdString();
+    EXPECT_TRUE(rec.boxes[0].text.contains(QDir::toNativeSeparators(prt)));
+    EXPECT_TRUE(rec.boxes[1].text.contains(QDir::toNativeSeparators(user())));
+    // With room again the same saves go through.
+    EXPECT_TRUE(pages().paramFiles().SaveParamFile(prt));
+    EXPECT_NE(bytes(prt), oldPrt);
 }
 
 namespace {

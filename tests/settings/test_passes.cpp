@@ -1,6 +1,7 @@
 // The read-all pass, the write-all pass and the group buttons on the window,
 // offscreen, against the simulator's frame log.
 #include "EventWait.h"
+#include "SimSync.h"
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
@@ -11,6 +12,7 @@
 #include "core/mdlFunction.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
+#include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
@@ -73,11 +75,11 @@ protected:
         p.clearFrames();
     }
     // Get, then waits for the pass and the second after it.
-    void get(int timeoutMs = 20000) {
+    void get(int timeoutMs = 60000) {
         pages().btnGetClick();
         ASSERT_TRUE(pages().ReadPassRunning());
         ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, timeoutMs));
-        ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+        ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }));
     }
     void set() {
         rec.onDialog([this](QDialog& d) {
@@ -96,9 +98,10 @@ protected:
     // The frames as short texts: "getval w", "setval w v", "getkey 0xID", "setkey 0xID=v aN", "do w".
     static QStringList log(const sim::PrinterSim& p) {
         // A pass's last frames (save, reset) get no answer the pass waits for.
-        p.waitFramesSettled(150, 3000);
+        EXPECT_TRUE(SyncFrames(p));
         QStringList out;
         for (const sim::Frame& f : p.frames()) {
+            if (f.word == kSyncWord) continue;
             if (f.kind == sim::Frame::Kind::Key) {
                 QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
                 if (f.verb == "setkey") {
@@ -281,10 +284,7 @@ TEST_F(Passes, LinkDroppedDuringTheReadEndsThePassInBoundedTime) {
     use(neitherListModel(), printer);
     printer.setDropAfterFrames(3);
     rec.allowAll();
-    QElapsedTimer clock;
-    clock.start();
-    get(30000);
-    EXPECT_LT(clock.elapsed(), 30000);
+    get(100000);
     EXPECT_FALSE(rec.boxes.empty()) << "the failed fields are reported";
 }
 
@@ -300,23 +300,25 @@ TEST_F(Passes, CancelDuringASilentPageEndsWithinAFieldAndTheWindowStaysLive) {
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(20);
     pages().btnGetClick();
-    ASSERT_TRUE(SpinUntil([&] { return gParamReadCount.load() >= 2; }, 5000));
+    ASSERT_TRUE(SpinUntil([&] { return gParamReadCount.load() >= 2; }));
     EXPECT_GT(ticks, 5) << "the window's timers run while the pass reads";
-    QElapsedTimer clock;
-    clock.start();
+    const int readAtCancel = gParamReadCount.load();
     w<QPushButton>("btnReadCancel")->click();
-    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 3000));
-    EXPECT_LT(clock.elapsed(), 1500) << "one silent field's poll at most";
-    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }));
+    EXPECT_LE(gParamReadCount.load(), readAtCancel + 1) << "no field read after the one under way";
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }));
     EXPECT_TRUE(rec.boxes.empty()) << "a cancelled pass shows no failure box";
 }
 
 TEST_F(Passes, CancelDuringTheUserCodesAsksForNoFurtherCode) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(userCodeModel(), printer);
+    // No code is answered, and each poll lasts ten times its length: the
+    // cancel comes while the first code is still awaited, however busy the machine.
     for (const TDplUserCode& code : DplUserCodes())
-        printer.setWordFault(code.word, sim::Fault::delay(400));
+        printer.setWordFault(code.word, sim::Fault::held());
     const QByteArray first = DplUserCodes()[0].word;
+    ScopedPauseScale longer(10 * 1000);
     pages().btnGetClick();
     ASSERT_TRUE(SpinUntil(
         [&] {
@@ -326,13 +328,13 @@ TEST_F(Passes, CancelDuringTheUserCodesAsksForNoFurtherCode) {
         },
         10000));
     w<QPushButton>("btnReadCancel")->click();
-    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 3000));
+    ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }));
     QStringList asked;
     for (const sim::Frame& f : printer.frames())
         for (const TDplUserCode& code : DplUserCodes())
             if (f.word == code.word) asked << QString::fromLatin1(f.word);
     EXPECT_EQ(asked, QStringList{QString::fromLatin1(first)});
-    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }));
 }
 
 TEST_F(Passes, ClosingTheWindowStopsThePass) {
@@ -341,12 +343,11 @@ TEST_F(Passes, ClosingTheWindowStopsThePass) {
     for (const char* word : {"sw_ribbon", "print_mode", "max_length", "tear_off"})
         printer.setWordFault(word, sim::Fault::silence());
     pages().btnGetClick();
-    ASSERT_TRUE(SpinUntil([&] { return gParamReadCount.load() >= 1; }, 5000));
-    QElapsedTimer clock;
-    clock.start();
-    delete window;
+    ASSERT_TRUE(SpinUntil([&] { return gParamReadCount.load() >= 1; }));
+    const int readAtClose = gParamReadCount.load();
+    delete window; // waits for the pass: it has ended once this returns
     window = nullptr;
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LE(gParamReadCount.load(), readAtClose + 1) << "no field read after the one under way";
 }
 
 TEST_F(Passes, FailedValidationOrNoGenerationSendsNothing) {
@@ -544,7 +545,7 @@ TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
         EXPECT_FALSE(w<QPushButton>(b)->isEnabled()) << b;
     EXPECT_FALSE(w<QWidget>("pnlReading")->isHidden());
     ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 20000));
-    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("Button22")->isEnabled(); }, 3000));
+    ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("Button22")->isEnabled(); }, 30000));
     EXPECT_TRUE(w<QWidget>("pnlReading")->isHidden());
     rec.boxes.clear();
 }

@@ -1,4 +1,5 @@
 // Row layout of the settings pages and the DPL user-code rows.
+#include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "core/SlotGuard.h"
 #include "core/Worker.h"
@@ -242,7 +243,7 @@ TEST_F(UserCodes, ReadFromAWorkerThreadSetsTheEditOnTheUiThread) {
     }));
     QElapsedTimer t;
     t.start();
-    while (!finished && t.elapsed() < 10000)
+    while (!finished && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(finished);
     EXPECT_TRUE(ok);
@@ -268,7 +269,7 @@ TEST_F(UserCodes, StoppingAWorkerMidPassNeitherHangsNorLosesTheValueOnItsWay) {
             handedOver = true;
             QElapsedTimer t;
             t.start();
-            while (!stopFlag.load()->load() && t.elapsed() < 5000)
+            while (!stopFlag.load()->load() && t.elapsed() < 60000)
                 QThread::msleep(1);
         },
         Qt::DirectConnection);
@@ -281,11 +282,13 @@ TEST_F(UserCodes, StoppingAWorkerMidPassNeitherHangsNorLosesTheValueOnItsWay) {
     }));
     QElapsedTimer t;
     t.start();
-    while (!handedOver && t.elapsed() < 10000)
+    while (!handedOver && t.elapsed() < 60000)
         QThread::msleep(1);
     ASSERT_TRUE(handedOver);
-    worker.reset(); // raises the flag and waits
-    EXPECT_LT(t.elapsed(), 8000);
+    {
+        Watchdog dog("stopping the worker mid hand-over", 30000);
+        worker.reset(); // raises the flag and waits
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(counter, 1);
     EXPECT_EQ(printer->frames().size(), 1u) << "no exchange after the stop";
@@ -303,7 +306,7 @@ TEST_F(UserCodes, WriteSendsLowerCaseTextOrTheDecimalByte) {
     bool ok = false;
     m.WriteValues(ok, 2, 1);
     EXPECT_TRUE(ok);
-    ASSERT_TRUE(printer->waitForFrames(2, 2000));
+    ASSERT_TRUE(printer->waitForFrames(2, 20000));
     const auto frames = printer->frames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(frames[0].bytes.contains("setval \"soh_code\" \"1f\"")) << frames[0].bytes.toStdString();
@@ -323,7 +326,7 @@ TEST_F(UserCodes, GenerationOneWriteNeedsADecimalNumber) {
     bool ok = false;
     m.WriteValues(ok, 1, 1);
     EXPECT_TRUE(ok);
-    ASSERT_TRUE(printer->waitForFrames(1, 2000));
+    ASSERT_TRUE(printer->waitForFrames(1, 20000));
     EXPECT_EQ(printer->frames().back().bytes,
               KeyCommandFrame(true, 1, ParamIds::DplSohCode, 1, QByteArray(1, 31)));
 }

@@ -127,7 +127,7 @@ protected:
         WriteTally w;
         SendWirePlan(plan, w);
         EXPECT_TRUE(w.clean()) << w.notWritten().join(",").toStdString();
-        if (frames) printer->waitForFrames(frames, 2000);
+        if (frames) printer->waitForFrames(frames, 20000);
     }
     static Page2Form allFlags() {
         Page2Form f;
@@ -388,7 +388,7 @@ TEST_F(SecondPageWindow, ReadValuesCountAsKnownAndAModelChangeForgetsThem) {
     WriteTally tally;
     pages().WritePage2(tally);
     EXPECT_TRUE(tally.clean());
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().id, 0x10B);
     choose(onlyIn(SpRole::TextCutterType), 2);
     printer.clearFrames();
@@ -411,7 +411,7 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     printer.clearFrames();
     button->click();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "print_height");
     ASSERT_EQ(printer.frames().back().args.size(), 1);
     EXPECT_EQ(printer.frames().back().args[0], "80") << "10 mm at 203 dpi";
@@ -446,7 +446,7 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     rec.boxes.clear();
     button->click();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "print_height");
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);

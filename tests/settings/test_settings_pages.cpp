@@ -2,6 +2,7 @@
 // start mode, the page's choices and handlers, input validators, the unit
 // switch, the clamps and the checks before a write.
 #include "EventWait.h"
+#include "SimSync.h"
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
@@ -184,7 +185,7 @@ TEST_F(Pages, SpeedListFromAReadingThreadIsRefilledOnTheWindowThread) {
     std::thread reader([&] { pages().FillPrintSpeedList(c); });
     reader.join();
     EXPECT_EQ(speed->count(), 0) << "nothing touched from the reading thread";
-    ASSERT_TRUE(SpinUntil([&] { return speed->count() == 13; }, 2000)) << speed->count();
+    ASSERT_TRUE(SpinUntil([&] { return speed->count() == 13; }, 30000)) << speed->count();
     EXPECT_EQ(speed->itemText(12), "14");
     EXPECT_EQ(speed->currentIndex(), -1);
 }
@@ -345,10 +346,13 @@ QString gen1Model() {
     return {};
 }
 
-// Frames of a simulator as short texts, keys with their access byte.
+// Frames of a simulator as short texts, keys with their access byte, once
+// all are in (the last ones, a save or a reset, get no answer).
 QStringList frameLog(const sim::PrinterSim& p) {
+    EXPECT_TRUE(SyncFrames(p));
     QStringList out;
     for (const sim::Frame& f : p.frames()) {
+        if (f.word == kSyncWord) continue;
         if (f.kind == sim::Frame::Kind::Key) {
             QString s = QString::fromLatin1(f.verb) + " 0x" + QString::number(f.id, 16).toUpper();
             if (f.verb == "setkey")
@@ -403,7 +407,6 @@ TEST_F(Pages, MainPageReadShowsThePrintersValues) {
     pages().WriteMainPage(tally);
     CloseCurrentPort();
     EXPECT_TRUE(tally.clean()) << tally.notWritten().join(", ").toStdString();
-    printer.waitFramesSettled(150, 3000); // the writes get no answer the writer waits for
     const QStringList frames = frameLog(printer);
     EXPECT_TRUE(frames.contains("setval density 8")) << frames.join(" | ").toStdString();
     EXPECT_TRUE(frames.contains("setval speed 4"));

@@ -65,7 +65,7 @@ protected:
         WriteTally tally;
         SendWirePlan(WifiWritePlan(f, c), tally);
         EXPECT_TRUE(tally.clean()) << tally.notWritten().join(", ").toStdString();
-        printer->waitFramesSettled(100, 2000);
+        settle();
     }
     // "verb 0xID" of each key frame.
     QStringList keyIds() const {

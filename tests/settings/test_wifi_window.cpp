@@ -2,6 +2,7 @@
 // that is kept unless the user cleared it, the certificate button, the checks
 // before Set and the debug log.
 #include "EventWait.h"
+#include "SimSync.h"
 #include "ui_frm_SetTool.h"
 
 #include "catalog/mdlFtnTable.h"
@@ -53,14 +54,14 @@ protected:
     void get() {
         pages().btnGetClick();
         ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 20000));
-        ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
+        ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 30000));
     }
     // The group's Set; the key frames it sent ("wlan_key=<value>").
     QStringList setWifi() {
         printer.clearFrames();
         pages().SetParam(9);
         EXPECT_TRUE(settled());
-        printer.waitFramesSettled(150, 3000);
+        EXPECT_TRUE(SyncFrames(printer));
         QStringList keys;
         for (const sim::Frame& f : printer.frames())
             if (f.kind == sim::Frame::Kind::Text && f.verb == "setval" && f.word == "wlan_key")
@@ -265,7 +266,7 @@ TEST_F(WifiWindow, NameOutsideTheCodePageIsRefusedBeforeAnyConnection) {
         rec.boxes.clear();
         pages().SetParam(9);
         EXPECT_TRUE(settled());
-        printer.waitFramesSettled(150, 3000);
+        EXPECT_TRUE(SyncFrames(printer));
         EXPECT_EQ(printer.connectionsAccepted() == connections, r.refused) << model.toStdString();
         const bool named =
             !rec.boxes.empty() && rec.boxes.front().text.contains(w<QLabel>("lblWName")->text());

@@ -46,7 +46,7 @@ public:
         return done == bytes.size();
     }
     // Up to `count` bytes, waiting at most `boundMs` for them.
-    QByteArray read(int count, int boundMs = 1000) {
+    QByteArray read(int count, int boundMs = 20000) {
         QByteArray out;
         QElapsedTimer t;
         t.start();
@@ -56,8 +56,9 @@ public:
         }
         return out;
     }
-    // Everything that comes until the line was quiet `quietMs` after data, or `boundMs` in all.
-    QByteArray collect(int boundMs = 300, int quietMs = 40) {
+    // Everything that comes until the line was quiet `quietMs` after data, or
+    // `boundMs` in all (a short bound: a check that nothing comes).
+    QByteArray collect(int boundMs = 20000, int quietMs = 40) {
         QByteArray out;
         QElapsedTimer t;
         t.start();
@@ -69,7 +70,7 @@ public:
         return out;
     }
     // True when the simulator closed the connection within `boundMs`.
-    bool peerClosed(int boundMs = 1000) {
+    bool peerClosed(int boundMs = 20000) {
         QByteArray ignored;
         QElapsedTimer t;
         t.start();

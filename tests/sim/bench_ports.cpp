@@ -37,6 +37,29 @@ int main() {
         DrainInput();
     std::printf("DrainInput on a silent port: %.2f ms each\n", t.nsecsElapsed() / 1e6 / drains);
 
+    // What a silent port costs the readers (the tests check only what they return).
+    const int reads = 200;
+    t.restart();
+    for (int i = 0; i < reads; ++i) {
+        uint8_t buf[16];
+        int got = 0;
+        PrtReadData(buf, sizeof buf, got);
+    }
+    std::printf("ReadData with nothing pending: %.2f ms each (bound %d ms)\n", t.nsecsElapsed() / 1e6 / reads,
+                kReadWaitMs);
+    t.restart();
+    for (int i = 0; i < 10; ++i) {
+        uint8_t buf[4];
+        int got = 0;
+        PrtReadDataTimeout(buf, 4, got, 3, 50);
+    }
+    std::printf("PrtReadDataTimeout, 3 attempts 50 ms apart: %.1f ms each (bound 150 ms)\n",
+                t.nsecsElapsed() / 1e6 / 10);
+    t.restart();
+    for (int i = 0; i < reads; ++i)
+        PrtDiscardStaleInput();
+    std::printf("Discarding stale input: %.3f ms each\n", t.nsecsElapsed() / 1e6 / reads);
+
     PrtPortClose();
     PrtLibDestroy();
     printer.stop();

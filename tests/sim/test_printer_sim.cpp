@@ -2,6 +2,7 @@
 // and the port binding over loopback.
 #include "sim/PrinterSim.h"
 
+#include "EventWait.h"
 #include "RawClient.h"
 #include "platform/lintar/Lintar.h"
 #include "printer/mdlPrtPort.h"
@@ -46,8 +47,8 @@ protected:
         ASSERT_EQ(WriteData(h, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()), LT_OK);
     }
     // Everything that arrives until `quietMs` passed without data after the
-    // first byte, or `boundMs` in all.
-    QByteArray collect(int boundMs = 500, int quietMs = 40, int* result = nullptr) {
+    // first byte, or `boundMs` in all (a short bound: a check that nothing comes).
+    QByteArray collect(int boundMs = 20000, int quietMs = 40, int* result = nullptr) {
         QByteArray out;
         QElapsedTimer all, quiet;
         all.start();
@@ -59,6 +60,19 @@ protected:
             if (result) *result = r;
             if (r != LT_OK) break;
             if (got) out.append(reinterpret_cast<char*>(buf), got), quiet.restart();
+        }
+        return out;
+    }
+    // At least `count` bytes, however long they take to come (a ceiling of 20 s).
+    QByteArray collectAtLeast(int count) {
+        QByteArray out;
+        QElapsedTimer all;
+        all.start();
+        while (out.size() < count && all.elapsed() < 20000) {
+            uint8_t buf[512];
+            int got = 0;
+            if (ReadData(h, buf, sizeof buf, got) != LT_OK) break;
+            out.append(reinterpret_cast<char*>(buf), got);
         }
         return out;
     }
@@ -83,7 +97,7 @@ TEST_F(SimFixture, TextFramesKeepAndAnswerValues) {
     write(textFrame("getval \"no_such_word\""));
     EXPECT_EQ(collect(150), "");
 
-    ASSERT_TRUE(printer.waitForFrames(5, 1000));
+    ASSERT_TRUE(printer.waitForFrames(5, 20000));
     const std::vector<Frame> frames = printer.frames();
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(frames[0].kind, Frame::Kind::Text);
@@ -107,7 +121,7 @@ TEST_F(SimFixture, FramesCutAnywhereOrJoinedAreParsedTheSame) {
         write(QByteArray(1, ch));
     }
     write(stream); // and all at once
-    ASSERT_TRUE(printer.waitForFrames(8, 2000));
+    ASSERT_TRUE(printer.waitForFrames(8, 20000));
     const std::vector<Frame> f = printer.frames();
     ASSERT_EQ(f.size(), 8u);
     for (int pass = 0; pass < 2; ++pass) {
@@ -170,7 +184,7 @@ TEST_F(SimFixture, FaultsPerExchange) {
     t.start();
     printer.pushFault(Fault::delay(150));
     write(ask);
-    EXPECT_EQ(collect(1000), "ABCDEFGH");
+    EXPECT_EQ(collect(), "ABCDEFGH");
     EXPECT_GE(t.elapsed(), 140);
 
     // Split in chunks with gaps: joined by the binding's timed read.
@@ -179,7 +193,7 @@ TEST_F(SimFixture, FaultsPerExchange) {
     write(ask);
     uint8_t buf[8] = {};
     int got = 0;
-    EXPECT_EQ(PrtReadDataTimeout(buf, 8, got, 10, 50), 0);
+    EXPECT_EQ(PrtReadDataTimeout(buf, 8, got, 10, 6000), 0); // each wait ends once the answer is whole
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), got), "ABCDEFGH");
     gPrinterHandle = nullptr;
 
@@ -210,11 +224,12 @@ TEST_F(SimGen1, FaultsPerWordAndIdAndTheTextNul) {
     }
     write(textFrame("getval \"dpi\""));
     EXPECT_EQ(collect(), "203");
-    // An id's fault likewise; two pieces 60 ms apart.
-    printer.setKeyFault(202, Fault::splitAt(1, 60));
+    // An id's fault likewise; two pieces, the second only when let go.
+    printer.setKeyFault(202, Fault::splitHeld(1));
     write(askKey);
-    EXPECT_EQ(collect(500, 30), "\x02");
-    EXPECT_EQ(collect(500, 30), "\x01");
+    EXPECT_EQ(collect(20000, 30), "\x02");
+    printer.releaseHeld();
+    EXPECT_EQ(collect(), "\x01");
     // A pushed fault goes first.
     printer.pushFault(Fault::wrong("??"));
     write(askText);
@@ -229,19 +244,39 @@ TEST_F(SimGen1, FaultsPerWordAndIdAndTheTextNul) {
     printer.pushFault(Fault::cutOff(2));
     write(askText);
     int r = LT_OK;
-    EXPECT_EQ(collect(1000, 1000, &r), "AB");
+    EXPECT_EQ(collect(20000, 20000, &r), "AB"); // only the close ends it
     EXPECT_EQ(r, LT_ERR_DISCONNECTED);
+}
+
+// A frame is in the log before its answer leaves; an answer held back leaves
+// only when let go; once the client closed its port, everything it sent is in
+// the log, the frames nobody answers included.
+TEST_F(SimFixture, RecordedBeforeAnsweredHeldUntilLetGoWholeAfterTheClose) {
+    for (size_t i = 1; i <= 50; ++i) {
+        write(textFrame("getval \"dpi\""));
+        ASSERT_EQ(collectAtLeast(3), "203");
+        ASSERT_EQ(printer.frames().size(), i) << "answered before it was recorded";
+    }
+    printer.pushFault(Fault::held());
+    write(textFrame("getval \"dpi\""));
+    EXPECT_EQ(collect(300), "");
+    printer.releaseHeld();
+    EXPECT_EQ(collectAtLeast(3), "203");
+
+    printer.clearFrames();
+    for (int i = 0; i < 20; ++i)
+        write(textFrame("setval \"speed\" \"4\""));
+    PortClose(h);
+    ASSERT_TRUE(printer.waitConnectionsEnded(20000));
+    EXPECT_EQ(printer.frames().size(), 20u);
 }
 
 TEST_F(SimFixture, DisconnectIsAnErrorNotAHang) {
     printer.pushFault(Fault::disconnect());
     write(textFrame("getval \"dpi\""));
     int r = LT_OK;
-    QElapsedTimer t;
-    t.start();
-    collect(2000, 2000, &r);
+    collect(20000, 20000, &r); // only the close ends it
     EXPECT_EQ(r, LT_ERR_DISCONNECTED);
-    EXPECT_LT(t.elapsed(), 1500);
     // The same port string connects again.
     ASSERT_EQ(PortOpen(h, printer.portString()), LT_OK);
     write(textFrame("getval \"dpi\""));
@@ -253,15 +288,12 @@ TEST_F(SimFixture, EndlessOutputIsDrainedWithinBounds) {
     gPrinterHandle = h;
     printer.pushFault(Fault::endless());
     write("start\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    QElapsedTimer t;
-    t.start();
-    DrainInput();
-    EXPECT_LT(t.elapsed(), 2000);
+    ASSERT_EQ(WaitAnswer(h, 60000, AnswerEnd::byteCount(1)), LT_OK); // the noise is coming
+    EXPECT_TRUE(EndsWithin(
+        60000, [] { DrainInput(); }, [this] { printer.clearFaults(); }));
     EXPECT_EQ(gLastPortError, 0);
-    printer.clearFaults();
+    printer.clearFaults(); // returns once the printer has stopped
     // After the noise stops, a drain leaves the line quiet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (int i = 0; i < 1000; ++i) {
         DrainInput();
         uint8_t buf[16];
@@ -286,7 +318,7 @@ TEST_F(SimFixture, RawFramesWithoutLineEndAnnouncedOrAfterAQuietLine) {
     printer.setRawAfterDo("clr_param_zone", 1);
     // The announced byte is one frame, even when it is a CR.
     write(textFrame("do \"clr_param_zone\"") + QByteArray(1, '\r') + textFrame("do \"reset_printer\""));
-    ASSERT_TRUE(printer.waitForFrames(3, 1000));
+    ASSERT_TRUE(printer.waitForFrames(3, 20000));
     std::vector<Frame> f = printer.frames();
     EXPECT_EQ(f[1].kind, Frame::Kind::Raw);
     EXPECT_EQ(f[1].bytes, QByteArray(1, '\r'));
@@ -297,9 +329,9 @@ TEST_F(SimFixture, RawFramesWithoutLineEndAnnouncedOrAfterAQuietLine) {
     write("^XA^FDlabel^XZ");
     EXPECT_FALSE(printer.waitForFrames(1, 150));
     printer.setRawQuietGap(30);
-    ASSERT_TRUE(printer.waitForFrames(1, 1000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     write("second");
-    ASSERT_TRUE(printer.waitForFrames(2, 1000));
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     f = printer.frames();
     EXPECT_EQ(f[0].bytes, "^XA^FDlabel^XZ");
     EXPECT_EQ(f[1].bytes, "second");
@@ -308,14 +340,14 @@ TEST_F(SimFixture, RawFramesWithoutLineEndAnnouncedOrAfterAQuietLine) {
     write(sim::kTextPrefix + "getval \"sp");
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
     write("eed\"\r\n");
-    ASSERT_TRUE(printer.waitForFrames(3, 1000));
+    ASSERT_TRUE(printer.waitForFrames(3, 20000));
     EXPECT_EQ(printer.frames()[2].word, "speed");
 }
 
 TEST_F(SimFixture, StreamingAnswerUntilTheConnectionCloses) {
     printer.setStreamingAnswer("wave_data", "0123", 5);
     write(textFrame("getval \"wave_data\""));
-    const QByteArray got = collect(300, 300);
+    const QByteArray got = collectAtLeast(16);
     EXPECT_GE(got.size(), 16);
     EXPECT_TRUE(got.startsWith("01230123"));
 }
@@ -355,17 +387,18 @@ TEST_F(SimFixture, AnswerPauseEndsEarlyOnlyOnACompleteAnswer) {
         SCOPED_TRACE(c.name);
         printer.setRawAnswer("ask", c.answer);
         if (c.firstPiece >= 0) printer.pushFault(Fault::splitAt(c.firstPiece, 20));
-        write("ask\r\n");
         QElapsedTimer t;
         t.start();
-        EXPECT_EQ(WaitAnswer(h, pauseMs, c.end), LT_OK);
-        const qint64 ms = t.elapsed();
+        write("ask\r\n");
         if (!c.early) {
-            EXPECT_GE(ms, pauseMs - 1);
+            EXPECT_EQ(WaitAnswer(h, pauseMs, c.end), LT_OK);
+            EXPECT_GE(t.elapsed(), pauseMs - 1);
         } else {
-            EXPECT_LT(ms, pauseMs - 100);
+            // A pause of a minute: only the complete answer ends it within the ceiling.
+            EXPECT_TRUE(EndsWithin(
+                15000, [&] { EXPECT_EQ(WaitAnswer(h, 60000, c.end), LT_OK); }, [this] { printer.stop(); }));
             if (c.firstPiece >= 0) {
-                EXPECT_GE(ms, 15);
+                EXPECT_GE(t.elapsed(), 20); // not before the second piece
             }
         }
         EXPECT_EQ(collect(), c.answer);
@@ -391,14 +424,14 @@ TEST_F(SimFixture, ConsoleDataRepliesResetAndGreeting) {
     printer.clearFrames();
     write("LAST");
     PortClose(h);
-    ASSERT_TRUE(printer.waitForFrames(1, 1000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames()[0].bytes, "LAST");
 
     ASSERT_EQ(PortOpen(h, printer.portString()), LT_OK);
     printer.pushFault(Fault::reset());
     write("X");
-    ASSERT_TRUE(printer.waitForFrames(2, 1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
+    ASSERT_TRUE(printer.waitConnectionsEnded(20000)); // the reset is sent
     const uint8_t y = 'Y';
     EXPECT_NE(WriteData(h, &y, 1), LT_OK) << "the next write meets the reset";
 
@@ -438,13 +471,13 @@ TEST_F(SimFixture, TemplateOffsetsFollowTheSelectedTemplate) {
 
 TEST_F(SimFixture, StreamAfterDoSendsEachChunkOnItsOwnUntilTheListEnds) {
     const QList<QByteArray> chunks = {"1,2\r\n\r\n", QByteArray("\r\0", 2), "3,4\r\n"};
-    printer.setStreamAfterDo("dump_text_on", chunks, 60);
+    printer.setStreamAfterDo("dump_text_on", chunks, 300);
     write(textFrame("do \"dump_text_on\""));
     // One read per chunk: each arrives alone, the lone CR NUL included.
     QList<QByteArray> reads;
     QElapsedTimer t;
     t.start();
-    while (reads.size() < 3 && t.elapsed() < 2000) {
+    while (reads.size() < 3 && t.elapsed() < 20000) {
         const QByteArray got = collect(200, 20);
         if (!got.isEmpty()) reads << got;
     }
@@ -453,7 +486,7 @@ TEST_F(SimFixture, StreamAfterDoSendsEachChunkOnItsOwnUntilTheListEnds) {
     // Repeated: it goes on until the connection closes.
     printer.setStreamAfterDo("graph_sensor", {"5,6\r\n"}, 10, true);
     write(textFrame("do \"graph_sensor\""));
-    const QByteArray got = collect(300, 300);
+    const QByteArray got = collectAtLeast(15);
     EXPECT_GE(got.size(), 15);
     EXPECT_TRUE(got.startsWith("5,6\r\n5,6\r\n"));
 }

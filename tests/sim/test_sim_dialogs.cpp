@@ -53,7 +53,7 @@ TEST_F(SimDialogs, AKeyIsItsLengthAndThatManyBytesHoweverItArrives) {
     printer.setKeyDownloadAnswer({});
     RawClient c(printer.port());
     ASSERT_TRUE(c.send(textFrame("do \"rsa_key_download\"") + QByteArray("\x01\x00Z", 3)));
-    EXPECT_EQ(c.collect(), "");
+    EXPECT_EQ(c.collect(300), "");
     EXPECT_EQ(printer.rsaKey(), "Z");
 }
 
@@ -65,7 +65,7 @@ TEST_F(SimDialogs, TagReadsAndTheConfigurationReport) {
     ASSERT_TRUE(c.send(textFrame("setval \"rfid_wr\" \"r,h,2,1,3\"")));
     EXPECT_EQ(c.collect(), "ABABAB");
     ASSERT_TRUE(c.send(textFrame("setval \"rfid_wr\" \"w,h,2,1,3\"")));
-    EXPECT_EQ(c.collect(), "");
+    EXPECT_EQ(c.collect(300), "");
 
     ASSERT_TRUE(c.send(textFrame("do \"disp_configuration\"")));
     const QByteArray report = c.collect();

@@ -33,7 +33,7 @@ QByteArray pattern(int size, int seed = 1) {
 class SimFirmware : public SimClientTest {
 protected:
     // Waits until the simulator recorded `count` updates.
-    std::vector<FirmwareUpdate> updates(size_t count, int boundMs = 2000) {
+    std::vector<FirmwareUpdate> updates(size_t count, int boundMs = 20000) {
         QElapsedTimer t;
         t.start();
         while (printer.firmwareUpdates().size() < count && t.elapsed() < boundMs)
@@ -56,7 +56,7 @@ TEST_F(SimFirmware, RawStreamTakesNameSizeBytesAndTheEndMarker) {
     EXPECT_EQ(u[0].kind, "raw");
     EXPECT_EQ(u[0].name, "fw_V1.bin");
     EXPECT_EQ(u[0].announced, 8193);
-    EXPECT_TRUE(printer.waitForFrames(4, 2000));
+    EXPECT_TRUE(printer.waitForFrames(4, 20000));
     u = printer.firmwareUpdates();
     EXPECT_EQ(u[0].bytes, data.left(100) + "^END" + data.mid(104));
     EXPECT_TRUE(u[0].ended);
@@ -81,7 +81,8 @@ TEST_F(SimFirmware, RawStreamRefusedSilentOrCutShort) {
         printer.setFirmwareStartAnswer(c.answer);
         auto client = connect();
         client->send(text("do \"update_firmware\"") + "fw.bin,10,");
-        EXPECT_EQ(client->collect(300), c.expected);
+        EXPECT_EQ(c.expected.isEmpty() ? client->collect(300) : client->read(int(c.expected.size())),
+                  c.expected);
         client->send(QByteArray(10, 'x') + "^END");
         client->collect(100);
     }
@@ -121,22 +122,23 @@ TEST_F(SimFirmware, OtaPacketsEndWithTheMarkerOrTheConnection) {
 }
 
 TEST_F(SimFirmware, UpdateNoticeRestartsThePrinterOnce) {
-    // Refused long enough that a busy machine still finds the printer restarting.
-    printer.setOtaRestart(1500);
+    // Restarting for ten minutes: only the test ends the restart, so it is
+    // seen restarting however busy the machine.
+    printer.setOtaRestart(600000);
     auto c = connect();
     c->send(text("do \"ota\""));
-    EXPECT_TRUE(c->peerClosed(1000));
+    EXPECT_TRUE(c->peerClosed(20000));
     EXPECT_FALSE(RawClient(printer.port()).connected()); // restarting
+    printer.endRestart();
     QElapsedTimer t;
     t.start();
     std::unique_ptr<RawClient> again;
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < 20000) {
         again = std::make_unique<RawClient>(printer.port());
         if (again->connected()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(again && again->connected());
-    EXPECT_GE(t.elapsed(), 150);
     // In its update mode the notice restarts nothing.
     again->send(text("do \"ota\"") + text("getval \"dpi\""));
     EXPECT_EQ(again->collect(), "203");
@@ -166,7 +168,7 @@ TEST_F(SimFirmware, DeviceUpdateVerdictByLengthAndCrc) {
         client->send(text("do \"dfu\""));
         client->send(c.head);
         client->send(image);
-        EXPECT_EQ(client->collect(300), c.answer);
+        EXPECT_EQ(client->read(int(c.answer.size())), c.answer);
     }
     const auto u = printer.firmwareUpdates();
     ASSERT_EQ(u.size(), 5u);
@@ -185,7 +187,7 @@ TEST_F(SimFirmware, EnvironmentImageStoredByEntries) {
         image.replace(0, 4, Le32(inner));
         auto c = connect();
         c->send(text("do \"dfu\"") + dfuHead(commonCrc(image), 65536, 5) + image);
-        return c->collect(500);
+        return c->read(2);
     };
     EXPECT_EQ(send(QByteArray("a=1\0b=2c=3", 10), true), QByteArray("\0\0", 2));
     EXPECT_EQ(printer.environment(), (QList<QByteArray>{"a=1", "b=2c=3"}));

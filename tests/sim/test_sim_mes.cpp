@@ -49,13 +49,13 @@ TEST_F(SimMes, RequestsAreCutByTheirItemCode) {
     const QByteArray all = request(24) + request(237, "AB\xC3\xA9\n") +
                            request(242, QByteArray::fromHex("0010000000200000")) + request(3);
     ASSERT_TRUE(client->send(all));
-    ASSERT_TRUE(printer.waitForFrames(4, 2000));
+    ASSERT_TRUE(printer.waitForFrames(4, 20000));
     const QByteArray split = request(237, "XY\n");
     for (const QByteArray& piece : {split.left(5), split.mid(5, 7), split.mid(12)}) {
         ASSERT_TRUE(client->send(piece));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(printer.waitForFrames(5, 2000));
+    ASSERT_TRUE(printer.waitForFrames(5, 20000));
 
     const auto f = mes();
     ASSERT_EQ(f.size(), 5u);

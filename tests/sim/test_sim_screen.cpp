@@ -88,7 +88,7 @@ TEST_F(SimScreen, LogoRoomAndEraser) {
     ASSERT_TRUE(c->send(text("do \"lcd_logo_eraser\" \"5\"")));
     QElapsedTimer t;
     t.start();
-    while (printer.file("lcd_logo", "5") && t.elapsed() < 2000)
+    while (printer.file("lcd_logo", "5") && t.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(printer.file("lcd_logo", "5"));
 }

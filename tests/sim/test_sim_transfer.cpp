@@ -45,7 +45,7 @@ protected:
         }
     }
     // Waits until the simulator committed `count` files.
-    bool waitForCommits(size_t count, int boundMs = 1000) {
+    bool waitForCommits(size_t count, int boundMs = 20000) {
         QElapsedTimer t;
         t.start();
         while (printer.commits().size() < count && t.elapsed() < boundMs)
@@ -285,7 +285,7 @@ TEST_F(SimTransfer, UpdateNoticeIsNoPacket) {
     auto c = connect();
     const QByteArray notice = text("do \"ota\"");
     c->send(notice);
-    ASSERT_TRUE(printer.waitForFrames(1, 1000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     c->send(notice + text("getval \"dpi\""));
     EXPECT_EQ(c->collect(), "203");
     const std::vector<Frame> f = printer.frames();
@@ -434,7 +434,7 @@ TEST_F(SimTransfer, DiscardModeTakesEverythingAndAnswersNothing) {
     c->send(junk);
     QElapsedTimer t;
     t.start();
-    while (printer.discardedBytes() < uint64_t(junk.size()) && t.elapsed() < 2000)
+    while (printer.discardedBytes() < uint64_t(junk.size()) && t.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(printer.discardedBytes(), uint64_t(junk.size()));
     EXPECT_EQ(c->collect(100), "");

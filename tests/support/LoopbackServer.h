@@ -42,10 +42,29 @@ public:
     int port() const { return m_port; }
     int accepted() const { return m_accepted; }
     // Connections are counted on the server's thread: wait for them, bounded.
-    bool waitAccepted(int count, int boundMs = 2000) const {
+    bool waitAccepted(int count, int boundMs = 20000) const {
         for (int waited = 0; m_accepted < count && waited < boundMs; waited += 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return m_accepted >= count;
+    }
+
+    // True once every connection made before the call has been taken: a
+    // probe made now waits in the listen queue behind them and hears back
+    // once taken. The probe itself counts in accepted().
+    bool fence(int boundMs = 20000) const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(m_port));
+        bool heard = false;
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::send(fd, "?", 1, MSG_NOSIGNAL) == 1) {
+            pollfd p{fd, POLLIN, 0};
+            heard = ::poll(&p, 1, boundMs) == 1; // the echo, the noise or the close
+        }
+        if (fd >= 0) ::close(fd);
+        return heard;
     }
 
 private:

@@ -23,25 +23,27 @@ inline QByteArray Le32(uint32_t v) {
     return b;
 }
 
-// Every wait of the firmware transfers cut to a few milliseconds.
+// Every pause of the firmware transfers cut to a few milliseconds. The reads
+// of an answer stop at the answer, so their windows stay wide for a busy
+// machine (a second or more); only a printer that keeps silent waits them out.
 inline TransferTiming FastFirmwareTiming() {
     TransferTiming t;
-    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 20;
+    t.pauseNetMs = t.pauseLptMs = t.pauseDlMs = t.pauseOtherMs = 500; // answer waits: they end at the answer
     t.sliceMs = 10;
-    t.firmwareStartIntervalMs = 30;
+    t.firmwareStartIntervalMs = 300;
     t.enterOtaWaitMs = 40;
-    t.otaPacketIntervalMs = 20;
+    t.otaPacketIntervalMs = 400;
     t.unansweredPacketPauseMs = 5;
-    t.packLengthIntervalMs = 20;
+    t.packLengthIntervalMs = 200;
     t.otaDelayMs = 60;
     t.reopenIntervalMs = 50;
     t.afterNoticeMs = 10;
-    t.otaAnswerStepMs = 5;
-    t.lastAnswerFirstMs = 10;
-    t.lastAnswerIntervalMs = 20;
+    t.otaAnswerStepMs = 100;
+    t.lastAnswerFirstMs = 100;
+    t.lastAnswerIntervalMs = 100;
     t.waitTextMs = 10;
-    t.dfuPauseMs = 10;
-    t.verdictIntervalMs = 30;
+    t.dfuPauseMs = 200;
+    t.verdictIntervalMs = 500;
     return t;
 }
 

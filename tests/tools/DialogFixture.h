@@ -1,6 +1,7 @@
 #pragma once
 // The tool fixture with the device object on the simulator's port, and the
 // frames the simulator received written out with their arguments.
+#include "SimSync.h"
 #include "ToolFixture.h"
 #include "printer/mdlDevPrt.h"
 
@@ -20,9 +21,10 @@ protected:
     // "setval word arg ..." for text frames, "setkey <id> <hex>" for key
     // frames, "raw <hex>" for raw ones, once `count` frames have come.
     QStringList lines(size_t count = 0) const {
-        if (count) printer.waitForFrames(count, 3000);
+        if (count) printer.waitForFrames(count, 20000);
         QStringList out;
         for (const sim::Frame& f : printer.frames()) {
+            if (f.word == kSyncWord) continue;
             if (f.kind == sim::Frame::Kind::Key) {
                 QString l =
                     QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(f.verb)).arg(f.id).arg(f.access);
@@ -39,11 +41,14 @@ protected:
         }
         return out;
     }
-    // Nothing reached the printer: no connection and no frame.
+    // Nothing reached the printer: no connection and no frame. Once no job
+    // runs, whatever was sent is in the log behind a marker (or, on a closed
+    // port, with its connection's end).
     void expectNoTraffic(int connectionsBefore = 0) const {
-        QThread::msleep(50);
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(SyncFrames(printer));
         EXPECT_EQ(printer.connectionsAccepted(), connectionsBefore);
-        EXPECT_TRUE(printer.frames().empty()) << lines().join(" | ").toStdString();
+        EXPECT_TRUE(lines().isEmpty()) << lines().join(" | ").toStdString();
     }
     QString t(const char* key) const { return ToolText(QString::fromLatin1(key)); }
 };

@@ -14,7 +14,7 @@ protected:
     }
     // The transcript once `count` frames have come (bounded).
     QStringList sent(size_t count) const {
-        printer.waitForFrames(count, 2000);
+        printer.waitForFrames(count, 20000);
         return transcript();
     }
     // "verb word value" of each frame ("raw <word>" for certificate text).

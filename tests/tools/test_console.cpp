@@ -437,7 +437,7 @@ TEST_F(DialogTest, HexPagesSendTheirBytesAndABadPieceSendsNothing) {
         ui->RE1->setPlainText(r.page);
         dlg->btnSendClick();
         ASSERT_TRUE(settled());
-        ASSERT_TRUE(printer.waitForFrames(1, 3000)) << r.page;
+        ASSERT_TRUE(printer.waitForFrames(1, 20000)) << r.page;
         EXPECT_EQ(rawFrames(), QList<QByteArray>{r.sent}) << r.page;
     }
     EXPECT_FALSE(ui->lblSendTip->isHidden());
@@ -461,7 +461,7 @@ TEST_F(DialogTest, ViewsConvertTheCurrentPage) {
     ui->RE1->setPlainText("AB");
     dlg->btnSendClick();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(rawFrames(), QList<QByteArray>{"AB"});
 }
 

@@ -138,7 +138,7 @@ TEST_F(DebugWindowTest, KeyWindowReadsAndWritesByCaption) {
     captureMessageForm();
     ui.btnSet->click();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(2, 3000));
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     EXPECT_EQ(frameTexts(), (QStringList{"setval wlan_switch 1", "do reset_printer"}));
     EXPECT_EQ(messages.value(1), "Send Cmd Finished!");
 
@@ -150,7 +150,7 @@ TEST_F(DebugWindowTest, KeyWindowReadsAndWritesByCaption) {
     captureMessageForm();
     ui.btnSet->click();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"do reset_printer"});
     EXPECT_TRUE(rec.boxes.empty());
 }
@@ -207,7 +207,7 @@ TEST_F(DebugWindowTest, WifiKeyIsMaskedOnScreenAndInEveryLog) {
     captureMessageForm();
     ui.btnSet->click();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(4, 3000));
+    ASSERT_TRUE(printer.waitForFrames(4, 20000));
     EXPECT_EQ(printer.text("wlan_key"), "NewSecret7");
 
     TestMainLog("wlan_key answer " + QString::fromLatin1(key) + " and NewSecret7");
@@ -235,7 +235,7 @@ TEST_F(DebugWindowTest, StrKeySetAsksWordAndValueAndCancelSendsNothing) {
     captureMessageForm();
     gTestMainForm->mitemCmd_StrKey_SetClick();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"setval wlan_ssid Lab"});
     EXPECT_EQ(messages, QStringList{"Send Cmd Finished!"});
 
@@ -253,7 +253,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     EnsureTestMainForm();
     gTestMainForm->btnTmp_DelCurClick();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(printer.waitForFrames(1, 3000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(frameTexts(), QStringList{"do delete labels 10080T.prn"});
     EXPECT_FALSE(printer.file("labels", "10080T.prn").has_value());
     EXPECT_EQ(pauses, std::vector<int>{1000});
@@ -263,7 +263,7 @@ TEST_F(DebugWindowTest, TemplateDeleteAndDropReadTheirAnswersAway) {
     ASSERT_TRUE(settled());
     QElapsedTimer t; // the simulator may take the connection after the port call returned
     t.start();
-    while (printer.connectionsAccepted() < 2 && t.elapsed() < 2000)
+    while (printer.connectionsAccepted() < 2 && t.elapsed() < 20000)
         QThread::msleep(5);
     EXPECT_EQ(printer.connectionsAccepted(), 2);
     EXPECT_TRUE(rec.boxes.empty());

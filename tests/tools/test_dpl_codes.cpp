@@ -191,7 +191,7 @@ TEST_F(DplTest, HiddenButtonsWriteTheSetAndInsertTheirCharacters) {
         printer.clearFrames();
         buttons.SetConrolCode(r.button);
         ASSERT_TRUE(settled());
-        printer.waitForFrames(size_t(r.words.size()), 2000);
+        printer.waitForFrames(size_t(r.words.size()), 20000);
         EXPECT_EQ(words(), r.words);
         gNotFactory = 1;
     }

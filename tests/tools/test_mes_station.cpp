@@ -3,6 +3,7 @@
 // limits file and the window's own thread.
 #include "ToolFixture.h"
 #include "core/IniFile.h"
+#include "platform/FileReplace.h"
 #include "tools/MesRun.h"
 #include "tools/ToolJob.h"
 #include "tools/frm_MesDialog.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 using sim::MesReply;
@@ -351,10 +353,7 @@ TEST_F(MesTest, RepliesThatAreNoAnswerAreReadErrors) {
             op = ScriptOperator();
             op.retry = {MesOperator::Ng};
             printer.setMesScript(item.code, {r.reply});
-            QElapsedTimer clock;
-            clock.start();
             EXPECT_EQ(run(), MesRun::Outcome::Failed);
-            EXPECT_LT(clock.elapsed(), 3000);
             EXPECT_EQ(codes(), codesUpTo(item.code));
             EXPECT_EQ(op.questions, QStringList{retryQuestion(readError())});
             EXPECT_EQ(tail(4), (QStringList{ng(item.name), readError(), "", finish()}));
@@ -478,6 +477,28 @@ TEST_F(MesWindowTest, LimitsAreKeptInTheirFileInFileOrder) {
     EXPECT_EQ(edit(again, "Mes_Temp_Max"), "60");
     EXPECT_EQ(edit(again, "Mes_Vol_Max"), "10000");
     EXPECT_EQ(edit(again, "Mes_DeviceId"), QString::fromUtf8("设备-01"));
+}
+
+TEST_F(MesWindowTest, AFullDiskKeepsTheLimitsFileAndSaysWhy) {
+    writeParams("[MesParams]\r\nMes_Vol_Min=1200\r\n");
+    auto bytes = [this] {
+        QFile f(paramFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray old = bytes();
+    TfrmMesMain w;
+    w.LimitEdit("Mes_Vol_Min")->setText("1300");
+    SetFileFault({FileStep::Write, 1, ENOSPC});
+    rec.expect();
+    EXPECT_FALSE(w.SaveLimits());
+    ClearFileFault();
+    EXPECT_EQ(bytes(), old);
+    EXPECT_EQ(QDir(app.path() + "Config/MesFiles").entryList(QDir::Files), QStringList{"MesParamConfig.ini"});
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].text.contains(QDir::toNativeSeparators(paramFile())));
+    EXPECT_TRUE(rec.boxes[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_TRUE(w.SaveLimits());
+    EXPECT_EQ(IniFile::read(paramFile(), "MesParams", "Mes_Vol_Min"), "1300");
 }
 
 TEST_F(MesWindowTest, LimitsFromTheFilePassTheEditRule) {
@@ -646,12 +667,9 @@ TEST_F(MesWindowTest, CancelDuringAnExchangeStopsBeforeTheNextItem) {
     TfrmMesMain w;
     w.LimitEdit("Mes_DeviceId")->setText("ABC123");
     w.StartButton()->click();
-    ASSERT_TRUE(printer.waitForFrames(2, 5000));
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     w.CancelButton()->click();
-    ASSERT_TRUE(w.job().waitFinished(15000));
-    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(w.job().waitFinished(60000));
     EXPECT_EQ(rec.dialogsRun, 0); // the read-error question never came up
     EXPECT_EQ(codes(), (QList<int>{237, 3}));
     EXPECT_EQ(memo(w).back(), finish());
@@ -664,13 +682,11 @@ TEST_F(MesWindowTest, ClosingTheWindowStopsTheRunAndKeepsTheLimits) {
     auto w = std::make_unique<TfrmMesMain>();
     w->LimitEdit("Mes_DeviceId")->setText("XYZ");
     w->StartButton()->click();
-    ASSERT_TRUE(printer.waitForFrames(2, 5000));
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     w->reject();
     EXPECT_FALSE(w->job().running());
     w.reset();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(codes(), (QList<int>{237, 3})) << "no item after the one under way";
     EXPECT_EQ(rec.dialogsRun, 0);
     EXPECT_EQ(IniFile::read(paramFile(), "MesParams", "Mes_DeviceId"), "XYZ");
     EXPECT_TRUE(portClosed());

@@ -337,8 +337,9 @@ TEST_F(DisplayLangGen1, SetWritesTheKeySavesAndRestartsUnlockingOnlyInTheFactory
         dlg.btnSetClick();
         ASSERT_TRUE(settled());
         EXPECT_EQ(rec.boxes.size(), 1u);
-        QThread::msleep(50);
-        EXPECT_TRUE(printer.frames().empty());
+        ASSERT_TRUE(SyncFrames(printer));
+        EXPECT_TRUE(lines().isEmpty()) << lines().join(" | ").toStdString();
+        printer.clearFrames();
 
         list->setCurrentIndex(1);
         rec.boxes.clear();

@@ -179,7 +179,7 @@ protected:
         ASSERT_TRUE(SpinUntil([&] { return !page->busy(); }));
     }
     QStringList sent(int count) {
-        printer.waitForFrames(size_t(count), 2000);
+        printer.waitForFrames(size_t(count), 20000);
         return words();
     }
     static QString model(const std::function<bool(const QString&)>& fits) {
@@ -383,7 +383,7 @@ TEST_F(TestPageSim, LabelTestsSendEveryFileRawInNameOrder) {
     app.write("L105mm x 100mm/b.prn", "^XA^FDsecond^XZ\r\n");
     app.write("L105mm x 100mm/a.prn", "^XA^FDfirst^XZ\r\n");
     click("btnLabelTest2");
-    ASSERT_TRUE(printer.waitForFrames(2, 2000));
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
     const std::vector<sim::Frame> f = printer.frames();
     EXPECT_EQ(f[0].bytes, "^XA^FDfirst^XZ");
     EXPECT_EQ(f[1].bytes, "^XA^FDsecond^XZ");

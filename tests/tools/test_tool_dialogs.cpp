@@ -29,7 +29,7 @@ protected:
         shareDevicePort();
     }
     QStringList sent(int count) {
-        printer.waitForFrames(size_t(count), 2000);
+        printer.waitForFrames(size_t(count), 20000);
         return words();
     }
     QByteArray arg(int frame) const { return printer.frames().at(size_t(frame)).args.value(0); }
@@ -197,10 +197,9 @@ TEST_F(Dialogs, CodePageBatchEndsWhenTheLineGoes) {
     printer.setRefuseConnections(true);
     ASSERT_TRUE(pump([&] { return !rec.boxes.empty() && !dlg.timeRead->isActive(); }));
     ASSERT_TRUE(pump([&] { return !dlg.timeRead->isActive(); }));
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents();
+    // Whatever was queued before the stop is handled: nothing starts the timer again.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(dlg.timeRead->isActive());
     EXPECT_LT(dlg.steps(), 4);
     bool reported = false;

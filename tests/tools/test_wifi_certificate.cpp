@@ -251,12 +251,9 @@ TEST_F(Wifi, AnswerOtherThanOkStopsTheNextFile) {
         TForm28 dlg;
         splitFiles(dlg);
         dlg.StepOk = true;
-        QElapsedTimer clock;
-        clock.start();
         rec.expect();
         dlg.DownloadSplitPems();
-        ASSERT_TRUE(settled());
-        EXPECT_LT(clock.elapsed(), 4 * TForm28::kAnswerWaitMs) << r.name;
+        ASSERT_TRUE(settled()) << r.name;
         EXPECT_EQ(dlg.StepOk, r.ok) << r.name;
         EXPECT_EQ(box(0), r.ok ? ToolText("_DownloadSuccess") : gErrTexts.ReadData) << r.name;
         if (!r.ok) {

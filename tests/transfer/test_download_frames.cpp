@@ -26,8 +26,8 @@ namespace {
 
 TransferTiming fastTiming() {
     TransferTiming t = FastFirmwareTiming();
-    t.blockReadIntervalMs = 20;
-    t.startReadIntervalMs = 20;
+    t.blockReadIntervalMs = 400; // a window that ends at the answer
+    t.startReadIntervalMs = 1000;
     t.finishWaitMs = 20;
     return t;
 }

@@ -6,6 +6,7 @@
 #include "TransferPageForms.h"
 #include "tools/ToolFixture.h"
 
+#include "EventWait.h"
 #include "app/DplControlCodes.h"
 #include "app/PictureConvert.h"
 #include "app/ProtocolGeneration.h"
@@ -326,7 +327,7 @@ TEST_F(DownloadPagesTest, FailuresEndWithTheirMessageAClosedPortAndAnIdleButton)
 }
 
 TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
-    pages->Timing.finishWaitMs = 4000; // the transfer stays running after its last block
+    pages->Timing.finishWaitMs = 600000; // the transfer stays running after its last block
     pdf.txtFilePath_PDF->setText(file("doc.pdf", pattern(1500)));
     rfid.txtFilePath_RFID->setText(file("r.bin", pattern(1500)));
     pdf.btnDLPDF->click();
@@ -348,10 +349,10 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(lastBox(), t("Lang_Tool_PortBusy"));
 
-    QElapsedTimer clock;
-    clock.start();
-    pdf.btnDLPDF->click(); // its own button cancels
-    EXPECT_LT(clock.elapsed(), 1500);
+    {
+        Watchdog dog("the cancel click", 60000);
+        pdf.btnDLPDF->click(); // its own button cancels
+    }
     EXPECT_FALSE(pages->Running());
     EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownload"));
     EXPECT_TRUE(pdf.proDLPDF->isHidden());

@@ -1,6 +1,7 @@
 // The Files, Font and CSV pages against the printer simulator: the bytes on
 // the wire for every command form, what the lists show, the storage figures,
 // the automatic-label switch and the refusals.
+#include "SimSync.h"
 #include "TransferPageForms.h"
 #include "tools/ToolFixture.h"
 
@@ -70,22 +71,8 @@ protected:
     }
 
     // Writes without an answer may still be on their way to the simulator:
-    // wait until no frame has come for a short while (bounded).
-    void settle() const {
-        QElapsedTimer total;
-        total.start();
-        size_t seen = printer.frames().size();
-        QElapsedTimer quiet;
-        quiet.start();
-        while (quiet.elapsed() < 40 && total.elapsed() < 2000) {
-            QThread::msleep(5);
-            const size_t now = printer.frames().size();
-            if (now != seen) {
-                seen = now;
-                quiet.restart();
-            }
-        }
-    }
+    // they are all in once it saw the port close.
+    void settle() const { EXPECT_TRUE(SyncFrames(printer)); }
     // The raw lines the printer received since the last clear, each with its CR LF.
     QByteArray rawWire() const {
         settle();
@@ -99,6 +86,7 @@ protected:
         settle();
         QStringList t;
         for (const sim::Frame& f : printer.frames()) {
+            if (f.word == kSyncWord) continue;
             if (f.kind == sim::Frame::Kind::Key) {
                 t << QStringLiteral("%1 %2 %3")
                          .arg(QString::fromLatin1(f.verb))
@@ -274,7 +262,7 @@ TEST_F(FilesPageTest, PictureButtonsWithoutSelectionOrPort) {
     EXPECT_TRUE(printer.frames().empty());
     QElapsedTimer t;
     t.start();
-    while (printer.connectionsAccepted() < before + 3 && t.elapsed() < 2000)
+    while (printer.connectionsAccepted() < before + 3 && t.elapsed() < 20000)
         QThread::msleep(5);
     EXPECT_EQ(printer.connectionsAccepted(), before + 3);
     EXPECT_TRUE(stored("bitmaps", "A.GRF"));

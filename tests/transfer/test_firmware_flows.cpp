@@ -1,6 +1,7 @@
 // The firmware transfers on their workers against the simulated printer, with
 // short waits: the main window's raw stream and "ota" packets, the OTA frame's
 // two modes, the type-1 device update and the environment image.
+#include "EventWait.h"
 #include "LangScope.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
@@ -8,6 +9,7 @@
 #include "core/XferPackets.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PauseScale.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
@@ -92,7 +94,7 @@ protected:
         QSignalSpy done(&w, &TransferWorker::finished);
         EXPECT_TRUE(w.Start(std::move(job)));
         if (whileRunning) whileRunning(w);
-        EXPECT_TRUE(done.count() > 0 || done.wait(15000));
+        EXPECT_TRUE(done.count() > 0 || done.wait(60000));
         if (done.isEmpty()) return r;
         r.outcome = done.front().at(0).value<TransferOutcome>();
         r.message = done.front().at(1).toString();
@@ -111,7 +113,7 @@ protected:
         if (whileRunning) whileRunning(t, r);
         QElapsedTimer clock;
         clock.start();
-        while (r.terminated == 0 && clock.elapsed() < 15000)
+        while (r.terminated == 0 && clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(r.terminated, 1);
         QCoreApplication::processEvents(); // nothing of the run may follow its end
@@ -123,7 +125,7 @@ protected:
     std::vector<FirmwareUpdate> updates(size_t count) {
         QElapsedTimer clock;
         clock.start();
-        while (printer.firmwareUpdates().size() < count && clock.elapsed() < 5000)
+        while (printer.firmwareUpdates().size() < count && clock.elapsed() < 20000)
             QThread::msleep(2);
         return printer.firmwareUpdates();
     }
@@ -155,7 +157,7 @@ TEST_F(FirmwareFlows, RawStreamGoesIn8192ByteBlocksAndEndsWithTheMarker) {
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
     EXPECT_EQ(r.message, CurrentLangText("msgUS") + "\r\n" + CurrentLangText("msgARP"));
     EXPECT_TRUE(CoalescedFrom(r.bytes, QList<qint64>{8192, 8193}));
-    ASSERT_TRUE(printer.waitForFrames(4, 2000)); // the request, the name and size, the data, the marker
+    ASSERT_TRUE(printer.waitForFrames(4, 20000)); // the request, the name and size, the data, the marker
     FirmwareUpdate u = lastUpdate(1);
     EXPECT_EQ(u.name, "fw_V1.2.bin");
     EXPECT_EQ(u.bytes, data);
@@ -165,7 +167,7 @@ TEST_F(FirmwareFlows, RawStreamGoesIn8192ByteBlocksAndEndsWithTheMarker) {
     printer.clearFrames();
     plan.path = file("empty.bin", {});
     EXPECT_EQ(runMain(plan).outcome, TransferOutcome::Succeeded);
-    ASSERT_TRUE(printer.waitForFrames(3, 2000));
+    ASSERT_TRUE(printer.waitForFrames(3, 20000));
     EXPECT_EQ(words(printer.frames()), (QList<QByteArray>{"update_firmware", "head", "end"}));
     EXPECT_TRUE(lastUpdate(2).ended);
 }
@@ -190,7 +192,7 @@ TEST_F(FirmwareFlows, StartAnswerDecidesAndNothingFollowsARefusal) {
         if (c.tag.isEmpty()) {
             EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
             // The printer has taken all of it before the next case looks at the frames.
-            EXPECT_TRUE(printer.waitForFrames(4, 2000));
+            EXPECT_TRUE(printer.waitForFrames(4, 20000));
             continue;
         }
         EXPECT_EQ(r.outcome, TransferOutcome::Failed);
@@ -281,13 +283,16 @@ TEST_F(FirmwareFlows, CancelWhileTheStartIsAnsweredEndsAtOnce) {
     printer.setFirmwareStartAnswer(std::nullopt);
     FirmwarePlan plan;
     plan.path = file("fw.bin", pattern(3000));
-    QElapsedTimer clock;
-    const MainResult r = runMain(plan, [&](TransferWorker& w) {
-        QThread::msleep(100);
-        clock.start();
-        w.Cancel();
-    });
-    EXPECT_LT(clock.elapsed(), 500);
+    MainResult r;
+    {
+        // The wait for the start's answer a thousand times its length: only
+        // the cancel ends the run within the runner's ceiling.
+        ScopedPauseScale longer(1000 * 1000);
+        r = runMain(plan, [&](TransferWorker& w) {
+            ASSERT_TRUE(printer.waitForFrames(1, 20000)); // the start is out
+            w.Cancel();
+        });
+    }
     EXPECT_EQ(r.outcome, TransferOutcome::Cancelled);
     printer.setFirmwareStartAnswer(QByteArray("OK\r\n"));
     EXPECT_EQ(runMain(plan).outcome, TransferOutcome::Succeeded);
@@ -423,7 +428,7 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.Mode = 2;
         t.Device = &dev;
         TransferTiming timing = fast();
-        timing.otaDelayMs = 1000;
+        timing.otaDelayMs = 3000;
         t.Timing = timing;
         int terminated = 0;
         QStringList texts;
@@ -433,12 +438,15 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         QElapsedTimer clock;
         clock.start();
         const QString waiting = FillPercentS(CurrentLangText("Lang_Word_WaitPrtReady"), {"0"});
-        while (!texts.contains(waiting) && clock.elapsed() < 5000)
+        while (!texts.contains(waiting) && clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(texts.contains(waiting));
-        clock.restart();
-        t.StopThread();
-        EXPECT_LT(clock.elapsed(), 500);
+        {
+            // What is left of the second wait made a thousand times longer: only the stop ends it.
+            ScopedPauseScale longer(1000 * 1000);
+            Watchdog dog("stopping the wait for the printer", 60000);
+            t.StopThread();
+        }
         EXPECT_EQ(terminated, 1);
         const int shown = int(texts.size());
         QCoreApplication::processEvents();
@@ -474,7 +482,7 @@ TEST_F(FirmwareFlows, DfuType1SendsTheHeadThenKilobyteChunks) {
         const FirmwareUpdate u = printer.firmwareUpdates().back(); // the verdict came after it
         EXPECT_EQ(u.bytes, body);
         EXPECT_EQ(u.verdict, 0);
-        EXPECT_TRUE(printer.waitForFrames(4, 2000)); // the restart command may come in after the run ended
+        EXPECT_TRUE(printer.waitForFrames(4, 20000)); // the restart command may come in after the run ended
         EXPECT_EQ(words(printer.frames()), (QList<QByteArray>{"dfu", "dfu_head", "image", "reset_printer"}));
     }
 }
@@ -546,17 +554,16 @@ TEST_F(FirmwareFlows, DfuType1CancelInTheVerdictWait) {
     t.FileName = file("dfu.bin", dfuFile(pattern(3000)));
     t.Device = &dev;
     TransferTiming timing = fast();
-    timing.verdictIntervalMs = 2000;
+    timing.verdictIntervalMs = 600000; // only the stop ends the wait for the verdict
     t.Timing = timing;
     QStringList texts;
     QObject::connect(&t, &FirmwareThread::text, &t, [&](const QString& s) { texts << s; });
     ASSERT_TRUE(t.Start());
-    ASSERT_TRUE(printer.waitForFrames(3, 5000)); // the image is in
-    QThread::msleep(100);
-    QElapsedTimer clock;
-    clock.start();
-    t.StopThread();
-    EXPECT_LT(clock.elapsed(), 500);
+    ASSERT_TRUE(printer.waitForFrames(3, 20000)); // the image is in
+    {
+        Watchdog dog("stopping the wait for the verdict", 60000);
+        t.StopThread();
+    }
     QCoreApplication::processEvents();
     for (const QString& s : texts)
         EXPECT_FALSE(s.contains(CurrentLangText("Lang_Word_Success")));

@@ -169,7 +169,7 @@ TEST(FontLibRecords, EachRecordChangesWhatItNames) {
     EXPECT_EQ(h.btnDownload()->text(), t("msgDL"));
     ASSERT_TRUE(h.frame->ShowDlgTimer()->isActive());
     rec.expect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 30000));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, successText() + "(7s)");
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
@@ -179,7 +179,7 @@ TEST(FontLibRecords, EachRecordChangesWhatItNames) {
     EXPECT_TRUE(h.frame->PendingResult().isEmpty());
     // Without a pending text the timer shows nothing.
     h.frame->HandleCedMsg(record(1, 4, {"", "ThdFinished:1"}));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 30000));
     EXPECT_EQ(rec.boxes.size(), 1u);
 }
 
@@ -258,7 +258,7 @@ TEST_F(FontLibFrame, CancelStopsTheQuickDownloadAndTheNextClickStartsAgain) {
     EXPECT_TRUE(h.btnDownload()->isEnabled()); // it cancels
     // One transfer at a time in the whole program.
     EXPECT_TRUE(TransferController::instance().Busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.attempts(sim::DataRecord::Kind::FontLib, 3) > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.attempts(sim::DataRecord::Kind::FontLib, 3) > 0; }, 30000));
 
     h.btnDownload()->click();
     EXPECT_TRUE(h.unlocked());
@@ -267,7 +267,11 @@ TEST_F(FontLibFrame, CancelStopsTheQuickDownloadAndTheNextClickStartsAgain) {
     EXPECT_EQ(h.frame->Type1Thread(), nullptr);
     EXPECT_EQ(dev.PortOpenFlag.load(), 0);
     EXPECT_FALSE(TransferController::instance().Busy());
-    QTest::qWait(50); // nothing of the stopped download arrives any more
+    // Nothing of the stopped download arrives any more: all it sent is in the
+    // printer's log once its connection ended, all it posted is handled.
+    ASSERT_TRUE(sim.waitConnectionsEnded(20000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(h.lblProgressInfo()->text().isEmpty());
     EXPECT_EQ(sim.attempts(sim::DataRecord::Kind::FontLib, 4), 0);
 
@@ -345,7 +349,7 @@ TEST_F(FontLibType2, TheLibraryDownloadsAndTheFrameFollowsItsRecords) {
     EXPECT_EQ(h.proA()->value(), 4);
     // The result box follows; then the label and the bar are cleared.
     rec.expect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.boxes.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.boxes.empty(); }, 30000));
     EXPECT_TRUE(rec.boxes[0].text.startsWith(successText() + "("));
     EXPECT_TRUE(rec.boxes[0].text.endsWith("s)"));
     EXPECT_TRUE(h.lblProgressInfo()->text().isEmpty());

@@ -1,6 +1,7 @@
 // The font-library quick download on its worker against the simulated printer:
 // packets and their padding, answers that are wrong, late or missing, a
 // printer that refuses, and what the frame is told on the way.
+#include "EventWait.h"
 #include "FontLibFixture.h"
 #include "TransferFixtures.h"
 #include "transfer/uDownFontLibType1Thread.h"
@@ -233,14 +234,14 @@ TEST_F(QuickDownload, TerminateEndsItWithinAWait) {
     QObject::connect(&t, &TDownFontLibType1Thread::Terminated, &t, [&] { done = true; });
     t.FileName = file("font.bin", RandomBytes(10 * 4096));
     t.Device = &dev;
-    t.Timing.pollStepMs = 2000; // long polls: the stop must cut them
+    t.Timing.pollStepMs = 600000; // polls of ten minutes: only the stop can cut them
     t.Resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.attempts(sim::DataRecord::Kind::FontLib, 2) > 0; }, 10000));
-    QElapsedTimer clock;
-    clock.start();
-    t.Terminate();
-    t.WaitFor();
-    EXPECT_LT(clock.elapsed(), 1500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.attempts(sim::DataRecord::Kind::FontLib, 2) > 0; }, 30000));
+    {
+        Watchdog dog("terminating the download", 60000);
+        t.Terminate();
+        t.WaitFor();
+    }
     EXPECT_FALSE(t.Succeeded());
     EXPECT_EQ(dev.PortOpenFlag.load(), 0);
     EXPECT_EQ(sim.attempts(sim::DataRecord::Kind::FontLib, 3), 0);

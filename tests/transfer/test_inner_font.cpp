@@ -1,7 +1,9 @@
 // The inner-font panel: "font_download" packets of the printer's packet size,
 // the progress in KB, the restart that makes the printer keep the library, and
 // failures and cancel that leave no restart behind.
+#include "EventWait.h"
 #include "FontLibFixture.h"
+#include "printer/PauseScale.h"
 #include "transfer/InnerFontPanel.h"
 
 #include <QFileDialog>
@@ -177,23 +179,28 @@ TEST_F(InnerFont, FailuresAndCancelSendNoRestart) {
         const size_t commitsBefore = sim.commits().size();
         sim.pushTransferFault(XferFault::silentAck(2));
         Panel p;
-        p.panel.Timing.innerFontReadGroups = 100; // a patient printer: the cancel ends the wait
+        // A patient printer with waits a hundred times their length: only the cancel ends the wait.
+        p.panel.Timing.innerFontReadGroups = 100;
+        ScopedPauseScale longer(100 * 1000);
         p.txtFileName1->setText(file("inner.bin", RandomBytes(10 * 1024)));
         p.Button47->click();
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return packets().size() >= 3 && packets().back().index == 2; }, 10000));
-        QElapsedTimer clock;
-        clock.start();
-        p.Button47->click();
-        EXPECT_LT(clock.elapsed(), 1500);
+            QTest::qWaitFor([&] { return packets().size() >= 3 && packets().back().index == 2; }, 30000));
+        {
+            Watchdog dog("the cancel click", 60000);
+            p.Button47->click();
+        }
         EXPECT_FALSE(p.panel.Sending());
         EXPECT_EQ(p.Button47->text(), FontLibLanguage::text("FormDownloadFont_btnDownload"));
-        QTest::qWait(50);
+        // All the stopped job sent is in the printer's log, all it posted handled.
+        ASSERT_TRUE(sim.waitConnectionsEnded(20000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(rec.boxes.empty());
         EXPECT_FALSE(restarted());
         EXPECT_EQ(packets().back().index, 2u);
         // The printer drops what it got without the restart.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.commits().size() > commitsBefore; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.commits().size() > commitsBefore; }, 30000));
         EXPECT_FALSE(sim.commits().back().complete);
         EXPECT_FALSE(sim.file("font_download", "").has_value());
     }

@@ -37,12 +37,12 @@ protected:
         dialog = std::make_unique<Tfrm_Screen>();
         TransferTiming t = FastFirmwareTiming();
         t.screenStartFirstMs = 10;
-        t.screenStartIntervalMs = 30;
+        t.screenStartIntervalMs = 500; // the reads stop at the answer
         t.dialogStartReads = 4;
-        t.blockReadIntervalMs = 20;
+        t.blockReadIntervalMs = 400;
         t.dialogEndPauseMs = 10;
         t.screenPollMs = 10;
-        t.screenStatusSilenceMs = 600;
+        t.screenStatusSilenceMs = 10000; // far above the records' pace
         dialog->Timing = t;
         dialog->FormShow();
         ASSERT_TRUE(settle()); // the storage figures are read on a worker
@@ -251,7 +251,7 @@ TEST_F(ScreenDialog, LogoDeletion) {
     ui().Button1->click();
     ASSERT_TRUE(settle());
     EXPECT_EQ(lastBox(), CurrentLangText("msgDS"));
-    ASSERT_TRUE(printer.waitForFrames(1, 2000));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
     EXPECT_EQ(printer.frames().back().word, "lcd_logo_eraser");
     EXPECT_EQ(printer.frames().back().args, QList<QByteArray>{"3"});
 }

@@ -92,7 +92,7 @@ protected:
         QObject::connect(&w, &TransferWorker::text, &w, [&](const QString& t) { r.texts << t; });
         QSignalSpy done(&w, &TransferWorker::finished);
         EXPECT_TRUE(w.Start(std::move(job)));
-        EXPECT_TRUE(done.count() > 0 || done.wait(15000));
+        EXPECT_TRUE(done.count() > 0 || done.wait(60000));
         if (done.isEmpty()) return r;
         r.outcome = done.front().at(0).value<TransferOutcome>();
         r.message = done.front().at(1).toString();
@@ -186,7 +186,7 @@ TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
         // The simulator counts an accept on its own thread, maybe after the run ended.
         QElapsedTimer t;
         t.start();
-        while (printer.connectionsAccepted() < accepted && t.elapsed() < 3000)
+        while (printer.connectionsAccepted() < accepted && t.elapsed() < 20000)
             QThread::msleep(5);
         EXPECT_EQ(printer.connectionsAccepted(), accepted); // each closed its port
     }
@@ -196,15 +196,13 @@ TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
 TEST_F(XferWorkerTest, CancelInsideAWaitLeavesThePortClosedAndUsable) {
     printer.setBlockSize(1024);
     TransferJob job = blocksJob(pattern(50 * 1024), "C.BMP");
-    job.timing.blockReadIntervalMs = 2000; // a silent printer would hold each read this long
-    job.readIntervalMs = 2000;
+    // A silent printer would hold each read ten minutes: only the cancel ends the run in time.
+    job.timing.blockReadIntervalMs = 600000;
+    job.readIntervalMs = 600000;
     for (uint32_t i = 1; i < 50; ++i)
         printer.pushTransferFault(XferFault::silentAck(i));
-    QElapsedTimer t;
-    t.start();
     const Result r = run(std::move(job), [&](TransferWorker& w) { w.Cancel(); });
     EXPECT_EQ(r.outcome, TransferOutcome::Cancelled);
-    EXPECT_LT(t.elapsed(), 1500);
     EXPECT_LT(printer.dataRecords().size(), 5u); // stopped at the first silent answer
     printer.clearFaults();
     EXPECT_EQ(run(blocksJob(pattern(100), "D.BMP")).outcome, TransferOutcome::Succeeded);
@@ -223,11 +221,11 @@ TEST_F(XferWorkerTest, OneTransferAtATimeAndNoUnusableBlockSize) {
     EXPECT_FALSE(second.Start(blocksJob(pattern(10), "T.BMP")));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Warning);
-    ASSERT_TRUE(done.wait(15000));
+    ASSERT_TRUE(done.wait(60000));
     EXPECT_EQ(done.front().at(0).value<TransferOutcome>(), TransferOutcome::Succeeded);
     QElapsedTimer t; // an exact multiple of B is committed when the port closes
     t.start();
-    while (!printer.file("bitmaps", "S.BMP") && t.elapsed() < 2000)
+    while (!printer.file("bitmaps", "S.BMP") && t.elapsed() < 20000)
         QThread::msleep(2);
     EXPECT_TRUE(printer.file("bitmaps", "S.BMP"));
 

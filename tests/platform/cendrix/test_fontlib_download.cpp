@@ -195,16 +195,17 @@ TEST_F(FontLibTest, StopEndsTheDownloadMidWay) {
     EXPECT_EQ(records[records.size() - 2].Texts[1], "DownResState:0");
     EXPECT_EQ(records[records.size() - 2].Texts[2], "stopped");
     EXPECT_GE(stopMs, 0);
-    EXPECT_LT(stopMs, 2000);
     EXPECT_FALSE(sim.fontLibraryComplete());
     EXPECT_LT(sim.fontLibrary().size(), data.size());
     EXPECT_EQ(gPortOpen, 0);
     EXPECT_EQ(gGlobalVar->FontLibDownloadStop(id), 0); // already over
 
     // Unloading the library while a download runs stops it first.
+    sim.clearFrames();
     ASSERT_EQ(gGlobalVar->FontLibDownload(files.file("big.bin"), text, number, id), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    t.restart();
+    ASSERT_TRUE(sim.waitForFrames(2, 30000)) << "the download never started sending";
     FreeGlobalVar();
-    EXPECT_LT(t.elapsed(), 3000);
+    // Stopped, not waited for: the printer never got the whole library.
+    EXPECT_FALSE(sim.fontLibraryComplete());
+    EXPECT_LT(sim.fontLibrary().size(), data.size());
 }

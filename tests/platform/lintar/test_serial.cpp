@@ -13,11 +13,26 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// Waits until the tty's input queue holds `count` bytes, without taking any:
+// a second descriptor of the same tty only counts them.
+bool waitQueued(const QString& tty, int count, int boundMs = 20000) {
+    const int fd = ::open(tty.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    QElapsedTimer t;
+    t.start();
+    int queued = 0;
+    while (::ioctl(fd, FIONREAD, &queued) == 0 && queued < count && t.elapsed() < boundMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::close(fd);
+    return queued >= count;
+}
 
 class SerialPair : public ::testing::Test {
 protected:
@@ -28,7 +43,7 @@ protected:
         socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
         QElapsedTimer t;
         t.start();
-        while (!(QFileInfo::exists(a) && QFileInfo::exists(b)) && t.elapsed() < 5000)
+        while (!(QFileInfo::exists(a) && QFileInfo::exists(b)) && t.elapsed() < 20000)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b)) << "socat did not make the pty pair";
         SetAppFolderOverride(dir.path());
@@ -69,7 +84,7 @@ TEST_F(SerialPair, RoundTripAtEveryLineSetting) {
         QByteArray atFar;
         QElapsedTimer t;
         t.start();
-        while (atFar.size() < msg.size() && t.elapsed() < 2000) {
+        while (atFar.size() < msg.size() && t.elapsed() < 20000) {
             pollfd p{far, POLLIN, 0};
             if (::poll(&p, 1, 50) > 0) {
                 char buf[64];
@@ -84,7 +99,7 @@ TEST_F(SerialPair, RoundTripAtEveryLineSetting) {
 
         QByteArray back;
         t.restart();
-        while (back.size() < answer.size() && t.elapsed() < 2000) {
+        while (back.size() < answer.size() && t.elapsed() < 20000) {
             uint8_t buf[64];
             int got = 0;
             ASSERT_EQ(ReadData(h, buf, sizeof buf, got), LT_OK);
@@ -110,18 +125,18 @@ TEST_F(SerialPair, AnswerPauseLosesNothingAndDiscardFlushes) {
         ASSERT_EQ(::write(far, bytes.data(), size_t(bytes.size())), bytes.size());
     };
 
-    // "ab" now, "c" and the NUL 20 ms later: the pause waits for the NUL.
+    // "ab" now, "c" and the NUL 20 ms later: the pause, a minute at most,
+    // waits for the NUL and ends with it.
+    QElapsedTimer t;
+    t.start();
     farSends("ab");
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         farSends(QByteArray("c\0", 2));
     });
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(WaitAnswer(h, 500, AnswerEnd::nulMark()), LT_OK);
+    EXPECT_EQ(WaitAnswer(h, 60000, AnswerEnd::nulMark()), LT_OK);
     later.join();
-    EXPECT_GE(t.elapsed(), 15);
-    EXPECT_LT(t.elapsed(), 400);
+    EXPECT_GE(t.elapsed(), 20); // not before the NUL was sent
     // Read in small pieces: nothing looked at is lost.
     QByteArray back;
     for (int i = 0; i < 4; ++i) {
@@ -146,7 +161,7 @@ TEST_F(SerialPair, AnswerPauseLosesNothingAndDiscardFlushes) {
     farSends("stale");
     EXPECT_EQ(WaitAnswer(h, 200, AnswerEnd::byteCount(5)), LT_OK);
     farSends("more");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(waitQueued(a, 4)) << "\"more\" never reached the port";
     EXPECT_EQ(DiscardInput(h), LT_OK);
     ASSERT_EQ(ReadData(h, buf, sizeof buf, got), LT_OK);
     EXPECT_EQ(got, 0);
@@ -161,7 +176,7 @@ TEST_F(SerialPair, LostDeviceIsAnErrorNotAHang) {
     QElapsedTimer t;
     t.start();
     int r = LT_OK;
-    while (r == LT_OK && t.elapsed() < 2000) {
+    while (r == LT_OK && t.elapsed() < 20000) {
         uint8_t buf[16];
         int got = 0;
         r = ReadData(h, buf, sizeof buf, got);
