@@ -8,6 +8,7 @@
 // two processes may write one file. UTF-8 (BOM optional) and UTF-16 with
 // BOM are read; UTF-8 is written. QSettings is deliberately not used: it
 // reorders, escapes and splits comma texts.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -63,9 +64,16 @@ private:
     int findSection(const QString& section) const;          // index of header line, -1
     int findKey(int sectionLine, const QString& key) const; // index of the pair line, -1
     int sectionEnd(int sectionLine) const;                  // index after the last line of the section
+    void reindex();                                         // after every change of m_lines
     bool save();
 
     QString m_path;
     std::vector<Line> m_lines;
     bool m_bom = false;
+    // Look-ups by folded name: the first section of a name, and per section
+    // line the first pair of a key. Built whole on every change, so a parsed
+    // file shared between threads is only ever read.
+    QHash<QString, int> m_sectionAt;
+    QHash<QString, int> m_pairAt; // "<section line>/<folded key>"
+    std::vector<int> m_sectionEnd; // per line: index after the last line of its section
 };
