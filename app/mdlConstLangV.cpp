@@ -521,8 +521,11 @@ void TConstLangV::LoadTexts() {
     // A reload replaces the whole table: nothing of the former language stays.
     m_texts.clear();
     LoadMessageTitles();
+    // One snapshot of the language's file for the whole table, not a file check per key.
+    const IniFile current(ResolveLanguageFile(LangIniName, CurrentLangId));
+    auto currentText = [&](const QString& key) { return current.readString(CurrentLangId, key); };
     for (const QString& key : FileTextKeys()) {
-        QString text = ReadCurrentText(key);
+        QString text = currentText(key);
         if (key == QLatin1String("Lang_Word_Space"))
             text.remove('1');
         else if (key == QLatin1String("btnT_Fonts"))
@@ -534,8 +537,8 @@ void TConstLangV::LoadTexts() {
     const bool fromLibrary = m_lib->hasReadIni();
     for (const QString& key : LibraryTextKeys())
         m_texts.insert(key,
-                       fromLibrary ? ReadLibraryText(LangIniName, CurrentLangId, key) : ReadCurrentText(key));
-    m_transferProgress = ReadCurrentText("Lang_All_00210058_11");
+                       fromLibrary ? ReadLibraryText(LangIniName, CurrentLangId, key) : currentText(key));
+    m_transferProgress = currentText(QStringLiteral("Lang_All_00210058_11"));
 }
 
 QString TConstLangV::PortTypeWord(int portType) const {

@@ -134,6 +134,8 @@ public:
     bool WriteSysPmValue(const QString& section, const QString& key, const QString& value);
     void ReadPrtInfoStore(const QString& section, const QString& key, QString& value);
     bool WritePrtInfoStore(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section in one write of the file.
+    bool WritePrtInfoStore(const QString& section, const QList<QPair<QString, QString>>& pairs);
     static void KeyLastPrt(const QString& model, QString& key) { key = model + "_LastPrt"; }
     static void KeyLastPortTypeId(const QString& model, QString& key) { key = model + "_LastPortTypeId"; }
     static void KeyLastPrtPort(const QString& model, QString& key) { key = model + "_LastPrtPort"; }

@@ -106,6 +106,17 @@ bool TQarnVar::WritePrtInfoStore(const QString& section, const QString& key, con
     return WriteValue(PrtInfoPath, section, key, value, false);
 }
 
+bool TQarnVar::WritePrtInfoStore(const QString& section, const QList<QPair<QString, QString>>& pairs) {
+    if (!EnsureFile(PrtInfoPath, false)) return false;
+    QList<QPair<QString, QString>> safe;
+    for (const auto& [key, value] : pairs)
+        safe.append({key, IniSafe(value)});
+    if (IniFile(PrtInfoPath).writeStrings(section, safe)) return true;
+    ReportUnsavedFile(PrtInfoPath, QFileInfo(PrtInfoPath).isWritable() ? QString() : QStringLiteral("read-only"),
+                      false);
+    return false;
+}
+
 // ---- per-model user settings ----
 
 QString TQarnVar::SafeFolderName(const QString& model) {

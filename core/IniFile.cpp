@@ -14,16 +14,16 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) {
-    // ASCII case-insensitive, as the profile functions compare names.
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        QChar x = a[i], y = b[i];
-        if (x == y) continue;
-        if (x.unicode() < 128 && y.unicode() < 128 && x.toLower() == y.toLower()) continue;
-        return false;
-    }
-    return true;
+// Names compare ASCII case-insensitively: folded, equal names are equal strings.
+QString folded(const QString& name) {
+    QString f = name;
+    for (QChar& c : f)
+        if (c.unicode() < 128) c = c.toLower();
+    return f;
+}
+
+QString pairKey(int sectionLine, const QString& key) {
+    return QString::number(sectionLine) + u'/' + folded(key);
 }
 
 QString unquote(QString v) {
@@ -106,6 +106,7 @@ QString IniFile::decodeText(const QByteArray& bytes, EightBit eightBit) {
 void IniFile::reload() {
     m_lines.clear();
     m_bom = false;
+    reindex();
     if (m_path.isEmpty()) return;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly)) return;
@@ -144,28 +145,39 @@ void IniFile::parse(const QString& text) {
         }
         m_lines.push_back(std::move(l));
     }
+    reindex();
+}
+
+void IniFile::reindex() {
+    m_sectionAt.clear();
+    m_pairAt.clear();
+    m_sectionEnd.assign(m_lines.size(), int(m_lines.size()));
+    int section = -1;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines[i];
+        if (l.kind == Line::Section) {
+            if (section >= 0) m_sectionEnd[size_t(section)] = int(i);
+            section = int(i);
+            const QString name = folded(l.name);
+            if (!m_sectionAt.contains(name)) m_sectionAt.insert(name, section); // the first of a name wins
+        } else if (l.kind == Line::Pair && section >= 0) {
+            const QString k = pairKey(section, l.name);
+            if (!m_pairAt.contains(k)) m_pairAt.insert(k, int(i));
+        }
+    }
 }
 
 int IniFile::findSection(const QString& section) const {
-    for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, section.trimmed())) return int(i);
-    return -1;
+    return m_sectionAt.value(folded(section.trimmed()), -1);
 }
 
 int IniFile::sectionEnd(int sectionLine) const {
-    size_t i = size_t(sectionLine) + 1;
-    while (i < m_lines.size() && m_lines[i].kind != Line::Section)
-        ++i;
-    return int(i);
+    return m_sectionEnd[size_t(sectionLine)];
 }
 
 int IniFile::findKey(int sectionLine, const QString& key) const {
     if (sectionLine < 0) return -1;
-    const int end = sectionEnd(sectionLine);
-    for (int i = sectionLine + 1; i < end; ++i)
-        if (m_lines[size_t(i)].kind == Line::Pair && sameName(m_lines[size_t(i)].name, key.trimmed()))
-            return i;
-    return -1;
+    return m_pairAt.value(pairKey(sectionLine, key.trimmed()), -1);
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
@@ -224,6 +236,7 @@ bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
     if (fresh) {
         m_lines.clear();
         m_bom = false;
+        reindex();
     } else {
         reload();
     }
@@ -253,6 +266,7 @@ void IniFile::put(const QString& section, const QString& key, const QString& val
         head.text = "[" + head.name + "]";
         m_lines.push_back(head);
         m_lines.push_back(pair);
+        reindex();
         return;
     }
     int k = findKey(s, key);
@@ -268,6 +282,7 @@ void IniFile::put(const QString& section, const QString& key, const QString& val
             --at;
         m_lines.insert(m_lines.begin() + at, pair);
     }
+    reindex();
 }
 
 bool IniFile::eraseKey(const QString& section, const QString& key) {
@@ -279,6 +294,7 @@ bool IniFile::eraseKey(const QString& section, const QString& key) {
     int k = findKey(findSection(section), key);
     if (k < 0) return true;
     m_lines.erase(m_lines.begin() + k);
+    reindex();
     return save();
 }
 

@@ -9,6 +9,7 @@
 // was (see platform/FileReplace.h). UTF-8 (BOM optional) and UTF-16 with
 // BOM are read; UTF-8 is written. QSettings is deliberately not used: it
 // reorders, escapes and splits comma texts.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -68,6 +69,7 @@ private:
     int findSection(const QString& section) const;          // index of header line, -1
     int findKey(int sectionLine, const QString& key) const; // index of the pair line, -1
     int sectionEnd(int sectionLine) const;                  // index after the last line of the section
+    void reindex();                                         // after every change of m_lines
     bool save();
     bool lockFailed(int code);
 
@@ -75,4 +77,10 @@ private:
     std::vector<Line> m_lines;
     bool m_bom = false;
     QString m_error;
+    // Look-ups by folded name: the first section of a name, and per section
+    // line the first pair of a key. Built whole on every change, so a parsed
+    // file shared between threads is only ever read.
+    QHash<QString, int> m_sectionAt;
+    QHash<QString, int> m_pairAt; // "<section line>/<folded key>"
+    std::vector<int> m_sectionEnd; // per line: index after the last line of its section
 };

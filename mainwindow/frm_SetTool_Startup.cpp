@@ -67,15 +67,17 @@ void TfrmSetTool::RefreshConnectionInfo() {
     TQarnVar* q = gQarnVar;
     if (!q || !q->DevPrt || q->DevPrt->LibReady == 0) return;
     try {
-        q->WritePrtInfoStore("PrtInfo_OpenPort", "OpenPortBeforeInfo", "Dt:" + stamp());
-        q->WritePrtInfoStore("PrtInfo_OpenPort", "OpenPortPrtPort", q->DevPrt->PortString.get());
-        q->WritePrtInfoStore("PrtInfo_OpenPort", "OpenPortRes", "UnKnown");
-        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_BeforeInfo", "Dt:" + stamp());
-        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", "UnKnown");
-        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_AfterInfo", "Dt:" + stamp());
-        // What the last exchange with the printer came to: a refused or
-        // silent port is no success.
-        q->WritePrtInfoStore("PrtInfo_PrtName", "Get_PrtName_Res", gLastPortError == 0 ? "Succ" : "Fail");
+        // One write per section: nothing talks to the printer between these
+        // entries. What the last exchange came to: a refused or silent port is no success.
+        q->WritePrtInfoStore(QStringLiteral("PrtInfo_OpenPort"),
+                             {{QStringLiteral("OpenPortBeforeInfo"), "Dt:" + stamp()},
+                              {QStringLiteral("OpenPortPrtPort"), q->DevPrt->PortString.get()},
+                              {QStringLiteral("OpenPortRes"), QStringLiteral("UnKnown")}});
+        q->WritePrtInfoStore(QStringLiteral("PrtInfo_PrtName"),
+                             {{QStringLiteral("Get_PrtName_BeforeInfo"), "Dt:" + stamp()},
+                              {QStringLiteral("Get_PrtName_Res"),
+                               gLastPortError == 0 ? QStringLiteral("Succ") : QStringLiteral("Fail")},
+                              {QStringLiteral("Get_PrtName_AfterInfo"), "Dt:" + stamp()}});
 
         // The model name is not read from the printer.
         const QString nameRead;

@@ -24,7 +24,11 @@ const QByteArray kSample = "; comment=ignored\r\n"
                            "List=a,b,,c\r\n"
                            "\r\n"
                            "[other]\r\n"
-                           "Name=Other\r\n";
+                           "Name=Other\r\n"
+                           "[main]\r\n"
+                           "Late=x\r\n"
+                           "[Gr\xC3\xB6\xC3\x9F" "e]\r\n"
+                           "\xC3\x84=1\r\n";
 
 } // namespace
 
@@ -44,9 +48,14 @@ TEST(IniFile, ReadsWithProfileSemantics) {
         {"Main", "List", "a,b,,c"},       // comma texts untouched
         {"Other", "Name", "Other"},       {"Main", "missing", ""},
         {"Missing", "Name", ""},          {"Main", "; comment", ""},
+        {"Main", "Late", ""},             // a later section of the same name is not read
+        {"Gr\u00f6\u00dfe", "\u00c4", "1"},   // names beyond ASCII as written
+        {"GR\u00d6\u00dfE", "\u00c4", ""},    // ... compare exactly
+        {"Gr\u00f6\u00dfe", "\u00e4", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ini.readString(c.section, c.key), QString(c.want)) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), QString(c.want))
+            << c.section << "/" << c.key;
     EXPECT_EQ(IniFile::read(d.file("nofile.ini"), "Main", "Name", "dflt"), "dflt");
 }
 

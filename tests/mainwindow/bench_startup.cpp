@@ -1,13 +1,21 @@
 // Start-up figures of the program (printed, not a test): time from main() to the
-// main window's first painted frame offscreen, and resident memory afterwards.
+// main window's first painted frame offscreen, resident memory afterwards, then
+// the slowest page switch, a language change there and back, and the memory once
+// every page was shown. Set LOCALAPPDATA to keep the user's own folder out of it.
+#include "mainwindow/frm_SetTool.h"
 #include "startup/uAppCreateF.h"
+#include "ui_PageSystem.h"
+#include "ui_frm_SetTool.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -70,6 +78,43 @@ int main(int argc, char** argv) {
     else
         std::printf("first frame painted:      none within 10 s\n");
     std::printf("resident memory:          %8ld KiB\n", residentKiB());
+
+    auto* window = qobject_cast<TfrmSetTool*>(main.get());
+    if (window && probe.painted) {
+        auto since = [](Clock::time_point t) {
+            return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        };
+        // Every page bar button a model shows, each switch painted before the next.
+        double slowestSwitch = 0;
+        QString slowestPage;
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            if (!b->objectName().startsWith(QLatin1String("btnT_")) || b->isHidden()) continue;
+            const Clock::time_point t = Clock::now();
+            window->TBClick(b);
+            QApplication::processEvents();
+            const double took = since(t);
+            if (took > slowestSwitch) {
+                slowestSwitch = took;
+                slowestPage = b->objectName();
+            }
+        }
+        std::printf("slowest page switch:      %8.1f ms (%s)\n", slowestSwitch, qPrintable(slowestPage));
+        std::printf("memory, every page shown: %8ld KiB\n", residentKiB());
+        // A language change to the next language and back, the slower of the two.
+        QComboBox* languages = window->uiSystem->cbbLanguageList;
+        const int home = languages->currentIndex();
+        if (languages->count() > 1) {
+            double slowest = 0;
+            for (int to : {(home + 1) % int(languages->count()), home}) {
+                const Clock::time_point t = Clock::now();
+                languages->setCurrentIndex(to);
+                window->cbbLanguageListChange();
+                QApplication::processEvents();
+                slowest = std::max(slowest, since(t));
+            }
+            std::printf("language change:          %8.1f ms\n", slowest);
+        }
+    }
 
     const Clock::time_point closing = Clock::now();
     main.reset(); // the window's clean-up runs the program-wide shut-down

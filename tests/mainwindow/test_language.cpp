@@ -7,6 +7,7 @@
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/mdlFunction.h"
@@ -190,6 +191,29 @@ TEST_F(Language, EveryControlNamedByTheRulesAndTheCaptionTableIsOnTheForms) {
     for (const QString& name : kPendingControls) {
         EXPECT_TRUE(named.contains(name)) << name.toStdString() << " is named by no rule and no caption";
         EXPECT_FALSE(applier.exists(name)) << name.toStdString() << " is on the forms: take it off the list";
+    }
+}
+
+// The passes find controls through a name index built once per pass: in every
+// edition's layout it finds what a search of the whole tree finds, in the same order.
+TEST_F(Language, NameIndexFindsWhatATreeSearchFindsInEveryEdition) {
+    start();
+    QStringList named = RuleControlNames() + CaptionTableControls();
+    named.removeDuplicates();
+    const QStringList editions = OemEditionKeys();
+    ASSERT_FALSE(editions.isEmpty());
+    for (const QString& edition : editions) {
+        SCOPED_TRACE(edition.toStdString());
+        gOemCo = edition;
+        rec.allowAll();
+        window->SetUpFromEdition();
+        ASSERT_TRUE(settled());
+        ControlApplier applier(window);
+        for (const QString& name : named) {
+            QList<QObject*> tree = window->findChildren<QObject*>(name);
+            if (window->objectName() == name) tree.prepend(window);
+            EXPECT_EQ(applier.find(name), tree) << name.toStdString();
+        }
     }
 }
 
