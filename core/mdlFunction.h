@@ -64,6 +64,11 @@ bool AppendUniqueLine(const QString& file, const QString& line);
 QByteArray ReadFileBytes(const QString& file); // throws LablynError on an I/O failure
 // Writes the whole file atomically (temporary file, then rename).
 bool WriteFileAtomically(const QString& file, const QByteArray& bytes);
+// What a file that holds no byte is told with: it names the file.
+QString EmptyFileText(const QString& path);
+// A file about to go to the printer: a missing one gets the "_Err_FileNotExist"
+// box, an empty one the EmptyFileText box. True when it may go.
+bool FileCanBeSent(const QString& path);
 
 // Combo boxes and common texts
 void SelectComboItemText(QComboBox* combo, const QString& text);
