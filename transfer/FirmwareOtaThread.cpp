@@ -30,11 +30,11 @@ QString FillPercentS(const QString& text, const QStringList& values) {
 
 QStringList TDownFirmwareOtaThread::TextKeys() const {
     return {
-        "_Err_FileNotExist",      "Lang_Word_Download",    "Lang_Word_Success",    "Lang_Word_fail",
-        "Lang_Word_Exclamation",  "Lang_Word_Space",       "Lang_Word_BreakDown",  "msgRP",
-        "Lang_All_00210215_11",   "Lang_All_00210215_13",  "Lang_All_00210215_14", "Lang_Word_WaitPrtReady",
-        "Lang_Word_DownloadFile", "Lang_Xfer_BlockAnswer", "Lang_Xfer_NoAnswer",   "Lang_Xfer_FileUnusable",
-        "FormDownloadFont_ErrIO", "Lang_Xfer_EmptyFile", "Lang_Xfer_BadBlockSize"};
+        "_Err_FileNotExist",      "Lang_Word_Download",    "Lang_Word_Success",     "Lang_Word_fail",
+        "Lang_Word_Exclamation",  "Lang_Word_Space",       "Lang_Word_BreakDown",   "msgRP",
+        "Lang_All_00210215_11",   "Lang_All_00210215_13",  "Lang_All_00210215_14",  "Lang_Word_WaitPrtReady",
+        "Lang_Word_DownloadFile", "Lang_Xfer_BlockAnswer", "Lang_Xfer_NoAnswer",    "Lang_Xfer_FileUnusable",
+        "FormDownloadFont_ErrIO", "Lang_Xfer_EmptyFile",   "Lang_Xfer_BadBlockSize"};
 }
 
 QString TDownFirmwareOtaThread::FailureText(const QString& error) const {

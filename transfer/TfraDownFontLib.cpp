@@ -27,8 +27,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -182,6 +182,9 @@ void TfraDownFontLib::StartOrCancel() {
             if (m_type1) {
                 m_type1->Terminate();
                 m_type1->WaitFor();
+                // Its reports in their order (they wait on its children), then its end.
+                for (QObject* o : m_type1->findChildren<QObject*>())
+                    QCoreApplication::sendPostedEvents(o, QEvent::MetaCall);
                 QCoreApplication::sendPostedEvents(m_type1, QEvent::MetaCall);
             }
             StopType1Thread();

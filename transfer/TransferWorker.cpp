@@ -259,7 +259,8 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     if (job.checkLink && !x.LinkHeld()) {
         if (!stop) {
             const QString why = x.PortError();
-            message = job.texts.errIO + "\r\n" + job.texts.linkDropped + (why.isEmpty() ? QString() : "\r\n" + why);
+            message =
+                job.texts.errIO + "\r\n" + job.texts.linkDropped + (why.isEmpty() ? QString() : "\r\n" + why);
         }
         return finish();
     }

@@ -155,13 +155,21 @@ double timedFirmware(const FwRow& row, const QByteArray& data, TDevPrt& dev, con
 }
 
 // Whether the printer's last update holds `size` bytes (it sees the end of an "ota" update at the close).
+// Whether the simulator holds the whole update: all its bytes and, for a
+// stream or packets, the end marker. The simulator opens its record when the
+// stream's head comes and fills it once the last byte is in, which can be
+// after the program has let go of the port: it is watched until then.
 bool arrived(const sim::PrinterSim& printer, size_t updates, int size) {
+    auto complete = [&] {
+        const auto u = printer.firmwareUpdates();
+        return u.size() > updates && u.back().bytes.size() == size &&
+               (u.back().kind == "dfu" || u.back().ended);
+    };
     QElapsedTimer t;
     t.start();
-    while (printer.firmwareUpdates().size() <= updates && t.elapsed() < 2000)
+    while (!complete() && t.elapsed() < 5000)
         QThread::msleep(2);
-    const auto u = printer.firmwareUpdates();
-    return u.size() > updates && u.back().bytes.size() == size;
+    return complete();
 }
 
 // Milliseconds of one font-library quick download of the file; -1 when it failed.
@@ -300,6 +308,8 @@ int main(int argc, char** argv) {
     std::printf("goals: x fixed >= 1000; x raw >= 0.3 for blocks 64512\n");
 
     // Firmware: answered rows against the fixed schedule, unanswered ones against a raw copy.
+    std::printf("firmware arrival: the simulator's record of each update, all bytes stored and the end\n"
+                "marker seen (device update: the image stored), watched for up to 5 s after the transfer\n");
     TDevPrt dev;
     dev.Handle = gPrinterHandle.load();
     dev.LibReady = 1;
