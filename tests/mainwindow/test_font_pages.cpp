@@ -89,6 +89,7 @@ TEST_F(FontPages, AFlashOnlyModelIsOfferedTheFlashMemoryAlone) {
         SCOPED_TRACE(row.model);
         ASSERT_EQ(FtnIsSupportedByModel(FTNNo_DownloadFonts_0_RE1, row.model), row.items.size() == 1);
         use(row.model);
+        window->ApplyModelControls(36, 36); // the font memory's rule (the fixture records the rules)
         QComboBox* memory = window->uiFont->cmbFontID;
         QStringList items;
         for (int i = 0; i < memory->count(); ++i)

@@ -162,6 +162,13 @@ TEST_F(ScreenPageTest, FileLargerThanTheFreeStoreIsNeverSent) {
 // The choice is checked against the printer's own free figure, which opening
 // the firmware page keeps; before any storage query there is no figure to refuse by.
 TEST_F(ScreenPageTest, FreeStoreCheckUsesWhatThePrinterReported) {
+    // A model whose firmware page asks the printer nothing on opening.
+    const QString model = neitherListModel();
+    ASSERT_FALSE(model.isEmpty());
+    models({model});
+    pick(model);
+    window->Combobox5Change();
+    ASSERT_TRUE(settled());
     files.write("fw.img", TestPattern(6000));
     const struct {
         const char* what;

@@ -339,7 +339,7 @@ TEST_F(DownloadPagesTest, ACancelSaysWhetherTheFileArrived) {
     } rows[] = {
         {"while a block waits for its answer",
          [&] { printer.pushTransferFault(sim::XferFault::silentAck(1)); }, 1, false},
-        {"after the last block", [&] { pages->Timing.finishWaitMs = 60000; }, 2, true},
+        {"after the last block", [&] { pages->Timing.finishWaitMs = 60000; }, 3, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -349,16 +349,16 @@ TEST_F(DownloadPagesTest, ACancelSaysWhetherTheFileArrived) {
         pages->Timing.blockReadTries = 1000; // the printer that thinks keeps the block waiting
         row.arrange();
         const QString name = QStringLiteral("doc%1.pdf").arg(int(row.arrived));
-        pdf.txtFilePath_PDF->setText(file(name, pattern(1500)));
+        pdf.txtFilePath_PDF->setText(file(name, pattern(2500))); // three blocks
         pdf.btnDLPDF->click();
         ASSERT_TRUE(pump([&] { return pdf.proDLPDF->value() == row.position; }));
         if (row.arrived) {
             ASSERT_TRUE(pump([&] {
-                const auto f = printer.file("application", name.toUpper());
+                const auto f = printer.file("application", name.toUpper().toLatin1());
                 return f && f->complete;
             }));
         }
-        rec.expect();
+        if (row.arrived) rec.expect();
         pdf.btnDLPDF->click();
         ASSERT_TRUE(portFree());
         if (row.arrived) {
@@ -366,8 +366,8 @@ TEST_F(DownloadPagesTest, ACancelSaysWhetherTheFileArrived) {
             EXPECT_EQ(lastBox(), t("Lang_Xfer_ArrivedBeforeCancel"));
         } else {
             EXPECT_TRUE(rec.boxes.empty());
-            const auto f = printer.file("application", name.toUpper());
-            EXPECT_FALSE(f && f->complete);
+            const auto f = printer.file("application", name.toUpper().toLatin1());
+            EXPECT_FALSE(f && f->bytes == pattern(2500)); // the third block never went
         }
         EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownload"));
     }
