@@ -35,9 +35,6 @@ struct TransferTiming {
     int innerFontRestartMs = 10;
     // The longest stretch of any wait between two looks at the cancel flag.
     int sliceMs = 50;
-    // After an unanswered stream, once the printer has taken every byte: how
-    // long the link is watched for the printer's close (a network port only).
-    int linkWatchMs = 200;
 
     // Firmware of the main window: the start request's answer (reads a second
     // apart), the wait after do "enter_ota", the "ota" packets' answer (reads,

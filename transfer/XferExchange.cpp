@@ -96,31 +96,22 @@ QByteArray XferExchange::Read(int count, int tries, const std::function<int(int 
 }
 
 bool XferExchange::LinkHeld() {
-    const int slice = std::clamp(m_timing.sliceMs, 1, 10);
-    QElapsedTimer sinceTaken, watch;
+    QElapsedTimer sinceTaken;
     sinceTaken.start();
     int last = -1;
-    bool watching = false;
     for (;;) {
         if (m_stop) return false;
         int unsent = -1;
         const int r = LinkState(handle(), unsent);
         gLastPortError = r;
         if (r != 0) return false;
-        if (unsent < 0) return true; // this port cannot tell
-        if (unsent > 0) {
-            // The stall limit of a write: it restarts whenever the printer takes bytes.
-            if (last < 0 || unsent < last) sinceTaken.restart();
-            last = unsent;
-            if (sinceTaken.elapsed() > lintar::writeTimeoutMs()) return false;
-        } else if (!watching) {
-            // A printer that drops the link does so as the bytes reach it: a short watch sees its close.
-            watching = true;
-            watch.start();
-        } else if (watch.elapsed() >= m_timing.linkWatchMs) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+        // All taken (or a port that cannot tell): the look just made found the link standing.
+        if (unsent <= 0) return true;
+        // The stall limit of a write: it restarts whenever the printer takes bytes.
+        if (last < 0 || unsent < last) sinceTaken.restart();
+        last = unsent;
+        if (sinceTaken.elapsed() > lintar::writeTimeoutMs()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
