@@ -156,9 +156,9 @@ double timedFirmware(const FwRow& row, const QByteArray& data, TDevPrt& dev, con
 
 // Whether the printer's last update holds `size` bytes (it sees the end of an "ota" update at the close).
 // Whether the simulator holds the whole update: all its bytes and, where the
-// program sends one (the main window's stream and packets), the end marker. The simulator opens its record when the
-// stream's head comes and fills it once the last byte is in, which can be
-// after the program has let go of the port: it is watched until then.
+// program sends one (the main window's stream and packets), the end marker. The simulator opens its record
+// when the stream's head comes and fills it once the last byte is in, which can be after the program has let
+// go of the port: it is watched until then.
 bool arrived(const sim::PrinterSim& printer, size_t updates, int size, bool marker) {
     auto complete = [&] {
         const auto u = printer.firmwareUpdates();
