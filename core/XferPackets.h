@@ -13,6 +13,14 @@ inline constexpr int kBlockHeadSize = 10; // magic, index, length
 inline constexpr int kFontLibData = 4096;
 inline constexpr int kFontLibPacketSize = kFontLibData + 12;
 
+// The largest block or packet size a printer's "pack_length" answer may give.
+// A larger one, or 0, is garbage: every sender refuses it the same way rather
+// than send a whole file as one packet.
+inline constexpr int64_t kMaxPacketSize = 16 << 20;
+constexpr bool UsablePacketSize(int64_t bytes) {
+    return bytes > 0 && bytes <= kMaxPacketSize;
+}
+
 // How an answer to a packet or block turned out.
 enum class AckCheck {
     Accepted,

@@ -9,7 +9,9 @@
 #include "platform/FileReplace.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QLocale>
 #include <mutex>
@@ -456,6 +458,24 @@ QByteArray AnsiToUtf8Bytes(const QByteArray& ansi) {
 }
 QByteArray DecodeUtf8Bytes(const QByteArray& utf8) {
     return utf8;
+}
+
+QString EmptyFileText(const QString& path) {
+    return CurrentLangText("Lang_Xfer_EmptyFile").replace("{0}", QDir::toNativeSeparators(path));
+}
+
+bool FileCanBeSent(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_FileNotExist"));
+        return false;
+    }
+    // Nothing of an empty file would reach the printer, yet the transfer would end as if it had.
+    if (info.size() == 0) {
+        ShowBox(MsgIcon::Error, gErrTitle, EmptyFileText(path));
+        return false;
+    }
+    return true;
 }
 
 QString CurrentLangText(const char* key) {

@@ -68,6 +68,11 @@ QByteArray ReadFileBytes(const QString& file); // throws LablynError on an I/O f
 bool WriteFileAtomically(const QString& file, const QByteArray& bytes, QString* error = nullptr);
 // The box text for a file that could not be written, with the reason when known.
 QString FileNotWrittenText(const QString& file, const QString& reason);
+// What a file that holds no byte is told with: it names the file.
+QString EmptyFileText(const QString& path);
+// A file about to go to the printer: a missing one gets the "_Err_FileNotExist"
+// box, an empty one the EmptyFileText box. True when it may go.
+bool FileCanBeSent(const QString& path);
 
 // Combo boxes and common texts
 void SelectComboItemText(QComboBox* combo, const QString& text);

@@ -215,13 +215,36 @@ int TGlobalFunc::CompareVersions(const QString& a, const QString& b) const {
         pa << "0";
     while (pb.size() < pa.size())
         pb << "0";
+    // A part's number is its first run of digits (any length, leading zeros
+    // dropped), its letters what follows that run; a part without digits is 0
+    // followed by its text.
+    struct Part {
+        QString digits, letters;
+    };
+    auto split = [](const QString& text) {
+        const QString s = text.trimmed();
+        Part p;
+        qsizetype from = 0;
+        while (from < s.size() && !s[from].isDigit())
+            ++from;
+        if (from == s.size()) {
+            p.letters = s;
+            return p;
+        }
+        qsizetype to = from;
+        while (to < s.size() && s[to].isDigit())
+            ++to;
+        p.digits = s.mid(from, to - from);
+        while (p.digits.startsWith('0'))
+            p.digits.remove(0, 1);
+        p.letters = s.mid(to);
+        return p;
+    };
     for (qsizetype i = 0; i < pa.size(); ++i) {
-        bool ok1 = false, ok2 = false;
-        qlonglong x = pa[i].trimmed().toLongLong(&ok1);
-        qlonglong y = pb[i].trimmed().toLongLong(&ok2);
-        if (!ok1) x = 0;
-        if (!ok2) y = 0;
-        if (x != y) return x > y ? 1 : -1;
+        const Part x = split(pa[i]), y = split(pb[i]);
+        if (x.digits.size() != y.digits.size()) return x.digits.size() > y.digits.size() ? 1 : -1;
+        if (const int c = x.digits.compare(y.digits); c != 0) return c > 0 ? 1 : -1;
+        if (const int c = x.letters.compare(y.letters, Qt::CaseInsensitive); c != 0) return c > 0 ? 1 : -1;
     }
     return 0;
 }

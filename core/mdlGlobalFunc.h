@@ -31,6 +31,9 @@ public:
     QString UrlEncodeUtf8(const QString& text, QString* errorText) const;
     QString UrlDecodeUtf8(const QString& text, QString* errorText) const;
     QString ExtractVersionDigits(const QString& text) const;
+    // 1 when a is newer, -1 when older, 0 when the same: part by part ("."),
+    // each by its number and then by the letters after it ("1.00.50T" is newer
+    // than "1.00.48T", "1.00.48a" than "1.00.48"); missing parts count as 0.
     int CompareVersions(const QString& a, const QString& b) const;
     static void CopyToWideBuffer(char16_t* buffer, int bufferChars, const QString& text);
     static QString WideBufferToText(const char16_t* buffer, int bufferChars);

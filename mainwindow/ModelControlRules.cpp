@@ -299,9 +299,10 @@ void Rule(int n, const ModelFacts& f, ControlChanges& out) {
         w.visible({"mitemDownPaperRollKey", "mitemDownCarbonBeltKey"}, f.hasFtn(FTNNo_mitemDownPaperRollKey));
         break;
     case 36: {
-        const QString first = f.fontIdTexts.value(0), second = f.fontIdTexts.value(1);
+        const QString ram = f.fontIdTexts.value(0), flash = f.fontIdTexts.value(1);
+        // A model that keeps downloaded fonts in flash only is offered no RAM entry.
         w.items("cmbFontID",
-                f.hasFtn(FTNNo_DownloadFonts_0_RE1) ? QStringList{first} : QStringList{second, first});
+                f.hasFtn(FTNNo_DownloadFonts_0_RE1) ? QStringList{flash} : QStringList{ram, flash});
         w.call(McCall::SelectCurrentFontId);
         break;
     }

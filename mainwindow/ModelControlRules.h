@@ -66,7 +66,7 @@ struct ModelFacts {
     QString oemCo;
     QString langId;
     bool showWifiSwitch = false, showNetSwitch = false, showBtSwitch = false;
-    QStringList fontIdTexts; // the two font storage captions of the window
+    QStringList fontIdTexts; // the two font storage captions of the window: RAM, then flash
     int secondPageRows = -1; // rows the second page's layout holds; -1 while not laid out
 
     std::function<bool(const QString& key)> has;      // feature key of the model

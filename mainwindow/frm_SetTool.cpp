@@ -953,8 +953,8 @@ void TfrmSetTool::TBClick(QObject* sender) {
         }
     } else if (tb == ui->btnT_DFU) {
         BusyPanel busy(this, ui->pnlWaiting, waitText);
+        // The screen files are checked against the printer's last free figure, not a fixed one.
         h.DetectGeneration(GenerationRule::FirmwarePage);
-        gFreeCapacity = 30000000;
         for (QWidget* c :
              std::initializer_list<QWidget*>{uiDFU->lU, uiDFU->pU, uiDFU->Label6, uiDFU->ProgressBar1})
             c->hide();

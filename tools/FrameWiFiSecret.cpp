@@ -225,6 +225,7 @@ void TForm28::btnSelect2(QPushButton* sender) {
 
 void TForm28::btnDownloadClick() {
     if (ui->txtlblCertificate->text().isEmpty()) return;
+    if (!FileCanBeSent(QDir::fromNativeSeparators(ui->txtlblCertificate->text()))) return;
     ui->btnDownload->setEnabled(false);
     StepOk = true;
     // Whatever happens, the split folder goes with the key in it, once the download has ended.
@@ -365,6 +366,35 @@ void TForm28::SplitPkcs12() {
     if (QFileInfo(splits[0].out).size() == 0) {
         StepOk = false;
         ShowToolError(m_tip3);
+        return;
+    }
+    // All three parts, before the printer hears of the first: one missing would
+    // leave it with a certificate and key it cannot use.
+    struct Part {
+        const Split& split;
+        const QByteArray &begin, &end;
+        const char* name;
+    };
+    const Part parts[] = {
+        {splits[1], kCertBegin, kCertEnd, "Lang_Wifi_PartClientCert"},
+        {splits[0], kKeyBegin, kKeyEnd, "Lang_Wifi_PartKey"},
+        {splits[2], kCertBegin, kCertEnd, "Lang_Wifi_PartRootCa"},
+    };
+    QStringList missing;
+    for (const Part& part : parts) {
+        QFile f(part.split.out);
+        QByteArray bytes;
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+        QByteArray block = ExtractPemBlock(bytes, part.begin, part.end);
+        if (block.isEmpty()) missing << ToolText(QString::fromLatin1(part.name));
+        wipe(bytes);
+        wipe(block);
+    }
+    if (!missing.isEmpty()) {
+        StepOk = false;
+        ShowToolError(ToolText(QStringLiteral("Lang_Wifi_P12Missing"))
+                          .replace("{0}", QDir::toNativeSeparators(ui->txtlblCertificate->text()))
+                          .replace("{1}", missing.join(QStringLiteral(", "))));
     }
 }
 
@@ -484,6 +514,7 @@ void TForm28::btnDownloadPem(QPushButton* sender) {
         if (row.button != sender) continue;
         if (row.edit->text().isEmpty()) return;
         const QString file = QDir::fromNativeSeparators(row.edit->text());
+        if (!FileCanBeSent(file)) return;
         const bool whole = ui->cmbDownloadType->currentIndex() != 0;
         const char* word = row.word;
         auto ok = std::make_shared<bool>(false);

@@ -5,6 +5,7 @@
 #include "transfer/FirmwareFormats.h"
 #include "transfer/TransferState.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -120,7 +121,8 @@ QStringList TDFUType1Thread::TextKeys() const {
             "Lang_Fw_BadDfuFile",
             "Lang_Fw_Verdict",
             "Lang_Xfer_NoAnswer",
-            "FormDownloadFont_ErrIO"};
+            "FormDownloadFont_ErrIO",
+            "Lang_Xfer_EmptyFile"};
 }
 
 void TDFUType1Thread::Execute() {
@@ -132,6 +134,10 @@ void TDFUType1Thread::Execute() {
     }
     if (Terminated()) return;
     OnLabelVisible(true);
+    if (QFileInfo(FileName).size() == 0) {
+        OnText(Text("Lang_Xfer_EmptyFile").replace("{0}", QDir::toNativeSeparators(FileName)));
+        return;
+    }
     // Nothing goes out for a file whose head does not describe it.
     if (!IsDfuType1File(FileName)) {
         OnText(Text("Lang_Fw_BadDfuFile"));

@@ -344,10 +344,7 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
         announced = n.fileName;
         download = n.downloadName;
     }
-    if (!QFileInfo(path).isFile()) {
-        ShowBox(MsgIcon::Error, gErrTitle, text("_Err_FileNotExist"));
-        return;
-    }
+    if (!FileCanBeSent(path)) return;
     if (kind != QLatin1String("bitmaps")) return startBlocks(kind, path, announced, download, {});
     // A picture goes as its converted BMP, made on a worker first.
     announced = ChangeFileExt(announced, QStringLiteral(".bmp"));
@@ -436,7 +433,7 @@ void DownloadPages::startBlocks(const QString& kind, const QString& path, QStrin
         else
             b = GetDownloadPacketSize(m, versionRead ? ReadVersion() : QString(), [] { return ReadVersionBeta(); });
         if (x.Cancelled()) return false;
-        if (st.Start(b, TransferState::CountRule::RoundUp)) return true;
+        if (UsablePacketSize(b) && st.Start(b, TransferState::CountRule::RoundUp)) return true;
         message = QString(badSize).replace("{0}", QString::number(b));
         return false;
     };
@@ -477,6 +474,9 @@ void DownloadPages::convertThen(
 void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
     if (m_cancelled > 0) {
         --m_cancelled; // the report of a transfer the user cancelled
+        // Unless its last block had gone: the file is in the printer, and that is said.
+        if (outcome == TransferOutcome::Succeeded && !message.isEmpty())
+            ShowBox(MsgIcon::Information, gMsgTitle, message);
         return;
     }
     const QString kind = m_runningKind;
@@ -590,10 +590,7 @@ void DownloadPages::refresh(const QString& kind, const QString& success) {
 void DownloadPages::downloadStandardPPL() {
     const QString path = c<QLineEdit>(kFiles, "txtFilePath")->text();
     if (path.isEmpty()) return;
-    if (!QFileInfo(path).isFile()) {
-        ShowBox(MsgIcon::Error, gErrTitle, text("_Err_FileNotExist"));
-        return;
-    }
+    if (!FileCanBeSent(path)) return;
     const QString m = model();
     const int generation = ProtocolGen.load();
     const PictureForm form = PictureLanguageChoice(m, gPrinterLanguage, generation);
@@ -718,11 +715,8 @@ void DownloadPages::DownloadFontByStandard() {
     const QString path = c<QLineEdit>(kFont, "txtFilePath_F")->text();
     if (path.isEmpty()) return;
     if (refuseWhenBusy()) return;
+    if (!FileCanBeSent(path)) return;
     const QFileInfo info(path);
-    if (!info.isFile()) {
-        ShowBox(MsgIcon::Error, gErrTitle, text("_Err_FileNotExist"));
-        return;
-    }
     QString id = c<QLineEdit>(kFont, "txtId")->text().trimmed();
     if (id.isEmpty()) id = QStringLiteral("51");
     const QString name = ChangeFileExt(FileNamePart(path), QString()).toUpper();

@@ -336,6 +336,7 @@ bool FilesPage::ShowSpace(const SpaceReading& r) {
         const qint64 freeBytes = free.trimmed().toLongLong(&ok);
         if (!ok) throw LablynError(QStringLiteral("'%1' is not a valid integer value").arg(free));
         gPrinterFreeBytes = freeBytes;
+        gPrinterFreeRead = true;
         QString freeText = free;
         const QString freeFormatted = FormatIntText(free, &error);
         if (!error.isEmpty())

@@ -4,6 +4,7 @@
 #include "printer/mdlDevPrt.h"
 #include "transfer/TransferState.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -29,11 +30,11 @@ QString FillPercentS(const QString& text, const QStringList& values) {
 
 QStringList TDownFirmwareOtaThread::TextKeys() const {
     return {
-        "_Err_FileNotExist",      "Lang_Word_Download",    "Lang_Word_Success",    "Lang_Word_fail",
-        "Lang_Word_Exclamation",  "Lang_Word_Space",       "Lang_Word_BreakDown",  "msgRP",
-        "Lang_All_00210215_11",   "Lang_All_00210215_13",  "Lang_All_00210215_14", "Lang_Word_WaitPrtReady",
-        "Lang_Word_DownloadFile", "Lang_Xfer_BlockAnswer", "Lang_Xfer_NoAnswer",   "Lang_Xfer_FileUnusable",
-        "FormDownloadFont_ErrIO"};
+        "_Err_FileNotExist",      "Lang_Word_Download",    "Lang_Word_Success",     "Lang_Word_fail",
+        "Lang_Word_Exclamation",  "Lang_Word_Space",       "Lang_Word_BreakDown",   "msgRP",
+        "Lang_All_00210215_11",   "Lang_All_00210215_13",  "Lang_All_00210215_14",  "Lang_Word_WaitPrtReady",
+        "Lang_Word_DownloadFile", "Lang_Xfer_BlockAnswer", "Lang_Xfer_NoAnswer",    "Lang_Xfer_FileUnusable",
+        "FormDownloadFont_ErrIO", "Lang_Xfer_EmptyFile",   "Lang_Xfer_BadBlockSize"};
 }
 
 QString TDownFirmwareOtaThread::FailureText(const QString& error) const {
@@ -59,6 +60,11 @@ void TDownFirmwareOtaThread::Execute() {
         return;
     }
     OnLabelVisible(true);
+    // An empty file gives no packet: refused before the printer is told to restart for it.
+    if (QFileInfo(FileName).size() == 0) {
+        OnText(Text("Lang_Xfer_EmptyFile").replace("{0}", QDir::toNativeSeparators(FileName)));
+        return;
+    }
     OnText(QString());
     OnOperation(OpInfo.ProgressVisible, OpInfo.True);
     OnProgress(0);
@@ -91,7 +97,7 @@ void TDownFirmwareOtaThread::Execute() {
     }
 }
 
-int TDownFirmwareOtaThread::QueryPackLength(XferExchange& x) {
+int64_t TDownFirmwareOtaThread::QueryPackLength(XferExchange& x) {
     QByteArray frame;
     Device->BuildGetPackLengthCmd(frame);
     if (x.Write(frame)) {
@@ -105,7 +111,7 @@ int TDownFirmwareOtaThread::QueryPackLength(XferExchange& x) {
             uint32_t v = 0;
             for (int k = int(a.size()) - 1; k >= 0; --k)
                 v = (v << 8) | uint8_t(a[k]);
-            const int size = int(std::min<uint32_t>(v & ~1023u, 1u << 30));
+            const int64_t size = v & ~1023u;
             StepLog(QStringLiteral("Action:获取分包大小,Step:after,Res:成功(分包大小为:%1)").arg(size));
             return size > 0 ? size : 1024;
         }
@@ -135,8 +141,15 @@ bool TDownFirmwareOtaThread::SendFirmware(int mode, QString& error) {
     XferExchange x = Exchange();
     StepLog(QStringLiteral("Action:获取分包大小,Step:before,Res:..."));
     OnText(Text("Lang_All_00210215_11"));
-    int b = QueryPackLength(x);
+    int64_t b = QueryPackLength(x);
     StepLog(QStringLiteral("Action:分包大小相关,Step:...,Res:实际使用分包大小:%1").arg(b));
+    // A garbage size is refused before the printer is told to restart, as the main window refuses it.
+    auto unusable = [&] {
+        if (UsablePacketSize(b)) return false;
+        error = Text("Lang_Xfer_BadBlockSize").replace("{0}", QString::number(b));
+        return true;
+    };
+    if (unusable()) return false;
 
     if (mode == 2) {
         OnText(Text("Lang_All_00210215_13"));
@@ -172,12 +185,13 @@ bool TDownFirmwareOtaThread::SendFirmware(int mode, QString& error) {
         StepLog(QStringLiteral("Action:再次获取分包大小,Step:before,Res:..."));
         b = QueryPackLength(x);
         StepLog(QStringLiteral("Action:分包大小相关,Step:...,Res:实际使用分包大小:%1").arg(b));
+        if (unusable()) return false;
         SendNotice(x, true);
         StepLog(QStringLiteral("Action:等待500毫秒,Step:before,Res:..."));
         if (!x.Pause(Timing.afterNoticeMs)) return false;
     }
 
-    s.Start(b, TransferState::CountRule::RoundUp);
+    s.Start(int32_t(b), TransferState::CountRule::RoundUp);
     const int count = s.gXferBlockCount;
     OnProgressMax(count);
     StepLog(QStringLiteral("Action:...,Step:before,Res:...,分包数:%1").arg(count));

@@ -22,8 +22,9 @@ private:
     // False with a text for the user in `error` (none when cancelled).
     bool SendFirmware(int mode, QString& error);
     // "pack_length" on the open port, rounded down to a multiple of 1024; 1024
-    // without an answer or when it rounds to 0.
-    int QueryPackLength(XferExchange& x);
+    // without an answer or when it rounds to 0. The caller refuses a size
+    // beyond UsablePacketSize.
+    int64_t QueryPackLength(XferExchange& x);
     bool SendNotice(XferExchange& x, bool again);
     QString FailureText(const QString& error) const;
     QString AnswerText(int packet, const QByteArray& answer) const;

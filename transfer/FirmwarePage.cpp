@@ -10,11 +10,12 @@
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/XferPackets.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
-#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/FirmwareFormats.h"
@@ -57,8 +58,6 @@ uint32_t le32(const QByteArray& b) {
         v = (v << 8) | uint8_t(b[i]);
     return v;
 }
-
-constexpr uint32_t kMaxPacket = 16u << 20; // a larger "pack_length" is no packet size
 
 // Hides the firmware group's own controls while the OTA frame covers them.
 class FrameWatch : public QObject {
@@ -217,11 +216,8 @@ void FirmwarePage::btnDownloadClick() {
 
 void FirmwarePage::startFirmware(const QString& path) {
     const QString model = currentModel();
-    if (!QFileInfo(path).isFile()) {
-        // A missing file is said, not passed over in silence.
-        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_FileNotExist"));
-        return;
-    }
+    // A missing or empty file is said, not passed over in silence.
+    if (!FileCanBeSent(path)) return;
     if (RefuseWhilePortHeld()) return;
     if (!inList("VersionCheck", model)) return sendFirmware(path, {}, false);
     // The printer's version first, on a worker; the question and the transfer follow.
@@ -330,7 +326,7 @@ bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, Transfe
                     if (a.size() == 4) b = le32(a); // taken unchanged
                 }
             }
-            if (b == 0 || b > kMaxPacket) {
+            if (!UsablePacketSize(b)) {
                 message = QString(badSize).replace("{0}", QString::number(b));
                 return false;
             }
@@ -338,6 +334,7 @@ bool BuildFirmwareJob(const FirmwarePlan& plan, const TransferTiming& t, Transfe
         };
     } else {
         job.format = TransferJob::Format::Raw;
+        job.checkLink = true; // nothing answers the stream: a dropped link shows only on the port
         job.prepare = [=](XferExchange& x, TransferState&, QString& message) {
             WriteDebugLog(QString::fromUtf8("Action:写数据到下位机,Step:...,Res:...,Data:") +
                           QString::fromLatin1(request));

@@ -3,6 +3,7 @@
 #include "app/MainWindowContext.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/XferPackets.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PortHolder.h"
@@ -131,7 +132,7 @@ void InnerFontPanel::Button47Click() {
     job.prepare = [packet](XferExchange&, TransferState& s, QString&) {
         DrainInput();
         int32_t b = ReadPackLength(kDefaultPacketSize);
-        if (b <= 0 || b > kMaxPacketSize) b = kDefaultPacketSize;
+        if (!UsablePacketSize(b)) b = kDefaultPacketSize;
         *packet = b;
         return s.Start(b, TransferState::CountRule::RoundUp);
     };

@@ -62,8 +62,7 @@ public:
     // The waits of the exchange; tests shorten them.
     TransferTiming Timing;
 
-    // The largest packet size taken from the printer; a larger answer, or 0, is no answer.
-    static constexpr int32_t kMaxPacketSize = 16 << 20;
+    // The packet size when the printer gives none it can use.
     static constexpr int32_t kDefaultPacketSize = 4096;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/Codepage.h"
 #include "core/Notifier.h"
+#include "core/XferPackets.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrtCmd.h"
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr int32_t kMaxBlock = 16 << 20; // a larger "pack_length" is no block size
 
 uint32_t le32(const QByteArray& b) {
     uint32_t v = 0;
@@ -160,7 +159,7 @@ bool BuildScreenJob(const ScreenPlan& plan, const TransferTiming& t, TransferJob
             const QString version = InVersionReadList(plan.model) ? ReadVersion() : QString();
             b = GetDownloadPacketSize(plan.model, version, [] { return ReadVersionBeta(); });
         }
-        if (b <= 0 || b > kMaxBlock) {
+        if (!UsablePacketSize(b)) {
             message = QString(texts.badSize).replace("{0}", QString::number(b));
             return false;
         }

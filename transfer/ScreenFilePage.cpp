@@ -187,7 +187,8 @@ void ScreenFilePage::Button1Click() {
 }
 
 bool ScreenFilePage::fitsFreeStore(const QString& path) {
-    if (QFileInfo(path).size() <= gPrinterFreeBytes.load()) return true;
+    // The printer's own figure; before any storage query there is none to refuse by.
+    if (!gPrinterFreeRead || QFileInfo(path).size() <= gPrinterFreeBytes.load()) return true;
     ShowBox(MsgIcon::Error, gWarnTitle, CurrentLangText("_E_MRS"));
     return false;
 }
@@ -331,6 +332,7 @@ void ScreenFilePage::trace() {
 }
 
 void ScreenFilePage::onProgress(qint64 bytes, qint64 total, int blocks) {
+    if (!m_running) return; // a report on its way when the download was cancelled
     trace();
     // In KB of whole blocks, as the printer's block size counts them; by the
     // bytes themselves only when a block is smaller than 1 KB.
@@ -345,6 +347,7 @@ void ScreenFilePage::onProgress(qint64 bytes, qint64 total, int blocks) {
 }
 
 void ScreenFilePage::onStatus(qint64 value, qint64 total, bool first) {
+    if (!m_running) return; // a report on its way when the download was cancelled
     trace();
     ScreenPhase = -1;
     c.pU->setMaximum(std::max(1, clampInt(total)));

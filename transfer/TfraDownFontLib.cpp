@@ -21,12 +21,14 @@
 #include "transfer/uDownFontLibType2_font_download_PgThread.h"
 #include "ui_TfraDownFontLib.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -174,21 +176,28 @@ void TfraDownFontLib::btnDownloadClick() {
 
 void TfraDownFontLib::StartOrCancel() {
     try {
-        ui->lblProgressInfo->clear();
-        ui->proA->setValue(0);
-        if (m_progressForm) m_progressForm->fraPInfo()->Clear();
-
         if (m_running) { // cancel
-            // Both ways end before the port is given back.
+            // Both ways end before the port is given back. The quick download's
+            // last reports are shown before its thread goes: the bar keeps how far it got.
+            if (m_type1) {
+                m_type1->Terminate();
+                m_type1->WaitFor();
+                // Its reports in their order (they wait on its children), then its end.
+                for (QObject* o : m_type1->findChildren<QObject*>())
+                    QCoreApplication::sendPostedEvents(o, QEvent::MetaCall);
+                QCoreApplication::sendPostedEvents(m_type1, QEvent::MetaCall);
+            }
             StopType1Thread();
             StopType2Download();
             UnlockUi();
-            if (m_busy) {
-                setCaption(false);
-                m_busy = false;
-            }
+            SetProgressText(CurrentLangText("Lang_All_00210080_55")
+                                .replace("{0}", CurrentLangText("Lang_All_00210080_11")));
+            SetLabelVisible(true);
             return;
         }
+        ui->lblProgressInfo->clear();
+        ui->proA->setValue(0);
+        if (m_progressForm) m_progressForm->fraPInfo()->Clear();
 
         if (m_type1) {
             StopType1Thread();
@@ -335,6 +344,7 @@ void TfraDownFontLib::UnlockUi() {
     if (OnSecondCallback) OnSecondCallback();
     RestoreLockedControls();
     setCaption(false);
+    m_busy = false; // the download is over, whichever way ran it: the next press starts one
     endDownload();
 }
 

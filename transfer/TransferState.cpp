@@ -4,6 +4,7 @@
 #include <limits>
 
 std::atomic<int64_t> gPrinterFreeBytes{0};
+std::atomic<bool> gPrinterFreeRead{false};
 
 bool XferData::OpenFile(const QString& path, QString& error) {
     m_bytes.clear();

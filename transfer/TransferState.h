@@ -11,6 +11,8 @@
 // The printer's free storage in bytes, as the last storage query read it; 0
 // until one did. Only storage queries set it; a transfer copies it at its start.
 extern std::atomic<int64_t> gPrinterFreeBytes;
+// Whether a storage query has set gPrinterFreeBytes since the program started.
+extern std::atomic<bool> gPrinterFreeRead;
 
 // The bytes of a transfer: a file read slice by slice, or bytes held in memory
 // (a converted picture).

@@ -36,14 +36,13 @@ XferTexts XferTexts::Load() {
     t.noAnswer = CurrentLangText("Lang_Xfer_NoAnswer");
     t.progressInfo = CurrentLangText("ProgressInfo");
     t.success = CurrentLangText("_DownloadSuccess");
+    t.linkDropped = CurrentLangText("Lang_Xfer_LinkDropped");
+    t.arrived = CurrentLangText("Lang_Xfer_ArrivedBeforeCancel");
     return t;
 }
 
 bool OpenTransferFile(XferData& data, const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("_Err_FileNotExist"));
-        return false;
-    }
+    if (!FileCanBeSent(path)) return false;
     QString error;
     if (data.OpenFile(path, error)) return true;
     ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Xfer_FileUnusable").replace("{0}", error));
@@ -256,10 +255,25 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         if (!stop) message = describe(job, {XferResult::WriteFailed, s.gXferBlockIndex, {}}, false);
         return finish();
     }
-    if (job.finishWait) {
-        if (!x.Wait(job.timing.finishWaitMs, AnswerEnd::unknown())) return finish();
-        DrainInput();
+    // Written is not received: the bytes may sit in the socket's buffer of a printer that has gone.
+    if (job.checkLink && !x.LinkHeld()) {
+        if (!stop) {
+            const QString why = x.PortError();
+            message =
+                job.texts.errIO + "\r\n" + job.texts.linkDropped + (why.isEmpty() ? QString() : "\r\n" + why);
+        }
+        return finish();
     }
+    if (job.finishWait && !x.Wait(job.timing.finishWaitMs, AnswerEnd::unknown())) {
+        // Every block was taken: a cancel now stops the wait, not the file, unless
+        // the printer still needs a word or an end command to keep it.
+        if (stop && !job.finishStep && job.closingDoWord.isEmpty()) {
+            outcome = TransferOutcome::Succeeded;
+            message = job.texts.arrived;
+        }
+        return finish();
+    }
+    if (job.finishWait) DrainInput();
     if (!job.closingDoWord.isEmpty()) {
         if (SendDo(job.closingDoWord) != 0) {
             message = job.texts.errIO;

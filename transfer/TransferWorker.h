@@ -27,6 +27,8 @@ struct XferTexts {
     QString noAnswer;        // "Lang_Xfer_NoAnswer"
     QString progressInfo;    // "ProgressInfo"
     QString success;         // "_DownloadSuccess"
+    QString linkDropped;     // "Lang_Xfer_LinkDropped"
+    QString arrived;         // "Lang_Xfer_ArrivedBeforeCancel": a cancel after the last block
     static XferTexts Load(); // from the current language
 };
 
@@ -57,6 +59,9 @@ struct TransferJob {
     bool closePort = true;  // close it at the end (always on a failure or cancel)
     bool finishWait = true; // wait and drain after the last block
     QByteArray trailer;     // written after the last block; a failed write fails the transfer
+    // After the trailer: the link must still stand once the printer has taken
+    // it all (XferExchange::LinkHeld); a dropped one fails the transfer.
+    bool checkLink = false;
     // Runs once the port is open, before the opening: a start exchange of the
     // job's own, or a block size read from the printer (state.Start again).
     // False ends the transfer with `message` (none when cancelled).

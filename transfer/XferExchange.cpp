@@ -99,6 +99,26 @@ QByteArray XferExchange::Read(int count, int tries, const std::function<int(int 
     return out;
 }
 
+bool XferExchange::LinkHeld() {
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
+    int last = -1;
+    for (;;) {
+        if (m_stop) return false;
+        int unsent = -1;
+        const int r = LinkState(handle(), unsent);
+        gLastPortError = r;
+        if (r != 0) return false;
+        // All taken (or a port that cannot tell): the look just made found the link standing.
+        if (unsent <= 0) return true;
+        // The stall limit of a write: it restarts whenever the printer takes bytes.
+        if (last < 0 || unsent < last) sinceTaken.restart();
+        last = unsent;
+        if (sinceTaken.elapsed() > lintar::writeTimeoutMs()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool XferExchange::Write(const QByteArray& bytes) {
     PrtDiscardStaleInputOn(handle()); // a late answer to something earlier is no answer to this
     return Stream(bytes);

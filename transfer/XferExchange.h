@@ -76,6 +76,15 @@ public:
     // answered with 3 bytes beginning "OK".
     XferOutcome Announce(const QString& text, bool lowerCase);
 
+    // After a stream that gets no answer, where the port can tell (TCP): waits
+    // until the printer's side has acknowledged every byte written (the write
+    // stall limit applies) and looks that the link still stands. False when
+    // the printer closed or reset it, stopped taking bytes, or when cancelled.
+    // Ports that cannot tell pass at once.
+    bool LinkHeld();
+    // Why the port's last failing call failed (names the device); empty after a success.
+    QString PortError() const { return PortErrorText(handle()); }
+
     bool Cancelled() const { return m_stop.load(); }
 
 private:

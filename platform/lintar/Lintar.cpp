@@ -284,6 +284,11 @@ int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
     return LT_OK;
 }
 
+int LinkState(PrinterHandle h, int& unsent) {
+    unsent = -1;
+    return withOpenPort(h, [&](PortTransport& t, QString& error) { return t.linkState(unsent, error); });
+}
+
 int DiscardInput(PrinterHandle h) {
     return withOpenPort(h, [&](PortTransport& t, QString&) {
         t.discardInput();

@@ -116,6 +116,13 @@ private:
 // alone is no proof: printers send answers in pieces. Nothing is taken from
 // the input.
 int WaitAnswer(PrinterHandle handle, int maxMs, const AnswerEnd& end);
+// Whether the connection behind the open port still stands, where the port can
+// tell (TCP): LT_ERR_DISCONNECTED once the printer has closed it or it failed
+// (a write only reaches the socket's buffer, so a stream that ends without an
+// answer learns of a dropped link only here). `unsent`: bytes written that the
+// printer's side has not taken yet, -1 where the port cannot tell (serial, USB,
+// parallel: LT_OK unless the device went away). Does not wait.
+int LinkState(PrinterHandle handle, int& unsent);
 // Throws away the input that is pending now, without waiting for more
 // (sockets: a non-blocking read; serial lines: the input queue is flushed).
 int DiscardInput(PrinterHandle handle);

@@ -147,6 +147,34 @@ int FdTransport::outQueue() const {
     return ::ioctl(m_fd, m_stream ? SIOCOUTQ : TIOCOUTQ, &bytes) == 0 ? bytes : -1;
 }
 
+int PortTransport::linkState(int& unsent, QString& error) {
+    unsent = -1;
+    if (!m_lost) return LT_OK;
+    error = QStringLiteral("connection lost");
+    return LT_ERR_DISCONNECTED;
+}
+
+int FdTransport::linkState(int& unsent, QString& error) {
+    if (!m_stream) return PortTransport::linkState(unsent, error);
+    unsent = -1;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
+        m_lost = true;
+        error = m_name + ": " + errnoText(err);
+        return LT_ERR_DISCONNECTED;
+    }
+    // The printer's end of the stream (its close, or a reset) says it takes nothing more.
+    pollfd p{m_fd, short(POLLRDHUP), 0};
+    if (m_lost || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))) {
+        m_lost = true;
+        error = m_name + ": the printer closed the connection";
+        return LT_ERR_DISCONNECTED;
+    }
+    unsent = outQueue(); // on a socket: bytes not yet acknowledged by the printer
+    return LT_OK;
+}
+
 bool PortTransport::lookPending(QByteArray&, bool&) {
     return false;
 }

@@ -17,6 +17,9 @@ public:
     virtual int read(uint8_t* data, int count, int& got, QString& error) = 0;
     // Drops the input pending now, without waiting for more.
     virtual void discardInput() {}
+    // LT_ERR_DISCONNECTED once the connection is known to be gone; `unsent`
+    // the bytes the other side has not taken, -1 where this port cannot tell.
+    virtual int linkState(int& unsent, QString& error);
     // True once the connection is known to be gone.
     bool lost() const { return m_lost; }
     void markLost() { m_lost = true; }
@@ -49,6 +52,7 @@ public:
     int write(const uint8_t* data, int count, QString& error) override;
     int read(uint8_t* data, int count, int& got, QString& error) override;
     void discardInput() override;
+    int linkState(int& unsent, QString& error) override;
     // ~1 ms on sockets, three characters on serial.
     void setQuietGapUs(int us) { m_quietGapUs = us; }
 

@@ -49,15 +49,31 @@ TEST(Checksums, KnownAnswers) {
     EXPECT_EQ(Sum16(QByteArray(258, '\xFF'), 258), 0x00FEu);
 }
 
-TEST(Versions, CompareVersionsPadsAtTheEnd) {
+TEST(Versions, CompareVersionsByNumberThenLetters) {
     TGlobalFunc f;
     struct Case {
         const char* a;
         const char* b;
         int want;
     } cases[] = {
-        {"1.3", "1.2.10", 1}, {"1.2", "1.2.0", 0}, {"1.10", "1.9", 1}, {"1.a", "1.0", 0},
-        {"2", "10", -1},      {"1..2", "1.2", 0},  {"", "0", 0},       {"1.2\r\n3", "1.2.3", 0},
+        {"1.3", "1.2.10", 1},
+        {"1.2", "1.2.0", 0},
+        {"1.10", "1.9", 1},
+        {"2", "10", -1},
+        {"1..2", "1.2", 0},
+        {"", "0", 0},
+        {"1.2\r\n3", "1.2.3", 0},
+        // A part with letters keeps its number; the letters decide only between equal numbers.
+        {"1.00.50T", "1.00.48T", 1},
+        {"1.00.48T", "1.00.50T", -1},
+        {"1.00.48a", "1.00.48", 1},
+        {"1.00.48", "1.00.48a", -1},
+        {"1.00.48b", "1.00.48a", 1},
+        {"1.00.48T", "1.00.48t", 0},
+        {"1.00.9T", "1.00.10", -1},
+        {"1.a", "1.0", 1},
+        {"1.007", "1.7", 0},
+        {"1.99999999999999999999", "1.99999999999999999998", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(f.CompareVersions(c.a, c.b), c.want) << c.a << " vs " << c.b;

@@ -7,8 +7,10 @@
 #include "transfer/InnerFontPanel.h"
 #include "transfer/TfraDownFontLib.h"
 
+#include "ui_PageFont.h"
 #include "ui_PageInnerFont.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,4 +73,32 @@ TEST_F(FontPages, ClosingTheWindowEndsAnInnerFontDownload) {
     }
     for (const sim::Frame& f : printer.frames())
         EXPECT_NE(f.word, "reset_printer");
+}
+
+// The font memory the Font page offers follows the model: a model that keeps
+// downloaded fonts in flash only is offered the flash entry alone, so a
+// download names its font for flash ("E_").
+TEST_F(FontPages, AFlashOnlyModelIsOfferedTheFlashMemoryAlone) {
+    const QString ram = window->fontIdTexts[0], flash = window->fontIdTexts[1];
+    ASSERT_FALSE(ram.isEmpty());
+    ASSERT_NE(ram, flash);
+    const struct {
+        const char* model;
+        QStringList items;
+    } rows[] = {
+        {"LUT-543 Mini", {flash}},
+        {"TES-533 T", {ram, flash}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.model);
+        ASSERT_EQ(FtnIsSupportedByModel(FTNNo_DownloadFonts_0_RE1, row.model), row.items.size() == 1);
+        use(row.model);
+        window->ApplyModelControls(36, 36); // the font memory's rule (the fixture records the rules)
+        QComboBox* memory = window->uiFont->cmbFontID;
+        QStringList items;
+        for (int i = 0; i < memory->count(); ++i)
+            items << memory->itemText(i);
+        EXPECT_EQ(items, row.items);
+        EXPECT_EQ(memory->currentText(), flash);
+    }
 }

@@ -20,7 +20,7 @@ struct FactsBuilder {
         f.displayName = "M1";
         f.generation = 2;
         f.langId = "1033";
-        f.fontIdTexts = {"Flash", "RAM"};
+        f.fontIdTexts = {"RAM", "Flash"}; // as the window gives them
     }
     FactsBuilder& feature(const char* key) {
         features << QString::fromLatin1(key);

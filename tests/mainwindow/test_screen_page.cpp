@@ -46,6 +46,7 @@ protected:
         gPortString = printer.portString();
         ProtocolGen = 2;
         gPrinterFreeBytes = 30000000;
+        gPrinterFreeRead = true;
         page().Timing = fast();
         auto* kinds = dfu().ComboBox1;
         kinds->clear();
@@ -58,6 +59,7 @@ protected:
     }
     void TearDown() override {
         gPrinterFreeBytes = 0;
+        gPrinterFreeRead = false;
         WindowTest::TearDown();
     }
     ScreenFilePage& page() { return *window->screenFilePage; }
@@ -157,6 +159,54 @@ TEST_F(ScreenPageTest, FileLargerThanTheFreeStoreIsNeverSent) {
     EXPECT_TRUE(printer.frames().empty());
 }
 
+// The choice is checked against the printer's own free figure, which opening
+// the firmware page keeps; before any storage query there is no figure to refuse by.
+TEST_F(ScreenPageTest, FreeStoreCheckUsesWhatThePrinterReported) {
+    // A model whose firmware page asks the printer nothing on opening.
+    const QString model = neitherListModel();
+    ASSERT_FALSE(model.isEmpty());
+    models({model});
+    pick(model);
+    window->Combobox5Change();
+    ASSERT_TRUE(settled());
+    files.write("fw.img", TestPattern(6000));
+    const struct {
+        const char* what;
+        bool read;
+        int64_t free;
+        bool refused;
+    } rows[] = {
+        {"the printer reported 5000", true, 5000, true},
+        {"the printer reported 6000", true, 6000, false},
+        {"no figure read yet", false, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        gPrinterFreeBytes = row.free;
+        gPrinterFreeRead = row.read;
+        window->TBClick(window->ui->btnT_DFU);
+        EXPECT_EQ(gPrinterFreeBytes.load(), row.free);
+        rec.boxes.clear();
+        choose(files.file("fw.img"));
+        EXPECT_EQ(dfu().Button4->isEnabled(), !row.refused);
+        EXPECT_EQ(lastBox(), row.refused ? lang("_E_MRS") : QString());
+    }
+}
+
+TEST_F(ScreenPageTest, EmptyScreenFileIsRefusedByName) {
+    files.write("empty.img", QByteArray());
+    choose(files.file("empty.img"));
+    ASSERT_TRUE(dfu().Button4->isEnabled());
+    rec.boxes.clear();
+    printer.clearFrames();
+    dfu().Button4->click();
+    EXPECT_FALSE(page().Running());
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(lastBox(), EmptyFileText(files.file("empty.img")));
+    EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
+    EXPECT_TRUE(printer.frames().empty());
+}
+
 TEST_F(ScreenPageTest, DownloadLocksTheWindowUntilThePrinterReportsTheEnd) {
     files.write("fw.img", TestPattern(3000));
     choose(files.file("fw.img"));
@@ -198,6 +248,12 @@ TEST_F(ScreenPageTest, CancelWhileThePrinterInstallsGivesTheWindowBack) {
     EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
     EXPECT_TRUE(rec.boxes.empty());
     EXPECT_EQ(gPortOpen, 0);
+    // Reports still on their way from the stopped download do not bring its controls back.
+    emit page().worker().progress(3000, 3000, 100, 1.0, 3);
+    emit page().worker().status(4, 9, false);
+    QCoreApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{dfu().ProgressBar1, dfu().Label6, dfu().lU, dfu().pU})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     // The logo went as a 24-bit bitmap under its id.
     const auto frames = printer.frames();
     const auto start = std::find_if(frames.begin(), frames.end(),

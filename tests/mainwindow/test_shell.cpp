@@ -328,6 +328,7 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
              {static_cast<QAbstractButton*>(row.toolbar), static_cast<QAbstractButton*>(row.side)}) {
             SCOPED_TRACE(b->objectName().toStdString());
             window->TBClick(u.btnT_Config == row.toolbar ? u.btnT_System : u.btnT_Config);
+            const int64_t freeBefore = gFreeCapacity.load();
             b->click();
             EXPECT_EQ(window->CurrentPage(), row.page);
             EXPECT_TRUE(row.page->isVisible());
@@ -340,9 +341,9 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
             EXPECT_EQ(row.page->pos(), QPoint(u.pnlPrinter->x() + u.pnlPrinter->width(), u.pnlPrinter->y()));
             EXPECT_FALSE(u.pnlWaiting->isVisible()) << "busy panel hidden again";
             EXPECT_EQ(window->ToolbarTwin(row.side), row.toolbar);
-            // The firmware page's own figure; the other pages read the printer's.
+            // The firmware page sets no figure of its own: the printer's last one stays.
             if (row.page == window->pnlDFU) {
-                EXPECT_EQ(gFreeCapacity.load(), 30000000);
+                EXPECT_EQ(gFreeCapacity.load(), freeBefore);
             }
         }
     }

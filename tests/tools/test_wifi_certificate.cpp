@@ -119,7 +119,11 @@ struct Pkcs12Files {
         legacyMade = made && openssl(d, {"pkcs12", "-export", "-legacy", "-certpbe", "PBE-SHA1-RC2-40", "-in",
                                          "cl.pem", "-inkey", "cl.key", "-certfile", "ca.pem", "-passout",
                                          "pass:" + kPassword, "-out", "old.p12"});
+        // The client's certificate and key alone, without the CA certificate.
+        noCaMade = made && openssl(d, {"pkcs12", "-export", "-in", "cl.pem", "-inkey", "cl.key", "-passout",
+                                       "pass:" + kPassword, "-out", "noca.p12"});
     }
+    bool noCaMade = false;
 };
 
 } // namespace
@@ -469,6 +473,87 @@ TEST_F(Wifi, WrongPasswordSendsNothingAndLeavesNothing) {
     EXPECT_EQ(printer.connectionsAccepted(), 0);
     EXPECT_TRUE(noSplitFolder(tmp.path()));
     EXPECT_TRUE(dlg.ui->btnDownload->isEnabled());
+}
+
+// A file that lacks one of the three parts would leave the printer half set
+// up: all three are checked before the first do-word, and the missing one is named.
+TEST_F(Wifi, Pkcs12WithoutTheCaCertificateSendsNothing) {
+    Pkcs12Files made;
+    ASSERT_TRUE(made.noCaMade) << "the openssl command could not make the fixtures";
+    TForm28 dlg;
+    dlg.ui->txtlblCertificate->setText(made.dir.file("noca.p12"));
+    dlg.ui->txtcertPassword->setText(kPassword);
+    rec.expect();
+    dlg.btnDownloadClick();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(box(0), ToolText("Lang_Wifi_P12Missing")
+                          .replace("{0}", QDir::toNativeSeparators(made.dir.file("noca.p12")))
+                          .replace("{1}", ToolText("Lang_Wifi_PartRootCa")));
+    EXPECT_FALSE(dlg.StepOk);
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+    EXPECT_TRUE(noSplitFolder(tmp.path()));
+    EXPECT_TRUE(dlg.ui->btnDownload->isEnabled());
+}
+
+TEST_F(Wifi, SplitMissingAPartNamesItAndSendsNothing) {
+    const struct {
+        const char* what;
+        const char* emptied; // the fake tool's output left without its block
+        QStringList parts;
+    } rows[] = {
+        {"no client certificate", "cert.pem", {"Lang_Wifi_PartClientCert"}},
+        {"no private key block", "key.pem", {"Lang_Wifi_PartKey"}},
+        {"no CA certificate", "ca.pem", {"Lang_Wifi_PartRootCa"}},
+    };
+    files.write("cert.p12", "PKCS12");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeOpenssl tool;
+        tool.bin.write(row.emptied, "Bag Attributes\n");
+        rec.boxes.clear();
+        TForm28 dlg;
+        dlg.ui->txtlblCertificate->setText(files.file("cert.p12"));
+        dlg.ui->txtcertPassword->setText(kPassword);
+        rec.expect();
+        dlg.btnDownloadClick();
+        ASSERT_TRUE(settled());
+        QStringList names;
+        for (const QString& p : row.parts)
+            names << ToolText(p);
+        EXPECT_EQ(box(0), ToolText("Lang_Wifi_P12Missing")
+                              .replace("{0}", QDir::toNativeSeparators(files.file("cert.p12")))
+                              .replace("{1}", names.join(", ")));
+        EXPECT_EQ(tool.calls(), 3);
+        EXPECT_EQ(printer.connectionsAccepted(), 0);
+        EXPECT_TRUE(noSplitFolder(tmp.path()));
+    }
+}
+
+// An empty certificate file is refused by name, whichever way it is sent.
+TEST_F(Wifi, EmptyCertificateFilesAreRefusedByName) {
+    FakeOpenssl tool;
+    files.write("empty.p12", QByteArray());
+    files.write("empty.pem", QByteArray());
+    {
+        TForm28 dlg;
+        dlg.ui->txtlblCertificate->setText(files.file("empty.p12"));
+        dlg.ui->txtcertPassword->setText(kPassword);
+        rec.expect();
+        dlg.btnDownloadClick();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(box(0), EmptyFileText(files.file("empty.p12")));
+        EXPECT_EQ(tool.calls(), 0);
+    }
+    TForm28 dlg;
+    dlg.ui->cmbDownloadType->setCurrentIndex(1);
+    dlg.cmbDownloadTypeChange();
+    dlg.ui->txtRootCA->setText(files.file("empty.pem"));
+    rec.expect();
+    dlg.btnDownloadPem(dlg.ui->btnRootCA);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(box(1), EmptyFileText(files.file("empty.pem")));
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
 }
 
 // ---- server settings ----

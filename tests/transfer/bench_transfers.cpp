@@ -155,13 +155,20 @@ double timedFirmware(const FwRow& row, const QByteArray& data, TDevPrt& dev, con
 }
 
 // Whether the printer's last update holds `size` bytes (it sees the end of an "ota" update at the close).
-bool arrived(const sim::PrinterSim& printer, size_t updates, int size) {
+// Whether the simulator holds the whole update: all its bytes and, where the
+// program sends one (the main window's stream and packets), the end marker. The simulator opens its record
+// when the stream's head comes and fills it once the last byte is in, which can be after the program has let
+// go of the port: it is watched until then.
+bool arrived(const sim::PrinterSim& printer, size_t updates, int size, bool marker) {
+    auto complete = [&] {
+        const auto u = printer.firmwareUpdates();
+        return u.size() > updates && u.back().bytes.size() == size && (!marker || u.back().ended);
+    };
     QElapsedTimer t;
     t.start();
-    while (printer.firmwareUpdates().size() <= updates && t.elapsed() < 2000)
+    while (!complete() && t.elapsed() < 5000)
         QThread::msleep(2);
-    const auto u = printer.firmwareUpdates();
-    return u.size() > updates && u.back().bytes.size() == size;
+    return complete();
 }
 
 // Milliseconds of one font-library quick download of the file; -1 when it failed.
@@ -300,6 +307,8 @@ int main(int argc, char** argv) {
     std::printf("goals: x fixed >= 1000; x raw >= 0.3 for blocks 64512\n");
 
     // Firmware: answered rows against the fixed schedule, unanswered ones against a raw copy.
+    std::printf("firmware arrival: the simulator's record of each update, all bytes stored and, for the\n"
+                "main window's rows, the end marker seen; watched for up to 5 s after the transfer\n");
     TDevPrt dev;
     dev.Handle = gPrinterHandle.load();
     dev.LibReady = 1;
@@ -314,7 +323,8 @@ int main(int argc, char** argv) {
         const int blocks = (kSize + row.block - 1) / row.block;
         const size_t before = printer.firmwareUpdates().size();
         const double ms = timedFirmware(row, data, dev, folder.path());
-        if (!arrived(printer, before, kSize))
+        const bool marker = row.kind == FwKind::RawStream || row.kind == FwKind::MainOta;
+        if (!arrived(printer, before, kSize, marker))
             std::fprintf(stderr, "%s: the printer did not get it all\n", row.name);
         const bool answered = row.kind == FwKind::MainOta || row.kind == FwKind::FrameOta;
         double fixedMs = 0;

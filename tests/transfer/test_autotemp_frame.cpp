@@ -119,13 +119,15 @@ TEST_F(AutoTempFrame, WithoutKeysOneNameListedAndTheLanguageWordInTheDownload) {
     EXPECT_EQ(boxTexts(), QStringList{lang("_DownloadSuccess")});
     EXPECT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"T.prn"}) << "the list is read again";
 
-    // An empty file goes out without a block.
+    // An empty file is refused by name: no start, no block, nothing stored.
     const size_t blocks = blockLengths().size();
-    frame->ui->txtFilePath->setText(file("E.prn", 0));
+    const QString empty = file("E.prn", 0);
+    frame->ui->txtFilePath->setText(empty);
     frame->ui->btnDLFile->click();
     ASSERT_TRUE(finish());
     EXPECT_EQ(blockLengths().size(), blocks);
-    EXPECT_TRUE(printer.file("autoform", "E.zpl.prn").has_value());
+    EXPECT_FALSE(printer.file("autoform", "E.zpl.prn").has_value());
+    EXPECT_EQ(boxTexts().value(1), EmptyFileText(empty));
 }
 
 TEST_F(AutoTempFrame, DeleteAllRemovesEveryEntryOnce) {

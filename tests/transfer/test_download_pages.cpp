@@ -247,7 +247,7 @@ TEST_F(DownloadPagesGen1Test, AnnouncementsCarryTypeAndName) {
     EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
 }
 
-TEST_F(DownloadPagesTest, PictureGoesAsItsConvertedBmpAndAnEmptyFileAsOneEmptyBlock) {
+TEST_F(DownloadPagesTest, PictureGoesAsItsConvertedBmp) {
     gMaxImageWidthDots = 864;
     files.cmbFileType->setCurrentIndex(0);
     files.cmbImageTimes->setCurrentIndex(2); // "2.0"
@@ -263,19 +263,115 @@ TEST_F(DownloadPagesTest, PictureGoesAsItsConvertedBmpAndAnEmptyFileAsOneEmptyBl
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bytes, expected.readAll());
     EXPECT_EQ(QImage::fromData(stored->bytes).width(), 80);
+}
 
-    printer.clearFrames();
-    files.cmbFileType->setCurrentIndex(1);
-    files.txtFilePath->setText(file("empty.prn", {}));
-    press(files.btnDLFile);
-    EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
-    const auto empty = printer.file("labels", "EMPTY.ZPL.PRN");
-    ASSERT_TRUE(empty.has_value());
-    EXPECT_TRUE(empty->bytes.isEmpty());
-    int blocks = 0;
-    for (const sim::DataRecord& r : printer.dataRecords())
-        if (r.kind == sim::DataRecord::Kind::Block && r.length == 0) ++blocks;
-    EXPECT_EQ(blocks, 1);
+// An empty file would store nothing, yet end as a success: every page refuses
+// it by name before the port opens.
+TEST_F(DownloadPagesTest, EmptyFilesAreRefusedNamingThemBeforeThePortOpens) {
+    struct Case {
+        const char* what;
+        std::function<QAbstractButton*(const QString& path)> set;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"template",
+         [&](const QString& p) {
+             files.cmbFileType->setCurrentIndex(1);
+             files.txtFilePath->setText(p);
+             return files.btnDLFile;
+         },
+         "empty.prn"},
+        {"picture",
+         [&](const QString& p) {
+             files.cmbFileType->setCurrentIndex(0);
+             files.txtFilePath->setText(p);
+             return files.btnDLFile;
+         },
+         "empty.png"},
+        {"font",
+         [&](const QString& p) {
+             font.txtFilePath_F->setText(p);
+             return font.btnDLFont;
+         },
+         "empty.ttf"},
+        {"PDF",
+         [&](const QString& p) {
+             pdf.txtFilePath_PDF->setText(p);
+             return pdf.btnDLPDF;
+         },
+         "empty.pdf"},
+        {"CSV",
+         [&](const QString& p) {
+             csv.txtFilePath_CSV->setText(p);
+             return csv.btnDowmloadCSV;
+         },
+         "empty.csv"},
+        {"RFID",
+         [&](const QString& p) {
+             rfid.txtFilePath_RFID->setText(p);
+             return rfid.btnDLRFID;
+         },
+         "empty.bin"},
+    };
+    const int connections = printer.connectionsAccepted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.boxes.clear();
+        const QString path = file(QString::fromLatin1(c.file), {});
+        QAbstractButton* button = c.set(path);
+        rec.expect();
+        press(button);
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(lastBox(), EmptyFileText(path));
+        EXPECT_EQ(button->text(), t("FormDownloadFont_btnDownload"));
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), connections);
+    EXPECT_TRUE(starts().isEmpty());
+}
+
+// A cancel while the blocks go stops the file; one that comes after the last
+// block, while the page waits for the printer to store it, cannot: it says so.
+TEST_F(DownloadPagesTest, ACancelSaysWhetherTheFileArrived) {
+    struct {
+        const char* what;
+        std::function<void()> arrange;
+        int position; // the bar when the cancel comes
+        bool arrived;
+    } rows[] = {
+        {"while a block waits for its answer",
+         [&] { printer.pushTransferFault(sim::XferFault::silentAck(1)); }, 1, false},
+        {"after the last block", [&] { pages->Timing.finishWaitMs = 60000; }, 3, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        printer.clearFaults();
+        rec.boxes.clear();
+        pages->Timing = shortTiming();
+        pages->Timing.blockReadTries = 1000; // the printer that thinks keeps the block waiting
+        row.arrange();
+        const QString name = QStringLiteral("doc%1.pdf").arg(int(row.arrived));
+        pdf.txtFilePath_PDF->setText(file(name, pattern(2500))); // three blocks
+        pdf.btnDLPDF->click();
+        ASSERT_TRUE(pump([&] { return pdf.proDLPDF->value() == row.position; }));
+        if (row.arrived) {
+            ASSERT_TRUE(pump([&] {
+                const auto f = printer.file("application", name.toUpper().toLatin1());
+                return f && f->complete;
+            }));
+        }
+        if (row.arrived) rec.expect();
+        pdf.btnDLPDF->click();
+        ASSERT_TRUE(portFree());
+        if (row.arrived) {
+            ASSERT_TRUE(pump([&] { return !rec.boxes.empty(); }));
+            EXPECT_EQ(lastBox(), t("Lang_Xfer_ArrivedBeforeCancel"));
+        } else {
+            EXPECT_TRUE(rec.boxes.empty());
+            const auto f = printer.file("application", name.toUpper().toLatin1());
+            EXPECT_FALSE(f && f->bytes == pattern(2500)); // the third block never went
+        }
+        EXPECT_EQ(pdf.btnDLPDF->text(), t("FormDownloadFont_btnDownload"));
+    }
 }
 
 TEST_F(DownloadPagesTest, FailuresEndWithTheirMessageAClosedPortAndAnIdleButton) {
@@ -358,7 +454,9 @@ TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
     EXPECT_TRUE(pdf.proDLPDF->isHidden());
     ASSERT_TRUE(portFree());
     EXPECT_TRUE(rfid.btnDLRFID->isEnabled());
-    EXPECT_EQ(rec.boxes.size(), 1u); // no success box after a cancel
+    // Cancelled after its last block: the file is in the printer, and that is said.
+    ASSERT_TRUE(pump([&] { return rec.boxes.size() == 2u; }));
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_ArrivedBeforeCancel"));
 
     pages->Timing.finishWaitMs = 10;
     press(rfid.btnDLRFID);

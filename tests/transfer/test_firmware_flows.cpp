@@ -162,14 +162,87 @@ TEST_F(FirmwareFlows, RawStreamGoesIn8192ByteBlocksAndEndsWithTheMarker) {
     EXPECT_EQ(u.name, "fw_V1.2.bin");
     EXPECT_EQ(u.bytes, data);
     EXPECT_TRUE(u.ended);
+}
 
-    // An empty file: the request and the marker only.
-    printer.clearFrames();
-    plan.path = file("empty.bin", {});
-    EXPECT_EQ(runMain(plan).outcome, TransferOutcome::Succeeded);
-    ASSERT_TRUE(printer.waitForFrames(3, 20000));
-    EXPECT_EQ(words(printer.frames()), (QList<QByteArray>{"update_firmware", "head", "end"}));
-    EXPECT_TRUE(lastUpdate(2).ended);
+// Nothing of an empty file would reach the printer: no path may start, say
+// success, or tell the printer to restart for it.
+TEST_F(FirmwareFlows, EmptyFilesAreRefusedBeforeAnythingIsSent) {
+    const QString path = file("empty.bin", {});
+    const QString refused = EmptyFileText(path);
+    for (const bool ota : {false, true}) {
+        SCOPED_TRACE(ota ? "main window, ota packets" : "main window, raw stream");
+        rec.boxes.clear();
+        rec.expect();
+        FirmwarePlan plan;
+        plan.path = path;
+        plan.ota = ota;
+        TransferJob job;
+        EXPECT_FALSE(BuildFirmwareJob(plan, fast(), job));
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, refused);
+    }
+    struct {
+        const char* what;
+        std::function<FirmwareThread*()> make;
+    } threads[] = {
+        {"OTA frame, download",
+         [] {
+             auto* t = new TDownFirmwareOtaThread;
+             t->Mode = 1;
+             return t;
+         }},
+        {"OTA frame, upgrade", [] { return new TDownFirmwareOtaThread; }},
+        {"device update", [] { return new TDFUType1Thread; }},
+    };
+    for (const auto& row : threads) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<FirmwareThread> t(row.make());
+        t->FileName = path;
+        const Reports r = run(*t);
+        ASSERT_FALSE(r.texts.isEmpty());
+        EXPECT_EQ(r.texts.back(), refused);
+        EXPECT_TRUE(r.progress.isEmpty());
+    }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+    EXPECT_TRUE(printer.frames().empty());
+}
+
+// A printer that drops the link mid-stream: every write reached the socket,
+// yet the update did not arrive. A printer that takes only a little at a time
+// keeps the rest unacknowledged when it goes, whatever the machine's pace.
+TEST_F(FirmwareFlows, RawStreamToAPrinterThatDropsTheLinkFails) {
+    sim::PrinterSim slow{"SIM-200", 2, sim::kBare};
+    slow.setReadRate(1024, 1);
+    ASSERT_TRUE(slow.start(0));
+    gPortString = slow.portString();
+    const QByteArray data = pattern(24000);
+    FirmwarePlan plan;
+    plan.path = file("fw.bin", data);
+    slow.pushTransferFault(XferFault::disconnectAfter(20000));
+    const MainResult r = runMain(plan);
+    EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+    EXPECT_TRUE(r.message.startsWith(CurrentLangText("msgUF") + "\r\n" + CurrentLangText("msgRP")))
+        << r.message.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (slow.firmwareUpdates().empty() && clock.elapsed() < 20000)
+        QThread::msleep(2);
+    const auto u = slow.firmwareUpdates();
+    ASSERT_EQ(u.size(), 1u);
+    EXPECT_FALSE(u[0].ended);
+    EXPECT_LT(u[0].bytes.size(), data.size());
+
+    // The same printer keeping its link takes the whole stream, and that is a success.
+    const MainResult whole = runMain(plan);
+    EXPECT_EQ(whole.outcome, TransferOutcome::Succeeded) << whole.message.toStdString();
+    clock.restart();
+    while ((slow.firmwareUpdates().size() < 2 || !slow.firmwareUpdates().back().ended) &&
+           clock.elapsed() < 20000)
+        QThread::msleep(2);
+    ASSERT_EQ(slow.firmwareUpdates().size(), 2u);
+    EXPECT_EQ(slow.firmwareUpdates().back().bytes, data);
+    gPortString = printer.portString();
+    slow.stop();
 }
 
 TEST_F(FirmwareFlows, StartAnswerDecidesAndNothingFollowsARefusal) {
@@ -260,6 +333,8 @@ TEST_F(FirmwareFlows, OtaFailuresNameThePacketAndSendNoMarker) {
          CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", "0")},
         {"packet size over 16 MiB", [&] { printer.setPackLength((16u << 20) + 1); },
          CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", QString::number((16 << 20) + 1))},
+        {"garbage packet size", [&] { printer.setPackLength(0xC0000400u); },
+         CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", QString::number(0xC0000400u))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,6 +409,42 @@ TEST_F(FirmwareFlows, FrameDownloadTakesThePacketSizeRoundedDown) {
         for (size_t i = 1; i < frames.size(); ++i)
             EXPECT_EQ(frames[i].kind, Frame::Kind::CrcPacket);
     }
+}
+
+// The frame takes the same bound as the main window: a garbage size is no
+// packet size, refused before the notice goes and before any packet.
+TEST_F(FirmwareFlows, FrameRefusesAPacketSizeTheMainWindowRefuses) {
+    const QString path = file("ota.bin", pattern(5000, 4));
+    struct {
+        const char* what;
+        uint32_t packLength;
+        int mode;
+        qint64 shown; // the size as rounded down to whole KB
+    } rows[] = {
+        {"about 3 GB, download", 0xC00003FFu, 1, 0xC0000000ll},
+        {"about 3 GB, upgrade", 0xC00003FFu, 2, 0xC0000000ll},
+        {"16 MiB and 1 KB, download", (16u << 20) + 1024, 1, (16 << 20) + 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        printer.clearFrames();
+        printer.setPackLength(row.packLength);
+        TDownFirmwareOtaThread t;
+        t.FileName = path;
+        t.Mode = row.mode;
+        const Reports r = run(t);
+        ASSERT_FALSE(r.texts.isEmpty());
+        EXPECT_TRUE(r.texts.back().endsWith(
+            CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", QString::number(row.shown))))
+            << r.texts.back().toStdString();
+        EXPECT_EQ(words(printer.frames()), QList<QByteArray>{"pack_length"}); // no notice, no packet
+    }
+    // A size the bound allows is taken, rounded down.
+    printer.setPackLength(16u << 20);
+    TDownFirmwareOtaThread t;
+    t.FileName = path;
+    t.Mode = 1;
+    EXPECT_EQ(run(t).maxima, QList<int>{1});
 }
 
 TEST_F(FirmwareFlows, FrameUpgradeWaitsForTheRestartAndReconnects) {

@@ -267,12 +267,18 @@ TEST_F(FontLibFrame, CancelStopsTheQuickDownloadAndTheNextClickStartsAgain) {
     EXPECT_EQ(h.frame->Type1Thread(), nullptr);
     EXPECT_EQ(dev.PortOpenFlag.load(), 0);
     EXPECT_FALSE(TransferController::instance().Busy());
+    // The cancel is said, and the bar keeps the packets the printer took (0 to 2).
+    const QString cancelled = t("Lang_All_00210080_55").replace("{0}", t("Lang_All_00210080_11"));
+    EXPECT_EQ(h.lblProgressInfo()->text(), cancelled);
+    EXPECT_TRUE(h.lblProgressInfo()->isVisibleTo(h.frame));
+    EXPECT_EQ(h.proA()->value(), 2);
+    EXPECT_TRUE(h.proA()->isVisibleTo(h.frame));
     // Nothing of the stopped download arrives any more: all it sent is in the
     // printer's log once its connection ended, all it posted is handled.
     ASSERT_TRUE(sim.waitConnectionsEnded(20000));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(h.lblProgressInfo()->text().isEmpty());
+    EXPECT_EQ(h.lblProgressInfo()->text(), cancelled);
     EXPECT_EQ(sim.attempts(sim::DataRecord::Kind::FontLib, 4), 0);
 
     h.btnDownload()->click();
@@ -301,6 +307,21 @@ TEST_F(FontLibFrame, AFileThatIsNotThereStartsNothing) {
     EXPECT_EQ(rec.boxes[0].text, t("_Err_FileNotExist"));
     EXPECT_TRUE(h.unlocked());
     EXPECT_FALSE(h.frame->Busy());
+    EXPECT_EQ(sim.connectionsAccepted(), 0);
+}
+
+TEST_F(FontLibFrame, AnEmptyFileIsRefusedByName) {
+    FrameHost h;
+    h.frame->Device = &dev;
+    gFtnModel.set("TES-533 T");
+    const QString path = file("empty.bin", {});
+    h.txtFileName()->setText(path);
+    rec.expect();
+    h.frame->btnDownloadClick();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, EmptyFileText(path));
+    EXPECT_TRUE(h.unlocked());
+    EXPECT_FALSE(h.frame->Running());
     EXPECT_EQ(sim.connectionsAccepted(), 0);
 }
 
@@ -382,6 +403,41 @@ TEST_F(FontLibType2, CancelStopsTheLibraryAndTheNextDownloadRuns) {
     h.btnDownload()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.boxes.empty(); }, 20000));
     EXPECT_EQ(sim.fontLibrary(), small);
+}
+
+// A download through the library that ended by itself leaves the frame idle:
+// the next press starts one that runs locked, shows the cancel caption and is
+// cancelled by the press after it.
+TEST_F(FontLibType2, TwoDownloadsInARowEachRunAndCancelAsTheFirst) {
+    start(true);
+    FrameHost h;
+    h.frame->Queue = &queue;
+    gFtnModel.set("Wexlan 625");
+    files.write("small.bin", RandomBytes(5000));
+    h.txtFileName()->setText(files.file("small.bin"));
+    h.btnDownload()->setEnabled(true);
+    rec.expect();
+    h.btnDownload()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.boxes.empty(); }, 20000)); // its result box
+    EXPECT_FALSE(h.frame->Running());
+    EXPECT_FALSE(h.frame->Busy());
+    EXPECT_EQ(h.btnDownload()->text(), t("msgDL"));
+
+    const QByteArray large = RandomBytes(300 * 4096);
+    files.write("large.bin", large);
+    h.txtFileName()->setText(files.file("large.bin"));
+    h.btnDownload()->click();
+    EXPECT_TRUE(h.frame->Running());
+    EXPECT_TRUE(h.frame->Busy());
+    EXPECT_EQ(h.btnDownload()->text(), t("msgCC"));
+    EXPECT_FALSE(h.toolbar->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.proA()->value() >= 3; }, 20000));
+    h.btnDownload()->click(); // cancels
+    EXPECT_FALSE(h.frame->Running());
+    EXPECT_FALSE(h.frame->Busy());
+    EXPECT_TRUE(h.unlocked());
+    EXPECT_FALSE(sim.fontLibraryComplete());
+    EXPECT_EQ(gPortOpen.load(), 0);
 }
 
 TEST_F(FontLibType2, WithoutTheLibraryNothingLocks) {

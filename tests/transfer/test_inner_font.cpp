@@ -95,7 +95,6 @@ TEST_F(InnerFont, PacketsOfThePrintersSizeThenTheRestart) {
         {"pack_length 1024", 3000, 1024, {1024, 1024, 952}},
         {"pack_length 0", 5000, 0, {4096, 904}},
         {"pack_length beyond 16 MiB", 5000, (32u << 20), {4096, 904}},
-        {"an empty file", 0, 4096, {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,6 +134,19 @@ TEST_F(InnerFont, PacketsOfThePrintersSizeThenTheRestart) {
         EXPECT_EQ(x.kbSent, x.totalKb);
         EXPECT_EQ(p.Button47->text(), FontLibLanguage::text("FormDownloadFont_btnDownload"));
     }
+
+    // An empty file would leave an empty library after the restart: refused by name, nothing sent.
+    sim.clearFrames();
+    Panel p;
+    const QString empty = file("empty.bin", {});
+    p.txtFileName1->setText(empty);
+    rec.expect();
+    p.Button47->click();
+    ASSERT_TRUE(waitIdle(p));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, EmptyFileText(empty));
+    EXPECT_TRUE(sim.frames().empty());
+    EXPECT_NE(p.Button47->text(), FontLibLanguage::text("FormDownloadFont_btnDownloadCancel"));
 }
 
 TEST_F(InnerFont, FailuresAndCancelSendNoRestart) {
