@@ -11,6 +11,7 @@
 #include "mainwindow/WindowFixture.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsPages.h"
+#include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "sim/SimSettings.h"
 
 #include <QCheckBox>
@@ -115,7 +116,8 @@ protected:
 // cannot take, is refused by name before any connection; good ones go out as entered.
 TEST_F(Refusals, BluetoothNameOrPinThePrinterCannotTakeIsRefusedBeforeAnyConnection) {
     use(modelWhere([](const QString& m) {
-        return FtnIsSupportedByModel(FTNNo_Bluetooth_0_Name, m) && FtnIsSupportedByModel(FTNNo_Bluetooth_0_Pwd, m) &&
+        return FtnIsSupportedByModel(FTNNo_Bluetooth_0_Name, m) &&
+               FtnIsSupportedByModel(FTNNo_Bluetooth_0_Pwd, m) &&
                !ModelInList(m, LocalModelList(SpRole::ReducedSettings)) &&
                !ModelInList(m, LocalModelList(SpRole::ParameterUnlock));
     }));
@@ -255,7 +257,8 @@ TEST_F(Refusals, GetNamesTheFieldsNotReadInOneBox) {
 TEST_F(DebugRefusals, GetInDebugModeShowsOneBoxAndNoInputCheck) {
     use(modelWhere([](const QString& m) {
         return !FtnIsSupportedByModel(FTNNo_GetParaDpl_SupportStyle__02_IsN, m) &&
-               !ModelInList(m, LocalModelList("NoDplRead")) && !ModelInList(m, LocalModelList(SpRole::NoPrintWidth)) &&
+               !ModelInList(m, LocalModelList("NoDplRead")) &&
+               !ModelInList(m, LocalModelList(SpRole::NoPrintWidth)) &&
                !ModelInList(m, LocalModelList("SecondFamily"));
     }));
     printer.setText("eth_ip", "");
@@ -288,7 +291,12 @@ TEST_F(FactoryRefusals, DefaultSettingsNotStoredShowNoSuccess) {
 
 // A paste holding a character the field refuses is refused whole; typed keys stay filtered.
 TEST_F(Refusals, PasteWithACharacterTheFieldRefusesLeavesTheFieldUnchanged) {
-    use(neitherListModel());
+    use(modelWhere([](const QString& m) {
+        return FtnIsSupportedByModel(QString::fromLatin1(DplUserCodes()[0].featureKey), m) &&
+               !ModelInList(m, LocalModelList(SpRole::ReducedSettings));
+    }));
+    QLineEdit* soh = pages().dynamicParaRows().SohValue;
+    ASSERT_NE(soh, nullptr);
     const struct {
         const char* edit;
         const char* pasted;
@@ -296,11 +304,12 @@ TEST_F(Refusals, PasteWithACharacterTheFieldRefusesLeavesTheFieldUnchanged) {
     } rows[] = {
         {"txtMaxiMumLen", "12.5", "7"}, {"txtMaxiMumLen", "12,5", "7"}, {"txtMaxiMumLen", "1.5e3", "7"},
         {"txtDensity", "1.5e3", "7"},   {"txtport", "91 00", "7"},      {"txt2HeatTime", "12,5", "7"},
-        {"txtDensity", "12", "712"},
+        {"txtDensity", "12", "712"},    {nullptr, "1G", "7"},           {nullptr, "0x", "7"},
+        {nullptr, "e", "7E"},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(std::string(r.edit) + " <- " + r.pasted);
-        QLineEdit* e = w<QLineEdit>(r.edit);
+        SCOPED_TRACE(std::string(r.edit ? r.edit : "SOH code") + " <- " + r.pasted);
+        QLineEdit* e = r.edit ? w<QLineEdit>(r.edit) : soh; // the DPL codes' keys are filtered one by one
         e->setText("7");
         e->setFocus();
         e->end(false);
@@ -312,4 +321,7 @@ TEST_F(Refusals, PasteWithACharacterTheFieldRefusesLeavesTheFieldUnchanged) {
     len->clear();
     QTest::keyClicks(len, "12.5");
     EXPECT_EQ(len->text(), "125") << "typed keys are filtered one by one";
+    soh->clear();
+    QTest::keyClicks(soh, "x1g");
+    EXPECT_EQ(soh->text(), "1");
 }
