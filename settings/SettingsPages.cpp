@@ -782,11 +782,13 @@ PreSetForm SettingsPages::preSetForm() const {
     {
         const SettingsContext ctx = Context();
         const QString key = f.wifiKey.trimmed();
-        f.wifiModeShown = ctx.has(QString::fromLatin1(FTNNo_Port_WifiType1__N)) ||
-                          WifiModeOfCaption(f.wifiMode, ctx.valueList(TValueLists::WifiMode)) != WifiMode::None;
+        f.wifiModeShown =
+            ctx.has(QString::fromLatin1(FTNNo_Port_WifiType1__N)) ||
+            WifiModeOfCaption(f.wifiMode, ctx.valueList(TValueLists::WifiMode)) != WifiMode::None;
         f.wifiKeyFlag = c<QCheckBox>("chkRwFlag_WifiPwd")->isChecked();
         f.wifiKeyGoes = !key.isEmpty() || c<QLineEdit>("txtWPWD")->isModified();
         f.wifiNameByKey = WifiNameByKey(ctx);
+        f.wifiNameGoes = !f.wifiName.isEmpty() || m_wifiNameKnown;
         f.wifiModeCaption = ctx.caption(QStringLiteral("lblWDHCP"));
         f.wifiKeyCaption = ctx.caption(QStringLiteral("lblWPWD"));
         f.wifiNameCaption = ctx.caption(QStringLiteral("lblWName"));
@@ -828,7 +830,8 @@ void SettingsPages::addRangedEdits(PreSetForm& f) const {
             continue;
         const std::optional<ClampRange> range = ClampRangeFor(QString::fromLatin1(e.edit), ctx);
         if (!range || !range->clamp) continue;
-        f.ranged.append({ctx.caption(QString::fromLatin1(e.label)), edit->text(), *range, QString(), Page2Checks});
+        f.ranged.append(
+            {ctx.caption(QString::fromLatin1(e.label)), edit->text(), *range, QString(), Page2Checks});
     }
 }
 
@@ -873,8 +876,7 @@ void SettingsPages::SetParamKeyFilters() {
 }
 
 bool SettingsPages::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter &&
-               watched->objectName() == QLatin1String("tipPositioningMode")) {
+    if (event->type() == QEvent::Enter && watched->objectName() == QLatin1String("tipPositioningMode")) {
         SlotGuard(QStringLiteral("20240701_160111"), [this] { tipPositioningModeMouseEnter(); });
     }
     return QObject::eventFilter(watched, event);

@@ -402,7 +402,7 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
         if (!f.wifiModeShown) {
             if (f.wifiKeyFlag && f.wifiKeyGoes)
                 return fail(fmt("Lang_Word_NeedsWorkMode", {f.wifiKeyCaption, f.wifiModeCaption}));
-            if (f.wifiNameFlag && f.wifiNameByKey)
+            if (f.wifiNameFlag && f.wifiNameByKey && f.wifiNameGoes)
                 return fail(fmt("Lang_Word_NeedsWorkMode", {f.wifiNameCaption, f.wifiModeCaption}));
         }
         // The access point's password choice.

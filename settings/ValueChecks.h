@@ -95,6 +95,7 @@ struct PreSetForm {
     // The Wi-Fi key and name need a working mode: whether one is shown, the
     // key's flag and whether it would go out (typed, or cleared by the user).
     bool wifiModeShown = true, wifiKeyFlag = false, wifiKeyGoes = false;
+    bool wifiNameGoes = false; // the name is typed, or was read or cleared by the user
     QString wifiModeCaption, wifiKeyCaption, wifiNameCaption;
     bool wifiNameByKey = false;
     // Edits with a range whose values go out, by the page's checks.
