@@ -74,7 +74,8 @@ bool ReadAllJob::start(Setup setup) {
                 const QString tip = c.text(QStringLiteral("readDataErrorTip"));
                 const QString list = gParamReadFailText.get();
                 QString text = list;
-                if (!c.factory && !tip.isEmpty()) text = list.isEmpty() ? tip : tip + QStringLiteral("\r\n\r\n") + list;
+                if (!c.factory && !tip.isEmpty())
+                    text = list.isEmpty() ? tip : tip + QStringLiteral("\r\n\r\n") + list;
                 stage.box(MsgIcon::Error, gErrTitle, text);
             }
         },
