@@ -179,6 +179,10 @@ int SettingsPages::ReadBluetoothPage() {
 }
 
 WirePlan SettingsPages::BluetoothPagePlan() const {
+    return BluetoothWritePlan(bluetoothFormNow(), Context(), devPrt());
+}
+
+BluetoothForm SettingsPages::bluetoothFormNow() const {
     BluetoothForm f;
     QComboBox* sw = c<QComboBox>("cmbBtSwitch");
     f.switchCaption = sw->currentText();
@@ -189,7 +193,7 @@ WirePlan SettingsPages::BluetoothPagePlan() const {
     f.multiConnCaption = c<QComboBox>("cmbBluetoothMultiCnnection")->currentText();
     f.flags = CheckedFlagsOf(
         m_w, {"chkRwFlag_BtSwitch", "chkRwFlag_BtName", "chkRwFlag_BtSimplePairing", "chkRwFlag_BtPwd"});
-    return BluetoothWritePlan(f, Context(), devPrt());
+    return f;
 }
 
 void SettingsPages::WriteBluetoothPage(WriteTally& tally) {
@@ -210,8 +214,7 @@ void SettingsPages::cmbBtSwitchChange() {
 
 PageRead SettingsPages::readEthernet(const SettingsContext& ctx, ReadTally& tally) {
     const EthernetValues v = ReadEthernetValues(ctx, tally, devPrt());
-    const bool debug = ctx.debug;
-    return PageRead{v.result, v.description, [this, v, debug] {
+    return PageRead{v.result, v.description, [this, v] {
                         if (v.switchCaption)
                             TValueLists::SelectComboText(c<QComboBox>("cmbNetSwitch"), *v.switchCaption);
                         if (v.dhcpCaption) {
@@ -230,8 +233,6 @@ PageRead SettingsPages::readEthernet(const SettingsContext& ctx, ReadTally& tall
                             c<QLineEdit>("txtport")->setText(*v.port);
                             m_portKnown = true;
                         }
-                        if (debug && !v.description.isEmpty() && m_w.showDebugError)
-                            m_w.showDebugError(v.description);
                     }};
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ValueLists.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/Codepage.h"
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -283,6 +284,28 @@ bool IsBluetoothPin(const QString& pin) {
     return re.match(pin).hasMatch();
 }
 
+QString BluetoothRefusal(const BluetoothForm& f, const SettingsContext& c) {
+    const bool unlock = c.in(SpRole::ParameterUnlock);
+    auto fmt = [&](const char* key, const QStringList& args) {
+        return FormatLangText(c.text(QString::fromLatin1(key)), args);
+    };
+    const QString name = f.name.trimmed();
+    if (flag(f.flags, "chkRwFlag_BtName") && (has(c, FTNNo_Bluetooth_0_Name) || unlock) && !name.isEmpty()) {
+        const QString caption = label(c, "lblBTName");
+        if (!IsFrameText(name)) return fmt("Lang_Wifi_TextBadChar", {caption});
+        // The name goes out in the language's code page: a letter it lacks would arrive as "?".
+        const QByteArray bytes = Codepage::toAnsi(name);
+        if (Codepage::fromAnsi(bytes) != name) return fmt("Lang_Word_NotInCodePage", {caption});
+        if (btKey(c) && bytes.size() > 32) return fmt("Lang_Wifi_TextTooLong", {caption});
+    }
+    static const QRegularExpression pinChars(QStringLiteral("^[0-9A-Za-z]*$"));
+    const QString pin = f.pin.trimmed();
+    if (flag(f.flags, "chkRwFlag_BtPwd") && (has(c, FTNNo_Bluetooth_0_Pwd) || unlock) && !pin.isEmpty() &&
+        !pinChars.match(pin).hasMatch())
+        return fmt("Lang_Word_BtPwdChars", {label(c, "lblBTPWD")});
+    return {};
+}
+
 BluetoothValues ReadBluetoothValues(const SettingsContext& c, ReadTally& tally, TDevPrt* dev) {
     BluetoothValues v;
     const bool unlock = c.in(SpRole::ParameterUnlock);
@@ -456,14 +479,12 @@ struct AddressField {
     const char* word;
     uint16_t id;
     const char* label;
-    const char* nameKey; // the field's name in the debug description
     const char* flag;
     bool ofMask;
 };
-const AddressField kIp{"eth_ip", 0x65, "lblIP", "Lang_All_00210127_11", "chkRwFlag_EthIp", false};
-const AddressField kMask{"eth_mask", 0x66, "lblSub", "Lang_All_00210127_12", "chkRwFlag_EthSubNetmask", true};
-const AddressField kGate{"eth_gateway",          0x67, "lblGate", "Lang_All_00210127_13",
-                         "chkRwFlag_EthGateway", true};
+const AddressField kIp{"eth_ip", 0x65, "lblIP", "chkRwFlag_EthIp", false};
+const AddressField kMask{"eth_mask", 0x66, "lblSub", "chkRwFlag_EthSubNetmask", true};
+const AddressField kGate{"eth_gateway", 0x67, "lblGate", "chkRwFlag_EthGateway", true};
 
 // The writer sends the group as the form stands (static addressing, flag, four edits filled).
 bool writesAddress(const EthernetForm& f, const SettingsContext& c, const AddressField& a,
@@ -542,15 +563,8 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
         QString dotted;
         if (text) {
             dotted = readText(a.word);
-            if (dotted.isEmpty()) {
-                if (c.debug)
-                    v.description +=
-                        QStringLiteral("\r\n") +
-                        c.text(QStringLiteral("Lang_All_00010011_11"))
-                            .replace(QStringLiteral("{0}"), c.text(QString::fromLatin1(a.nameKey)));
-                else
-                    fail(a.label);
-            }
+            // An empty answer is a field not read, in every mode: the pass's box lists it.
+            if (dotted.isEmpty()) fail(a.label);
         } else if (const auto bytes = keyBytes(c, a.id, 4)) {
             dotted = KeyBytesToDotted(*bytes, AddressOrder(c, a.ofMask));
         } else {

@@ -71,6 +71,11 @@ WirePlan BluetoothWritePlan(const BluetoothForm& f, const SettingsContext& c, TD
 bool IsFrameText(const QString& text);
 // The PIN as the printer takes it: up to four digits or ASCII letters.
 bool IsBluetoothPin(const QString& pin);
+// What the writer would send that the printer cannot take as given (a name
+// with a quote or control character, or with letters the language's code page
+// lacks, or too long for its key; a PIN of other than digits and ASCII
+// letters): the message naming the field and what it takes, else empty.
+QString BluetoothRefusal(const BluetoothForm& f, const SettingsContext& c);
 
 // ---------------------------------------------------------------- Ethernet
 

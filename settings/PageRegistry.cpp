@@ -57,7 +57,7 @@ PageRegistry::PageRegistry() {
         notIn(SpRole::ReducedSettings), every());
     add("page2", "tabComSet2", 2, C::Fails, true, in("SecondPage"), in("SecondPage"), in("SecondPage"),
         every());
-    add("dpl", "tabDPL", 4, C::DebugBox, true, dpl, dpl, dpl, dplGroupWrite);
+    add("dpl", "tabDPL", 4, C::Fails, true, dpl, dpl, dpl, dplGroupWrite);
     add("serial", "tabRS232", 5, C::Fails, true, serialRead, notIn("NoSerialPage"), serialRead,
         notIn("NoSerialPage"));
     add("bluetooth", "tabBT", 6, C::NotExamined, false, notIn(SpRole::ReducedSettings),

@@ -24,7 +24,6 @@ struct SettingsPage {
     enum class Counts {
         Fails,       // a failed read fails the pass
         NotExamined, // its failure lines show only when another page failed
-        DebugBox,    // in debug mode its description goes to the test box instead
     };
     QString name;
     QString tab;   // the tab whose caption names the page in the write report

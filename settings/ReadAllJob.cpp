@@ -65,22 +65,17 @@ bool ReadAllJob::start(Setup setup) {
                 if (!page.read || !page.inReadPass(c)) continue;
                 PageRead r = page.read(c, tally);
                 if (r.apply) stage.post(std::move(r.apply));
-                if (r.result != 0 || stop) continue;
-                if (page.counts == SettingsPage::Counts::Fails) {
-                    good = false;
-                } else if (page.counts == SettingsPage::Counts::DebugBox) {
-                    if (c.debug)
-                        stage.afterEnd([text = r.description] {
-                            if (gGlobalVar) gGlobalVar->ShowTestError(text);
-                        });
-                    else
-                        good = false;
-                }
+                if (r.result == 0 && !stop && page.counts == SettingsPage::Counts::Fails) good = false;
             }
-            // One box for the whole pass; a cancelled pass shows none.
+            // One box for the whole pass, naming every field not read; a
+            // cancelled pass shows none. The tip, where the language has one,
+            // comes first.
             if (!good && !stop) {
                 const QString tip = c.text(QStringLiteral("readDataErrorTip"));
-                const QString text = !c.factory && !tip.isEmpty() ? tip : gParamReadFailText.get();
+                const QString list = gParamReadFailText.get();
+                QString text = list;
+                if (!c.factory && !tip.isEmpty())
+                    text = list.isEmpty() ? tip : tip + QStringLiteral("\r\n\r\n") + list;
                 stage.box(MsgIcon::Error, gErrTitle, text);
             }
         },

@@ -13,6 +13,7 @@
 #include "settings/PageContract.h"
 #include "settings/SecondPage.h"
 #include "settings/SettingsPages.h"
+#include "settings/ValueChecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,6 +179,11 @@ void SettingsPages::page2HeightSet() {
     }
     const QString notWritten = caption + text(QStringLiteral("_Err_WriteData"));
     if (plan.empty()) return ShowBox(MsgIcon::Error, gErrTitle, notWritten);
+    // A height that would go out must lie in its range, refused before the port opens.
+    const QString typed = c<QLineEdit>("txt2PrintHeight")->text();
+    if (const std::optional<ClampRange> range = ClampRangeFor(QStringLiteral("txt2PrintHeight"), ctx);
+        range && range->clamp && !InRange(typed, *range))
+        return showInfo(RangeRefusal(ctx, caption, *range));
     TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
     if (!dev || !m_portJob->begin()) return;
     showJobPanel(false); // a write is not broken off half way

@@ -66,6 +66,14 @@ const QStringList& SettingsTextKeys() {
         "Lang_Word_NeededY",
         "Lang_Word_NeededN",
         "Lang_Wifi_TextTooLong",
+        "Lang_Wifi_TextBadChar",
+        // What a refused value takes.
+        "Lang_Word_ValueTakes",
+        "Lang_Word_NotInCodePage",
+        "Lang_Word_BtPwdChars",
+        "Lang_Word_NeedsWorkMode",
+        "Lang_Word_OneAsciiChar",
+        "Lang_Word_HexByteValue",
         // Names of the DPL user codes, for the fields their writer refuses.
         "Lang_All_00210353_11",
         "Lang_All_00210353_12",

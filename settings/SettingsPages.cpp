@@ -25,6 +25,7 @@
 #include "settings/PageContract.h"
 #include "settings/ReadAllJob.h"
 #include "settings/SpeedRules.h"
+#include "settings/WifiPage.h"
 #include "settings/ZplDplPage.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "settings/mdlPub_Obj_Ult_PrtPara.h"
@@ -766,6 +767,33 @@ PreSetForm SettingsPages::preSetForm() const {
     f.maxLenCaption = c<QLabel>("lblMaximumLen")->text();
     f.tearOffCaption = c<QLabel>("lblZTearOff")->text();
     f.densityCaption = c<QLabel>("lblDensity")->text();
+    {
+        const SettingsContext ctx = Context();
+        const UnitRule unit = UnitRule::of(ctx);
+        const QString unitText = c<QLabel>("lblmm1")->text();
+        const auto [low, high] = UnitRangeOfDots(-32768, 32767, unit);
+        f.maxLenRangeLow = low;
+        f.maxLenRangeHigh = unit.unchanged ? high : high + QLatin1Char(' ') + unitText;
+        if (tearOffInUnits() && !unit.unchanged) f.tearOffUnit = unitText;
+    }
+    // The Bluetooth page's name and PIN as its writer would send them.
+    f.btRefused = BluetoothRefusal(bluetoothFormNow(), Context());
+    // The Wi-Fi key and, by key, the name go to the working mode shown.
+    {
+        const SettingsContext ctx = Context();
+        const QString key = f.wifiKey.trimmed();
+        f.wifiModeShown =
+            ctx.has(QString::fromLatin1(FTNNo_Port_WifiType1__N)) ||
+            WifiModeOfCaption(f.wifiMode, ctx.valueList(TValueLists::WifiMode)) != WifiMode::None;
+        f.wifiKeyFlag = c<QCheckBox>("chkRwFlag_WifiPwd")->isChecked();
+        f.wifiKeyGoes = !key.isEmpty() || c<QLineEdit>("txtWPWD")->isModified();
+        f.wifiNameByKey = WifiNameByKey(ctx);
+        f.wifiNameGoes = !f.wifiName.isEmpty() || m_wifiNameKnown;
+        f.wifiModeCaption = ctx.caption(QStringLiteral("lblWDHCP"));
+        f.wifiKeyCaption = ctx.caption(QStringLiteral("lblWPWD"));
+        f.wifiNameCaption = ctx.caption(QStringLiteral("lblWName"));
+    }
+    addRangedEdits(f);
     // Only what the Ethernet writer would send: a stale value it leaves alone stops no Set.
     const EthernetForm eth = ethernetFormNow();
     const SettingsContext ctx = Context();
@@ -775,7 +803,36 @@ PreSetForm SettingsPages::preSetForm() const {
     const SettingsContext sc = Context();
     f.zplRefused = ZplRefusedPrefix(zplForm(), sc);
     f.dplRefused = DplRefusedUserCode(dplUserCodeTexts(sc), sc);
+    f.dplDecimal = sc.generation == 1;
     return f;
+}
+
+void SettingsPages::addRangedEdits(PreSetForm& f) const {
+    const SettingsContext ctx = Context();
+    // The second page's edits its writer sends: laid out for the model, their
+    // flag checked where they have one, else read or typed.
+    const struct {
+        const char *edit, *label, *flag;
+    } page2[] = {
+        {"txtl2Density", "lbl2Density", "CheckBox1"},
+        {"txt2BuzzerVolume", "lbl2BuzzerVolume", "CheckBox2"},
+        {"txt2HorizontalOffset", "lbl2HorizontalOffset", "CheckBox3"},
+        {"txt2VerticalOffset", "lbl2VerticalOffset", "CheckBox4"},
+        {"txt2HeatTime", "lbl2HeatTime", "CheckBox13"},
+        {"txtQRCodeYOffset", "lblQRCodeYOffset", nullptr},
+        {"txtBlackMarkDetectDepth", "lblBlackMarkDetectDepth", nullptr},
+        {"txtLabelDetectDepth", "lblLabelDetectDepth", nullptr},
+    };
+    for (const auto& e : page2) {
+        QLineEdit* edit = c<QLineEdit>(e.edit);
+        if (edit->isHidden()) continue;
+        if (e.flag ? !c<QCheckBox>(e.flag)->isChecked() : !m_page2Known.contains(QString::fromLatin1(e.edit)))
+            continue;
+        const std::optional<ClampRange> range = ClampRangeFor(QString::fromLatin1(e.edit), ctx);
+        if (!range || !range->clamp) continue;
+        f.ranged.append(
+            {ctx.caption(QString::fromLatin1(e.label)), edit->text(), *range, QString(), Page2Checks});
+    }
 }
 
 bool SettingsPages::ValidateParamsBeforeSet() {
@@ -801,14 +858,6 @@ bool SettingsPages::CheckWifiApPassword(QString& out) {
     return ::CheckWifiApPassword(preSetForm(), Context(), out);
 }
 
-void SettingsPages::CheckValue(QLineEdit* edit) {
-    if (!edit) return;
-    const std::optional<ClampRange> r = ClampRangeFor(edit->objectName(), Context());
-    if (!r) return;
-    const QString clamped = ClampText(edit->text(), *r);
-    if (clamped != edit->text()) edit->setText(clamped);
-}
-
 void SettingsPages::InitKeyFilters() {
     SetParamKeyFilters();
 }
@@ -822,23 +871,12 @@ void SettingsPages::SetParamKeyFilters() {
         };
         e->setValidator(new FieldValidator(kind, point, e));
     }
-    // The clamps run when an edit is left.
-    static const char* clamped[] = {"txtDensity",          "txtZLabelTop",         "txtTearOff",
-                                    "txtZLeftPosition",    "txtl2Density",         "txtDetectNumber",
-                                    "txt2BuzzerVolume",    "txtQRCodeYOffset",     "txtBlackMarkDetectDepth",
-                                    "txtLabelDetectDepth", "txt2HorizontalOffset", "txt2VerticalOffset",
-                                    "txt2HeatTime",        "txt2PrintHeight",      "txtport",
-                                    "txt2PaperHeight",     "txtRFIDMilleage"};
-    for (const char* name : clamped)
-        if (QLineEdit* e = m_w.find<QLineEdit>(QString::fromLatin1(name))) e->installEventFilter(this);
+    // Leaving an edit changes nothing: a value out of its range is refused by
+    // name, with the range, when it would be sent.
 }
 
 bool SettingsPages::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        if (auto* e = qobject_cast<QLineEdit*>(watched))
-            SlotGuard(QStringLiteral("20240701_160110"), [&] { CheckValue(e); });
-    } else if (event->type() == QEvent::Enter &&
-               watched->objectName() == QLatin1String("tipPositioningMode")) {
+    if (event->type() == QEvent::Enter && watched->objectName() == QLatin1String("tipPositioningMode")) {
         SlotGuard(QStringLiteral("20240701_160111"), [this] { tipPositioningModeMouseEnter(); });
     }
     return QObject::eventFilter(watched, event);

@@ -170,7 +170,6 @@ public:
     // Value checks and input.
     bool ValidateParamsBeforeSet();
     bool CheckWifiApPassword(QString& text);
-    void CheckValue(QLineEdit* edit);
     void SetParamKeyFilters();
     void CheckEthIp() {}
     void txtMaxiMumLenEnter() {}
@@ -267,6 +266,9 @@ private:
     void connectWifiControls();
     struct WifiForm wifiFormNow() const;
     struct EthernetForm ethernetFormNow() const;
+    struct BluetoothForm bluetoothFormNow() const;
+    // Edits with a range whose values the pages' writers send now.
+    void addRangedEdits(struct PreSetForm& f) const;
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
     void startReadPass();
@@ -298,6 +300,8 @@ private:
     std::unique_ptr<class TObj_Ult_PrtParaManage> m_dplCodeRows;
     // The DNS server and TCP port have no flag: they are written only once read or typed.
     bool m_dnsKnown = false, m_portKnown = false;
+    // An empty Wi-Fi name is written only once read from the printer or typed.
+    bool m_wifiNameKnown = false;
     int m_page2Row = 0;         // rows of the second page laid out so far
     int m_page2Rows = -1;       // rows of the last layout of the second page
     QSet<QString> m_page2Known; // its controls read well or changed since it was laid out

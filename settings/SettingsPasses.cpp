@@ -288,7 +288,7 @@ void SettingsPages::SetParam(int group) {
     // The checks that belong to the page, before anything is sent.
     static const unsigned checks[] = {0,
                                       MainPageChecks,
-                                      0,
+                                      Page2Checks,
                                       ZplChecks,
                                       DplChecks,
                                       0,
@@ -392,16 +392,19 @@ void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
 
 void SettingsPages::finishWrite(const WriteRun& run) {
     const SettingsContext& ctx = run.ctx;
-    // Default settings in factory mode, not for the serial-number model.
+    // Default settings in factory mode, not for the serial-number model. When
+    // they could not be stored, their box has said so: no success follows it.
+    bool stored = true;
     if (ctx.factory && !ctx.in(SpRole::SerialNumber)) {
         QString display, base;
         if (m_w.curModelNames) m_w.curModelNames(display, base);
-        SaveDefaultSettings(display);
+        stored = SaveDefaultSettings(display);
     }
     // Success only when every field and step went out, to a printer that answered before them.
     const QString err = text(QStringLiteral("_Err_WriteData"));
     if (run.written.clean() && run.pagesNotWritten.isEmpty() && !run.saveFailed && !run.resetFailed &&
         run.answered) {
+        if (!stored) return;
         QString message = text(QStringLiteral("msgSSC"));
         if (!ctx.has(QString::fromLatin1(FTNNo_SetSuccTipType1)))
             message += QStringLiteral("\r\n") + text(QStringLiteral("msgSRP"));
@@ -486,7 +489,7 @@ void SettingsPages::readGroupPage(const std::shared_ptr<GroupRead>& run, const S
             if (run->page.apply) stage.post(run->page.apply);
             run->read = !stage.cancelled();
         },
-        [this, run, page, ctx] {
+        [this, run, page] {
             endPageJob();
             if (!run->error.isEmpty()) {
                 ShowBox(MsgIcon::Error, gErrTitle, run->error);
@@ -494,11 +497,7 @@ void SettingsPages::readGroupPage(const std::shared_ptr<GroupRead>& run, const S
             }
             // A cancelled read shows no box; the fields read so far stay.
             if (!run->read || run->page.result != 0) return;
-            if (page->counts == SettingsPage::Counts::DebugBox && ctx.debug) {
-                if (gGlobalVar) gGlobalVar->ShowTestError(run->page.description);
-            } else if (page->groupShowsFailures) {
-                ShowBox(MsgIcon::Error, gErrTitle, gParamReadFailText.get());
-            }
+            if (page->groupShowsFailures) ShowBox(MsgIcon::Error, gErrTitle, gParamReadFailText.get());
         });
 }
 

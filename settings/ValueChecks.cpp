@@ -218,6 +218,53 @@ QString ClampText(const QString& text, const ClampRange& r) {
     return out;
 }
 
+namespace {
+QString numberText(double v) {
+    return v == std::floor(v) ? QString::number(qlonglong(v)) : QString::number(v, 'f', 2);
+}
+} // namespace
+
+bool InRange(const QString& textIn, const ClampRange& r) {
+    const QString text = textIn.trimmed();
+    double v = 0;
+    if (r.decimal) {
+        if (!ParseDecimal(text, v)) return false;
+    } else {
+        long long n = 0;
+        if (!ParseInteger(text, n)) return false;
+        v = double(n);
+    }
+    return !r.clamp || (v >= r.min && v <= r.max);
+}
+
+QString RangeRefusal(const SettingsContext& c, const QString& caption, const ClampRange& r,
+                     const QString& unit) {
+    QString high = numberText(r.max);
+    if (!unit.isEmpty()) high += QLatin1Char(' ') + unit;
+    return FormatLangText(c.text(QStringLiteral("Lang_Word_ValueTakes")), {caption, numberText(r.min), high});
+}
+
+std::pair<QString, QString> UnitRangeOfDots(long long low, long long high, const UnitRule& u) {
+    if (u.unchanged) return {QString::number(low), QString::number(high)};
+    bool truncate = false;
+    const double perMm = double(dotsPerTenMm(u.dpi, &truncate)) / 10.0;
+    // Inward to the step the edit shows, so that both ends convert back inside.
+    const double step = u.inch ? 0.01 : 1.0, scale = u.inch ? 25.4 : 1.0;
+    auto inward = [&](long long dots, bool up) {
+        double v = double(dots) / perMm / scale / step;
+        v = up ? std::ceil(v - 1e-9) : std::floor(v + 1e-9);
+        for (;;) { // halves of a dot round to even: step in until the end converts back inside
+            QString text = u.inch ? QString::number(v * step, 'f', 2) : QString::number(qlonglong(v));
+            QString back;
+            long long n = 0;
+            if (!BbB(text, u, back) || !ParseInteger(back, n)) return text;
+            if (up ? n >= low : n <= high) return text;
+            v += up ? 1 : -1;
+        }
+    };
+    return {inward(low, true), inward(high, false)};
+}
+
 // ---------------------------------------------------------------- validators
 
 FieldValidator::FieldValidator(InputKind kind, std::function<bool()> decimalPoint, QObject* parent)
@@ -315,18 +362,16 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
     };
     long long n = 0;
     const bool mainPage = checks & MainPageChecks;
-    // 1.
+    // The maximum length of the models that keep it a whole number.
     if (mainPage && c.has(QString::fromLatin1(FTNNo_ZdzccdfwType1)) && !ParseInteger(f.maxLen, n))
         return fail(c.text(QStringLiteral("Lang_MaxiMumLen_IsNotNum")));
-    // 2.
+    // The density, within the model's range.
     const bool reduced = c.in(SpRole::ReducedSettings);
     if (mainPage && !reduced) {
-        if (!ParseInteger(f.density, n)) return fail(c.text(QStringLiteral("Lang_Density_Range")));
-        if (n < c.densityMin || n > c.densityMax)
-            return fail(
-                fmt("Lang_Density_Range", {QString::number(c.densityMin), QString::number(c.densityMax)}));
+        const ClampRange density{double(c.densityMin), double(c.densityMax), false, true};
+        if (!InRange(f.density, density)) return fail(RangeRefusal(c, f.densityCaption, density));
     }
-    // 3.
+    // The sensor choice that goes with the paper sensor.
     if (mainPage && c.has(QString::fromLatin1(FTNNo_PaperSensor_Check1))) {
         if (f.gapIdx != -1 && f.paperSensor == f.gapIdx) {
             if (f.transmissiveIdx != -1 && f.sensorSelect != f.transmissiveIdx)
@@ -335,23 +380,32 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
             return fail(c.text(QStringLiteral("Lang_PaperBlackOrContinuous_SensorSReflective")));
         }
     }
-    // 4.
+    // The Bluetooth name and PIN as the printer takes them, then the PIN's length.
+    if ((checks & BluetoothChecks) && !f.btRefused.isEmpty()) return fail(f.btRefused);
     if ((checks & BluetoothChecks) && c.has(QString::fromLatin1(FTNNo_Bluetooth_0_Pwd))) {
         r.btPwd = f.btPwd.trimmed();
         if (!r.btPwd.isEmpty() && r.btPwd.size() != 4) return fail(fmt("Lang_Word_BtPwd_IsNotValid", {"4"}));
     }
-    // 5.
+
+    // Network and Wi-Fi may not both be on.
     if ((checks & SwitchChecks) && c.has(QString::fromLatin1(FTNNo_NetOrWifiSwitchOn__Type1)) &&
         f.netSwitchVisible && f.wifiSwitchVisible && f.netSwitch == f.openCaption &&
         f.wifiSwitch == f.openCaption)
         return fail(c.text(QStringLiteral("Lang_Word_NetOrWifiSwitchOn")));
     if (checks & WifiKeyChecks) {
-        // 6.
+        // The Wi-Fi key's length.
         r.wifiKey = f.wifiKey.trimmed();
         if (!r.wifiKey.isEmpty() && r.wifiKey.size() < 8) return fail(fmt("Lang_Word_WifiPwdLenMin", {"8"}));
         if (r.wifiKey.size() > kWifiKeyMaxChars)
             return fail(fmt("Lang_Word_WifiPwdLenMax", {QString::number(kWifiKeyMaxChars)}));
-        // 7.
+        // The key and, by key, the name go to the mode shown: without one they could not go out.
+        if (!f.wifiModeShown) {
+            if (f.wifiKeyFlag && f.wifiKeyGoes)
+                return fail(fmt("Lang_Word_NeedsWorkMode", {f.wifiKeyCaption, f.wifiModeCaption}));
+            if (f.wifiNameFlag && f.wifiNameByKey && f.wifiNameGoes)
+                return fail(fmt("Lang_Word_NeedsWorkMode", {f.wifiNameCaption, f.wifiModeCaption}));
+        }
+        // The access point's password choice.
         QString apText;
         if (!CheckWifiApPassword(f, c, apText)) return fail(apText);
         // The name by key must fit its 32 bytes once coded.
@@ -364,7 +418,6 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
     // Values the main page's writer turns into numbers.
     if (mainPage && !reduced) {
         const UnitRule unit = UnitRule::of(c);
-        auto invalid = [&](const QString& caption) { return fail(fmt("Lang_Word_ValueInvalid", {caption})); };
         auto word16 = [&](const QString& dots) {
             long long v = 0;
             return ParseInteger(dots, v) && v >= -32768 && v <= 32767;
@@ -372,28 +425,34 @@ PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
         QString dots;
         if (f.maxLenFlag && !f.maxLen.trimmed().isEmpty() &&
             (!BbB(f.maxLen.trimmed(), unit, dots) || !word16(dots)))
-            return invalid(f.maxLenCaption);
+            return fail(FormatLangText(c.text(QStringLiteral("Lang_Word_ValueTakes")),
+                                       {f.maxLenCaption, f.maxLenRangeLow, f.maxLenRangeHigh}));
         if (f.tearOffFlag && !c.in(SpRole::NoTearOffWrite) && !f.tearOff.trimmed().isEmpty()) {
+            const std::optional<ClampRange> range = ClampRangeFor(QStringLiteral("txtTearOff"), c);
+            const bool inUnits = c.in(SpRole::TearOffInUnits);
+            ClampRange shown{-32768, 32767, inUnits, true};
+            if (range && range->clamp) shown = ClampRange{range->min, range->max, inUnits, true};
             dots = f.tearOff.trimmed();
-            const bool ok = c.in(SpRole::TearOffInUnits) ? BbB(dots, unit, dots) : true;
-            if (!ok || !word16(dots)) return invalid(f.tearOffCaption);
+            const bool ok = InRange(dots, shown) && (!inUnits || BbB(dots, unit, dots)) && word16(dots);
+            if (!ok) return fail(RangeRefusal(c, f.tearOffCaption, shown, f.tearOffUnit));
         }
-        if (f.densityFlag && !f.density.trimmed().isEmpty() &&
-            (!ParseInteger(f.density, n) || n < 0 || n > 255))
-            return invalid(f.densityCaption);
     }
     if (checks & AddressChecks) {
         for (const auto& [caption, octets] : f.addresses)
             for (const QString& o : octets)
                 if (!o.trimmed().isEmpty() && !IsOctet(o.trimmed()))
-                    return fail(fmt("Lang_Word_ValueInvalid", {caption}));
+                    return fail(RangeRefusal(c, caption, ClampRange{0, 255, false, true}));
         const QString port = f.port.trimmed();
-        if (!port.isEmpty() && (!ParseInteger(port, n) || n < 1 || n > 65535))
-            return fail(fmt("Lang_Word_ValueInvalid", {f.portCaption}));
+        if (!port.isEmpty() && !InRange(port, ClampRange{1, 65535, false, true}))
+            return fail(RangeRefusal(c, f.portCaption, ClampRange{1, 65535, false, true}));
     }
     if ((checks & ZplChecks) && !f.zplRefused.isEmpty())
-        return fail(fmt("Lang_Word_ValueInvalid", {f.zplRefused}));
+        return fail(fmt("Lang_Word_OneAsciiChar", {f.zplRefused}));
     if ((checks & DplChecks) && !f.dplRefused.isEmpty())
-        return fail(fmt("Lang_Word_ValueInvalid", {f.dplRefused}));
+        return fail(f.dplDecimal ? RangeRefusal(c, f.dplRefused, ClampRange{0, 255, false, true})
+                                 : fmt("Lang_Word_HexByteValue", {f.dplRefused}));
+    for (const PreSetForm::Ranged& e : f.ranged)
+        if ((checks & e.checks) && !e.text.trimmed().isEmpty() && !InRange(e.text, e.range))
+            return fail(RangeRefusal(c, e.caption, e.range, e.unit));
     return r;
 }

@@ -8,6 +8,7 @@
 #include <QValidator>
 #include <functional>
 #include <optional>
+#include <utility>
 
 struct SettingsContext;
 
@@ -33,7 +34,7 @@ long long RoundHalfEven(double v);
 bool ParseDecimal(const QString& text, double& value);
 bool ParseInteger(const QString& text, long long& value);
 
-// The range an edit is clamped into when it is left.
+// The range an edit's value must lie in.
 struct ClampRange {
     double min = 0, max = 0;
     bool decimal = false;
@@ -41,7 +42,8 @@ struct ClampRange {
 };
 // The edit's range for the context's model, or nothing for an edit without a clamp.
 std::optional<ClampRange> ClampRangeFor(const QString& edit, const SettingsContext& c);
-// Empty becomes "0"; a larger value becomes the maximum, then a smaller one the minimum.
+// Empty becomes "0"; a larger value becomes the maximum, then a smaller one the
+// minimum (what a value kept in a file is judged by).
 QString ClampText(const QString& text, const ClampRange& r);
 
 // The Wi-Fi key's length limit, checked before Set (a longer key read from the
@@ -87,6 +89,25 @@ struct PreSetForm {
     QString port, portCaption;
     // Captions of a ZPL prefix and a DPL user code their writers would refuse; empty when none.
     QString zplRefused, dplRefused;
+    bool dplDecimal = false; // the user codes are decimal numbers (else hexadecimal)
+    // What the Bluetooth page would send that the printer cannot take: the message, else empty.
+    QString btRefused;
+    // The Wi-Fi key and name need a working mode: whether one is shown, the
+    // key's flag and whether it would go out (typed, or cleared by the user).
+    bool wifiModeShown = true, wifiKeyFlag = false, wifiKeyGoes = false;
+    bool wifiNameGoes = false; // the name is typed, or was read or cleared by the user
+    QString wifiModeCaption, wifiKeyCaption, wifiNameCaption;
+    bool wifiNameByKey = false;
+    // Edits with a range whose values go out, by the page's checks.
+    struct Ranged {
+        QString caption, text;
+        ClampRange range;
+        QString unit; // the page unit after the maximum, for lengths
+        unsigned checks = 0;
+    };
+    QList<Ranged> ranged;
+    QString maxLenRangeLow, maxLenRangeHigh; // what the maximum length takes, in the page unit
+    QString tearOffUnit;                     // the page unit when the tear-off is kept in it
 };
 struct PreSetResult {
     bool ok = true;
@@ -105,8 +126,16 @@ enum PreSetChecks : unsigned {
     AddressChecks = 16,
     ZplChecks = 32,
     DplChecks = 64,
-    AllPreSetChecks = 127,
+    Page2Checks = 128,
+    AllPreSetChecks = 255,
 };
+// "<field> takes a number from <min> to <max>[ <unit>]."
+QString RangeRefusal(const SettingsContext& c, const QString& caption, const ClampRange& r,
+                     const QString& unit = {});
+// Whether a trimmed text is a number inside the range (decimal where the range is).
+bool InRange(const QString& text, const ClampRange& r);
+// The page-unit values whose dots fit between low and high, as texts (inches with two decimals).
+std::pair<QString, QString> UnitRangeOfDots(long long low, long long high, const UnitRule& u);
 PreSetResult CheckParamsBeforeSet(const PreSetForm& f, const SettingsContext& c,
                                   unsigned checks = AllPreSetChecks);
 // The access-point password choice; false with the text to show.

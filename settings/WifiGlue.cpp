@@ -68,6 +68,8 @@ void SettingsPages::connectWifiControls() {
     // The name's characters follow the model's name coding, asked at every check.
     QLineEdit* name = c<QLineEdit>("txtWName");
     name->setValidator(new WifiNameValidator([this] { return WifiNameCharsOf(Context()); }, name));
+    // A name the user typed, even cleared, is the user's: it is written.
+    connect(name, &QLineEdit::textEdited, this, [this] { m_wifiNameKnown = true; });
     // A key read from the printer is not shown in the clear.
     c<QLineEdit>("txtWPWD")->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     // The Wi-Fi MAC is never written: its flag must not look live.
@@ -83,7 +85,8 @@ PageRead SettingsPages::readWifi(const SettingsContext& ctx, ReadTally& tally) {
                         select("cmbWSwitch", v.switchCaption);
                         select("cmbWifiMode", v.modeCaption);
                         if (v.modeRead) cmbWifiModeChange();
-                        if (v.name) c<QLineEdit>("txtWName")->setText(*v.name);
+                        // A name the printer did not give leaves the edit as it was.
+                        if (v.name && v.nameRead) c<QLineEdit>("txtWName")->setText(*v.name);
                         if (v.key) c<QLineEdit>("txtWPWD")->setText(*v.key);
                         select("cmbAcrossNet", v.roamingCaption);
                         select("cmbWifiDhcp", v.dhcpCaption);
@@ -95,7 +98,9 @@ PageRead SettingsPages::readWifi(const SettingsContext& ctx, ReadTally& tally) {
                         select("cmbWifiAP_PwdNeeded", v.pwdNeededCaption);
                         select("cmbSecretType", v.secretTypeCaption);
                         cmbSecretTypeClick();
+                        const bool nameKnown = m_wifiNameKnown;
                         WifiPageFilled();
+                        m_wifiNameKnown = v.nameRead || (nameKnown && !v.name);
                     }};
 }
 
@@ -106,6 +111,7 @@ int SettingsPages::ReadWifiPage() {
 void SettingsPages::WifiPageFilled() {
     // What the page shows now came from the printer or a file, not from the user.
     c<QLineEdit>("txtWPWD")->setModified(false);
+    m_wifiNameKnown = false;
 }
 
 WifiForm SettingsPages::wifiFormNow() const {
@@ -113,6 +119,7 @@ WifiForm SettingsPages::wifiFormNow() const {
     f.switchCaption = c<QComboBox>("cmbWSwitch")->currentText();
     f.mode = c<QComboBox>("cmbWifiMode")->currentText();
     f.name = c<QLineEdit>("txtWName")->text();
+    f.nameKnown = m_wifiNameKnown;
     QLineEdit* key = c<QLineEdit>("txtWPWD");
     f.key = key->text();
     f.keyCleared = f.key.isEmpty() && key->isModified();

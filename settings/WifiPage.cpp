@@ -208,7 +208,7 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
 
     // 3., 4. Name and key: text by word, by key the id of the mode read.
     auto readTextField = [&](const char* word, const ModeIds& ids, const char* lbl, bool keyNeedsAnswer,
-                             bool urlCoded) {
+                             bool urlCoded, bool* answered = nullptr) {
         QString text;
         if (key) {
             const uint16_t id = ids.of(mode);
@@ -216,9 +216,11 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
             uint8_t ok = 0;
             GetKeyText(kvtText, ok, access, id, 32, text, false);
             if (keyNeedsAnswer && ok != 1) tally.failed(label(c, lbl));
+            if (answered) *answered = ok == 1;
         } else {
             text = readText(word);
             if (text.isEmpty()) tally.failed(label(c, lbl));
+            if (answered) *answered = !text.isEmpty();
         }
         if (urlCoded && !text.isEmpty() && gGlobalFunc) {
             QString error;
@@ -228,7 +230,7 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
     };
     tally.attempt();
     if (tally.aborted()) return v;
-    v.name = readTextField("wlan_ssid", kNameIds, "lblWName", false, nameIsUrlCoded(c));
+    v.name = readTextField("wlan_ssid", kNameIds, "lblWName", false, nameIsUrlCoded(c), &v.nameRead);
     tally.attempt();
     if (tally.aborted()) return v;
     v.key = readTextField("wlan_key", kKeyIds, "lblWPWD", true, false);
@@ -323,6 +325,10 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
     return v;
 }
 
+bool WifiNameByKey(const SettingsContext& c) {
+    return byKey(c);
+}
+
 QString WifiNameOnWire(const SettingsContext& c, const QString& name) {
     if (!nameIsUrlCoded(c) || !gGlobalFunc) return name;
     QString error;
@@ -354,7 +360,7 @@ QString WifiNameNotEncodable(const SettingsContext& c, const QString& name, cons
     if (!nameFlag || feature(c, FTNNo_Port_WifiType1__N)) return {};
     if (byKey(c) && modeShown(c, modeCaption) == WifiMode::None) return {};
     if (nameEncodable(WifiNameOnWire(c, name))) return {};
-    return FormatLangText(c.text(QStringLiteral("Lang_Word_ValueInvalid")), {label(c, "lblWName")});
+    return FormatLangText(c.text(QStringLiteral("Lang_Word_NotInCodePage")), {label(c, "lblWName")});
 }
 
 bool WifiAddressesWritten(const SettingsContext& c, const QString& modeCaption, const QString& dhcpCaption) {
@@ -431,8 +437,11 @@ WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
             }
         }
     }
-    // 5. Network name.
-    if (flag("chkRwFlag_WifiName")) {
+    // 5. Network name; an empty one only when it was read or typed so, as
+    // a name the printer did not give would wipe its own.
+    if (flag("chkRwFlag_WifiName") && f.name.isEmpty() && !f.nameKnown)
+        WriteDebugLog(QStringLiteral("  Wi-Fi name: empty and never read or typed, not written"));
+    if (flag("chkRwFlag_WifiName") && (!f.name.isEmpty() || f.nameKnown)) {
         const QString caption = label(c, "lblWName");
         const QString name = WifiNameOnWire(c, f.name);
         if (!nameEncodable(name))

@@ -31,6 +31,7 @@ struct WifiValues {
     std::optional<QString> name, key;
     // The edits' texts: four per address, six for the MAC (emptied when the read gave nothing usable).
     std::optional<QStringList> ip, mask, gateway, mac;
+    bool nameRead = false; // the printer answered for the name (by key, an empty name is an answer)
     bool modeRead = false; // the mode's handler runs after its caption
     bool dhcpRead = false; // the DHCP handler runs after its caption
     int result = -1;       // the page never fails the read pass
@@ -45,6 +46,8 @@ struct WifiForm {
     bool pwdNeededVisible = false;
     // The user emptied the key edit since the page was last filled.
     bool keyCleared = false;
+    // The name shown was read from the printer or typed: only then is an empty one written.
+    bool nameKnown = false;
     QStringList ip, mask, gateway; // four edit texts each
     QHash<QString, bool> flags;    // read/write flags by name
 };
@@ -52,6 +55,8 @@ struct WifiForm {
 // is left out (and logged as skipped, without a value).
 WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c);
 
+// The name and key go by key (one id per working mode), not by word.
+bool WifiNameByKey(const SettingsContext& c);
 // The network name as the printer stores it: URL-encoded UTF-8 for the models
 // that take it so, else the text as entered.
 QString WifiNameOnWire(const SettingsContext& c, const QString& name);

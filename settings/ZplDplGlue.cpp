@@ -98,7 +98,7 @@ SettingsPages::dplUserCodeTexts(const SettingsContext& sc) const {
 
 unsigned SettingsPages::withoutUnwrittenPages(unsigned checks, bool group) const {
     const SettingsContext sc = Context();
-    const std::pair<int, unsigned> pages[] = {{3, ZplChecks}, {4, DplChecks}};
+    const std::pair<int, unsigned> pages[] = {{2, Page2Checks}, {3, ZplChecks}, {4, DplChecks}};
     for (const auto& [number, bits] : pages) {
         const SettingsPage* page = m_pages.group(number);
         if (!page || !page->write) {

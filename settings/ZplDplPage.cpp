@@ -163,9 +163,9 @@ DplValues ReadDplValues(const SettingsContext& c, ReadTally& tally) {
                 v.description = failLabelWidth;
                 dplLog(failLabelWidth);
                 v.result = 0;
-                if (!c.debug) tally.failed(label(c, "lblDLabelWidth"));
+                tally.failed(label(c, "lblDLabelWidth"));
             }
-            if (!answer.isEmpty() || c.debug) {
+            if (!answer.isEmpty()) {
                 QString shown;
                 if (CcC(answer, UnitRule::of(c), shown)) v.labelWidth = shown;
                 dplLog(QStringLiteral("[纸张宽度]读取-end.."));
@@ -189,10 +189,10 @@ DplValues ReadDplValues(const SettingsContext& c, ReadTally& tally) {
                 v.result = 0;
                 v.description += QStringLiteral("\r\n") + failCodes;
                 dplLog(failCodes);
-                if (!c.debug) tally.failed(label(c, "lblDControlCodes"));
+                tally.failed(label(c, "lblDControlCodes"));
             }
         }
-        if (!value.isEmpty() && (!failed || c.debug)) {
+        if (!value.isEmpty() && !failed) {
             QString caption;
             int found = 0;
             ValueLists::CaptionOfValue(value, c.valueList(TValueLists::DControlCodes), caption, 0, found);

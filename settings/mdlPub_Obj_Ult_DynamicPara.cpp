@@ -11,6 +11,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -125,6 +126,9 @@ void TObj_Ult_DynamicParaManage::buildRow(int index, QLineEdit*& label, QLineEdi
     value->setGeometry(ValueLeft, value->y(), ValueWidth, value->sizeHint().height());
     value->setEnabled(enabled);
     value->installEventFilter(this);
+    // A paste is held to the keys' rule: one character the filter refuses refuses it whole.
+    value->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), value));
     connect(value, &QLineEdit::textChanged, this, &TObj_Ult_DynamicParaManage::UpperCaseOnChange);
 
     hint = newLabelEdit(ScrollBox, EditColor);

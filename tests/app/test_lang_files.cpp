@@ -165,6 +165,13 @@ const QStringList kShownKeys = {
     "cmbAction5",
     "Lang_All_00210353_15",
     "Lang_All_00210355_11",
+    // what a value refused before Set takes
+    "Lang_Word_ValueTakes",
+    "Lang_Word_NotInCodePage",
+    "Lang_Word_BtPwdChars",
+    "Lang_Word_NeedsWorkMode",
+    "Lang_Word_OneAsciiChar",
+    "Lang_Word_HexByteValue",
 };
 
 QStringList RequiredKeys() {

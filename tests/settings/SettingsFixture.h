@@ -27,6 +27,8 @@ inline SettingsContext FixtureContext(const QString& model = QStringLiteral("M-1
                {"Lang_Word_WifiPwdLenMin", "KEYMIN %d"},
                {"Lang_Word_WifiPwdLenMax", "KEYMAX %d"},
                {"Lang_Word_ValueInvalid", "INVALID %s"},
+               {"Lang_Word_ValueTakes", "TAKES %s %s..%s"},
+               {"Lang_Word_NeedsWorkMode", "NEEDS %s %s"},
                {"Lang_All_00010014_11", "CHOOSE {0}"},
                {"Lang_All_00210128_15", "KEYNEEDED"},
                {"cmbAction4", "Cutter"}};

@@ -442,20 +442,21 @@ TEST_F(IfPages, DnsAndPortOnlyOnGenerationOneWithTheirListsAndNeverAfterAFailedR
     EXPECT_TRUE(send(EthernetWritePlan(f, text, nullptr)).filter("setkey").isEmpty());
 }
 
-TEST_F(IfPages, EmptyAddressAnswersInDebugModeGoToTheDescription) {
+TEST_F(IfPages, EmptyAddressAnswersAreFieldsNotReadInDebugModeToo) {
     start(2, sim::SettingsProfile::Gen2Ordinary);
     SettingsContext c = context(2);
     printer->setText("eth_ip", "");
     printer->setText("eth_gateway", "");
-    ReadTally t1(" read error");
-    EXPECT_EQ(ReadEthernetValues(c, t1, nullptr).result, 0);
-    EXPECT_EQ(t1.failures(), QStringList({"cap:lblIP", "cap:lblGate"}));
-    c.debug = true;
-    ReadTally t2(" read error");
-    const EthernetValues v = ReadEthernetValues(c, t2, nullptr);
-    EXPECT_TRUE(t2.failures().isEmpty());
-    EXPECT_EQ(v.description, "\r\nEMPTY IP\r\nEMPTY GATE");
-    EXPECT_EQ(*v.ip, QStringList(4, QString()));
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "normal");
+        c.debug = debug;
+        ReadTally t(" read error");
+        const EthernetValues v = ReadEthernetValues(c, t, nullptr);
+        EXPECT_EQ(v.result, 0);
+        EXPECT_EQ(t.failures(), QStringList({"cap:lblIP", "cap:lblGate"}));
+        EXPECT_TRUE(v.description.isEmpty()) << "no input-check text from a read";
+        EXPECT_EQ(*v.ip, QStringList(4, QString()));
+    }
 }
 
 TEST_F(IfPages, Ipv6ByGeneration) {

@@ -242,7 +242,7 @@ TEST_F(FactoryPasses, UnlockListModelAtGenerationTwoIsUnlockedAndSaved) {
     inOrder(frames, {"do unlock_para", "do save_param_zone", "do reset_printer"});
 }
 
-TEST_F(Passes, FailureBoxShowsTheTipOutsideFactoryMode) {
+TEST_F(Passes, FailureBoxShowsTheTipThenTheFieldsNotReadOutsideFactoryMode) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);
     printer.setWordFault("speed", sim::Fault::silence());
@@ -251,7 +251,8 @@ TEST_F(Passes, FailureBoxShowsTheTipOutsideFactoryMode) {
     get();
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
-    EXPECT_EQ(rec.boxes[0].text, lang("readDataErrorTip"));
+    EXPECT_EQ(rec.boxes[0].text, lang("readDataErrorTip") + "\r\n\r\n" + w<QLabel>("lblSpeed")->text() +
+                                     gErrTexts.ReadData + "\r\n");
 }
 
 TEST_F(FactoryPasses, FailureBoxListsTheFieldsInReaderOrder) {
@@ -391,11 +392,13 @@ TEST_F(Passes, BadPrefixOrUserCodeIsNamedBeforeThePortOpens) {
         QLineEdit* edit;
         const char* bad;
         QString caption;
+        const char* takes; // what the field takes
     };
-    const Case cases[] = {{"btnSet", w<QLineEdit>("txtZControlPrefix"), "ab", prefix},
-                          {"Button27", w<QLineEdit>("txtZControlPrefix"), "ab", prefix},
-                          {"btnSet", user.SohValue, "zz", soh},
-                          {"Button29", user.SohValue, "zz", soh}};
+    const Case cases[] = {
+        {"btnSet", w<QLineEdit>("txtZControlPrefix"), "ab", prefix, "Lang_Word_OneAsciiChar"},
+        {"Button27", w<QLineEdit>("txtZControlPrefix"), "ab", prefix, "Lang_Word_OneAsciiChar"},
+        {"btnSet", user.SohValue, "zz", soh, "Lang_Word_HexByteValue"},
+        {"Button29", user.SohValue, "zz", soh, "Lang_Word_HexByteValue"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.button) + " " + k.bad);
         const QString kept = k.edit->text();
@@ -408,7 +411,7 @@ TEST_F(Passes, BadPrefixOrUserCodeIsNamedBeforeThePortOpens) {
         EXPECT_EQ(printer.connectionsAccepted(), before) << "no connection at all";
         EXPECT_TRUE(printer.frames().empty());
         ASSERT_EQ(rec.boxes.size(), 1u);
-        EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Word_ValueInvalid"), {k.caption}));
+        EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang(k.takes), {k.caption}));
         k.edit->setText(kept);
     }
 }

@@ -4,6 +4,8 @@
 
 #include "SettingsFixture.h"
 #include "SimPageFixture.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
 #include "printer/mdlPrtPort.h"
@@ -450,4 +452,40 @@ TEST_F(SecondPageWindow, PrintHeightButtonReportsSuccessOnlyAfterTheHeightWentOu
     EXPECT_EQ(printer.frames().back().word, "print_height");
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
+}
+
+TEST_F(SecondPageWindow, PrintHeightOutsideItsRangeIsRefusedBeforeThePortOpens) {
+    const QString model = onlyIn(SpRole::PrintHeight);
+    ASSERT_FALSE(model.isEmpty());
+    SetCurrentPortString(printer.portString());
+    choose(model, 1);
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBox11"))->setChecked(true);
+    const QString refused = FormatLangText(GetLangText(gLangFileName, gLangId, "Lang_Word_ValueTakes"),
+                                           {pages().Context().caption("lbl2PrintHeight"), "0", "165"});
+    const struct {
+        const char* typed;
+        const char* sent; // nullptr: refused
+    } rows[] = {{"166", nullptr}, {"", nullptr}, {"999", nullptr}, {"165", "1320"}, {"0", "0"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        window->findChild<QLineEdit*>(QStringLiteral("txt2PrintHeight"))
+            ->setText(QString::fromLatin1(r.typed));
+        const int before = printer.connectionsAccepted();
+        rec.boxes.clear();
+        printer.clearFrames();
+        window->findChild<QPushButton*>(QStringLiteral("page2BtnHeight"))->click();
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        if (!r.sent) {
+            EXPECT_EQ(rec.boxes[0].text, refused);
+            EXPECT_EQ(printer.connectionsAccepted(), before) << "no connection at all";
+            EXPECT_TRUE(printer.frames().empty());
+            continue;
+        }
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
+        ASSERT_TRUE(printer.waitForFrames(1, 2000));
+        EXPECT_EQ(printer.frames().back().word, "print_height");
+        ASSERT_EQ(printer.frames().back().args.size(), 1);
+        EXPECT_EQ(printer.frames().back().args[0], r.sent);
+    }
 }

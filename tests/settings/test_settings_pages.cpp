@@ -277,19 +277,31 @@ TEST_F(Pages, UnitSwitchConvertsTheFiveLengthsAndTheirLabels) {
     EXPECT_EQ(w<QLabel>("lblmm3")->text(), w<QRadioButton>("rdoMM")->text());
 }
 
-TEST_F(Pages, LeavingAnEditClampsItSilently) {
+TEST_F(Pages, LeavingAnEditKeepsTheTypedValueAndSetRefusesItWithTheRange) {
+    rec.allowAll(false);
     applyModel(neitherListModel());
-    QLineEdit* port = w<QLineEdit>("txtport");
-    port->setText("");
-    leave(port);
-    EXPECT_EQ(port->text(), "0");
-    leave(port);
-    EXPECT_EQ(port->text(), "1");
-    QLineEdit* buzzer = w<QLineEdit>("txt2BuzzerVolume");
-    buzzer->setText("7");
-    leave(buzzer);
-    EXPECT_EQ(buzzer->text(), "3");
+    gPortString = printer.portString();
+    const struct {
+        const char* edit;
+        const char* typed;
+    } rows[] = {{"txtport", ""}, {"txtport", "0"}, {"txt2BuzzerVolume", "7"}, {"txtDensity", "999"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.edit) + "=" + r.typed);
+        QLineEdit* e = w<QLineEdit>(r.edit);
+        e->setText(QString::fromLatin1(r.typed));
+        leave(e);
+        EXPECT_EQ(e->text(), r.typed) << "leaving an edit changes nothing";
+    }
     EXPECT_TRUE(rec.boxes.empty());
+    rec.expect();
+    EXPECT_FALSE(pages().ValidateParamsBeforeSet());
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text,
+              FormatLangText(lang("Lang_Word_ValueTakes"),
+                             {w<QLabel>("lblDensity")->text(), QString::number(gQarnVar->RangeAMin),
+                              QString::number(gQarnVar->RangeAMax)}));
+    EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "999");
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
 }
 
 TEST_F(Pages, ChecksBeforeAWriteStopAtTheFirstFailureWithoutTouchingThePrinter) {
@@ -305,7 +317,10 @@ TEST_F(Pages, ChecksBeforeAWriteStopAtTheFirstFailureWithoutTouchingThePrinter) 
         const char* key;
         QString message;
     } cases[] = {
-        {"density with a letter", "1a", "", lang("Lang_Density_Range")},
+        {"density with a letter", "1a", "",
+         FormatLangText(lang("Lang_Word_ValueTakes"),
+                        {w<QLabel>("lblDensity")->text(), QString::number(gQarnVar->RangeAMin),
+                         QString::number(gQarnVar->RangeAMax)})},
         {"Wi-Fi key of 7", "", " 1234567 ", FormatLangText(lang("Lang_Word_WifiPwdLenMin"), {"8"})},
         {"Wi-Fi key of 21", "", "123456789012345678901",
          FormatLangText(lang("Lang_Word_WifiPwdLenMax"), {"20"})},
@@ -326,6 +341,10 @@ TEST_F(Pages, ChecksBeforeAWriteStopAtTheFirstFailureWithoutTouchingThePrinter) 
         EXPECT_FALSE(k.message.isEmpty());
     }
     EXPECT_EQ(w<QLineEdit>("txtWPWD")->text(), "123456789012345678901");
+    // A good key goes out to the working mode shown.
+    QComboBox* mode = w<QComboBox>("cmbWifiMode");
+    mode->setCurrentIndex(mode->findText(gQarnVar->Values.Context().tr("cmbWorkMode2")));
+    ASSERT_GE(mode->currentIndex(), 0);
     w<QLineEdit>("txtWPWD")->setText(" 12345678 ");
     rec.boxes.clear();
     EXPECT_TRUE(pages().ValidateParamsBeforeSet());

@@ -355,6 +355,8 @@ PreSetForm goodForm() {
     f.maxLenCaption = "Max";
     f.tearOffCaption = "Tear";
     f.densityCaption = "Dens";
+    f.maxLenRangeLow = "LOW";
+    f.maxLenRangeHigh = "HIGH";
     return f;
 }
 
@@ -374,10 +376,10 @@ TEST(PreSetChecks, FirstFailingCheckInOrderWithItsMessage) {
              Give(c, {FTNNo_ZdzccdfwType1});
          },
          "MAXLEN"},
-        {"density not a number: text unformatted", [](PreSetForm& f, SettingsContext&) { f.density = "1a"; },
-         "DENSITY %d..%d"},
-        {"density out of range: formatted", [](PreSetForm& f, SettingsContext&) { f.density = "31"; },
-         "DENSITY 0..30"},
+        {"density not a number: named with its range",
+         [](PreSetForm& f, SettingsContext&) { f.density = "1a"; }, "TAKES Dens 0..30"},
+        {"density out of range: named with its range",
+         [](PreSetForm& f, SettingsContext&) { f.density = "31"; }, "TAKES Dens 0..30"},
         {"reduced-settings model skips density",
          [](PreSetForm& f, SettingsContext& c) {
              f.density = "x";
@@ -421,6 +423,29 @@ TEST(PreSetChecks, FirstFailingCheckInOrderWithItsMessage) {
          "KEYMAX 20"},
         {"Wi-Fi key of 20 with blanks",
          [](PreSetForm& f, SettingsContext&) { f.wifiKey = "  " + QString(20, 'k'); }, ""},
+        {"Wi-Fi key with no working mode",
+         [](PreSetForm& f, SettingsContext&) {
+             f.wifiKey = "12345678";
+             f.wifiModeShown = false;
+             f.wifiKeyFlag = f.wifiKeyGoes = true;
+             f.wifiKeyCaption = "Key";
+             f.wifiModeCaption = "Mode";
+         },
+         "NEEDS Key Mode"},
+        {"Wi-Fi name by key typed with no working mode",
+         [](PreSetForm& f, SettingsContext&) {
+             f.wifiModeShown = false;
+             f.wifiNameFlag = f.wifiNameByKey = f.wifiNameGoes = true;
+             f.wifiNameCaption = "Name";
+             f.wifiModeCaption = "Mode";
+         },
+         "NEEDS Name Mode"},
+        {"Wi-Fi name by key never read nor typed: nothing goes, nothing to refuse",
+         [](PreSetForm& f, SettingsContext&) {
+             f.wifiModeShown = false;
+             f.wifiNameFlag = f.wifiNameByKey = true;
+         },
+         ""},
         {"access point without the password choice",
          [](PreSetForm& f, SettingsContext& c) {
              Give(c, {FTNNo_wlan_key_require_1});
@@ -434,7 +459,10 @@ TEST(PreSetChecks, FirstFailingCheckInOrderWithItsMessage) {
              f.wifiKey = "1";
          },
          "PIN 4"},
-        {"tear-off not a number", [](PreSetForm& f, SettingsContext&) { f.tearOff = "-"; }, "INVALID Tear"},
+        {"tear-off not a number", [](PreSetForm& f, SettingsContext&) { f.tearOff = "-"; },
+         "TAKES Tear -120..120"},
+        {"tear-off out of range", [](PreSetForm& f, SettingsContext&) { f.tearOff = "121"; },
+         "TAKES Tear -120..120"},
         {"tear-off of a flag left unchecked is not checked",
          [](PreSetForm& f, SettingsContext&) {
              f.tearOff = "-";
@@ -448,7 +476,7 @@ TEST(PreSetChecks, FirstFailingCheckInOrderWithItsMessage) {
          },
          ""},
         {"max length beyond a 16-bit word", [](PreSetForm& f, SettingsContext&) { f.maxLen = "5000"; },
-         "INVALID Max"},
+         "TAKES Max LOW..HIGH"},
         {"max length in inches",
          [](PreSetForm& f, SettingsContext& c) {
              c.unitText = "Inch";
