@@ -615,6 +615,42 @@ TEST_F(Language, ChangeOfLanguageShowsThePortBoxInTheNewLanguage) {
     }
 }
 
+// The port box of a language change is in that language to its last word:
+// the port layer's reason under the common text too.
+TEST_F(Language, PortFailureReasonIsInTheChosenLanguage) {
+    start();
+    struct Row {
+        const char* type; // remembered port type: 1 USB, 4 network
+        bool usb;
+    } rows[] = {{"1", true}, {"4", false}};
+    printer.setRefuseConnections(true);
+    rec.allowAll();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.usb ? "USB" : "network");
+        for (const QString& m : models) {
+            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPortTypeId", r.type);
+            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPrtPort",
+                                      r.usb ? QStringLiteral("USB") : printer.portString());
+        }
+        for (const char* id : {"2052", "1049", "1036", "1041", "1033"}) {
+            SCOPED_TRACE(id);
+            rec.boxes.clear();
+            choose(id);
+            ASSERT_FALSE(rec.boxes.empty()) << "the model application opened the port";
+            const QSet<QString> texts = LanguageTexts(id);
+            for (const MsgRequest& box : rec.boxes) {
+                const QString common = GetLangText(gLangFileName, id, "_Err_OpenPort");
+                ASSERT_TRUE(box.text.startsWith(common + "\n")) << box.text.toStdString();
+                // "device: reason"; the device is a name, the reason a text of the language.
+                const QString detail = box.text.mid(common.size() + 1);
+                const qsizetype colon = detail.indexOf(": ");
+                ASSERT_GT(colon, 0) << detail.toStdString();
+                EXPECT_TRUE(texts.contains(detail.mid(colon + 2))) << detail.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(Language, PageButtonsFollowTheirToggledStateHoweverToggled) {
     start();
     Ui::TfrmSetTool& u = *window->ui;
