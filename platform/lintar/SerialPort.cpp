@@ -47,7 +47,8 @@ std::unique_ptr<PortTransport> OpenSerialPort(const PortSpec& spec, int& code, Q
     if (spec.flow == 'x') tio.c_iflag |= IXON | IXOFF;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::ioctl(fd, TCSETS2, &tio) != 0) return fail(PortReason("Lang_Port_LineRefused", "line settings refused"));
+    if (::ioctl(fd, TCSETS2, &tio) != 0)
+        return fail(PortReason("Lang_Port_LineRefused", "line settings refused"));
     ::ioctl(fd, TCFLSH, TCIOFLUSH);
     code = LT_OK;
     auto t = std::make_unique<FdTransport>(fd, spec.device, false, true);

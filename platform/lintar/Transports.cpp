@@ -282,9 +282,8 @@ std::unique_ptr<PortTransport> OpenTcpPort(const PortSpec& spec, int& code, QStr
     if (err == EINPROGRESS || err == EINTR) {
         const int ev = waitFd(fd, POLLOUT, lintar::connectTimeoutMs());
         if (ev == 0)
-            return fail(LT_ERR_CONNECT_TIMEOUT,
-                        PortReason("Lang_Port_NoAnswerIn", "no answer within {0} ms",
-                                   {QString::number(lintar::connectTimeoutMs())}));
+            return fail(LT_ERR_CONNECT_TIMEOUT, PortReason("Lang_Port_NoAnswerIn", "no answer within {0} ms",
+                                                           {QString::number(lintar::connectTimeoutMs())}));
         socklen_t len = sizeof err;
         if (ev < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
     }
