@@ -29,7 +29,14 @@ int textWidth(const QWidget* w, const QString& text) {
     return w->fontMetrics().boundingRect(QRect(), Qt::TextShowMnemonic, text).width();
 }
 
+// The read-only boxes the forms use as captions ("edtLbl_...").
+bool isCaptionEdit(const QLineEdit* e) {
+    return e->isReadOnly() && !e->text().isEmpty() &&
+           e->objectName().startsWith(QLatin1String("edtlbl"), Qt::CaseInsensitive);
+}
+
 bool isField(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w); e && isCaptionEdit(e)) return false;
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w);
 }
@@ -175,6 +182,13 @@ int CaptionNeed(const QWidget* w) {
         return b->text().isEmpty() ? 0 : b->sizeHint().width();
     if (auto* g = qobject_cast<const QGroupBox*>(w))
         return g->title().isEmpty() ? 0 : textWidth(g, g->title()) + 16;
+    if (auto* e = qobject_cast<const QLineEdit*>(w); e && isCaptionEdit(e)) {
+        // A read-only box that stands for a label shows its whole text, margins and frame included.
+        const QMargins m = e->textMargins();
+        const int frame =
+            e->hasFrame() ? 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        return e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + frame + 8;
+    }
     return 0;
 }
 

@@ -217,8 +217,11 @@ void SettingsPages::ApplyModelLayout() {
     if (v && m_w.fileLoadMethodList) {
         v->FillFileLoadMethodList(m_w.fileLoadMethodList);
         if (auto* combo = m_w.find<QComboBox>(QStringLiteral("cmbFileLoadMethod"))) {
+            // The console's encoding choice stays: the list is the same in every language and model.
+            const int chosen = combo->currentIndex();
             TValueLists::FillComboFromList(combo, m_w.fileLoadMethodList);
-            combo->setCurrentIndex(combo->count() ? 0 : -1);
+            const int count = combo->count();
+            combo->setCurrentIndex(chosen >= 0 && chosen < count ? chosen : (count ? 0 : -1));
         }
     }
     // 10. DPL page.

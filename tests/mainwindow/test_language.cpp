@@ -515,6 +515,10 @@ QString CutCaption(QWidget* w) {
         return widest(b->text()) > b->width() - 4 ? QStringLiteral("width") : QString();
     if (auto* g = qobject_cast<QGroupBox*>(w))
         return widest(g->title()) > g->width() - 8 ? QStringLiteral("title") : QString();
+    // Read-only boxes that stand for labels.
+    if (auto* e = qobject_cast<QLineEdit*>(w);
+        e && e->isReadOnly() && e->objectName().startsWith("edtlbl", Qt::CaseInsensitive))
+        return widest(e->text()) > e->contentsRect().width() - 4 ? QStringLiteral("box") : QString();
     if (auto* t = qobject_cast<QTabWidget*>(w)) {
         QTabBar* bar = t->tabBar();
         for (int i = 0; i < t->count(); ++i) {
@@ -648,6 +652,21 @@ TEST_F(Language, PortFailureReasonIsInTheChosenLanguage) {
                 EXPECT_TRUE(texts.contains(detail.mid(colon + 2))) << detail.toStdString();
             }
         }
+    }
+}
+
+TEST_F(Language, ConsoleEncodingChoiceOutlivesALanguageChange) {
+    start();
+    pickModel(0);
+    auto* encoding = window->findChild<QComboBox*>("cmbFileLoadMethod");
+    ASSERT_NE(encoding, nullptr);
+    ASSERT_GT(encoding->count(), 3);
+    const int chosen = encoding->count() - 1;
+    encoding->setCurrentIndex(chosen);
+    for (const char* id : {"2052", "1049", "1033"}) {
+        SCOPED_TRACE(id);
+        choose(id);
+        EXPECT_EQ(encoding->currentIndex(), chosen);
     }
 }
 
