@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVariant>
@@ -29,9 +30,22 @@ int textWidth(const QWidget* w, const QString& text) {
     return w->fontMetrics().boundingRect(QRect(), Qt::TextShowMnemonic, text).width();
 }
 
+// The read-only boxes the forms use as captions ("edtLbl_...").
+bool isCaptionEdit(const QLineEdit* e) {
+    return e->isReadOnly() && !e->text().isEmpty() &&
+           e->objectName().startsWith(QLatin1String("edtlbl"), Qt::CaseInsensitive);
+}
+
 bool isField(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w); e && isCaptionEdit(e)) return false;
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// What a field keeps when the caption beside it takes room: a choice box its
+// widest item.
+int fieldLeast(const QWidget* field) {
+    return std::max(kFieldMinimum, CaptionNeed(field));
 }
 
 // Remembers the geometry before the first change of this pass.
@@ -89,7 +103,7 @@ void fitOne(QWidget* w) {
     if (!right.empty()) {
         // A field beside it gives way from its left edge.
         QWidget* next = right.front();
-        if (isField(next) && next->width() - shortfall >= kFieldMinimum) {
+        if (isField(next) && next->width() - shortfall >= fieldLeast(next)) {
             const QRect n = next->geometry();
             setGeometryKept(next, QRect(n.x() + shortfall, n.y(), n.width() - shortfall, n.height()));
             setGeometryKept(w, QRect(g.x(), g.y(), need, g.height()));
@@ -113,7 +127,7 @@ void fitOne(QWidget* w) {
         int width = g.width() + std::max(room, 0);
         if (!right.empty() && isField(right.front())) {
             QWidget* field = right.front();
-            const int spare = std::min(std::max(0, field->width() - kFieldMinimum), need - width);
+            const int spare = std::min(std::max(0, field->width() - fieldLeast(field)), need - width);
             if (spare > 0) {
                 const QRect n = field->geometry();
                 setGeometryKept(field, QRect(n.x() + spare, n.y(), n.width() - spare, n.height()));
@@ -175,6 +189,24 @@ int CaptionNeed(const QWidget* w) {
         return b->text().isEmpty() ? 0 : b->sizeHint().width();
     if (auto* g = qobject_cast<const QGroupBox*>(w))
         return g->title().isEmpty() ? 0 : textWidth(g, g->title()) + 16;
+    if (auto* c = qobject_cast<const QComboBox*>(w); c && !c->isEditable()) {
+        // A choice box shows each of its items whole when chosen.
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.frame = c->hasFrame();
+        int widest = 0;
+        for (int i = 0; i < c->count(); ++i)
+            widest = std::max(widest, c->fontMetrics().horizontalAdvance(c->itemText(i)));
+        if (widest == 0) return 0;
+        return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widest, c->height()), c).width();
+    }
+    if (auto* e = qobject_cast<const QLineEdit*>(w); e && isCaptionEdit(e)) {
+        // A read-only box that stands for a label shows its whole text, margins and frame included.
+        const QMargins m = e->textMargins();
+        const int frame =
+            e->hasFrame() ? 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        return e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + frame + 8;
+    }
     return 0;
 }
 

@@ -1152,7 +1152,8 @@ void TfrmSetTool::ShowComponentSize() {
              c.edtlbl_FileLoadMethod, c.cmbFileLoadMethod, c.btnLoadFile, c.chkRecycle, c.Edit3,
              c.chkReconnectAfterDct, c.lblRecycleTimes, c.lblRecycleTerTime, c.txtSleepTime, c.chkSendAndRead,
              c.lblReadDataLen, c.txtReadLen, c.lblSendTip})
-        side->move(sideLeft, side->y());
+        side->setGeometry(sideLeft, side->y(), std::min(side->width(), pnlCT->width() - 6 - sideLeft),
+                          side->height());
     // Unit labels 5 pixels after their edits.
     const std::pair<QWidget*, QWidget*> units[] = {
         {c.Edit3, c.lblCount}, {c.txtSleepTime, c.Label4}, {c.chkSendAndRead, c.lblSendAndRead}};

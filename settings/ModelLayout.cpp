@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +32,19 @@ void setHeight(QWidget* w, int height) {
 }
 void setShown(QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
+}
+
+constexpr int kNarrowestPage = 620; // the settings page's form; the window only widens it
+
+// The layout of one model is undone before the next: each control it moves
+// goes back to where the form put it.
+void restoreFormGeometry(QWidget* w) {
+    if (!w) return;
+    const QVariant kept = w->property("modelLayoutForm");
+    if (kept.isValid())
+        w->setGeometry(kept.toRect());
+    else
+        w->setProperty("modelLayoutForm", w->geometry());
 }
 
 } // namespace
@@ -97,7 +112,11 @@ void SettingsPages::ApplyModelLayout() {
     // 5.
     setShown(f("lblCount"), !snModel);
     setShown(f("Edit3"), !snModel);
-    // 6. Printer-information box.
+    // Printer-information box.
+    for (const char* name :
+         {"grbPrinterInfo", "lblCutTimes", "txtCutTimes1", "Label37", "lblPrtL", "txtMileage1", "Label2",
+          "btnGetPrinterInfo", "grbPrinterState", "REStatus", "btnGetState"})
+        restoreFormGeometry(f(name));
     if (snModel) {
         setHeight(f("grbPrinterInfo"), 210);
         setTop(f("lblCutTimes"), 66);
@@ -109,10 +128,17 @@ void SettingsPages::ApplyModelLayout() {
         setTop(f("Label2"), 133);
         if (QWidget* mileage = f("txtMileage1"))
             setTop(f("btnGetPrinterInfo"), mileage->y() + mileage->height() + 10);
-        setTop(f("grbPrinterState"), 300);
-        setHeight(f("grbPrinterState"), 170);
-        setHeight(f("REStatus"), 110);
-        setTop(f("btnGetState"), 130);
+        // The state box starts below the taller information box and keeps its
+        // bottom; the status text takes what is left under its button.
+        QWidget* info = f("grbPrinterInfo");
+        QWidget* state = f("grbPrinterState");
+        QWidget* status = f("REStatus");
+        if (info && state) {
+            const int bottom = state->geometry().bottom();
+            const int top = std::max(300, info->geometry().bottom() + 5);
+            state->setGeometry(state->x(), top, state->width(), bottom - top + 1);
+            if (status) setHeight(status, std::min(110, state->height() - status->y() - 8));
+        }
     } else {
         setShown(f("Label37"), false);
     }
@@ -124,49 +150,75 @@ void SettingsPages::ApplyModelLayout() {
     QWidget* screen = f("btnScreen");
     for (QWidget* b : {set, get, load, save, screen})
         setHeight(b, 31);
+    // The buttons sit in the band under the settings tabs: their places are
+    // counted from the tab frame's left edge and from just below it.
+    int dx = 0, dy = 0;
+    if (auto* tabs = m_w.find<QTabWidget>(QStringLiteral("stbSS"))) {
+        dx = tabs->x();
+        dy = std::max(0, tabs->geometry().bottom() + 5 - 393);
+    }
     if (!snModel) {
         const std::pair<QWidget*, int> lefts[] = {
             {set, 0}, {get, 93}, {load, 182}, {save, 271}, {screen, 360}};
         for (const auto& [b, left] : lefts)
-            if (b) b->move(left, 393);
+            if (b) b->move(dx + left, 393 + dy);
         const std::pair<const char*, int> lower[] = {
             {"btnRTC", 3}, {"Button9", 202}, {"btnAdvancedSettings", 435}};
         for (const auto& [name, left] : lower)
             if (QWidget* b = f(name)) {
-                setLeft(b, left);
+                setLeft(b, dx + left);
                 setHeight(b, 31);
             }
         setShown(f("btnMore"), true);
+        setShown(screen, true);
         // The serial-number model may have hidden the factory button.
         setShown(f("Button9"), sc.factory);
         for (const char* name : {"Label35", "Label36", "Panel4"})
             setShown(f(name), false);
     } else {
         for (const char* name : {"Label35", "Label36"}) {
-            setTop(f(name), 400);
+            setTop(f(name), 400 + dy);
             setShown(f(name), true);
         }
         for (QWidget* b : {set, get, load, save, screen})
-            setTop(b, 430);
+            setTop(b, 430 + dy);
         for (const char* name : {"Button9", "btnRTC", "btnMore"})
             setShown(f(name), false);
         if (set && get && load && save) {
             if (sc.langId == QLatin1String("1046")) {
-                setLeft(load, 204);
+                setLeft(load, dx + 204);
                 setLeft(save, load->x() + load->width() + 10);
-                setLeft(get, 538);
+                setLeft(get, dx + 538);
                 setLeft(set, get->x() + get->width() + 10);
+                // The second group stays on the page, also on the narrowest one
+                // (the window is laid out after this).
+                const int over = set->geometry().right() - (kNarrowestPage - 1 - dx);
+                if (over > 0 && get->x() - over > save->geometry().right() + 10) {
+                    setLeft(get, get->x() - over);
+                    setLeft(set, set->x() - over);
+                }
                 setLeft(f("Label35"), load->x() + 15);
                 setLeft(f("Label36"), get->x() + 15);
+                if (QWidget* caption = f("Label36"))
+                    caption->resize(std::min(caption->width(), kNarrowestPage - dx - caption->x()),
+                                    caption->height());
             } else {
-                setLeft(load, 64);
-                setLeft(save, 159);
-                setLeft(get, 408);
-                setLeft(set, 503);
+                setLeft(load, dx + 64);
+                setLeft(save, dx + 159);
+                setLeft(get, dx + 408);
+                setLeft(set, dx + 503);
+            }
+            // The screen button joins the first group when the row has room for it.
+            QWidget* firstEnd = save;
+            if (screen) {
+                screen->move(save->x() + save->width() + 6, save->y());
+                const bool fits = screen->geometry().right() + 12 < get->x();
+                screen->setVisible(fits);
+                if (fits) firstEnd = screen;
             }
             if (QWidget* bar = f("Panel4")) {
-                const int gap = get->x() - (save->x() + save->width());
-                bar->setGeometry(get->x() - gap / 2, bar->y(), 2, bar->height());
+                const int gap = get->x() - (firstEnd->x() + firstEnd->width());
+                bar->setGeometry(get->x() - gap / 2, 400 + dy, 2, bar->height());
                 bar->setVisible(true);
             }
         }
@@ -217,8 +269,11 @@ void SettingsPages::ApplyModelLayout() {
     if (v && m_w.fileLoadMethodList) {
         v->FillFileLoadMethodList(m_w.fileLoadMethodList);
         if (auto* combo = m_w.find<QComboBox>(QStringLiteral("cmbFileLoadMethod"))) {
+            // The console's encoding choice stays: the list is the same in every language and model.
+            const int chosen = combo->currentIndex();
             TValueLists::FillComboFromList(combo, m_w.fileLoadMethodList);
-            combo->setCurrentIndex(combo->count() ? 0 : -1);
+            const int count = combo->count();
+            combo->setCurrentIndex(chosen >= 0 && chosen < count ? chosen : (count ? 0 : -1));
         }
     }
     // 10. DPL page.

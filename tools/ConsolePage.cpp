@@ -287,6 +287,9 @@ void ConsolePage::ApplyLanguage() {
     c.edtlbl_FileLoadMethod->setText(label);
     QStringList methods;
     if (gQarnVar) gQarnVar->Values.FillFileLoadMethodList(&methods);
+    // The encoding the user chose stays over a change of language: only its words change.
+    const int chosen = c.cmbFileLoadMethod->currentIndex();
     TValueLists::FillComboFromList(c.cmbFileLoadMethod, &methods);
-    c.cmbFileLoadMethod->setCurrentIndex(c.cmbFileLoadMethod->count() > 0 ? 0 : -1);
+    const int count = c.cmbFileLoadMethod->count();
+    c.cmbFileLoadMethod->setCurrentIndex(chosen >= 0 && chosen < count ? chosen : (count > 0 ? 0 : -1));
 }

@@ -64,6 +64,10 @@ constexpr KindRow kKinds[] = {
     {"rfid_firmware", kRfid, "btnDLRFID", "txtFilePath_RFID", "lblProgressInfo_RFID", "proDLRFID"},
 };
 
+// Each page's file chooser.
+constexpr std::pair<const char*, const char*> kChoosers[] = {
+    {kFiles, "Button7"}, {kPdf, "Button46"}, {kCsv, "Button48"}, {kRfid, "Button51"}};
+
 const KindRow* rowOf(const QString& kind) {
     for (const KindRow& r : kKinds)
         if (kind == QLatin1String(r.kind)) return &r;
@@ -118,6 +122,7 @@ DownloadPages::DownloadPages(MainWindowContext& context, FilesPage& files, QObje
         m_afterConvert = nullptr;
         if (next) SlotGuard(QStringLiteral("20240905_270302"), next);
         m_converting = false; // after the transfer it leads to has started
+        showChoosers();
     });
     connect(&m_worker, &TransferWorker::prepared, this, [this](int count, int kbPerBlock) {
         // The block size is known once the worker has asked the printer.
@@ -211,7 +216,19 @@ QString DownloadPages::fileTypeKind() const {
     return QStringLiteral("autoform");
 }
 
+void DownloadPages::showChoosers() {
+    const KindRow* running = rowOf(m_runningKind);
+    for (const auto& [page, name] : kChoosers) {
+        QWidget* p = m_w.find<QWidget>(QString::fromLatin1(page));
+        auto* chooser = p ? p->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
+        if (!chooser) continue;
+        const bool busy = (running && qstrcmp(running->page, page) == 0) || (m_converting && page == kFiles);
+        chooser->setEnabled(!busy);
+    }
+}
+
 void DownloadPages::setRunning(const QString& kind, bool running) {
+    showChoosers();
     const KindControls k = controlsOf(kind);
     if (!k.button) return;
     if (m_picture) // the printer-language picture keeps the captions of its own
@@ -247,6 +264,7 @@ void DownloadPages::cancel() {
     m_picture = false;
     m_findings.reset();
     hideProgress(kind);
+    showChoosers();
     m_starters->refresh();
 }
 
@@ -260,6 +278,7 @@ bool DownloadPages::start(const QString& kind, TransferJob job, bool fontStream)
         m_fontStream = false;
         m_picture = false;
         m_findings.reset();
+        showChoosers();
         m_starters->refresh();
         return false;
     }
@@ -330,7 +349,7 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
     const int generation = ProtocolGen.load();
     if (kind == QLatin1String("bitmaps") &&
         PictureLanguageChoice(m, gPrinterLanguage, generation) != PictureForm::Packet) {
-        downloadStandardPPL();
+        downloadStandardPPL(path);
         return;
     }
 
@@ -349,7 +368,8 @@ void DownloadPages::btnDLFileClick(QAbstractButton* sender) {
     // A picture goes as its converted BMP, made on a worker first.
     announced = ChangeFileExt(announced, QStringLiteral(".bmp"));
     download = ChangeFileExt(download, QStringLiteral(".bmp"));
-    convertThen([this, kind, path, announced, download](const std::shared_ptr<QTemporaryDir>&, const QString& bmp) {
+    convertThen(path, [this, kind, path, announced, download](const std::shared_ptr<QTemporaryDir>&,
+                                                              const QString& bmp) {
         bool ok = false;
         const QByteArray bytes = readFile(bmp, ok);
         if (!ok) {
@@ -443,9 +463,9 @@ void DownloadPages::startBlocks(const QString& kind, const QString& path, QStrin
 }
 
 void DownloadPages::convertThen(
+    const QString& source,
     std::function<void(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp)> then,
     std::function<void()> failed) {
-    const QString source = c<QLineEdit>(kFiles, "txtFilePath")->text();
     bool number = false;
     float scale = c<QComboBox>(kFiles, "cmbImageTimes")->currentText().toFloat(&number);
     if (!number || scale <= 0) scale = 1.0f;
@@ -463,6 +483,7 @@ void DownloadPages::convertThen(
             failed();
     };
     m_converting = true;
+    showChoosers();
     m_converter->start(QStringLiteral("ERRNO:20240905_270301"), [source, bmp, scale, maxWidth, ok](const std::atomic<bool>&) {
         // The width is checked on the picture's own size first: nothing wider is converted.
         *ok = ConvertImageToBmp(source, bmp, scale, maxWidth) && CheckBitmapWidth(bmp, maxWidth);
@@ -488,6 +509,7 @@ void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
     m_runningKind.clear();
     m_fontStream = false;
     m_picture = false;
+    showChoosers();
     if (findings && findings->spaceRead) m_files.ShowSpace(findings->space);
     if (outcome == TransferOutcome::Cancelled) {
         hideProgress(kind);
@@ -588,13 +610,17 @@ void DownloadPages::refresh(const QString& kind, const QString& success) {
 // ---------------------------------------------------------------- printer language
 
 void DownloadPages::downloadStandardPPL() {
-    const QString path = c<QLineEdit>(kFiles, "txtFilePath")->text();
+    downloadStandardPPL(c<QLineEdit>(kFiles, "txtFilePath")->text());
+}
+
+void DownloadPages::downloadStandardPPL(const QString& path) {
     if (path.isEmpty()) return;
     if (!FileCanBeSent(path)) return;
     const QString m = model();
     const int generation = ProtocolGen.load();
     const PictureForm form = PictureLanguageChoice(m, gPrinterLanguage, generation);
     // By the suffix: "mypcx.png" is a PNG to convert.
+    gXferFileName = FileNamePart(path).toUpper();
     const bool pcx =
         QFileInfo(gXferFileName).suffix().compare(QLatin1String("pcx"), Qt::CaseInsensitive) == 0;
     if (pcx && form != PictureForm::Epl) {
@@ -610,21 +636,21 @@ void DownloadPages::downloadStandardPPL() {
     name = name.toUpper();
     if (!NameFitsLanguageDownload(name, CurrentDplBytes())) return void(badName(name));
 
-    if (pcx) return sendPicture(std::make_shared<QTemporaryDir>(), QString(), name, true);
+    if (pcx) return sendPicture(std::make_shared<QTemporaryDir>(), path, QString(), name, true);
     // Busy from the click: the picture is converted on a worker, then sent.
     QAbstractButton* button = c<QAbstractButton>(kFiles, "btnDLFile");
     button->setText(text("msgCC"));
     // The converted picture's folder lives until the worker has built the command from it.
     convertThen(
-        [this, name](const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp) {
-            sendPicture(folder, bmp, name, false);
+        path,
+        [this, path, name](const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp) {
+            sendPicture(folder, path, bmp, name, false);
         },
         [this, button] { button->setText(text("msgDL")); });
 }
 
-void DownloadPages::sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp,
-                                const QString& name, bool pcx) {
-    const QString path = c<QLineEdit>(kFiles, "txtFilePath")->text();
+void DownloadPages::sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& path,
+                                const QString& bmp, const QString& name, bool pcx) {
     const QString m = model();
     const int generation = ProtocolGen.load();
     const PictureForm form = PictureLanguageChoice(m, gPrinterLanguage, generation);

@@ -48,7 +48,8 @@ public:
     void btnDowmloadCSVClick();
     void btnDLRFIDClick();
     // Pictures in the printer's own language: the command in pieces on the
-    // worker (progress, Cancel between two pieces), then the re-listing.
+    // worker (progress, Cancel between two pieces), then the re-listing. The
+    // picture is the one the Files page shows at the click.
     void downloadStandardPPL();
     // The DPL font stream: start, or cancel while it runs.
     void DownloadFontByStandard();
@@ -102,14 +103,21 @@ private:
     // The picture on the Files page converted into a BMP in a folder of its own
     // and checked for width, on a worker; `then` follows on the window's thread
     // when it went well.
-    void convertThen(std::function<void(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp)> then,
-                     std::function<void()> failed = {});
+    void
+    convertThen(const QString& source,
+                std::function<void(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp)> then,
+                std::function<void()> failed = {});
     // The block transfer of the start routine (`picture`: the converted picture's bytes).
     void startBlocks(const QString& kind, const QString& path, QString announced, QString download,
                      const QByteArray& picture);
     // The picture in the printer's language, once converted (or a PCX file as it is).
-    void sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& bmp, const QString& name,
-                     bool pcx);
+    void sendPicture(const std::shared_ptr<QTemporaryDir>& folder, const QString& path, const QString& bmp,
+                     const QString& name, bool pcx);
+    // The picture in the printer's language from `path`, the file shown at the click.
+    void downloadStandardPPL(const QString& path);
+    // A page's chooser is greyed while that page sends its file, so that the
+    // field shows the file that goes out until it is sent.
+    void showChoosers();
     bool badName(const QString& name) const;
     QString choose(QPointer<QFileDialog>& dialog, const char* objectName, const QString& filter);
     void deletePdf(QObject* sender, const QStringList& names);

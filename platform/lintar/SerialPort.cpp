@@ -1,6 +1,7 @@
 // Serial ports through the Linux termios2 interface, which takes any baud
 // rate (BOTHER), such as 14400. <termios.h> cannot be used in the same unit.
 #include "platform/lintar/Lintar.h"
+#include "platform/lintar/PortReasons.h"
 #include "platform/lintar/Transports.h"
 
 #include <asm/termbits.h>
@@ -16,19 +17,19 @@ std::unique_ptr<PortTransport> OpenSerialPort(const PortSpec& spec, int& code, Q
     if (fd < 0) {
         const int err = errno;
         code = DeviceOpenCode(err);
-        error = spec.device + ": " + QString::fromLocal8Bit(strerror(err));
+        error = spec.device + ": " + ErrnoReason(err);
         return nullptr;
     }
-    auto fail = [&](const char* what) -> std::unique_ptr<PortTransport> {
+    auto fail = [&](const QString& what) -> std::unique_ptr<PortTransport> {
         const int err = errno;
         ::close(fd);
         code = LT_ERR_SERIAL_CONFIG;
-        error = spec.device + ": " + what + ": " + QString::fromLocal8Bit(strerror(err));
+        error = spec.device + ": " + what + ": " + ErrnoReason(err);
         return nullptr;
     };
 
     termios2 tio{};
-    if (::ioctl(fd, TCGETS2, &tio) != 0) return fail("not a serial port");
+    if (::ioctl(fd, TCGETS2, &tio) != 0) return fail(PortReason("Lang_Port_NotSerial", "not a serial port"));
     // Raw bytes both ways.
     tio.c_iflag &=
         ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
@@ -46,7 +47,8 @@ std::unique_ptr<PortTransport> OpenSerialPort(const PortSpec& spec, int& code, Q
     if (spec.flow == 'x') tio.c_iflag |= IXON | IXOFF;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::ioctl(fd, TCSETS2, &tio) != 0) return fail("line settings refused");
+    if (::ioctl(fd, TCSETS2, &tio) != 0)
+        return fail(PortReason("Lang_Port_LineRefused", "line settings refused"));
     ::ioctl(fd, TCFLSH, TCIOFLUSH);
     code = LT_OK;
     auto t = std::make_unique<FdTransport>(fd, spec.device, false, true);

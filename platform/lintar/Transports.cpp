@@ -1,6 +1,7 @@
 #include "platform/lintar/Transports.h"
 
 #include "platform/lintar/Lintar.h"
+#include "platform/lintar/PortReasons.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -19,10 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString errnoText(int err) {
-    return QString::fromLocal8Bit(strerror(err));
-}
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -69,19 +66,6 @@ int DeviceOpenCode(int err) {
     }
 }
 
-QString WriteStallText(const QString& name, int taken, int count, int64_t idleMs) {
-    if (taken == 0)
-        return QStringLiteral("%1: the printer took none of %2 bytes in %3 ms")
-            .arg(name)
-            .arg(count)
-            .arg(idleMs);
-    return QStringLiteral("%1: the printer took %2 of %3 bytes, then nothing for %4 ms")
-        .arg(name)
-        .arg(taken)
-        .arg(count)
-        .arg(idleMs);
-}
-
 FdTransport::FdTransport(int fd, QString name, bool stream, bool readable)
     : m_fd(fd), m_name(std::move(name)), m_stream(stream), m_readable(readable) {}
 
@@ -111,7 +95,7 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
         const int err = n < 0 ? errno : EAGAIN;
         if (err == EINTR) continue;
         if (err != EAGAIN && err != EWOULDBLOCK) {
-            error = m_name + ": " + errnoText(err);
+            error = m_name + ": " + ErrnoReason(err);
             if (isLostErrno(err)) {
                 m_lost = true;
                 return LT_ERR_DISCONNECTED;
@@ -130,11 +114,11 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
             return LT_ERR_WRITE_TIMEOUT;
         }
         if (ev < 0) {
-            error = m_name + ": " + errnoText(errno);
+            error = m_name + ": " + ErrnoReason(errno);
             return LT_ERR_WRITE;
         }
         if ((ev & (POLLERR | POLLHUP | POLLNVAL)) && !(ev & POLLOUT)) {
-            error = m_name + ": connection lost";
+            error = m_name + ": " + PortReason("Lang_Port_Lost", "connection lost");
             m_lost = true;
             return LT_ERR_DISCONNECTED;
         }
@@ -270,7 +254,7 @@ int FdTransport::readFd(uint8_t* data, int count, int& got, QString& error, int 
     const int ev = waitFd(m_fd, POLLIN, waitMs);
     if (ev == 0) return LT_OK;
     if (ev < 0) {
-        error = m_name + ": " + errnoText(errno);
+        error = m_name + ": " + ErrnoReason(errno);
         return LT_ERR_READ;
     }
     for (;;) {
@@ -282,7 +266,7 @@ int FdTransport::readFd(uint8_t* data, int count, int& got, QString& error, int 
         }
         if (n == 0) {
             if (m_stream || (ev & POLLHUP)) {
-                error = m_name + ": the printer closed the connection";
+                error = m_name + ": " + PortReason("Lang_Port_Closed", "the printer closed the connection");
                 m_lost = true;
                 return LT_ERR_DISCONNECTED;
             }
@@ -291,7 +275,7 @@ int FdTransport::readFd(uint8_t* data, int count, int& got, QString& error, int 
         const int err = errno;
         if (err == EINTR) continue;
         if (err == EAGAIN || err == EWOULDBLOCK) return LT_OK;
-        error = m_name + ": " + errnoText(err);
+        error = m_name + ": " + ErrnoReason(err);
         if (isLostErrno(err)) {
             m_lost = true;
             return LT_ERR_DISCONNECTED;
@@ -312,7 +296,7 @@ std::unique_ptr<PortTransport> OpenTcpPort(const PortSpec& spec, int& code, QStr
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         code = LT_ERR_CONNECT;
-        error = name + ": " + errnoText(errno);
+        error = name + ": " + ErrnoReason(errno);
         return nullptr;
     }
     auto fail = [&](int c, const QString& why) -> std::unique_ptr<PortTransport> {
@@ -326,8 +310,8 @@ std::unique_ptr<PortTransport> OpenTcpPort(const PortSpec& spec, int& code, QStr
     if (err == EINPROGRESS || err == EINTR) {
         const int ev = waitFd(fd, POLLOUT, lintar::connectTimeoutMs());
         if (ev == 0)
-            return fail(LT_ERR_CONNECT_TIMEOUT,
-                        QStringLiteral("no answer within %1 ms").arg(lintar::connectTimeoutMs()));
+            return fail(LT_ERR_CONNECT_TIMEOUT, PortReason("Lang_Port_NoAnswerIn", "no answer within {0} ms",
+                                                           {QString::number(lintar::connectTimeoutMs())}));
         socklen_t len = sizeof err;
         if (ev < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
     }
@@ -335,14 +319,14 @@ std::unique_ptr<PortTransport> OpenTcpPort(const PortSpec& spec, int& code, QStr
     case 0:
         break;
     case ECONNREFUSED:
-        return fail(LT_ERR_CONNECT_REFUSED, errnoText(err));
+        return fail(LT_ERR_CONNECT_REFUSED, ErrnoReason(err));
     case ETIMEDOUT:
-        return fail(LT_ERR_CONNECT_TIMEOUT, errnoText(err));
+        return fail(LT_ERR_CONNECT_TIMEOUT, ErrnoReason(err));
     case ENETUNREACH:
     case EHOSTUNREACH:
-        return fail(LT_ERR_UNREACHABLE, errnoText(err));
+        return fail(LT_ERR_UNREACHABLE, ErrnoReason(err));
     default:
-        return fail(LT_ERR_CONNECT, errnoText(err));
+        return fail(LT_ERR_CONNECT, ErrnoReason(err));
     }
     // Commands are small and answered one at a time: send each at once.
     const int one = 1;
@@ -359,7 +343,7 @@ std::unique_ptr<PortTransport> OpenParallelPort(const PortSpec& spec, int& code,
     if (fd < 0) {
         const int err = errno;
         code = DeviceOpenCode(err);
-        error = spec.device + ": " + errnoText(err);
+        error = spec.device + ": " + ErrnoReason(err);
         return nullptr;
     }
     code = LT_OK;

@@ -80,5 +80,3 @@ std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec& spec, int& code, QStr
 
 // Result code of an open() failure of a device file.
 int DeviceOpenCode(int err);
-// Why a write gave up: how much went and how long the printer then took nothing.
-QString WriteStallText(const QString& name, int taken, int count, int64_t idleMs);

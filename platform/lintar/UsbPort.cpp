@@ -2,6 +2,7 @@
 // endpoints; the kernel's printer driver is detached while we hold the
 // interface and attached again when we let it go.
 #include "platform/lintar/Lintar.h"
+#include "platform/lintar/PortReasons.h"
 #include "platform/lintar/Transports.h"
 #include "platform/renvo/Renvo.h"
 
@@ -27,10 +28,6 @@ int usbCode(int err) {
     default:
         return LT_ERR_USB;
     }
-}
-
-QString usbText(int err) {
-    return QString::fromLatin1(libusb_strerror(err));
 }
 
 class UsbTransport : public PortTransport {
@@ -67,7 +64,7 @@ public:
                 error = WriteStallText(m_name, done, count, int64_t(idle));
                 return LT_ERR_WRITE_TIMEOUT;
             }
-            error = m_name + ": " + usbText(r);
+            error = m_name + ": " + UsbReason(r);
             if (r == LIBUSB_ERROR_NO_DEVICE) {
                 m_lost = true;
                 return LT_ERR_DISCONNECTED;
@@ -128,7 +125,7 @@ private:
                                            buf.size(), &n, unsigned(std::max(waitMs, 1)));
         if (n > 0) m_pending.append(buf.constData(), n);
         if (r == 0 || r == LIBUSB_ERROR_TIMEOUT) return LT_OK;
-        error = m_name + ": " + usbText(r);
+        error = m_name + ": " + UsbReason(r);
         if (r == LIBUSB_ERROR_NO_DEVICE) {
             m_lost = true;
             return LT_ERR_DISCONNECTED;
@@ -149,25 +146,26 @@ std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec& spec, int& code, QStr
     UsbPrinterInfo wanted;
     if (!spec.usbPath.isEmpty() && !ParseUsbDevicePath(spec.usbPath, wanted)) {
         code = LT_ERR_PORT_STRING;
-        error = QStringLiteral("USB: unknown device path \"%1\"").arg(spec.usbPath);
+        error = "USB: " + PortReason("Lang_Port_UsbBadPath", "unknown device path \"{0}\"", {spec.usbPath});
         return nullptr;
     }
     libusb_context* ctx = UsbContext();
     if (!ctx) {
         code = LT_ERR_USB;
-        error = QStringLiteral("USB: the USB library could not start");
+        error = "USB: " + PortReason("Lang_Port_UsbNoLibrary", "the USB library could not start");
         return nullptr;
     }
     libusb_device** list = nullptr;
     const ssize_t n = libusb_get_device_list(ctx, &list);
     if (n < 0) {
         code = usbCode(int(n));
-        error = "USB: " + usbText(int(n));
+        error = "USB: " + UsbReason(int(n));
         return nullptr;
     }
     code = LT_ERR_NO_DEVICE;
-    error = spec.usbPath.isEmpty() ? QStringLiteral("USB: no USB printer found")
-                                   : QStringLiteral("USB: %1 not found").arg(spec.usbPath);
+    error = spec.usbPath.isEmpty()
+                ? "USB: " + PortReason("Lang_Port_NoUsbPrinter", "no USB printer found")
+                : "USB: " + PortReason("Lang_Port_UsbNotFound", "{0} not found", {spec.usbPath});
     std::unique_ptr<PortTransport> result;
     for (ssize_t i = 0; i < n && !result; ++i) {
         UsbPrinterInterface itf;
@@ -178,7 +176,7 @@ std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec& spec, int& code, QStr
         const QString name = UsbDevicePath(DescribeUsbDevice(list[i], r == 0 ? h : nullptr));
         if (r != 0) {
             code = usbCode(r);
-            error = name + ": " + usbText(r);
+            error = name + ": " + UsbReason(r);
             continue;
         }
         if (!wanted.serial.isEmpty() && !UsbPathMatches(wanted, DescribeUsbDevice(list[i], h))) {
@@ -191,7 +189,7 @@ std::unique_ptr<PortTransport> OpenUsbPort(const PortSpec& spec, int& code, QStr
             r = libusb_set_interface_alt_setting(h, itf.number, itf.altSetting);
         if (r != 0) {
             code = usbCode(r);
-            error = name + ": " + usbText(r);
+            error = name + ": " + UsbReason(r);
             libusb_release_interface(h, itf.number);
             libusb_close(h);
             continue;

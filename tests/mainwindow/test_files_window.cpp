@@ -7,6 +7,7 @@
 #include "settings/SettingsPages.h"
 #include "transfer/DownloadPages.h"
 #include "transfer/FilesPage.h"
+#include "transfer/StoredFileCommands.h"
 #include "transfer/TransferState.h"
 #include "transfer/XferBlockSize.h"
 
@@ -14,6 +15,8 @@
 #include "ui_PageFont.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -192,4 +195,59 @@ TEST_F(FilesWindow, ARunningDownloadKeepsThePortFromThePagesAndTheSettings) {
     const auto stored = printer.file("labels", "BIG.ZPL.PRN");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bytes, bytes);
+}
+
+// The file the Files page shows is the file that goes out: the first click
+// after a pick sends it, and while it goes out the chooser cannot put another
+// in its place.
+TEST_F(FilesWindow, PickedPictureGoesOutOnTheFirstClickAndStaysShownUntilSent) {
+    apply(modelIn("TemplateZplSuffixGen2Models", [](const QString& m) {
+        return !InBinaryParamList(m) && !InVersionQueryList(m) && !InVersionReadList(m) &&
+               !ModelInList(m, LocalModelList("TemplateOnly")) &&
+               PictureLanguageChoice(m, "", 2) == PictureForm::Packet;
+    }));
+    ProtocolGen = 2;
+    gPrinterLanguage.clear();
+    Ui::PageFiles& f = *window->uiFiles;
+    window->downloadPages->Timing.finishWaitMs = 10;
+    f.cmbFileType->setCurrentIndex(window->filesPage->FileTypeImageIndex);
+    EXPECT_TRUE(f.txtFilePath->isReadOnly()) << "only the chooser puts a file in the field";
+    auto picture = [&](const char* name, int width) {
+        QImage image(width, 32, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QString path = app.file(name);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    };
+    const QString first = picture("first.bmp", 64), second = picture("second.bmp", 128);
+    auto pick = [&](const QString& path) {
+        rec.onDialog([path](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        f.Button7->click();
+        rec.expect();
+    };
+    struct Row {
+        QString path;
+        const char* stored;
+    } rows[] = {{first, "FIRST.BMP"}, {second, "SECOND.BMP"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        ASSERT_FALSE(printer.file("bitmaps", r.stored).has_value());
+        pick(r.path);
+        ASSERT_EQ(f.txtFilePath->text(), r.path);
+        for (int i = 0; i < 6; ++i)
+            printer.pushFault(sim::Fault::delay(60)); // a transfer long enough to try the chooser
+        const size_t boxes = rec.boxes.size();
+        QTest::mouseClick(f.btnDLFile, Qt::LeftButton);
+        ASSERT_TRUE(window->downloadPages->Running()) << "the first click starts the download";
+        EXPECT_FALSE(f.Button7->isEnabled()) << "no other file while this one goes out";
+        ASSERT_TRUE(
+            SpinUntil([&] { return !window->downloadPages->Running() && rec.boxes.size() > boxes; }, 15000));
+        EXPECT_EQ(rec.boxes.back().text, GetLangText(gLangFileName, gLangId, "_DownloadSuccess"));
+        EXPECT_TRUE(f.Button7->isEnabled());
+        EXPECT_EQ(f.txtFilePath->text(), r.path);
+        EXPECT_TRUE(printer.file("bitmaps", r.stored).has_value()) << "the file shown went out";
+    }
 }

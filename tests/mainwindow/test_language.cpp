@@ -36,6 +36,8 @@
 #include "ui_PageTest.h"
 #include "ui_frm_SetTool.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +49,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -539,6 +542,10 @@ QString CutCaption(QWidget* w) {
         return widest(b->text()) > b->width() - 4 ? QStringLiteral("width") : QString();
     if (auto* g = qobject_cast<QGroupBox*>(w))
         return widest(g->title()) > g->width() - 8 ? QStringLiteral("title") : QString();
+    // Read-only boxes that stand for labels.
+    if (auto* e = qobject_cast<QLineEdit*>(w);
+        e && e->isReadOnly() && e->objectName().startsWith("edtlbl", Qt::CaseInsensitive))
+        return widest(e->text()) > e->contentsRect().width() - 4 ? QStringLiteral("box") : QString();
     if (auto* t = qobject_cast<QTabWidget*>(w)) {
         QTabBar* bar = t->tabBar();
         for (int i = 0; i < t->count(); ++i) {
@@ -556,14 +563,109 @@ bool HasWords(const QString& caption) {
            !caption.contains('%');
 }
 
+// A choice box too narrow for one of its items shows it cut.
+QString CutItem(const QComboBox* c) {
+    if (c->isEditable()) return {};
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = false;
+    opt.frame = c->hasFrame();
+    for (int i = 0; i < c->count(); ++i) {
+        const QString item = c->itemText(i);
+        const QSize need = c->style()->sizeFromContents(
+            QStyle::CT_ComboBox, &opt, QSize(c->fontMetrics().horizontalAdvance(item), c->height()), c);
+        if (need.width() > c->width()) return "item " + item;
+    }
+    return {};
+}
+
+bool IsBox(const QWidget* w) {
+    return qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w);
+}
+
+// A control placed by hand lies inside its parent and clear of the boxes beside it.
+QString Misplaced(QWidget* w) {
+    QWidget* p = w->parentWidget();
+    if (!p || w->isWindow() || p->layout() || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+        return {};
+    // Parts of compound controls and scrolled contents are placed by their owners.
+    for (QWidget* a = p; a; a = a->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(a) || qobject_cast<QComboBox*>(a) ||
+            qobject_cast<QAbstractSpinBox*>(a))
+            return {};
+    auto at = [](const QRect& r) {
+        return QStringLiteral(" (%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if (!p->rect().contains(w->geometry()))
+        return "outside its parent" + at(w->geometry()) + " in" + at(p->rect());
+    // Controls one can click or read do not lie over each other.
+    auto solid = [](const QWidget* c) {
+        return IsBox(c) || qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
+               qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c);
+    };
+    for (QObject* o : p->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == w || s->isHidden() || s->isWindow() || s->objectName().startsWith("qt_")) continue;
+        if (!(IsBox(s) || (solid(w) && solid(s)))) continue;
+        if (s->geometry().intersects(w->geometry()))
+            return at(w->geometry()) + " under " + s->objectName() + at(s->geometry());
+    }
+    return {};
+}
+
+// What a language shows on one window or dialog: whole captions and items, in
+// their places, and no English caption where the language has its own.
+struct CaptionCheck {
+    QString id;
+    QSet<QString> texts;   // of the language
+    QSet<QString> english; // of the English file
+    const QHash<QString, QString>* design = nullptr;
+
+    void operator()(QWidget* root) const {
+        QList<QWidget*> all = root->findChildren<QWidget*>();
+        all.prepend(root);
+        for (QWidget* w : all) {
+            if (w != root && !w->isVisibleTo(root)) continue;
+            const std::string name = w->objectName().toStdString();
+            QString why = CutCaption(w);
+            if (auto* c = qobject_cast<QComboBox*>(w); why.isEmpty() && c) why = CutItem(c);
+            EXPECT_TRUE(why.isEmpty()) << name << " cut (" << why.toStdString()
+                                       << "): " << ControlApplier::captionOf(w).toStdString();
+            const QString place = Misplaced(w);
+            EXPECT_TRUE(place.isEmpty()) << name << " " << place.toStdString();
+            if (id == "1033") continue;
+            const QString caption = QString(ControlApplier::captionOf(w)).remove('&').trimmed();
+            if (HasWords(caption) && !texts.contains(caption) &&
+                ((design->contains(w->objectName()) && caption == design->value(w->objectName())) ||
+                 english.contains(caption)))
+                ADD_FAILURE() << name << " still shows the English caption " << caption.toStdString();
+            // Tabs are captions of their pages.
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < tabs->count(); ++i) {
+                    const QString page = tabs->widget(i)->objectName();
+                    const QString tab = tabs->tabText(i).trimmed();
+                    if (tabs->isTabVisible(i) && !texts.contains(tab) &&
+                        (tab == design->value(page) || english.contains(tab)))
+                        ADD_FAILURE()
+                            << page.toStdString() << " still shows the English caption " << tab.toStdString();
+                }
+        }
+    }
+};
+
 } // namespace
 
 TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
+    // Models of different layouts: serial-less, the blue toolbar, first
+    // generation offsets, the serial number row, the cutter choice.
+    models = QStringList{models.front(), "Hennik 341 (S)", "Pellin_965", "Vornak_129", "Jorvast_455"};
+    ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", models.join(',')));
     SetScreenAreaOverride(QRect(0, 0, 1280, 1024));
     start();
     window->show();
     const QHash<QString, QString> design = DesignCaptions();
     ASSERT_GT(design.size(), 50);
+    QSet<QString> english = LanguageTexts("1033");
     QWidget* const pages[] = {window->pnlConfig, window->pnlTest,     window->pnlCT,       window->pnlSystem,
                               window->pnlFiles,  window->pnlFont,     window->pnlDFU,      window->pnlPDF,
                               window->pnlRFID,   window->pnlTemplate, window->pnlInnerFont};
@@ -574,51 +676,39 @@ TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
         SCOPED_TRACE(id.toStdString());
         if (id != gLangId) choose(id);
         ASSERT_EQ(gLangId, id);
-        Ui::TfrmSetTool& u = *window->ui;
-        QWidget* bar = u.tlbUtility->isHidden() ? u.pnlUtility : u.tlbUtility;
-        if (barHeight < 0) {
-            barHeight = bar->height();
-            printerTop = u.pnlPrinter->y();
-        }
-        EXPECT_EQ(bar->height(), barHeight);
-        EXPECT_EQ(u.pnlPrinter->y(), printerTop);
-        // The window stays on the screen.
-        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(window->frameGeometry()))
-            << window->frameGeometry().width();
-        // The page in front is marked, and only it.
-        QStringList marked;
-        for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
-            if (!b->isHidden()) {
-                EXPECT_LE(b->height(), barHeight) << b->objectName().toStdString();
-                if (b->isChecked()) marked << b->objectName();
+        const CaptionCheck check{id, LanguageTexts(id), english, &design};
+        for (const QString& model : models) {
+            SCOPED_TRACE(model.toStdString());
+            const int at = window->ui->Combobox5->findText(model);
+            ASSERT_GE(at, 0);
+            if (at != window->ui->Combobox5->currentIndex()) pickModel(at);
+            Ui::TfrmSetTool& u = *window->ui;
+            QWidget* bar = u.tlbUtility->isHidden() ? u.pnlUtility : u.tlbUtility;
+            if (barHeight < 0) {
+                barHeight = bar->height();
+                printerTop = u.pnlPrinter->y();
             }
-        EXPECT_EQ(marked.size(), 1) << marked.join(',').toStdString();
-
-        const QSet<QString> texts = LanguageTexts(id);
-        for (QWidget* page : pages) {
-            page->show();
-            for (QWidget* w : window->findChildren<QWidget*>()) {
-                if (!w->isVisibleTo(window)) continue;
-                const std::string name = w->objectName().toStdString();
-                const QString why = CutCaption(w);
-                EXPECT_TRUE(why.isEmpty()) << name << " cut (" << why.toStdString()
-                                           << "): " << ControlApplier::captionOf(w).toStdString();
-                const QString caption = QString(ControlApplier::captionOf(w)).remove('&').trimmed();
-                if (id != "1033" && HasWords(caption) && design.contains(w->objectName()) &&
-                    caption == design.value(w->objectName()) && !texts.contains(caption))
-                    ADD_FAILURE() << name << " still shows the form's caption " << caption.toStdString();
-                // Tabs are captions of their pages.
-                if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                    for (int i = 0; i < tabs->count(); ++i) {
-                        const QString page = tabs->widget(i)->objectName();
-                        const QString tab = tabs->tabText(i).trimmed();
-                        if (id != "1033" && tabs->isTabVisible(i) && tab == design.value(page) &&
-                            !texts.contains(tab))
-                            ADD_FAILURE() << page.toStdString() << " still shows the form's caption "
-                                          << tab.toStdString();
-                    }
+            EXPECT_EQ(bar->height(), barHeight);
+            EXPECT_EQ(u.pnlPrinter->y(), printerTop);
+            // The window stays on the screen.
+            EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(window->frameGeometry()))
+                << window->frameGeometry().width();
+            // The page in front is marked, and only it; the buttons of the bar are one height.
+            QStringList marked;
+            QSet<int> heights;
+            for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
+                if (!b->isHidden()) {
+                    EXPECT_LE(b->height(), barHeight) << b->objectName().toStdString();
+                    heights << b->height();
+                    if (b->isChecked()) marked << b->objectName();
+                }
+            EXPECT_EQ(marked.size(), 1) << marked.join(',').toStdString();
+            EXPECT_EQ(heights.size(), 1);
+            for (QWidget* page : pages) {
+                page->show();
+                check(window);
+                page->hide();
             }
-            page->hide();
         }
     }
     SetScreenAreaOverride({});
@@ -636,6 +726,57 @@ TEST_F(Language, ChangeOfLanguageShowsThePortBoxInTheNewLanguage) {
         EXPECT_EQ(box.title, GetLangText(gLangFileName, "1049", "_MSG_Title_Error"));
         EXPECT_TRUE(box.text.startsWith(GetLangText(gLangFileName, "1049", "_Err_OpenPort")))
             << box.text.toStdString();
+    }
+}
+
+// The port box of a language change is in that language to its last word:
+// the port layer's reason under the common text too.
+TEST_F(Language, PortFailureReasonIsInTheChosenLanguage) {
+    start();
+    struct Row {
+        const char* type; // remembered port type: 1 USB, 4 network
+        bool usb;
+    } rows[] = {{"1", true}, {"4", false}};
+    printer.setRefuseConnections(true);
+    rec.allowAll();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.usb ? "USB" : "network");
+        for (const QString& m : models) {
+            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPortTypeId", r.type);
+            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPrtPort",
+                                      r.usb ? QStringLiteral("USB") : printer.portString());
+        }
+        for (const char* id : {"2052", "1049", "1036", "1041", "1033"}) {
+            SCOPED_TRACE(id);
+            rec.boxes.clear();
+            choose(id);
+            ASSERT_FALSE(rec.boxes.empty()) << "the model application opened the port";
+            const QSet<QString> texts = LanguageTexts(id);
+            for (const MsgRequest& box : rec.boxes) {
+                const QString common = GetLangText(gLangFileName, id, "_Err_OpenPort");
+                ASSERT_TRUE(box.text.startsWith(common + "\n")) << box.text.toStdString();
+                // "device: reason"; the device is a name, the reason a text of the language.
+                const QString detail = box.text.mid(common.size() + 1);
+                const qsizetype colon = detail.indexOf(": ");
+                ASSERT_GT(colon, 0) << detail.toStdString();
+                EXPECT_TRUE(texts.contains(detail.mid(colon + 2))) << detail.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(Language, ConsoleEncodingChoiceOutlivesALanguageChange) {
+    start();
+    pickModel(0);
+    auto* encoding = window->findChild<QComboBox*>("cmbFileLoadMethod");
+    ASSERT_NE(encoding, nullptr);
+    ASSERT_GT(encoding->count(), 3);
+    const int chosen = encoding->count() - 1;
+    encoding->setCurrentIndex(chosen);
+    for (const char* id : {"2052", "1049", "1033"}) {
+        SCOPED_TRACE(id);
+        choose(id);
+        EXPECT_EQ(encoding->currentIndex(), chosen);
     }
 }
 

@@ -129,33 +129,50 @@ TEST_F(FactoryLayoutWindow, FactoryButtonComesBackAfterTheSerialNumberModel) {
 }
 
 TEST_F(LayoutWindow, SerialNumberModelMovesThePanelButtonsDownAndALaterModelMovesThemBack) {
+    // The panel's buttons sit in the band under the settings tabs, counted
+    // from the tab frame's left edge and from just below it.
+    const QRect tabs = w<QWidget>("stbSS")->geometry();
+    const int dx = tabs.x(), dy = tabs.bottom() + 5 - 393;
+    ASSERT_GE(dy, 0);
+    QWidget* info = w<QWidget>("grbPrinterInfo");
+    QWidget* state = w<QWidget>("grbPrinterState");
+    const QRect infoForm = info->geometry(), stateForm = state->geometry();
     choose(firstOf(SpRole::SerialNumber));
     pages().ApplyModelLayout();
     for (const char* b : {"btnSet", "btnGet", "btnLoad", "btnSave", "btnScreen"})
-        EXPECT_EQ(w<QWidget>(b)->y(), 430) << b;
+        EXPECT_EQ(w<QWidget>(b)->y(), 430 + dy) << b;
     EXPECT_FALSE(w<QWidget>("Label35")->isHidden());
     EXPECT_FALSE(w<QWidget>("Label36")->isHidden());
     EXPECT_TRUE(w<QWidget>("btnMore")->isHidden());
     EXPECT_TRUE(w<QWidget>("txtNO")->isHidden());
-    EXPECT_EQ(w<QWidget>("btnLoad")->x(), 64);
-    EXPECT_EQ(w<QWidget>("btnGet")->x(), 408);
+    EXPECT_EQ(w<QWidget>("btnLoad")->x(), dx + 64);
+    EXPECT_EQ(w<QWidget>("btnGet")->x(), dx + 408);
+    // The separator halves the gap between the groups.
     QWidget* bar = w<QWidget>("Panel4");
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->width(), 2);
-    const int gap = 408 - (159 + w<QWidget>("btnSave")->width());
-    EXPECT_EQ(bar->x(), 408 - gap / 2);
+    QWidget* firstEnd = w<QWidget>("btnScreen")->isHidden() ? w<QWidget>("btnSave") : w<QWidget>("btnScreen");
+    const int gap = dx + 408 - firstEnd->geometry().right() - 1;
+    EXPECT_EQ(bar->x(), dx + 408 - gap / 2);
+    // The taller information box pushes the state box down, inside the panel.
+    EXPECT_EQ(info->height(), 210);
+    EXPECT_GT(state->y(), info->geometry().bottom());
+    EXPECT_EQ(state->geometry().bottom(), stateForm.bottom());
 
     choose(firstOf(SpRole::ReducedSettings, SpRole::SerialNumber));
     pages().ApplyModelLayout();
     const std::pair<const char*, int> lefts[] = {
         {"btnSet", 0}, {"btnGet", 93}, {"btnLoad", 182}, {"btnSave", 271}, {"btnScreen", 360}};
     for (const auto& [b, left] : lefts) {
-        EXPECT_EQ(w<QWidget>(b)->pos(), QPoint(left, 393)) << b;
+        EXPECT_EQ(w<QWidget>(b)->pos(), QPoint(dx + left, 393 + dy)) << b;
         EXPECT_EQ(w<QWidget>(b)->height(), 31) << b;
+        EXPECT_FALSE(w<QWidget>(b)->isHidden()) << b;
     }
     for (const char* hidden : {"Label35", "Label36", "Panel4", "Label37", "Button9"})
         EXPECT_TRUE(w<QWidget>(hidden)->isHidden()) << hidden;
     EXPECT_FALSE(w<QWidget>("btnMore")->isHidden());
+    EXPECT_EQ(info->geometry(), infoForm);
+    EXPECT_EQ(state->geometry(), stateForm);
 }
 
 TEST_F(LayoutWindow, OffsetHintsAndFirmwareChoicesFollowTheModel) {
