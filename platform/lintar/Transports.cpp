@@ -134,7 +134,7 @@ int FdTransport::outQueue() const {
 int PortTransport::linkState(int& unsent, QString& error) {
     unsent = -1;
     if (!m_lost) return LT_OK;
-    error = QStringLiteral("connection lost");
+    error = PortReason("Lang_Port_Lost", "connection lost");
     return LT_ERR_DISCONNECTED;
 }
 
@@ -145,14 +145,14 @@ int FdTransport::linkState(int& unsent, QString& error) {
     socklen_t len = sizeof err;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
         m_lost = true;
-        error = m_name + ": " + errnoText(err);
+        error = m_name + ": " + ErrnoReason(err);
         return LT_ERR_DISCONNECTED;
     }
     // The printer's end of the stream (its close, or a reset) says it takes nothing more.
     pollfd p{m_fd, short(POLLRDHUP), 0};
     if (m_lost || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))) {
         m_lost = true;
-        error = m_name + ": the printer closed the connection";
+        error = m_name + ": " + PortReason("Lang_Port_Closed", "the printer closed the connection");
         return LT_ERR_DISCONNECTED;
     }
     unsent = outQueue(); // on a socket: bytes not yet acknowledged by the printer
