@@ -1,23 +1,10 @@
 #include "sim/SimDefaults.h"
 
 #include "sim/PrinterSim.h"
+#include "sim/SimBytes.h"
 #include "sim/SimFiles.h"
 
 namespace sim {
-
-namespace {
-QByteArray le(uint32_t v, int n) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-QByteArray text32(const QByteArray& t) {
-    QByteArray b = t.left(32);
-    b.resize(32, '\0');
-    return b;
-}
-} // namespace
 
 void loadDefaultState(PrinterSim& p) {
     // Text protocol: plain values, a few fixed-size answers.

@@ -1,16 +1,9 @@
 #include "sim/SimDefaults.h"
 
 #include "sim/PrinterSim.h"
+#include "sim/SimBytes.h"
 
 namespace sim {
-
-namespace {
-QByteArray text32(const QByteArray& t) {
-    QByteArray b = t.left(32);
-    b.resize(32, '\0');
-    return b;
-}
-} // namespace
 
 void loadIdentityState(PrinterSim& p) {
     // The text words of the identity ("model" and "printer" carry the model

@@ -1,19 +1,9 @@
 #include "sim/SimSettings.h"
 
 #include "sim/PrinterSim.h"
+#include "sim/SimBytes.h"
 
 namespace sim {
-
-namespace {
-
-QByteArray le(uint32_t v, int n) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-
-} // namespace
 
 QByteArray nfcRibbonInfo(uint32_t remaining) {
     QByteArray b(56, '\0');

@@ -1,24 +1,11 @@
 #include "sim/SimStart.h"
 
 #include "sim/PrinterSim.h"
+#include "sim/SimBytes.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimSettings.h"
 
 namespace sim {
-
-namespace {
-QByteArray le(uint32_t v, int n) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-QByteArray text32(const QByteArray& t) {
-    QByteArray b = t.left(32);
-    b.resize(32, '\0');
-    return b;
-}
-} // namespace
 
 void loadPlainStart(PrinterSim& p) {
     loadDefaultState(p);

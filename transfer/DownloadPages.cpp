@@ -551,14 +551,8 @@ void DownloadPages::refresh(const QString& kind, const QString& success) {
     const FilesPage::AutoQuery autos = m_files.CurrentAutoQuery();
     if (kind == QLatin1String("dplfont")) m_files.FontListRead = false;
     auto work = [this, kind, m, generation, pictures, fonts, autos](PortTaskControl& job) {
-        QString error;
-        if (!OpenCurrentPortEx(error, false)) {
-            job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
-            return;
-        }
-        struct Close {
-            ~Close() { ClosePort(); }
-        } close;
+        const TaskPort port(job);
+        if (!port.ok()) return;
         auto space = [&] {
             const FilesPage::SpaceReading r = FilesPage::ReadSpace(m, generation);
             job.later([this, r] { m_files.ShowSpace(r); });
@@ -878,14 +872,8 @@ void DownloadPages::btnGetPDFClick(QObject* sender) {
     // The port is opened (and, with nothing to delete, closed again) on the worker.
     m_task->setView(qobject_cast<QAbstractButton*>(sender));
     m_task->start([this, listing](PortTaskControl& job) {
-        QString error;
-        if (!OpenCurrentPortEx(error, false)) {
-            job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
-            return;
-        }
-        struct Close {
-            ~Close() { ClosePortDelayed(); }
-        } close;
+        const TaskPort port(job, true);
+        if (!port.ok()) return;
         if (!listing) return;
         const QString answer = LoadPdfFileList();
         job.later([this, answer] { ShowPdfFiles(answer); });
@@ -899,14 +887,8 @@ void DownloadPages::deletePdf(QObject* sender, const QStringList& names) {
     const int generation = ProtocolGen.load();
     m_task->setView(qobject_cast<QAbstractButton*>(sender));
     m_task->start([this, names, m, generation](PortTaskControl& job) {
-        QString error;
-        if (!OpenCurrentPortEx(error, false)) {
-            job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
-            return;
-        }
-        struct Close {
-            ~Close() { ClosePortDelayed(); }
-        } close;
+        const TaskPort port(job, true);
+        if (!port.ok()) return;
         int written = 0;
         for (const QString& n : names) {
             if (job.cancelled()) break;

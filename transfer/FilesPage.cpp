@@ -231,18 +231,8 @@ bool FilesPage::onPort(QObject* sender, std::function<void(PortTaskControl&)> wo
     m_task->setView(qobject_cast<QAbstractButton*>(sender));
     return m_task->start(
         [work = std::move(work), delayedClose](PortTaskControl& job) {
-            QString error;
-            if (!OpenCurrentPortEx(error, false)) {
-                job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
-                return;
-            }
-            Finally close([delayedClose] {
-                if (delayedClose)
-                    ClosePortDelayed();
-                else
-                    ClosePort();
-            });
-            if (work) work(job);
+            const TaskPort port(job, delayedClose);
+            if (port.ok() && work) work(job);
         },
         std::move(done));
 }

@@ -188,14 +188,8 @@ bool TfraDownAutoTempFile::onPort(QAbstractButton* button, std::function<void(Po
     m_task->setView(button);
     return m_task->start(
         [work = std::move(work)](PortTaskControl& c) {
-            QString error;
-            if (!OpenCurrentPortEx(error, false)) {
-                c.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
-                return;
-            }
-            struct Close {
-                ~Close() { ClosePort(); }
-            } close;
+            const TaskPort port(c);
+            if (!port.ok()) return;
             work(c);
         },
         std::move(done));

@@ -432,14 +432,8 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
     const int afterDelete = std::max(0, AfterDeleteMs);
     m_task->setView(button);
     m_task->start([this, one, rows, afterDelete](PortTaskControl& c) {
-        QString error;
-        if (!OpenCurrentPortEx(error, false)) {
-            c.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
-            return;
-        }
-        struct Close {
-            ~Close() { ClosePort(); }
-        } close;
+        const TaskPort port(c);
+        if (!port.ok()) return;
         QStringList failed;
         bool anyDeleted = false;
         for (const Row& r : rows) {

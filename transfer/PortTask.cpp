@@ -5,6 +5,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PortHolder.h"
+#include "printer/mdlPrtPort.h"
 #include "transfer/ProgressGate.h"
 
 #include <QAbstractButton>
@@ -128,4 +129,18 @@ void PortTask::finish() {
     m_done = nullptr;
     if (done) SlotGuard(QStringLiteral("20240905_270203"), done);
     emit ended();
+}
+
+TaskPort::TaskPort(PortTaskControl& job, bool delayedClose) : m_delayed(delayedClose) {
+    QString error;
+    m_open = OpenCurrentPortEx(error, false);
+    if (!m_open) job.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+}
+
+TaskPort::~TaskPort() {
+    if (!m_open) return;
+    if (m_delayed)
+        ClosePortDelayed();
+    else
+        ClosePort();
 }

@@ -41,6 +41,22 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
 };
 
+// The port in use, opened on the worker for a task's work and closed when
+// this goes (delayed: as ClosePortDelayed, for a next exchange that comes
+// soon). A port that does not open is told in a box afterwards; ok() is false.
+class TaskPort {
+public:
+    explicit TaskPort(PortTaskControl& job, bool delayedClose = false);
+    ~TaskPort();
+    TaskPort(const TaskPort&) = delete;
+    TaskPort& operator=(const TaskPort&) = delete;
+    bool ok() const { return m_open; }
+
+private:
+    bool m_open = false;
+    bool m_delayed = false;
+};
+
 class PortTask : public QObject {
     Q_OBJECT
 public:
