@@ -206,11 +206,7 @@ void SettingsPages::page2HeightSet() {
             }
         },
         [this, run, notWritten] {
-            endPageJob();
-            if (!run->error.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
-            if (!run->breakDown.isEmpty())
-                return showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + run->breakDown +
-                                " (ERRNO:20200303_100101)");
+            if (endPageJobFailed(run->error, run->breakDown)) return;
             if (!run->tally.clean()) return ShowBox(MsgIcon::Error, gErrTitle, notWritten);
             showInfo(text(QStringLiteral("Lang_Word_Set")) + text(QStringLiteral("Lang_Word_Success")) +
                      text(QStringLiteral("Lang_Word_Exclamation")));

@@ -584,11 +584,7 @@ void SettingsPages::btnPPLReadClick() {
             }
         },
         [this, run] {
-            endPageJob();
-            if (!run->error.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
-            if (!run->breakDown.isEmpty())
-                return showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + run->breakDown +
-                                " (ERRNO:20200303_100101)");
+            if (endPageJobFailed(run->error, run->breakDown)) return;
             if (!run->done) return; // cancelled: nothing taken over
             ApplyEmulation(run->language);
             DplControlCodes() = run->codes;
@@ -658,11 +654,7 @@ void SettingsPages::WriteEmulation(QComboBox* combo) {
             }
         },
         [this, run] {
-            endPageJob();
-            if (!run->error.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
-            if (!run->breakDown.isEmpty())
-                return showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + run->breakDown +
-                                " (ERRNO:20200303_100101)");
+            if (endPageJobFailed(run->error, run->breakDown)) return;
             if (!run->tally.linkLost()) {
                 DplControlCodes() = run->codes;
                 UpdateDplConsoleButtons();

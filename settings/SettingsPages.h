@@ -285,6 +285,9 @@ private:
     // The panel of a page job (busy bar; Cancel only where it stops something), and its end.
     void showJobPanel(bool cancellable);
     void endPageJob();
+    // Ends the page job and tells a port that did not open or an exception that
+    // broke the work off; true when one was told (nothing is to be applied then).
+    bool endPageJobFailed(const QString& error, const QString& breakDown);
     QString tabCaption(const QString& tab) const;
 
     MainWindowContext& m_w;

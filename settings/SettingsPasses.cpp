@@ -166,6 +166,17 @@ void SettingsPages::endPageJob() {
     m_portJob->end();
 }
 
+bool SettingsPages::endPageJobFailed(const QString& error, const QString& breakDown) {
+    endPageJob();
+    if (!error.isEmpty()) {
+        ShowBox(MsgIcon::Error, gErrTitle, error);
+        return true;
+    }
+    if (breakDown.isEmpty()) return false;
+    showInfo(text(QStringLiteral("Lang_Word_BreakDown")) + " " + breakDown + " (ERRNO:20200303_100101)");
+    return true;
+}
+
 // ---------------------------------------------------------------- read-all pass
 
 void SettingsPages::btnGetClick() {
