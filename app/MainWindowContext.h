@@ -4,6 +4,7 @@
 // window's shared fields and the shell operations a page calls back. The
 // window fills it in before it creates the controllers; a controller never
 // includes the window.
+#include "core/ControlIndex.h"
 #include "core/SlotGuard.h"
 
 #include <QHash>
@@ -24,9 +25,7 @@ struct MainWindowContext {
         if (!c) throw LablynError(QStringLiteral("The window has no control \"%1\".").arg(name));
         return c;
     }
-    template <class T> T* find(const QString& name) const {
-        return window ? window->findChild<T*>(name) : nullptr;
-    }
+    template <class T> T* find(const QString& name) const { return FindControl<T>(window, name); }
 
     // Shared fields of the window (owned by it, alive as long as it is).
     QHash<QString, QString>* messageTexts = nullptr; // message-text slots by language key

@@ -393,28 +393,32 @@ QString TConstLangV::GetCommandLineLanguage() {
     return m_cmdLineLangId;
 }
 
+QString TConstLangV::PickLanguage(QString* name) const {
+    const int mapped = MapSystemLanguageId(m_env.systemLangId);
+    QString candidate = m_cmdLineLangId.isEmpty() ? QString::number(mapped) : CurrentLangId;
+    if (m_env.debugMode) candidate = "1049";
+    QString chosenName = m_env.systemLangName;
+    auto collect = [this](const char* key) { return ReadCollectValue(QString::fromLatin1(key)); };
+    if (!collect("List").contains(candidate)) {
+        candidate = m_env.debugMode ? QStringLiteral("2052") : collect("DefaultLanguageID");
+        chosenName = collect("DefaultLanguageName");
+    }
+    if (!collect("FirstLanguageID").isEmpty()) {
+        candidate = collect("FirstLanguageID");
+        chosenName = collect("FirstLanguageName");
+    }
+    if (!collect("SettingLanagueId").isEmpty()) {
+        candidate = collect("SettingLanagueId");
+        chosenName = collect("SettingLanagueName");
+    }
+    if (name) *name = chosenName;
+    return candidate;
+}
+
 QString TConstLangV::ChooseLanguage(QString* name) {
     if (!m_chosen) {
-        const int mapped = MapSystemLanguageId(m_env.systemLangId);
-        QString candidate = m_cmdLineLangId.isEmpty() ? QString::number(mapped) : CurrentLangId;
-        if (m_env.debugMode) candidate = "1049";
-        QString chosenName = m_env.systemLangName;
-        auto collect = [this](const char* key) { return ReadCollectValue(QString::fromLatin1(key)); };
-        if (!collect("List").contains(candidate)) {
-            candidate = m_env.debugMode ? QStringLiteral("2052") : collect("DefaultLanguageID");
-            chosenName = collect("DefaultLanguageName");
-        }
-        if (!collect("FirstLanguageID").isEmpty()) {
-            candidate = collect("FirstLanguageID");
-            chosenName = collect("FirstLanguageName");
-        }
-        if (!collect("SettingLanagueId").isEmpty()) {
-            candidate = collect("SettingLanagueId");
-            chosenName = collect("SettingLanagueName");
-        }
-        CurrentLangId = candidate;
-        m_chosenId = candidate;
-        m_chosenName = chosenName;
+        m_chosenId = PickLanguage(&m_chosenName);
+        CurrentLangId = m_chosenId;
         m_chosen = true;
     }
     if (name) *name = m_chosenName;
@@ -578,16 +582,22 @@ bool TakesLanguageFont(QWidget* w) {
 
 } // namespace
 
+QFont LanguageFont(const QFont& base, const QString& name, const QString& sizeText) {
+    bool sizeOk = false;
+    const int size = sizeText.trimmed().toInt(&sizeOk);
+    QFont f = base;
+    if (!name.isEmpty()) f.setFamily(name);
+    if (sizeOk && size > 0) f.setPointSize(size); // an empty or invalid size keeps the size
+    return f;
+}
+
 void ApplyLanguageFont(QWidget* form) {
     if (!form) return;
-    bool sizeOk = false;
-    const int size = gLangFontSize.trimmed().toInt(&sizeOk);
-    const bool useSize = sizeOk && size > 0; // an empty or invalid size keeps the size
-    auto apply = [&](QWidget* w) {
-        QFont f = w->font();
-        if (!gLangFontName.isEmpty()) f.setFamily(gLangFontName);
-        if (useSize) f.setPointSize(size);
-        w->setFont(f);
+    // A control that shows the font already keeps inheriting it: every font change
+    // costs an event down its subtree, and a combo box builds its popup list on one.
+    auto apply = [](QWidget* w, bool always) {
+        const QFont f = LanguageFont(w->font(), gLangFontName, gLangFontSize);
+        if (always || f != w->font()) w->setFont(f);
     };
     // The form's controls are its named widgets; the inner parts of a control
     // (a combo box's edit, a tab bar) follow their control.
@@ -603,7 +613,7 @@ void ApplyLanguageFont(QWidget* form) {
         else
             PinFont(w);
     }
-    apply(form);
+    apply(form, true);
     for (QWidget* w : take)
-        apply(w);
+        apply(w, false);
 }

@@ -68,6 +68,8 @@ public:
 
     QString GetCommandLineLanguage();
     QString ChooseLanguage(QString* name = nullptr);
+    // The language ChooseLanguage would choose now, without fixing the choice.
+    QString PickLanguage(QString* name = nullptr) const;
     void SetLanguageIniName();
     void SetLanguageId(const QString& id);
     QString ResolveLanguageFile(const QString& file, const QString& section) const;
@@ -133,3 +135,6 @@ void FreeConstLangV();
 
 // Gives a form and its controls the font of the current language.
 void ApplyLanguageFont(QWidget* form);
+// base with the family and point size of a language (an empty name or a size
+// that is not a positive number keeps that part of base).
+QFont LanguageFont(const QFont& base, const QString& name, const QString& sizeText);

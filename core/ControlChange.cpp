@@ -1,5 +1,7 @@
 #include "core/ControlChange.h"
 
+#include "core/ControlIndex.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -113,21 +115,9 @@ ControlApplier::ControlApplier(QObject* root) : m_root(root) {}
 QList<QObject*> ControlApplier::find(const QString& name) const {
     QList<QObject*> out;
     if (!m_root || name.isEmpty()) return out;
-    if (!m_indexed) {
-        m_indexed = true;
-        if (!m_root->objectName().isEmpty()) m_byName[m_root->objectName()] << m_root.data();
-        for (QObject* o : m_root->findChildren<QObject*>())
-            if (!o->objectName().isEmpty()) m_byName[o->objectName()] << o;
-    }
-    for (const QPointer<QObject>& o : m_byName.value(name))
-        if (o && o->objectName() == name) out << o.data();
-    // A control made after the walk (a step of the pass may add one) is still found.
-    if (out.isEmpty()) {
-        if (m_root->objectName() == name) out << m_root.data();
-        out += m_root->findChildren<QObject*>(name);
-        for (QObject* o : out)
-            m_byName[name] << o;
-    }
+    if (ControlIndex* index = ControlIndex::of(m_root)) return index->find(name);
+    if (m_root->objectName() == name) out << m_root.data();
+    out += m_root->findChildren<QObject*>(name);
     return out;
 }
 

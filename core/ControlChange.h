@@ -63,8 +63,8 @@ public:
     QStringList apply(const ControlChanges& changes);
     bool applyOne(const ControlChange& change);
 
-    // Every object under the root with that objectName. The tree is walked
-    // once per applier: a pass names hundreds of controls in a tree of thousands.
+    // Every object under the root with that objectName, through the root's
+    // index: a pass names hundreds of controls in a tree of thousands.
     QList<QObject*> find(const QString& name) const;
     bool exists(const QString& name) const { return !find(name).isEmpty(); }
 
@@ -75,6 +75,4 @@ public:
 private:
     static bool applyTo(QObject* object, const ControlChange& change);
     QPointer<QObject> m_root;
-    mutable QHash<QString, QList<QPointer<QObject>>> m_byName;
-    mutable bool m_indexed = false;
 };

@@ -104,13 +104,17 @@ QString IniFile::decodeText(const QByteArray& bytes, EightBit eightBit) {
 }
 
 void IniFile::reload() {
-    m_lines.clear();
-    m_bom = false;
-    reindex();
-    if (m_path.isEmpty()) return;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    load(f.readAll());
+    const QString path = m_path;
+    const QString error = m_error;
+    if (const std::shared_ptr<const IniFile> parsed = path.isEmpty() ? nullptr : snapshot(path)) {
+        *this = *parsed; // shares the parsed lines and look-ups
+    } else {
+        m_lines.clear();
+        m_bom = false;
+        reindex();
+    }
+    m_path = path;
+    m_error = error;
 }
 
 void IniFile::load(const QByteArray& bytes) {
@@ -310,12 +314,12 @@ bool IniFile::save() {
     return r != FileReplaced::Failed;
 }
 
-QString IniFile::read(const QString& path, const QString& section, const QString& key, const QString& def) {
+std::shared_ptr<const IniFile> IniFile::snapshot(const QString& path) {
     const int64_t now = FileClockNowNs(); // before the stamp: a change after it shows as a newer stamp
     const FileStamp stamp = StatFile(path);
     if (!stamp.exists) {
         dropCached(path);
-        return def;
+        return nullptr;
     }
     std::shared_ptr<const IniFile> file;
     QByteArray known;
@@ -323,8 +327,7 @@ QString IniFile::read(const QString& path, const QString& section, const QString
         std::lock_guard g(gCacheMutex);
         auto it = gCache.constFind(path);
         if (it != gCache.constEnd()) {
-            if (it->stamp == stamp && it->stamp.changedNs + kStampSettleNs < it->readAtNs)
-                return it->file->readString(section, key, def);
+            if (it->stamp == stamp && it->stamp.changedNs + kStampSettleNs < it->readAtNs) return it->file;
             file = it->file;
             known = it->bytes;
         }
@@ -332,7 +335,7 @@ QString IniFile::read(const QString& path, const QString& section, const QString
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         dropCached(path);
-        return def;
+        return nullptr;
     }
     const QByteArray bytes = f.readAll();
     if (!file || bytes != known) {
@@ -346,7 +349,12 @@ QString IniFile::read(const QString& path, const QString& section, const QString
         if (gCache.size() >= kCacheLimit && !gCache.contains(path)) gCache.clear();
         gCache.insert(path, CachedFile{stamp, now, bytes, file});
     }
-    return file->readString(section, key, def);
+    return file;
+}
+
+QString IniFile::read(const QString& path, const QString& section, const QString& key, const QString& def) {
+    const std::shared_ptr<const IniFile> file = snapshot(path);
+    return file ? file->readString(section, key, def) : def;
 }
 
 bool IniFile::write(const QString& path, const QString& section, const QString& key, const QString& value,

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class IniFile {
@@ -62,6 +63,9 @@ private:
         QString name;  // section name or key, as written (trimmed)
         QString value; // for pairs: raw value as written, trimmed
     };
+    // The parsed file as it is on disk now (nullptr: none), shared with every
+    // reader while it is provably unchanged (see read()).
+    static std::shared_ptr<const IniFile> snapshot(const QString& path);
     void parse(const QString& text);
     void load(const QByteArray& bytes);
     static bool acceptable(const QString& section, const QString& key, const QString& value);

@@ -130,6 +130,15 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
       uiInnerFont(std::make_unique<Ui::PageInnerFont>()), uiTemplate(std::make_unique<Ui::PageTemplate>()),
       uiDFU(std::make_unique<Ui::PageDFU>()) {
     frmSetTool = this;
+    // The set-up gives every control the language's font later. Controls made under
+    // it already take it, which spares a font change on each (a combo box builds its
+    // popup list on one). The program's own font comes back once the window is made.
+    struct BuildFont {
+        QFont program = QApplication::font();
+        explicit BuildFont(const QFont& f) { QApplication::setFont(f); }
+        ~BuildFont() { QApplication::setFont(program); }
+    } buildFont(ExpectedLanguageFont());
+    setFont(QApplication::font());
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -129,6 +129,8 @@ public:
     void FormDestroy();
     void InitMainWindow();
     void SetUpFromEdition();
+    // The font the set-up will give the window (a guess that fixes nothing).
+    QFont ExpectedLanguageFont() const;
     void InitFormFields();
     void ApplyBlueToolbarGlyphs();
     // Throws "ERRNO:<step tag>," + the caught message; the later steps do not run.

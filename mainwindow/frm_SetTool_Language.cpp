@@ -50,14 +50,16 @@ bool inDebugMode() {
 // The current language's section, read once per application of the language.
 class LanguageFile {
 public:
-    LanguageFile()
-        : m_file(gLangDir +
-                 (IsKnownLanguageId(gLangId) ? "UtilityLanguage_" + gLangId + ".ini" : gLangFileName)),
-          m_index(gLangDir + gLangFileName) {}
-    QString text(const QString& key) const { return m_file.readString(gLangId, key); }
+    LanguageFile() : LanguageFile(gLangDir, gLangFileName, gLangId) {}
+    LanguageFile(const QString& dir, const QString& indexName, const QString& langId)
+        : m_id(langId),
+          m_file(dir + (IsKnownLanguageId(langId) ? "UtilityLanguage_" + langId + ".ini" : indexName)),
+          m_index(dir + indexName) {}
+    QString text(const QString& key) const { return m_file.readString(m_id, key); }
     QString global(const QString& key) const { return m_index.readString(QStringLiteral("Global"), key); }
 
 private:
+    QString m_id;
     IniFile m_file;
     IniFile m_index;
 };
@@ -82,6 +84,13 @@ template <class T> T* named(QObject* root, const char* name) {
 }
 
 } // namespace
+
+QFont TfrmSetTool::ExpectedLanguageFont() const {
+    if (!gConstLangV) return font();
+    gConstLangV->SetLanguageIniName(); // fixed once, as the set-up does
+    const LanguageFile lf(GetAppFolder(), QStringLiteral("UtilityLanguage.ini"), gConstLangV->PickLanguage());
+    return LanguageFont(font(), lf.text(QStringLiteral("_FontName")), lf.text(QStringLiteral("_FontSize")));
+}
 
 void TfrmSetTool::ApplyLanguage() {
     const LanguageFile lf;

@@ -2,6 +2,7 @@
 // main window's first painted frame offscreen, resident memory afterwards, then
 // the slowest page switch, a language change there and back, and the memory once
 // every page was shown. Set LOCALAPPDATA to keep the user's own folder out of it.
+// "--first-frame" stops after the first frame (for profiling the start-up alone).
 #include "mainwindow/frm_SetTool.h"
 #include "startup/uAppCreateF.h"
 #include "ui_PageSystem.h"
@@ -79,8 +80,9 @@ int main(int argc, char** argv) {
         std::printf("first frame painted:      none within 10 s\n");
     std::printf("resident memory:          %8ld KiB\n", residentKiB());
 
+    const bool firstFrameOnly = QCoreApplication::arguments().contains(QStringLiteral("--first-frame"));
     auto* window = qobject_cast<TfrmSetTool*>(main.get());
-    if (window && probe.painted) {
+    if (window && probe.painted && !firstFrameOnly) {
         auto since = [](Clock::time_point t) {
             return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
         };
