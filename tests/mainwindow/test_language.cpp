@@ -48,6 +48,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QAction>
+#include <QMenu>
+#include <QMetaMethod>
 #include <QSet>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -812,4 +816,45 @@ TEST_F(Language, PageButtonsFollowTheirToggledStateHoweverToggled) {
     EXPECT_TRUE(u.btnT2_Config->isChecked());
     EXPECT_TRUE(u.btnT_Config->isChecked());
     EXPECT_FALSE(u.btnT_System->isChecked());
+}
+
+namespace {
+struct SignalPeek : QObject {
+    using QObject::isSignalConnected;
+};
+} // namespace
+
+// A button or menu item that can be pressed must lead somewhere: in every
+// model layout, each enabled one (option boxes aside) has a receiver.
+TEST_F(Language, EveryLiveButtonAndMenuItemIsWired) {
+    models = QStringList{models.front(), "Hennik 341 (S)", "Pellin_965", "Vornak_129", "Jorvast_455"};
+    ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", models.join(',')));
+    start();
+    window->show();
+    bool (QObject::*connected)(const QMetaMethod&) const = &SignalPeek::isSignalConnected;
+    QSet<QString> dead;
+    for (const QString& model : models) {
+        const int at = window->ui->Combobox5->findText(model);
+        if (at != window->ui->Combobox5->currentIndex()) pickModel(at);
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) continue;
+            if (!b->isEnabled()) continue;
+            const bool wired = (b->*connected)(QMetaMethod::fromSignal(&QAbstractButton::clicked)) ||
+                               (b->*connected)(QMetaMethod::fromSignal(&QAbstractButton::pressed)) ||
+                               (b->*connected)(QMetaMethod::fromSignal(&QAbstractButton::released)) ||
+                               (b->*connected)(QMetaMethod::fromSignal(&QAbstractButton::toggled));
+            auto* tb = qobject_cast<QToolButton*>(b);
+            if (!wired && !(tb && (tb->menu() || tb->defaultAction())))
+                dead << model + ": " + b->objectName() + " '" + b->text() + "'";
+        }
+        for (QAction* a : window->findChildren<QAction*>()) {
+            if (a->isSeparator() || a->menu() || !a->isEnabled()) continue;
+            if (!(a->*connected)(QMetaMethod::fromSignal(&QAction::triggered)) &&
+                !(a->*connected)(QMetaMethod::fromSignal(&QAction::toggled)))
+                dead << model + ": " + a->objectName() + " '" + a->text() + "'";
+        }
+    }
+    QStringList l(dead.begin(), dead.end());
+    l.sort();
+    EXPECT_TRUE(l.isEmpty()) << l.join('\n').toStdString();
 }
