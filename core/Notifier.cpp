@@ -1,6 +1,8 @@
 #include "core/Notifier.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialog>
 #include <QMessageBox>
 #include <QThread>
@@ -64,7 +66,11 @@ public:
             return r.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
         }
     }
-    int execDialog(QDialog& dialog) override { return dialog.exec(); }
+    int execDialog(QDialog& dialog) override {
+        const int result = dialog.exec();
+        CloseDialogPopups(dialog);
+        return result;
+    }
 
 private:
     static QMessageBox::StandardButton toQt(MsgAnswer a) {
@@ -101,6 +107,13 @@ MsgAnswer showRequest(const MsgRequest& r) {
 }
 
 } // namespace
+
+void CloseDialogPopups(QDialog& dialog) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return;
+    for (QCompleter* c : dialog.findChildren<QCompleter*>())
+        if (static_cast<QWidget*>(c->popup()) == popup) popup->hide();
+}
 
 Notifier& notifier() {
     return *gNotifier;

@@ -28,6 +28,11 @@ public:
     virtual int execDialog(QDialog& dialog) = 0;
 };
 
+// A completer's list still open when its dialog closed (Enter pressed on a
+// completion) outlives the dialog and would swallow the next click anywhere
+// in the program: it is closed when the dialog ends.
+void CloseDialogPopups(QDialog& dialog);
+
 // The notifier in use. Setting one returns the previous (nullptr restores the default).
 Notifier& notifier();
 Notifier* setNotifier(Notifier* n);
