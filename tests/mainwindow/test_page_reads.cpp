@@ -5,6 +5,7 @@
 // while another job holds the port sends nothing; a switch while the reads run
 // drops them.
 #include "EventWait.h"
+#include "PageReadModels.h"
 #include "WindowFixture.h"
 #include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
@@ -22,76 +23,41 @@
 
 namespace {
 
-// The kinds of model a row needs.
-enum class Model {
-    PrinterLanguage, // reads its printer language on the Files and Font pages
-    VersionQuery,    // asks the printer for its generation
-    Neither,         // decides its generation from the lists alone
-};
-
 struct PageRow {
     const char* button; // toolbar button
-    Model model;
+    PageModel model;
     QStringList wire; // the reads' text frames in order; empty: the page reads nothing
 };
 
 // The printer answers the version query with a text of the second generation.
 const PageRow kPages[] = {
     {"btnT_Files",
-     Model::PrinterLanguage,
+     PageModel::PrinterLanguage,
      {"getval use_capacity", "getval remain_capacity", "getval ppl", "getval dpi"}},
-    {"btnT_Fonts", Model::PrinterLanguage, {"getval use_capacity", "getval remain_capacity", "getval ppl"}},
+    {"btnT_Fonts",
+     PageModel::PrinterLanguage,
+     {"getval use_capacity", "getval remain_capacity", "getval ppl"}},
     {"btnT_DownloadCSV",
-     Model::VersionQuery,
+     PageModel::VersionQuery,
      {"getval printer_version", "getval printer_version", "getval use_capacity", "getval remain_capacity"}},
     {"btnT_DownPDF",
-     Model::VersionQuery,
+     PageModel::VersionQuery,
      {"getval printer_version", "getval printer_version", "getval use_capacity", "getval remain_capacity"}},
     {"btnT_DownloadRFID",
-     Model::VersionQuery,
+     PageModel::VersionQuery,
      {"getval printer_version", "getval printer_version", "getval use_capacity", "getval remain_capacity"}},
     {"btnT_DFU",
-     Model::VersionQuery,
+     PageModel::VersionQuery,
      {"getval printer_version", "getval use_capacity", "getval remain_capacity"}},
     {"btnT_DownFontLib",
-     Model::VersionQuery,
+     PageModel::VersionQuery,
      {"getval printer_version", "getval use_capacity", "getval remain_capacity"}},
-    {"btnT_DFU", Model::Neither, {}},
-    {"btnT_Config", Model::Neither, {}},
-    {"btnT_Test", Model::Neither, {}},
-    {"btnT_CT", Model::Neither, {}},
-    {"btnT_System", Model::Neither, {}},
+    {"btnT_DFU", PageModel::Neither, {}},
+    {"btnT_Config", PageModel::Neither, {}},
+    {"btnT_Test", PageModel::Neither, {}},
+    {"btnT_CT", PageModel::Neither, {}},
+    {"btnT_System", PageModel::Neither, {}},
 };
-
-bool inRole(const QString& m, const char* role) {
-    return ModelInList(m, LocalModelList(QString::fromLatin1(role)));
-}
-
-// A model of the kind that keeps the simulator as its port and needs no name mapping.
-QString modelOf(Model kind) {
-    QStringList all;
-    for (const char* role : {"PrinterLanguageQuery", "VersionQuery", "SecondPage"})
-        all += ListModels(LocalModelList(QString::fromLatin1(role)));
-    for (const QString& m : all) {
-        if (FtnIsSupportedByModel(FTNNo_PortType1, m) || NormalizeModelName(m, 1) != m ||
-            InBinaryParamList(m))
-            continue;
-        const bool version = InVersionQueryList(m);
-        switch (kind) {
-        case Model::PrinterLanguage:
-            if (inRole(m, "PrinterLanguageQuery") && !version) return m;
-            break;
-        case Model::VersionQuery:
-            // The font-library button shows the font-library page for it.
-            if (version && !inRole(m, "InnerFont")) return m;
-            break;
-        case Model::Neither:
-            if (!version) return m;
-            break;
-        }
-    }
-    return {};
-}
 
 class PageReads : public WindowTest {
 protected:
@@ -102,7 +68,7 @@ protected:
     }
     // The row's model applied, with the simulator as its port.
     void use(const PageRow& row) {
-        const QString model = modelOf(row.model);
+        const QString model = PageModelOf(row.model);
         ASSERT_FALSE(model.isEmpty());
         models({model});
         remember(model, "4", printer.portString());
@@ -145,7 +111,7 @@ protected:
 TEST_F(PageReads, EachPageReadsOnOnePortAndTheWindowTakesWhatCame) {
     printer.setText("dpi", "300");
     for (const PageRow& row : kPages) {
-        SCOPED_TRACE(std::string(row.button) + " " + modelOf(row.model).toStdString());
+        SCOPED_TRACE(std::string(row.button) + " " + PageModelOf(row.model).toStdString());
         use(row);
         const int generation = ProtocolGen;
         gPrinterFreeBytes = -1;
@@ -190,7 +156,7 @@ TEST_F(PageReads, ASilentPrinterKeepsTheWindowLiveAndThePageShown) {
     const ScopedPauseScale fast(10);
     for (const PageRow& row : kPages) {
         if (row.wire.isEmpty()) continue;
-        SCOPED_TRACE(std::string(row.button) + " " + modelOf(row.model).toStdString());
+        SCOPED_TRACE(std::string(row.button) + " " + PageModelOf(row.model).toStdString());
         use(row);
         // Every query of the reads goes unanswered, whichever words the generation picks.
         for (int i = 0; i < 32; ++i)
@@ -244,7 +210,7 @@ TEST_F(PageReads, ASilentPrinterKeepsTheWindowLiveAndThePageShown) {
 TEST_F(PageReads, ASwitchWhileAnotherJobHoldsThePortSendsNothing) {
     for (const PageRow& row : kPages) {
         if (row.wire.isEmpty()) continue;
-        SCOPED_TRACE(std::string(row.button) + " " + modelOf(row.model).toStdString());
+        SCOPED_TRACE(std::string(row.button) + " " + PageModelOf(row.model).toStdString());
         use(row);
         const int connections = printer.connectionsAccepted();
         const int other = 0;
