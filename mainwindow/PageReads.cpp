@@ -41,6 +41,7 @@ void RunPageReads(const PageReadPlan& plan, PageReadInput in, PageReadResult& ou
                   const std::atomic<bool>& stop) {
     if (!OpenCurrentPortEx(out.openError, false)) return;
     out.opened = true;
+    out.codes = in.codes;
     struct Close {
         ~Close() { CloseCurrentPort(); }
     } close;
@@ -54,9 +55,7 @@ void RunPageReads(const PageReadPlan& plan, PageReadInput in, PageReadResult& ou
         ModelInList(in.model, LocalModelList(QStringLiteral("PrinterLanguageQuery")))) {
         in.settings.generation = generation;
         out.language = ReadPrinterLanguage(in.settings, in.language);
-        out.codes = in.codes;
         ReadDplControlCodeSet(out.codes, out.language.value_or(in.language), in.model);
-        out.languageRead = true;
     }
     if (next(plan.resolution)) {
         int length = 0;

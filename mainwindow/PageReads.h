@@ -20,7 +20,7 @@ struct PageReadPlan {
     bool versionQueryGeneration = false; // the version-query models are asked their generation
     bool everyModelGeneration = false;   // then the generation is decided again for every model
     bool space = false;                  // used and free storage
-    bool printerLanguage = false;        // the Files page's language and its DPL control codes
+    bool printerLanguage = false;        // the printer language (the Files page's choice) and its DPL codes
     bool templateButtons = false; // the template buttons follow the language (template-language models)
     bool resolution = false;
     bool any() const {
@@ -45,7 +45,6 @@ struct PageReadResult {
     bool opened = false;
     QString openError;
     FilesPage::SpaceReading space;
-    bool languageRead = false;
     std::optional<QString> language;
     TDplControlCodes codes;
     QString dpiText;

@@ -72,36 +72,38 @@ void TfrmSetTool::startPageReads(QToolButton* button, bool quiet) {
     // A port held by another job: its busy box, and the page stays without its reads.
     if (!pageJob->begin(nullptr, quiet)) return;
     m_readsButton = button;
-    if (gGlobalVar) gGlobalVar->ShowBusyPanel(this, ui->pnlWaiting, 430, busyText(), false);
-    PageReadInput in;
-    in.model = model;
-    in.settings = settingsPages->Context();
-    in.language = gPrinterLanguage;
-    in.codes = DplControlCodes();
-    auto result = std::make_shared<PageReadResult>();
-    pageJob->run(
-        QStringLiteral("20241217_490101"),
-        [plan, in, result](const PortStage& stage) { RunPageReads(plan, in, *result, stage.stopFlag()); },
-        [this, plan, result] { pageReadsEnded(plan, *result); });
+    try {
+        PageReadInput in;
+        in.model = model;
+        in.settings = settingsPages->Context();
+        in.language = gPrinterLanguage;
+        in.codes = DplControlCodes();
+        auto result = std::make_shared<PageReadResult>();
+        if (gGlobalVar) gGlobalVar->ShowBusyPanel(this, ui->pnlWaiting, 430, busyText(), false);
+        pageJob->run(
+            QStringLiteral("20241217_490101"),
+            [plan, in, result](const PortStage& stage) { RunPageReads(plan, in, *result, stage.stopFlag()); },
+            [this, plan, result] { pageReadsEnded(plan, *result); });
+    } catch (...) {
+        // Nothing started: the port goes back at once.
+        m_readsButton = nullptr;
+        if (gGlobalVar) gGlobalVar->HideBusyPanel();
+        pageJob->end();
+        throw;
+    }
 }
 
 void TfrmSetTool::pageReadsEnded(const PageReadPlan& plan, const PageReadResult& r) {
     const bool dropped = pageJob->cancelled();
-    pageJob->end();
-    m_readsButton = nullptr;
     QToolButton* next = std::exchange(m_nextReads, nullptr);
-    // The busy panel goes with the last reads, also when an exception passes.
-    struct HidePanel {
-        TfrmSetTool* w;
-        ~HidePanel() {
-            if (!w->PageReadsRunning() && gGlobalVar) gGlobalVar->HideBusyPanel();
-        }
-    } hide{this};
+    m_readsButton = nullptr;
+    // Hidden before any box (that of a read that failed comes as the port is given back).
+    if (gGlobalVar) gGlobalVar->HideBusyPanel();
+    pageJob->end();
     if (dropped) {
         if (next) startPageReads(next, true);
         return;
     }
-    if (gGlobalVar) gGlobalVar->HideBusyPanel(); // before any box
     // A port that did not open: its box; the generation and the figures stay as they were.
     if (!r.opened) return ShowBox(MsgIcon::Error, gErrTitle, r.openError);
     if (plan.space && filesPage) filesPage->ShowSpace(r.space);
