@@ -57,18 +57,6 @@ TfraIntelligentVar* TShellHooks::NewIntelligentVarFrame() {
     return new TfraIntelligentVar;
 }
 
-// The page switch opened the port for the tick; the page closes it.
-void TShellHooks::OnFilesPageTimer() {
-    if (w.filesPage)
-        w.filesPage->OnFilesPageTimer();
-    else
-        CloseCurrentPort();
-}
-
-bool TShellHooks::GetSpace() {
-    return w.filesPage && w.filesPage->GetSpace();
-}
-
 void TShellHooks::GetPPl() {
     if (w.filesPage) w.filesPage->GetPPl();
 }
@@ -89,13 +77,9 @@ void TShellHooks::mitemDownFontLibClick() {
     w.mitemDownFontLibClick();
 }
 
-// The connection refresh and the generation rules are the window's own.
+// The connection refresh is the window's own.
 void TShellHooks::OnStartupTimer() {
     w.OnStartupTimer();
-}
-
-void TShellHooks::DetectGeneration(GenerationRule rule) {
-    w.DetectGenerationOnPageOpen(rule);
 }
 
 void SetShellHooksFactory(ShellHooksFactory factory) {

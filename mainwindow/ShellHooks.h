@@ -12,13 +12,6 @@ class TfraDownFirmware;
 class TfraRfidTest;
 class TfraIntelligentVar;
 
-// When the protocol generation is decided on opening a page.
-enum class GenerationRule {
-    VersionQueryList, // ask the printer for the models of the version-query list
-    EveryModel,       // decide again for every model
-    FirmwarePage,     // the firmware page's rule (capacity read for the version-query list)
-};
-
 class TShellHooks {
 public:
     explicit TShellHooks(TfrmSetTool& window) : w(window) {}
@@ -43,16 +36,11 @@ public:
     virtual TfraRfidTest* NewRfidTestFrame();
     virtual TfraIntelligentVar* NewIntelligentVarFrame();
     // The file pages (transfer/FilesPage).
-    virtual void OnFilesPageTimer();
-    virtual bool GetSpace();
     virtual void GetPPl();
     virtual void InitFileTypeDefault(bool refresh);
     virtual void SelectCurrentFontId();
     virtual void ComboBox1Change(); // the firmware page's screen-file group
     virtual void mitemDownFontLibClick();
-
-    // Protocol generation on opening a page.
-    virtual void DetectGeneration(GenerationRule rule);
 
 protected:
     TfrmSetTool& w;

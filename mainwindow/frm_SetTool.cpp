@@ -1,7 +1,6 @@
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/frm_SetTool2.h"
 
-#include "mainwindow/BusyPanel.h"
 #include "mainwindow/CaptionFit.h"
 
 #include "app/DplControlCodes.h"
@@ -94,12 +93,6 @@ namespace {
 std::function<QWidget*()> gAltMainFormFactory;
 std::function<void()> gProgramShutdown;
 
-QString langText(const QString& key) {
-    if (!gConstLangV) return {};
-    const QString t = gConstLangV->Text(key);
-    return t.isEmpty() ? gConstLangV->ReadCurrentText(key) : t;
-}
-
 bool debugMode() {
     return gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
 }
@@ -175,6 +168,7 @@ void TfrmSetTool::destroyOnce() noexcept {
     // window or the objects it frees.
     if (settingsPages) settingsPages->StopPasses();
     if (modelJob) modelJob->abandon();
+    if (pageJob) pageJob->abandon();
     try {
         FormDestroy();
     } catch (...) {
@@ -211,6 +205,7 @@ void TfrmSetTool::createPageControllers() {
     c.readEmulation = [this] { settingsPages->ReadEmulation(); };
     c.writeEmulation = [this](QComboBox* combo) { settingsPages->WriteEmulation(combo); };
     modelJob = new PortJob(this);
+    pageJob = new PortJob(this);
     portGate = new PortGate(this);
     portGate->add(ui->Combobox5);
     portGate->add(uiSystem->cbbLanguageList);
@@ -910,7 +905,6 @@ void TfrmSetTool::TBClick(QObject* sender) {
     if (!e) return;
     TShellHooks& h = hooks();
     QToolButton* tb = e->toolbar;
-    const QString waitText = langText("Lang_Word_WaitReadPrtBasicInfo");
 
     if (tb == ui->btnT_Test) {
         testPageButton = tb;
@@ -918,77 +912,31 @@ void TfrmSetTool::TBClick(QObject* sender) {
         if (ModelInList(h.CurrentModel(), ShellModelList("ShortSystem")))
             uiSystem->btnSysPara->move(uiSystem->btnSysPara->x(), 80);
     } else if (tb == ui->btnT_Files) {
-        {
-            BusyPanel busy(this, ui->pnlWaiting, waitText);
-            // The page's reads are refused at once while a job holds the port; the page opens all the same.
-            const PortHoldScope hold;
-            if (hold.ok() && OpenCurrentPortChecked()) {
-                DrainInput();
-                h.DetectGeneration(GenerationRule::VersionQueryList);
-                h.GetSpace();
-                delete oneShotTimer.data();
-                oneShotTimer = new QTimer(this);
-                oneShotTimer->setInterval(1);
-                connect(oneShotTimer.data(), &QTimer::timeout, this, [this] {
-                    if (oneShotTimer) oneShotTimer->stop();
-                    SlotGuard("20200718_211901", [this] { hooks().OnFilesPageTimer(); });
-                });
-                oneShotTimer->start();
-            }
-        }
         h.InitFileTypeDefault(false);
     } else if (tb == ui->btnT_Fonts) {
-        placePage(e->panel);
         h.SelectCurrentFontId();
-        BusyPanel busy(this, ui->pnlWaiting, waitText);
-        const PortHoldScope hold;
-        if (hold.ok() && OpenCurrentPortChecked()) {
-            DrainInput();
-            h.DetectGeneration(GenerationRule::VersionQueryList);
-            h.GetSpace();
-            h.GetPPl();
-            CloseCurrentPort();
-        }
-    } else if (tb == ui->btnT_DownloadCSV || tb == ui->btnT_DownPDF || tb == ui->btnT_DownloadRFID) {
-        placePage(e->panel);
-        BusyPanel busy(this, ui->pnlWaiting, waitText);
-        const PortHoldScope hold;
-        if (hold.ok() && OpenCurrentPortChecked()) {
-            if (tb != ui->btnT_DownloadRFID) DrainInput();
-            h.DetectGeneration(GenerationRule::VersionQueryList);
-            h.DetectGeneration(GenerationRule::EveryModel);
-            h.GetSpace();
-            CloseCurrentPort();
-        }
     } else if (tb == ui->btnT_DFU) {
-        BusyPanel busy(this, ui->pnlWaiting, waitText);
-        // The screen files are checked against the printer's last free figure, not a fixed one.
-        h.DetectGeneration(GenerationRule::FirmwarePage);
+        // The models that need not be asked take their generation from the
+        // lists. No free figure of its own: the screen files are checked
+        // against the printer's last one.
+        const QString model = h.CurrentModel();
+        if (InBinaryParamList(model))
+            ProtocolGen = 1;
+        else if (!InVersionQueryList(model))
+            ProtocolGen = 2;
         for (QWidget* c :
              std::initializer_list<QWidget*>{uiDFU->lU, uiDFU->pU, uiDFU->Label6, uiDFU->ProgressBar1})
             c->hide();
         uiDFU->ComboBox1->setCurrentIndex(uiDFU->ComboBox1->count() > 0 ? 0 : -1);
         h.ComboBox1Change();
+    }
+    if (tb == ui->btnT_DownFontLib && fontLibraryPage()) {
+        h.mitemDownFontLibClick(); // places the font-library page and marks its button
+    } else {
         placePage(e->panel);
         SetTBBS(tb);
-        return;
-    } else if (tb == ui->btnT_DownFontLib) {
-        // The models of the inner-font list (and no model) get the inner-font panel.
-        const QString model = h.CurrentModel();
-        if (!model.isEmpty() && !ModelInList(model, ShellModelList(QStringLiteral("InnerFont")))) {
-            h.mitemDownFontLibClick();
-            BusyPanel busy(this, ui->pnlWaiting, waitText);
-            const PortHoldScope hold;
-            if (hold.ok() && OpenCurrentPortChecked()) {
-                h.DetectGeneration(GenerationRule::EveryModel);
-                h.GetSpace();
-                CloseCurrentPort();
-            }
-            return;
-        }
     }
-    placePage(e->panel);
-    SetTBBS(tb);
+    startPageReads(tb);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/MainWindowContext.h"
@@ -38,6 +39,10 @@ class PageDFU;
 } // namespace Ui
 
 class QAbstractButton;
+enum class ReadingPage : int;
+struct PageReadPlan;
+struct PageReadResult;
+struct TDplControlCodes;
 class QFrame;
 class QMenu;
 class QTimer;
@@ -148,8 +153,13 @@ public:
     void UnlockInterface();
     void btnUnlockIFaceClick();
 
-    // Page switching and layout.
+    // Page switching and layout. The page is shown at once; what its opening
+    // reads of the printer runs on a worker (pageJob) behind the busy panel
+    // and is applied when the job ends. A switch while those reads run cancels
+    // them and drops what they found; the new page's reads follow.
     void TBClick(QObject* sender);
+    bool PageReadsRunning() const;
+    class PortJob* pageJob = nullptr;
     void SetTBBS(QToolButton* button);
     void LayoutMainWindow();
     // The screen's available area the window keeps within.
@@ -231,7 +241,6 @@ public:
     bool GetDPI();
     // Takes a resolution read on the open port over (globals and the files page).
     void ShowDpiText(const QString& text);
-    void DetectGenerationOnPageOpen(GenerationRule rule);
     int DpiValue = 203;
 
     // Start-up connection refresh (frm_SetTool_Startup.cpp).
@@ -292,6 +301,17 @@ private:
     void connectButtons();
     void createTools();
     void placePage(QWidget* page);
+    // The page's opening reads, by its toolbar button (none for a page that reads nothing).
+    std::optional<ReadingPage> readingPageOf(QToolButton* button) const;
+    // The font-library button shows the font-library page (else the inner-font panel).
+    bool fontLibraryPage() const;
+    void startPageReads(QToolButton* button, bool quiet = false);
+    void pageReadsEnded(const PageReadPlan& plan, const PageReadResult& result);
+    QToolButton* m_readsButton = nullptr; // the page whose reads run
+    QToolButton* m_nextReads = nullptr;   // the page whose reads follow the cancelled ones
+    // The printer language and its DPL control codes read on a job's worker,
+    // given to the Files page's language step in place of its own reads.
+    void applyPrinterLanguageRead(const std::optional<QString>& language, const TDplControlCodes& codes);
 
     const PageEntry* entryOf(QObject* button) const;
     void destroyOnce() noexcept;

@@ -171,17 +171,7 @@ void TfrmSetTool::afterModelApplied() {
             if (gGlobalVar) gGlobalVar->HideBusyPanel();
             if (!run->opened) return ShowBox(MsgIcon::Error, gErrTitle, run->error);
             // The page's own reads are answered from what the worker read.
-            const DplControlCodesReadAhead codes(run->codes);
-            const std::function<void()> keep = pageContext.readEmulation;
-            struct Restore {
-                MainWindowContext& c;
-                std::function<void()> kept;
-                ~Restore() { c.readEmulation = kept; }
-            } restore{pageContext, keep};
-            pageContext.readEmulation = [this, language = run->language] {
-                settingsPages->ApplyEmulation(language);
-            };
-            hooks().GetPPl();
+            applyPrinterLanguageRead(run->language, run->codes);
             ModelApplySteps().Run("InitTemplateEnable");
         });
 }

@@ -190,30 +190,3 @@ void TfrmSetTool::ShowDpiText(const QString& text) {
     }
     dpi->setCurrentIndex(i);
 }
-
-void TfrmSetTool::DetectGenerationOnPageOpen(GenerationRule rule) {
-    const QString model = CurrentPrtModel();
-    switch (rule) {
-    case GenerationRule::VersionQueryList:
-        if (InVersionQueryList(model)) DetectProtocolGen();
-        break;
-    case GenerationRule::EveryModel:
-        DetectProtocolGen();
-        break;
-    case GenerationRule::FirmwarePage:
-        if (InBinaryParamList(model)) {
-            ProtocolGen = 1;
-        } else if (InVersionQueryList(model)) {
-            const PortHoldScope hold; // refused at once while a job holds the port
-            if (hold.ok() && OpenCurrentPortChecked()) {
-                DrainInput();
-                DetectProtocolGen();
-                hooks().GetSpace();
-                CloseCurrentPort();
-            }
-        } else {
-            ProtocolGen = 2;
-        }
-        break;
-    }
-}

@@ -155,8 +155,9 @@ protected:
             b->click();
         }
         RecordProperty("click_ms", int(t.elapsed()));
-        // Work the click started in the background ends too.
+        // Work the click started in the background ends too (a page's reads included).
         EXPECT_TRUE(SpinUntil([&] { return b->isEnabled(); }, kPassCeilingMs)) << name << " stays disabled";
+        EXPECT_TRUE(SpinUntil([&] { return !window->PageReadsRunning(); }, kPassCeilingMs)) << name;
         for (size_t i = boxesBefore; i < rec.boxes.size(); ++i)
             shown << rec.boxes[i].text;
         for (const QString& success : {SuccessText(), ToolText("msgSSC"), ToolText("_DownloadSuccess")}) {
@@ -191,9 +192,8 @@ TEST_P(DeadPrinter, ClickReturnsReportsNoSuccessAndLeavesTheWindowUsable) {
                 SpinUntil([&] { return !window->settingsPages->ReadPassRunning() && get->isEnabled(); },
                           kPassCeilingMs));
         }
-        // The Files page reads the rest on a timer tick after the switch.
-        ASSERT_TRUE(SpinUntil([&] { return !window->oneShotTimer || !window->oneShotTimer->isActive(); },
-                              kClickCeilingMs));
+        // The page's own reads end first: its buttons are greyed while they hold the port.
+        ASSERT_TRUE(SpinUntil([&] { return !window->PageReadsRunning(); }, kClickCeilingMs));
         if (!KeepsTheRealSchedule(c, dead)) fast.emplace(kShortPausesPerMille);
         if (dead == Dead::Silent)
             printer.setDiscard(true);

@@ -70,8 +70,7 @@ TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
     printer.clearFrames();
     const int before = printer.connectionsAccepted();
     window->TBClick(window->ui->btnT_Files);
-    ASSERT_TRUE(
-        SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 30000));
+    ASSERT_TRUE(settled()) << "the page's reads have ended";
     ASSERT_TRUE(SpinUntil([&] { return words().contains("getval dpi"); }, 30000))
         << words().join(" | ").toStdString();
     const QStringList w = words();

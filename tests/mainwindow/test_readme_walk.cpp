@@ -261,7 +261,7 @@ TEST_F(ReadmeWalk, StepsAsWrittenGiveAFullGetThenSetAPictureAndAFirmwareUpdate) 
     QImage picture(64, 32, QImage::Format_RGB32);
     picture.fill(Qt::white);
     ASSERT_TRUE(picture.save(files.file("logo.bmp")));
-    ASSERT_TRUE(SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }, 5000));
+    ASSERT_TRUE(settled()) << "the page's reads are in; its buttons come back";
     rec.onDialog([&](QDialog& d) {
         static_cast<QFileDialog&>(d).selectFile(files.file("logo.bmp"));
         return int(QDialog::Accepted);

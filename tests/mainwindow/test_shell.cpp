@@ -14,6 +14,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -339,6 +340,8 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
                 EXPECT_EQ(other.toolbar->isChecked(), other.toolbar == row.toolbar);
             }
             EXPECT_EQ(row.page->pos(), QPoint(u.pnlPrinter->x() + u.pnlPrinter->width(), u.pnlPrinter->y()));
+            // The page's reads of the printer run behind it.
+            ASSERT_TRUE(SpinUntil([&] { return !window->PageReadsRunning(); }));
             EXPECT_FALSE(u.pnlWaiting->isVisible()) << "busy panel hidden again";
             EXPECT_EQ(window->ToolbarTwin(row.side), row.toolbar);
             // The firmware page sets no figure of its own: the printer's last one stays.
@@ -350,8 +353,7 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
     EXPECT_EQ(window->testPageButton, u.btnT_Test);
     EXPECT_EQ(gFreeCapacity.load(), int64_t(printer.freeBytes()));
     EXPECT_TRUE(rec.boxes.empty());
-    // The Files page's one-shot timer releases the port.
-    EXPECT_TRUE(SpinUntil([&] { return !(window->oneShotTimer && window->oneShotTimer->isActive()); }));
+    EXPECT_FALSE(PortHolder::instance().held());
     printer.stop();
 }
 
@@ -360,6 +362,8 @@ TEST_F(Shell, PageWithADeadPortShowsTheOpenBoxAndStillOpens) {
     gPortString = "NET,127.0.0.1,1"; // nothing listens there
     rec.allowAll();
     window->TBClick(window->ui->btnT_Fonts);
+    EXPECT_EQ(window->CurrentPage(), window->pnlFont);
+    ASSERT_TRUE(SpinUntil([&] { return !window->PageReadsRunning(); }));
     EXPECT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(window->CurrentPage(), window->pnlFont);
     EXPECT_FALSE(window->ui->pnlWaiting->isVisible());
@@ -388,8 +392,10 @@ TEST_F(Shell, BusyPanelIsHiddenBeforeAnyBoxOpens) {
     Notifier* previous = setNotifier(&spy);
     Ui::TfrmSetTool& u = *window->ui;
     for (QToolButton* page :
-         {u.btnT_Fonts, u.btnT_Files, u.btnT_DownPDF, u.btnT_DownloadCSV, u.btnT_DownloadRFID})
+         {u.btnT_Fonts, u.btnT_Files, u.btnT_DownPDF, u.btnT_DownloadCSV, u.btnT_DownloadRFID}) {
         window->TBClick(page);
+        ASSERT_TRUE(SpinUntil([&] { return !window->PageReadsRunning(); }));
+    }
     setNotifier(previous);
     EXPECT_GE(spy.panelUp.size(), 5u) << "each page's open box";
     for (size_t i = 0; i < spy.panelUp.size(); ++i)

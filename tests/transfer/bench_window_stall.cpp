@@ -2,6 +2,7 @@
 // that talks to the printer runs, against a silent, a slow and a fast printer.
 // The rows come in tables, one per folder; a folder adds its table to
 // `tables` below and its source to the bench in CMake.
+#include "StallPageOps.h"
 #include "StallTransferOps.h"
 #include "WindowStallBench.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     gPortString = printer.portString();
 
     // Every folder's rows; an argument keeps only the rows whose names contain it.
-    const QList<QList<stall::Operation>> tables{TransferStallOperations()};
+    const QList<QList<stall::Operation>> tables{TransferStallOperations(), PageSwitchStallOperations()};
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QList<stall::Operation> ops;
     for (const auto& table : tables)
