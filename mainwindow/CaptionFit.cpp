@@ -59,28 +59,29 @@ bool overlapsVertically(const QRect& a, const QRect& b) {
     return a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-// The shown siblings on the same row, right of the control, left to right.
-std::vector<QWidget*> rightNeighbours(QWidget* w) {
+// The shown siblings on the same row, on one side of the control, left to right.
+std::vector<QWidget*> rowNeighbours(QWidget* w, bool onTheRight) {
     std::vector<QWidget*> out;
     QWidget* parent = w->parentWidget();
     if (!parent) return out;
     for (QObject* o : parent->children()) {
         auto* s = qobject_cast<QWidget*>(o);
         if (!s || s == w || s->isHidden() || s->isWindow()) continue;
-        if (overlapsVertically(s->geometry(), w->geometry()) && s->x() >= w->geometry().right())
-            out.push_back(s);
+        if (!overlapsVertically(s->geometry(), w->geometry())) continue;
+        if (onTheRight ? s->x() >= w->geometry().right() : s->geometry().right() < w->x()) out.push_back(s);
     }
     std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
     return out;
 }
+std::vector<QWidget*> rightNeighbours(QWidget* w) {
+    return rowNeighbours(w, true);
+}
+std::vector<QWidget*> leftNeighbours(QWidget* w) {
+    return rowNeighbours(w, false);
+}
 
 bool hasLeftNeighbour(QWidget* w) {
-    for (QObject* o : w->parentWidget()->children()) {
-        auto* s = qobject_cast<QWidget*>(o);
-        if (!s || s == w || s->isHidden() || s->isWindow()) continue;
-        if (overlapsVertically(s->geometry(), w->geometry()) && s->geometry().right() < w->x()) return true;
-    }
-    return false;
+    return !leftNeighbours(w).empty();
 }
 
 int usableRight(QWidget* w) {
@@ -120,6 +121,22 @@ void fitOne(QWidget* w) {
         // Alone on its row: it grows to the left.
         setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
         return;
+    }
+    // Last on its row (a file field, its chooser, then the button): the nearest
+    // field on its left gives way from its right edge and what lies between moves over.
+    if (right.empty()) {
+        const std::vector<QWidget*> left = leftNeighbours(w);
+        for (auto it = left.rbegin(); it != left.rend(); ++it) {
+            if (!isField(*it)) continue;
+            QWidget* field = *it;
+            if (field->width() - shortfall < fieldLeast(field)) break;
+            const QRect f = field->geometry();
+            setGeometryKept(field, QRect(f.x(), f.y(), f.width() - shortfall, f.height()));
+            for (auto between = left.rbegin(); *between != field; ++between)
+                setGeometryKept(*between, (*between)->geometry().translated(-shortfall, 0));
+            setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
+            return;
+        }
     }
     // No room on the row: the caption goes onto more lines, in all the width
     // the row can spare (a field beside it down to its least).
