@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QPointer>
 #include <QVariant>
 #include <algorithm>
 #include <vector>
@@ -260,4 +264,45 @@ void FitCaptions(QWidget* root) {
     });
     for (QWidget* w : controls)
         fitOne(w);
+}
+
+namespace {
+
+const char kOwnFit[] = "captionFitByOwner";
+
+bool FitsOnShow(const QWidget* w) {
+    if (!w->isWindow() || w->property(kOwnFit).toBool()) return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog) return false; // menus, pop-ups, tips
+    // Message boxes, file and input dialogs of Qt itself.
+    const QMetaObject* m = w->metaObject();
+    const bool qtOwn = m->className()[0] == 'Q' && m != &QDialog::staticMetaObject && m != &QWidget::staticMetaObject;
+    return !qtOwn;
+}
+
+// Sees a window after its show handler: Qt tells a widget it was shown to its
+// parent only once showEvent has run.
+class ShownWindowFit : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ShowToParent && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (FitsOnShow(w)) FitCaptions(w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void FitCaptionsOfEveryShownWindow() {
+    static QPointer<ShownWindowFit> filter;
+    if (filter || !qApp) return;
+    filter = new ShownWindowFit(qApp);
+    qApp->installEventFilter(filter);
+}
+
+void FitsOwnCaptions(QWidget* window) {
+    window->setProperty(kOwnFit, true);
 }

@@ -131,6 +131,8 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
       uiDFU(std::make_unique<Ui::PageDFU>()) {
     frmSetTool = this;
     ui->setupUi(this);
+    // Its pages are fitted after every layout of the window.
+    FitsOwnCaptions(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildPages();
