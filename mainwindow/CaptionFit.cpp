@@ -8,8 +8,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -17,7 +20,6 @@
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QPointer>
 #include <QVariant>
 #include <algorithm>
 #include <vector>
@@ -91,7 +93,30 @@ int usableRight(QWidget* w) {
     return w->parentWidget()->contentsRect().right() - kGap;
 }
 
+// The top of the first shown sibling below the control that it would run into.
+int roomBelow(QWidget* w) {
+    const QRect g = w->geometry();
+    int limit = w->parentWidget()->contentsRect().bottom();
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == w || s->isHidden() || s->isWindow()) continue;
+        const QRect r = s->geometry();
+        if (r.top() > g.top() && r.left() <= g.right() && g.left() <= r.right())
+            limit = std::min(limit, r.top() - 1);
+    }
+    return limit - g.bottom();
+}
+
 void fitOne(QWidget* w) {
+    // A label drawn to wrap takes the lines its text needs, downwards.
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && !l->property(kWrapped).isValid()) {
+        const QRect g = l->geometry();
+        const int more = l->heightForWidth(g.width()) - g.height();
+        if (more > 0 && !l->text().isEmpty())
+            setGeometryKept(l,
+                            QRect(g.x(), g.y(), g.width(), g.height() + std::clamp(roomBelow(l), 0, more)));
+        return;
+    }
     const int need = CaptionNeed(w);
     if (need <= w->width() || !w->parentWidget()) return;
     const int delta = need - w->width();
@@ -174,6 +199,20 @@ void undoEarlierPass(QWidget* root) {
     }
 }
 
+// The shown controls placed by hand, which the pass fits.
+std::vector<QWidget*> fittedControls(QWidget* root) {
+    std::vector<QWidget*> controls;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isWindow() || !shownWithin(w, root)) continue;
+        // A layout places its own controls.
+        if (w->parentWidget() && w->parentWidget()->layout()) continue;
+        // The page bars and the tab bars have their own layout.
+        if (qobject_cast<QToolButton*>(w)) continue;
+        controls.push_back(w);
+    }
+    return controls;
+}
+
 } // namespace
 
 int CaptionNeed(const QWidget* w) {
@@ -247,15 +286,7 @@ void UnwrapButtonCaption(QAbstractButton* button) {
 
 void FitCaptions(QWidget* root) {
     undoEarlierPass(root);
-    std::vector<QWidget*> controls;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w->isWindow() || !shownWithin(w, root)) continue;
-        // A layout places its own controls.
-        if (w->parentWidget() && w->parentWidget()->layout()) continue;
-        // The page bars and the tab bars have their own layout.
-        if (qobject_cast<QToolButton*>(w)) continue;
-        controls.push_back(w);
-    }
+    std::vector<QWidget*> controls = fittedControls(root);
     // Row by row, left to right, so that a move is seen by the controls after it.
     std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
         if (a->parentWidget() != b->parentWidget()) return a->parentWidget() < b->parentWidget();
@@ -269,15 +300,111 @@ void FitCaptions(QWidget* root) {
 namespace {
 
 const char kOwnFit[] = "captionFitByOwner";
+const char kGrown[] = "captionFitGrownFrom"; // geometry, least and most size before a window grew
 
 bool FitsOnShow(const QWidget* w) {
     if (!w->isWindow() || w->property(kOwnFit).toBool()) return false;
     const Qt::WindowType type = w->windowType();
-    if (type != Qt::Window && type != Qt::Dialog) return false; // menus, pop-ups, tips
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false; // menus, pop-ups, tips
     // Message boxes, file and input dialogs of Qt itself.
     const QMetaObject* m = w->metaObject();
-    const bool qtOwn = m->className()[0] == 'Q' && m != &QDialog::staticMetaObject && m != &QWidget::staticMetaObject;
+    const bool qtOwn =
+        m->className()[0] == 'Q' && m != &QDialog::staticMetaObject && m != &QWidget::staticMetaObject;
     return !qtOwn;
+}
+
+void keepBeforeGrowing(QWidget* w) {
+    if (!w->property(kGrown).isValid())
+        w->setProperty(kGrown, QVariantList{w->geometry(), w->minimumSize(), w->maximumSize()});
+}
+
+// Back to the sizes the window had before it last grew for its captions.
+void undoGrowth(QWidget* window) {
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        const QVariantList kept = w->property(kGrown).toList();
+        if (kept.size() != 3) continue;
+        w->setMinimumSize(kept[1].toSize());
+        w->setMaximumSize(kept[2].toSize());
+        w->setGeometry(kept[0].toRect());
+        w->setProperty(kGrown, QVariant());
+    }
+}
+
+// The layouts, innermost first, place their controls for the texts just set.
+void settleLayouts(QWidget* window) {
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->layout()) (*it)->layout()->activate();
+}
+
+// A window at least as large as its layout needs, also when it was made fixed.
+void growToLayout(QWidget* window) {
+    QLayout* layout = window->layout();
+    if (!layout) return;
+    const QSize need = layout->totalMinimumSize().expandedTo(window->size());
+    if (need == window->size()) return;
+    keepBeforeGrowing(window);
+    window->setMaximumSize(window->maximumSize().expandedTo(need));
+    window->resize(need);
+}
+
+// Makes a control wider by `more`, moving what lies right of it on its rows;
+// its parent grows in turn when they no longer fit.
+void widen(QWidget* w, int more) {
+    keepBeforeGrowing(w);
+    if (w->isWindow()) {
+        w->setMaximumWidth(std::max(w->maximumWidth(), w->width() + more));
+        w->resize(w->width() + more, w->height());
+        return;
+    }
+    QWidget* parent = w->parentWidget();
+    if (parent->layout()) {
+        w->setMinimumWidth(w->width() + more);
+        settleLayouts(w->window());
+        growToLayout(w->window());
+        return;
+    }
+    for (QWidget* s : rightNeighbours(w)) {
+        keepBeforeGrowing(s);
+        s->move(s->x() + more, s->y());
+    }
+    w->resize(w->width() + more, w->height());
+    int right = 0;
+    for (QObject* o : parent->children())
+        if (auto* s = qobject_cast<QWidget*>(o); s && !s->isHidden() && !s->isWindow())
+            right = std::max(right, s->geometry().right());
+    const int over = right + kGap - parent->contentsRect().right();
+    if (over > 0) widen(parent, over);
+}
+
+// The controls whose captions still do not fit, with the room each lacks,
+// by the parent that has to give it.
+QHash<QWidget*, int> lackingRoom(QWidget* window) {
+    QHash<QWidget*, int> out;
+    for (QWidget* w : fittedControls(window)) {
+        const int lack = CaptionNeed(w) - w->width();
+        if (lack > 0) out[w->parentWidget()] = std::max(out.value(w->parentWidget()), lack);
+    }
+    return out;
+}
+
+// A window the program opens gets what a page gets, and may grow besides: when
+// a caption finds no room among the controls, the window makes it.
+void fitWindow(QWidget* window) {
+    undoGrowth(window);
+    settleLayouts(window);
+    growToLayout(window);
+    FitCaptions(window);
+    for (int round = 0; round < 4; ++round) {
+        const QHash<QWidget*, int> lacking = lackingRoom(window);
+        if (lacking.isEmpty()) return;
+        for (auto it = lacking.begin(); it != lacking.end(); ++it)
+            widen(it.key(), it.value());
+        FitCaptions(window);
+    }
 }
 
 // Sees a window after its show handler: Qt tells a widget it was shown to its
@@ -288,7 +415,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::ShowToParent && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
-            if (FitsOnShow(w)) FitCaptions(w);
+            if (FitsOnShow(w)) fitWindow(w);
         }
         return false;
     }
