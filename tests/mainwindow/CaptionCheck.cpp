@@ -14,6 +14,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -58,9 +59,13 @@ QString CutCaption(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w)) {
         if (l->text().isEmpty() || !l->pixmap().isNull()) return {};
         if (l->wordWrap()) {
-            const QStringList words = l->text().split(' ', Qt::SkipEmptyParts);
-            for (const QString& word : words)
+            // What cannot go onto two lines: a word, or a single sign of a script that breaks anywhere.
+            QTextBoundaryFinder lines(QTextBoundaryFinder::Line, l->text());
+            for (qsizetype from = 0, to = lines.toNextBoundary(); to > 0;
+                 from = to, to = lines.toNextBoundary()) {
+                const QString word = l->text().mid(from, to - from).trimmed();
                 if (fm.horizontalAdvance(word) > l->width()) return "word " + word;
+            }
             return l->heightForWidth(l->width()) > l->height() + 1 ? QStringLiteral("lines") : QString();
         }
         return widest(l->text()) > l->contentsRect().width() ? QStringLiteral("width") : QString();
@@ -144,7 +149,7 @@ void CaptionCheck::operator()(QWidget* root) const {
                                    << "): " << ControlApplier::captionOf(w).toStdString();
         const QString place = Misplaced(w);
         EXPECT_TRUE(place.isEmpty()) << name << " " << place.toStdString();
-        if (id == "1033") continue;
+        if (id == "1033" || !ownTexts) continue;
         const QString caption = QString(ControlApplier::captionOf(w)).remove('&').trimmed();
         if (HasWords(caption) && !texts.contains(caption) &&
             ((drawn.contains(w->objectName()) && caption == drawn.value(w->objectName())) ||

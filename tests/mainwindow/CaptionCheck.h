@@ -32,6 +32,9 @@ struct CaptionCheck {
     // The captions the forms were drawn with, by control name: still shown in
     // another language, they are English left over.
     const QHash<QString, QString>* design = nullptr;
+    // False for a window whose texts are fixed in every language (the debug
+    // windows): only whole captions and places are checked.
+    bool ownTexts = true;
 
     void operator()(QWidget* root) const;
 };
