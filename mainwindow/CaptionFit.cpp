@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVariant>
@@ -80,13 +82,17 @@ std::vector<QWidget*> rightNeighbours(QWidget* w) {
     return out;
 }
 
-bool hasLeftNeighbour(QWidget* w) {
+// The nearest shown sibling on the same row, left of the control.
+QWidget* leftNeighbour(QWidget* w) {
+    QWidget* nearest = nullptr;
     for (QObject* o : w->parentWidget()->children()) {
         auto* s = qobject_cast<QWidget*>(o);
         if (!s || s == w || s->isHidden() || s->isWindow()) continue;
-        if (overlapsVertically(s->geometry(), w->geometry()) && s->geometry().right() < w->x()) return true;
+        if (overlapsVertically(s->geometry(), w->geometry()) && s->geometry().right() < w->x() &&
+            (!nearest || s->geometry().right() > nearest->geometry().right()))
+            nearest = s;
     }
-    return false;
+    return nearest;
 }
 
 int usableRight(QWidget* w) {
@@ -145,8 +151,17 @@ void fitOne(QWidget* w) {
             setGeometryKept(w, QRect(g.x(), g.y(), need, g.height()));
             return;
         }
-    } else if (!hasLeftNeighbour(w) && g.x() - shortfall >= kGap) {
+    }
+    QWidget* left = leftNeighbour(w);
+    if (!left && right.empty() && g.x() - shortfall >= kGap) {
         // Alone on its row: it grows to the left.
+        setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
+        return;
+    }
+    if (left && isField(left) && left->width() - shortfall >= fieldLeast(left)) {
+        // A field on its left gives way from its right edge.
+        const QRect n = left->geometry();
+        setGeometryKept(left, QRect(n.x(), n.y(), n.width() - shortfall, n.height()));
         setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
         return;
     }
@@ -211,6 +226,31 @@ std::vector<QWidget*> fittedControls(QWidget* root) {
         controls.push_back(w);
     }
     return controls;
+}
+
+// The room a tab control gives its pages. A hidden one lays out its pages
+// only once it is shown again, so the room is worked out as it will.
+QRect tabContents(const QTabWidget* tabs) {
+    QStyleOptionTabWidgetFrame opt;
+    opt.initFrom(tabs);
+    opt.lineWidth =
+        tabs->documentMode() ? 0 : tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    opt.shape = tabs->tabBar()->shape();
+    opt.tabBarSize = tabs->tabBar()->isVisibleTo(tabs) ? tabs->tabBar()->sizeHint() : QSize();
+    opt.tabBarRect = tabs->tabBar()->geometry();
+    return tabs->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &opt, tabs);
+}
+
+// A stack sizes only the page in front; every page is fitted in the size it
+// will have when it comes to the front.
+void givePagesTheirSize(QWidget* root) {
+    for (QStackedWidget* stack : root->findChildren<QStackedWidget*>()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && !tabs->isVisible())
+            stack->setGeometry(tabContents(tabs));
+        const QRect room = stack->contentsRect();
+        for (int i = 0; i < stack->count(); ++i)
+            stack->widget(i)->setGeometry(room);
+    }
 }
 
 } // namespace
@@ -286,6 +326,7 @@ void UnwrapButtonCaption(QAbstractButton* button) {
 
 void FitCaptions(QWidget* root) {
     undoEarlierPass(root);
+    givePagesTheirSize(root);
     std::vector<QWidget*> controls = fittedControls(root);
     // Row by row, left to right, so that a move is seen by the controls after it.
     std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
@@ -413,11 +454,24 @@ class ShownWindowFit : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::ShowToParent && o->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(o);
+        if (e->type() != QEvent::ShowToParent || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->isWindow()) {
             if (FitsOnShow(w)) fitWindow(w);
+        } else if (shownLater(w)) {
+            fitOne(w);
         }
         return false;
+    }
+
+private:
+    // A control that a reading or a choice shows in a window already on the
+    // screen, after the window's pass: it is fitted then, in its place.
+    static bool shownLater(QWidget* w) {
+        QWidget* parent = w->parentWidget();
+        if (!parent || parent->layout() || qobject_cast<QToolButton*>(w)) return false;
+        QWidget* window = w->window();
+        return window->isVisible() && (window->property(kOwnFit).toBool() || FitsOnShow(window));
     }
 };
 

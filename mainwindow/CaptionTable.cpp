@@ -113,6 +113,7 @@ const Plain kPlain[] = {
     {"lblWNameLen"},
     {"btnDownloadRfid"},
     {"lblRibbonLength"},
+    {"lblPortLimit"},
     {"lblWPWDLen"},
     {"lblWDHCP"},
     {"grbPrinterState"},

@@ -26,6 +26,13 @@ bool HasWords(const QString& caption) {
            !caption.contains('%');
 }
 
+// The page of a tab the user can pick.
+bool PageOfAShownTab(QWidget* w) {
+    QWidget* stack = w->parentWidget();
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return tabs && tabs->indexOf(w) >= 0 && tabs->isTabVisible(tabs->indexOf(w));
+}
+
 bool IsBox(const QWidget* w) {
     return qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w);
 }
@@ -118,8 +125,12 @@ QString Misplaced(QWidget* w) {
     auto at = [](const QRect& r) {
         return QStringLiteral(" (%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    if (!p->rect().contains(w->geometry()))
-        return "outside its parent" + at(w->geometry()) + " in" + at(p->rect());
+    // A page behind another tab keeps its old size until it is shown; it takes
+    // the size of the page in front.
+    QRect room = p->rect();
+    if (PageOfAShownTab(p))
+        room = qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget())->currentWidget()->rect();
+    if (!room.contains(w->geometry())) return "outside its parent" + at(w->geometry()) + " in" + at(room);
     // Controls one can click or read do not lie over each other.
     auto solid = [](const QWidget* c) {
         return IsBox(c) || qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
@@ -127,7 +138,8 @@ QString Misplaced(QWidget* w) {
     };
     for (QObject* o : p->children()) {
         auto* s = qobject_cast<QWidget*>(o);
-        if (!s || s == w || s->isHidden() || s->isWindow() || s->objectName().startsWith("qt_")) continue;
+        if (!s || s == w || !s->isVisibleTo(p) || s->isWindow() || s->objectName().startsWith("qt_"))
+            continue;
         if (!(IsBox(s) || (solid(w) && solid(s)))) continue;
         if (s->geometry().intersects(w->geometry()))
             return at(w->geometry()) + " under " + s->objectName() + at(s->geometry());
@@ -135,18 +147,31 @@ QString Misplaced(QWidget* w) {
     return {};
 }
 
+namespace {
+
+// Shown when the root is, on whichever tab it lies.
+bool ShownIn(QWidget* w, QWidget* root) {
+    for (QWidget* a = w; a && a != root; a = a->parentWidget())
+        if (!a->isVisibleTo(a->parentWidget()) && !PageOfAShownTab(a)) return false;
+    return true;
+}
+
+} // namespace
+
 void CaptionCheck::operator()(QWidget* root) const {
     static const QHash<QString, QString> none;
     const QHash<QString, QString>& drawn = design ? *design : none;
     QList<QWidget*> all = root->findChildren<QWidget*>();
     all.prepend(root);
     for (QWidget* w : all) {
-        if (w != root && !w->isVisibleTo(root)) continue;
+        if (!ShownIn(w, root)) continue;
         const std::string name = w->objectName().toStdString();
         QString why = CutCaption(w);
         if (auto* c = qobject_cast<QComboBox*>(w); why.isEmpty() && c) why = CutItem(c);
+        const QRect g = w->geometry();
         EXPECT_TRUE(why.isEmpty()) << name << " cut (" << why.toStdString()
-                                   << "): " << ControlApplier::captionOf(w).toStdString();
+                                   << "): " << ControlApplier::captionOf(w).toStdString() << " at " << g.x()
+                                   << "," << g.y() << " " << g.width() << "x" << g.height();
         const QString place = Misplaced(w);
         EXPECT_TRUE(place.isEmpty()) << name << " " << place.toStdString();
         if (id == "1033" || !ownTexts) continue;
