@@ -82,17 +82,26 @@ std::vector<QWidget*> rightNeighbours(QWidget* w) {
     return out;
 }
 
-// The nearest shown sibling on the same row, left of the control.
-QWidget* leftNeighbour(QWidget* w) {
-    QWidget* nearest = nullptr;
+// The shown siblings on the same row, left of the control, nearest first.
+std::vector<QWidget*> leftNeighbours(QWidget* w) {
+    std::vector<QWidget*> out;
     for (QObject* o : w->parentWidget()->children()) {
         auto* s = qobject_cast<QWidget*>(o);
         if (!s || s == w || s->isHidden() || s->isWindow()) continue;
-        if (overlapsVertically(s->geometry(), w->geometry()) && s->geometry().right() < w->x() &&
-            (!nearest || s->geometry().right() > nearest->geometry().right()))
-            nearest = s;
+        if (overlapsVertically(s->geometry(), w->geometry()) && s->geometry().right() < w->x())
+            out.push_back(s);
     }
-    return nearest;
+    std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->x() > b->x(); });
+    return out;
+}
+
+// Room a control can give up and still show itself whole: a field down to its
+// least, a label down to its caption.
+int spareWidth(QWidget* c) {
+    if (isField(c)) return c->width() - fieldLeast(c);
+    if (auto* l = qobject_cast<QLabel*>(c); l && !l->wordWrap() && !l->text().isEmpty())
+        return c->width() - CaptionNeed(c);
+    return 0;
 }
 
 int usableRight(QWidget* w) {
@@ -152,16 +161,20 @@ void fitOne(QWidget* w) {
             return;
         }
     }
-    QWidget* left = leftNeighbour(w);
-    if (!left && right.empty() && g.x() - shortfall >= kGap) {
+    const std::vector<QWidget*> left = leftNeighbours(w);
+    if (left.empty() && right.empty() && g.x() - shortfall >= kGap) {
         // Alone on its row: it grows to the left.
         setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
         return;
     }
-    if (left && isField(left) && left->width() - shortfall >= fieldLeast(left)) {
-        // A field on its left gives way from its right edge.
-        const QRect n = left->geometry();
-        setGeometryKept(left, QRect(n.x(), n.y(), n.width() - shortfall, n.height()));
+    for (size_t i = 0; i < left.size(); ++i) {
+        // A field or a label on its left that has room to spare gives way from
+        // its right edge; what lies between moves along.
+        if (spareWidth(left[i]) < shortfall) continue;
+        const QRect n = left[i]->geometry();
+        setGeometryKept(left[i], QRect(n.x(), n.y(), n.width() - shortfall, n.height()));
+        for (size_t j = 0; j < i; ++j)
+            setGeometryKept(left[j], left[j]->geometry().translated(-shortfall, 0));
         setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
         return;
     }
@@ -385,7 +398,10 @@ void settleLayouts(QWidget* window) {
 void growToLayout(QWidget* window) {
     QLayout* layout = window->layout();
     if (!layout) return;
-    const QSize need = layout->totalMinimumSize().expandedTo(window->size());
+    QSize need = layout->totalMinimumSize().expandedTo(window->size());
+    // Tall enough for the lines its wrapping captions take at that width.
+    if (layout->hasHeightForWidth())
+        need.setHeight(std::max(need.height(), layout->totalHeightForWidth(need.width())));
     if (need == window->size()) return;
     keepBeforeGrowing(window);
     window->setMaximumSize(window->maximumSize().expandedTo(need));
@@ -396,14 +412,19 @@ void growToLayout(QWidget* window) {
 // its parent grows in turn when they no longer fit.
 void widen(QWidget* w, int more) {
     keepBeforeGrowing(w);
+    // A control made fixed in width stays so, at its new width.
+    const int width = w->width() + more;
+    if (w->minimumWidth() == w->maximumWidth())
+        w->setFixedWidth(width);
+    else
+        w->setMaximumWidth(std::max(w->maximumWidth(), width));
     if (w->isWindow()) {
-        w->setMaximumWidth(std::max(w->maximumWidth(), w->width() + more));
-        w->resize(w->width() + more, w->height());
+        w->resize(width, w->height());
         return;
     }
     QWidget* parent = w->parentWidget();
     if (parent->layout()) {
-        w->setMinimumWidth(w->width() + more);
+        w->setMinimumWidth(width);
         settleLayouts(w->window());
         growToLayout(w->window());
         return;
@@ -412,7 +433,7 @@ void widen(QWidget* w, int more) {
         keepBeforeGrowing(s);
         s->move(s->x() + more, s->y());
     }
-    w->resize(w->width() + more, w->height());
+    w->resize(width, w->height());
     int right = 0;
     for (QObject* o : parent->children())
         if (auto* s = qobject_cast<QWidget*>(o); s && !s->isHidden() && !s->isWindow())

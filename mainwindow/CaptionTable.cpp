@@ -106,6 +106,7 @@ const Plain kPlain[] = {
     {"lblMAC"},
     {"lblBluetoothMultiCnnection"},
     {"lblDHCP"},
+    {"lblDNS"},
     {"lblIP"},
     {"lblSub"},
     {"lblGate"},

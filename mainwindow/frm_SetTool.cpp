@@ -1142,6 +1142,22 @@ void TfrmSetTool::ShowComponentSize() {
     alignRow(pnlRFID, uiRFID->txtFilePath_RFID, uiRFID->Button51, uiRFID->btnDLRFID, 20);
     uiFiles->lblSpace_File->resize(pnlFiles->width() - 2 * uiFiles->lblSpace_File->x(),
                                    uiFiles->lblSpace_File->height());
+    // The font list's buttons: one column as wide as its widest caption at the
+    // right edge, the list up to them.
+    {
+        Ui::PageFont& f = *uiFont;
+        const std::initializer_list<QPushButton*> column = {f.btnGetAllFont, f.btnDeleteCurFont,
+                                                            f.btnDeleteAllFont, f.btnTestFont};
+        int width = 0;
+        for (QPushButton* b : column) {
+            if (!b->property("formWidth").isValid()) b->setProperty("formWidth", b->width());
+            width = std::max({width, b->property("formWidth").toInt(), CaptionNeed(b)});
+        }
+        const int x = pnlFont->width() - 10 - width;
+        for (QPushButton* b : column)
+            b->setGeometry(x, b->y(), width, b->height());
+        f.lvFonts->resize(x - 10 - f.lvFonts->x(), f.lvFonts->height());
+    }
     // Console: command pages from left 6 with five eighths of the width; side controls 10 to their right.
     Ui::PageCT& c = *uiCT;
     const int pagesWidth = pnlCT->width() * 5 / 8;

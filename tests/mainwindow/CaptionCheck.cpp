@@ -90,7 +90,9 @@ QString CutCaption(QWidget* w) {
         for (int i = 0; i < t->count(); ++i) {
             if (!t->isTabVisible(i)) continue;
             if (bar->tabRect(i).width() < fm.horizontalAdvance(t->tabText(i))) return "tab " + t->tabText(i);
-            if (bar->tabRect(i).right() > bar->width()) return "tab out of sight " + t->tabText(i);
+            // A tab past the end is scrolled to, when the bar scrolls.
+            if (bar->tabRect(i).right() > bar->width() && !bar->usesScrollButtons())
+                return "tab out of sight " + t->tabText(i);
         }
     }
     return {};
@@ -120,7 +122,7 @@ QString Misplaced(QWidget* w) {
     // Parts of compound controls and scrolled contents are placed by their owners.
     for (QWidget* a = p; a; a = a->parentWidget())
         if (qobject_cast<QAbstractScrollArea*>(a) || qobject_cast<QComboBox*>(a) ||
-            qobject_cast<QAbstractSpinBox*>(a))
+            qobject_cast<QAbstractSpinBox*>(a) || qobject_cast<QTabBar*>(a))
             return {};
     auto at = [](const QRect& r) {
         return QStringLiteral(" (%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

@@ -18,6 +18,7 @@
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
@@ -106,7 +107,21 @@ QStringList RuleControlNames() {
     return names;
 }
 
-class Language : public LanguageWindow {};
+class Language : public LanguageWindow {
+protected:
+    // Every page in front in turn, the window looked at with each.
+    void checkEveryPage(const CaptionCheck& check) {
+        QWidget* const pages[] = {window->pnlConfig,   window->pnlTest,     window->pnlCT,
+                                  window->pnlSystem,   window->pnlFiles,    window->pnlFont,
+                                  window->pnlDFU,      window->pnlPDF,      window->pnlRFID,
+                                  window->pnlTemplate, window->pnlInnerFont};
+        for (QWidget* page : pages) {
+            page->show();
+            check(window);
+            page->hide();
+        }
+    }
+};
 
 } // namespace
 
@@ -444,9 +459,6 @@ TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
     const QHash<QString, QString> design = DesignCaptions();
     ASSERT_GT(design.size(), 50);
     QSet<QString> english = LanguageTexts("1033");
-    QWidget* const pages[] = {window->pnlConfig, window->pnlTest,     window->pnlCT,       window->pnlSystem,
-                              window->pnlFiles,  window->pnlFont,     window->pnlDFU,      window->pnlPDF,
-                              window->pnlRFID,   window->pnlTemplate, window->pnlInnerFont};
     int barHeight = -1, printerTop = -1;
     QStringList order(std::begin(kTenLanguages), std::end(kTenLanguages));
     order << "1033"; // and back: no band is left where a taller bar was
@@ -482,15 +494,46 @@ TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
                 }
             EXPECT_EQ(marked.size(), 1) << marked.join(',').toStdString();
             EXPECT_EQ(heights.size(), 1);
-            for (QWidget* page : pages) {
-                page->show();
-                check(window);
-                page->hide();
-            }
+            checkEveryPage(check);
         }
     }
     SetScreenAreaOverride({});
 }
+
+// Every model of the catalogue in one of the languages besides English, the
+// models dealt out over the languages in turn: the pages each model lays out
+// show whole captions of the language. A text left in English shows in every
+// other language alike, so one language per model finds it.
+class EveryModel : public Language, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryModel, PagesShowWholeCaptionsOfTheLanguage) {
+    const QString id = QString::fromLatin1(GetParam());
+    const QStringList others(std::begin(kTenLanguages) + 1, std::end(kTenLanguages));
+    const QStringList all = ListModels(IniFile::read(
+        QStringLiteral(LABLYN_SOURCE_DIR "/data/files/UtilityLanguage.ini"), "Global", "_PrinterList"));
+    ASSERT_GT(all.size(), 100);
+    models.clear();
+    for (int i = 0; i < all.size(); ++i)
+        if (others[i % others.size()] == id) models << all[i];
+    ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", models.join(',')));
+    ScopedPauseScale quick(10); // models whose words the bare printer leaves unanswered
+    start();
+    window->show();
+    choose(id);
+    const QHash<QString, QString> design = DesignCaptions();
+    const CaptionCheck check{id, LanguageTexts(id), LanguageTexts("1033"), &design};
+    for (int i = 0; i < window->ui->Combobox5->count(); ++i) {
+        SCOPED_TRACE(window->ui->Combobox5->itemText(i).toStdString());
+        if (i != window->ui->Combobox5->currentIndex()) pickModel(i);
+        checkEveryPage(check);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EveryModel,
+                         ::testing::ValuesIn(std::begin(kTenLanguages) + 1, std::end(kTenLanguages)),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("Lang") + info.param;
+                         });
 
 TEST_F(Language, ChangeOfLanguageShowsThePortBoxInTheNewLanguage) {
     start();
