@@ -355,6 +355,7 @@ namespace {
 
 const char kOwnFit[] = "captionFitByOwner";
 const char kGrown[] = "captionFitGrownFrom"; // geometry, least and most size before a window grew
+const char kGrownTo[] = "captionFitGrownTo"; // geometry the growth gave
 
 bool FitsOnShow(const QWidget* w) {
     if (!w->isWindow() || w->property(kOwnFit).toBool()) return false;
@@ -372,17 +373,31 @@ void keepBeforeGrowing(QWidget* w) {
         w->setProperty(kGrown, QVariantList{w->geometry(), w->minimumSize(), w->maximumSize()});
 }
 
-// Back to the sizes the window had before it last grew for its captions.
+QList<QWidget*> withGrowth(QWidget* window) {
+    QList<QWidget*> out;
+    if (window->property(kGrown).isValid()) out << window;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->property(kGrown).isValid()) out << w;
+    return out;
+}
+
+// Back to the sizes the window had before it last grew for its captions;
+// what its owner has placed anew since (the window centred, sized to its
+// texts) stays.
 void undoGrowth(QWidget* window) {
-    QList<QWidget*> all = window->findChildren<QWidget*>();
-    all.prepend(window);
-    for (QWidget* w : all) {
+    for (QWidget* w : withGrowth(window)) {
         const QVariantList kept = w->property(kGrown).toList();
-        if (kept.size() != 3) continue;
+        const QRect grown = w->property(kGrownTo).toRect();
         w->setMinimumSize(kept[1].toSize());
         w->setMaximumSize(kept[2].toSize());
-        w->setGeometry(kept[0].toRect());
+        if (w->isWindow() ? w->size() == grown.size() : w->geometry() == grown) {
+            if (w->isWindow())
+                w->resize(kept[0].toRect().size());
+            else
+                w->setGeometry(kept[0].toRect());
+        }
         w->setProperty(kGrown, QVariant());
+        w->setProperty(kGrownTo, QVariant());
     }
 }
 
@@ -462,11 +477,13 @@ void fitWindow(QWidget* window) {
     FitCaptions(window);
     for (int round = 0; round < 4; ++round) {
         const QHash<QWidget*, int> lacking = lackingRoom(window);
-        if (lacking.isEmpty()) return;
+        if (lacking.isEmpty()) break;
         for (auto it = lacking.begin(); it != lacking.end(); ++it)
             widen(it.key(), it.value());
         FitCaptions(window);
     }
+    for (QWidget* w : withGrowth(window))
+        w->setProperty(kGrownTo, w->geometry());
 }
 
 // Sees a window after its show handler: Qt tells a widget it was shown to its
