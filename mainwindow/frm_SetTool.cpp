@@ -1142,8 +1142,9 @@ void TfrmSetTool::ShowComponentSize() {
     alignRow(pnlRFID, uiRFID->txtFilePath_RFID, uiRFID->Button51, uiRFID->btnDLRFID, 20);
     uiFiles->lblSpace_File->resize(pnlFiles->width() - 2 * uiFiles->lblSpace_File->x(),
                                    uiFiles->lblSpace_File->height());
-    // The font list's buttons: one column as wide as its widest caption at the
-    // right edge, the list up to them.
+    // The font list takes seven tenths of the page, its buttons one column as
+    // wide as the widest caption, centred in the rest; the list gives way
+    // where the column needs more.
     {
         Ui::PageFont& f = *uiFont;
         const std::initializer_list<QPushButton*> column = {f.btnGetAllFont, f.btnDeleteCurFont,
@@ -1153,10 +1154,14 @@ void TfrmSetTool::ShowComponentSize() {
             if (!b->property("formWidth").isValid()) b->setProperty("formWidth", b->width());
             width = std::max({width, b->property("formWidth").toInt(), CaptionNeed(b)});
         }
-        const int x = pnlFont->width() - 10 - width;
+        constexpr int kMargin = 10;
+        int listWidth = pnlFont->width() * 7 / 10;
+        listWidth -= std::max(0, width + 2 * kMargin - (pnlFont->width() - f.lvFonts->x() - listWidth));
+        f.lvFonts->resize(listWidth, f.lvFonts->height());
+        const int restLeft = f.lvFonts->x() + listWidth;
+        const int x = restLeft + (pnlFont->width() - restLeft - width) / 2;
         for (QPushButton* b : column)
             b->setGeometry(x, b->y(), width, b->height());
-        f.lvFonts->resize(x - 10 - f.lvFonts->x(), f.lvFonts->height());
     }
     // Console: command pages from left 6 with five eighths of the width; side controls 10 to their right.
     Ui::PageCT& c = *uiCT;
