@@ -2,16 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVariant>
@@ -59,36 +67,71 @@ bool overlapsVertically(const QRect& a, const QRect& b) {
     return a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-// The shown siblings on the same row, on one side of the control, left to right.
-std::vector<QWidget*> rowNeighbours(QWidget* w, bool onTheRight) {
+// The shown siblings on the same row, right of the control, left to right.
+std::vector<QWidget*> rightNeighbours(QWidget* w) {
     std::vector<QWidget*> out;
     QWidget* parent = w->parentWidget();
     if (!parent) return out;
     for (QObject* o : parent->children()) {
         auto* s = qobject_cast<QWidget*>(o);
         if (!s || s == w || s->isHidden() || s->isWindow()) continue;
-        if (!overlapsVertically(s->geometry(), w->geometry())) continue;
-        if (onTheRight ? s->x() >= w->geometry().right() : s->geometry().right() < w->x()) out.push_back(s);
+        if (overlapsVertically(s->geometry(), w->geometry()) && s->x() >= w->geometry().right())
+            out.push_back(s);
     }
     std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
     return out;
 }
-std::vector<QWidget*> rightNeighbours(QWidget* w) {
-    return rowNeighbours(w, true);
-}
+
+// The shown siblings on the same row, left of the control, nearest first.
 std::vector<QWidget*> leftNeighbours(QWidget* w) {
-    return rowNeighbours(w, false);
+    std::vector<QWidget*> out;
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == w || s->isHidden() || s->isWindow()) continue;
+        if (overlapsVertically(s->geometry(), w->geometry()) && s->geometry().right() < w->x())
+            out.push_back(s);
+    }
+    std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->x() > b->x(); });
+    return out;
 }
 
-bool hasLeftNeighbour(QWidget* w) {
-    return !leftNeighbours(w).empty();
+// Room a control can give up and still show itself whole: a field down to its
+// least, a label down to its caption.
+int spareWidth(QWidget* c) {
+    if (isField(c)) return c->width() - fieldLeast(c);
+    if (auto* l = qobject_cast<QLabel*>(c); l && !l->wordWrap() && !l->text().isEmpty())
+        return c->width() - CaptionNeed(c);
+    return 0;
 }
 
 int usableRight(QWidget* w) {
     return w->parentWidget()->contentsRect().right() - kGap;
 }
 
+// The top of the first shown sibling below the control that it would run into.
+int roomBelow(QWidget* w) {
+    const QRect g = w->geometry();
+    int limit = w->parentWidget()->contentsRect().bottom();
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == w || s->isHidden() || s->isWindow()) continue;
+        const QRect r = s->geometry();
+        if (r.top() > g.top() && r.left() <= g.right() && g.left() <= r.right())
+            limit = std::min(limit, r.top() - 1);
+    }
+    return limit - g.bottom();
+}
+
 void fitOne(QWidget* w) {
+    // A label drawn to wrap takes the lines its text needs, downwards.
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && !l->property(kWrapped).isValid()) {
+        const QRect g = l->geometry();
+        const int more = l->heightForWidth(g.width()) - g.height();
+        if (more > 0 && !l->text().isEmpty())
+            setGeometryKept(l,
+                            QRect(g.x(), g.y(), g.width(), g.height() + std::clamp(roomBelow(l), 0, more)));
+        return;
+    }
     const int need = CaptionNeed(w);
     if (need <= w->width() || !w->parentWidget()) return;
     const int delta = need - w->width();
@@ -117,26 +160,23 @@ void fitOne(QWidget* w) {
             setGeometryKept(w, QRect(g.x(), g.y(), need, g.height()));
             return;
         }
-    } else if (!hasLeftNeighbour(w) && g.x() - shortfall >= kGap) {
+    }
+    const std::vector<QWidget*> left = leftNeighbours(w);
+    if (left.empty() && right.empty() && g.x() - shortfall >= kGap) {
         // Alone on its row: it grows to the left.
         setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
         return;
     }
-    // Last on its row (a file field, its chooser, then the button): the nearest
-    // field on its left gives way from its right edge and what lies between moves over.
-    if (right.empty()) {
-        const std::vector<QWidget*> left = leftNeighbours(w);
-        for (auto it = left.rbegin(); it != left.rend(); ++it) {
-            if (!isField(*it)) continue;
-            QWidget* field = *it;
-            if (field->width() - shortfall < fieldLeast(field)) break;
-            const QRect f = field->geometry();
-            setGeometryKept(field, QRect(f.x(), f.y(), f.width() - shortfall, f.height()));
-            for (auto between = left.rbegin(); *between != field; ++between)
-                setGeometryKept(*between, (*between)->geometry().translated(-shortfall, 0));
-            setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
-            return;
-        }
+    for (size_t i = 0; i < left.size(); ++i) {
+        // A field or a label on its left that has room to spare gives way from
+        // its right edge; what lies between moves along.
+        if (spareWidth(left[i]) < shortfall) continue;
+        const QRect n = left[i]->geometry();
+        setGeometryKept(left[i], QRect(n.x(), n.y(), n.width() - shortfall, n.height()));
+        for (size_t j = 0; j < i; ++j)
+            setGeometryKept(left[j], left[j]->geometry().translated(-shortfall, 0));
+        setGeometryKept(w, QRect(g.x() - shortfall, g.y(), need, g.height()));
+        return;
     }
     // No room on the row: the caption goes onto more lines, in all the width
     // the row can spare (a field beside it down to its least).
@@ -184,6 +224,45 @@ void undoEarlierPass(QWidget* root) {
         if (w->geometry() == to.toRect()) w->setGeometry(w->property(kFrom).toRect());
         w->setProperty(kFrom, QVariant());
         w->setProperty(kTo, QVariant());
+    }
+}
+
+// The shown controls placed by hand, which the pass fits.
+std::vector<QWidget*> fittedControls(QWidget* root) {
+    std::vector<QWidget*> controls;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isWindow() || !shownWithin(w, root)) continue;
+        // A layout places its own controls.
+        if (w->parentWidget() && w->parentWidget()->layout()) continue;
+        // The page bars and the tab bars have their own layout.
+        if (qobject_cast<QToolButton*>(w)) continue;
+        controls.push_back(w);
+    }
+    return controls;
+}
+
+// The room a tab control gives its pages. A hidden one lays out its pages
+// only once it is shown again, so the room is worked out as it will.
+QRect tabContents(const QTabWidget* tabs) {
+    QStyleOptionTabWidgetFrame opt;
+    opt.initFrom(tabs);
+    opt.lineWidth =
+        tabs->documentMode() ? 0 : tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    opt.shape = tabs->tabBar()->shape();
+    opt.tabBarSize = tabs->tabBar()->isVisibleTo(tabs) ? tabs->tabBar()->sizeHint() : QSize();
+    opt.tabBarRect = tabs->tabBar()->geometry();
+    return tabs->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &opt, tabs);
+}
+
+// A stack sizes only the page in front; every page is fitted in the size it
+// will have when it comes to the front.
+void givePagesTheirSize(QWidget* root) {
+    for (QStackedWidget* stack : root->findChildren<QStackedWidget*>()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && !tabs->isVisible())
+            stack->setGeometry(tabContents(tabs));
+        const QRect room = stack->contentsRect();
+        for (int i = 0; i < stack->count(); ++i)
+            stack->widget(i)->setGeometry(room);
     }
 }
 
@@ -260,15 +339,8 @@ void UnwrapButtonCaption(QAbstractButton* button) {
 
 void FitCaptions(QWidget* root) {
     undoEarlierPass(root);
-    std::vector<QWidget*> controls;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w->isWindow() || !shownWithin(w, root)) continue;
-        // A layout places its own controls.
-        if (w->parentWidget() && w->parentWidget()->layout()) continue;
-        // The page bars and the tab bars have their own layout.
-        if (qobject_cast<QToolButton*>(w)) continue;
-        controls.push_back(w);
-    }
+    givePagesTheirSize(root);
+    std::vector<QWidget*> controls = fittedControls(root);
     // Row by row, left to right, so that a move is seen by the controls after it.
     std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
         if (a->parentWidget() != b->parentWidget()) return a->parentWidget() < b->parentWidget();
@@ -277,4 +349,179 @@ void FitCaptions(QWidget* root) {
     });
     for (QWidget* w : controls)
         fitOne(w);
+}
+
+namespace {
+
+const char kOwnFit[] = "captionFitByOwner";
+const char kGrown[] = "captionFitGrownFrom"; // geometry, least and most size before a window grew
+const char kGrownTo[] = "captionFitGrownTo"; // geometry the growth gave
+
+bool FitsOnShow(const QWidget* w) {
+    if (!w->isWindow() || w->property(kOwnFit).toBool()) return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false; // menus, pop-ups, tips
+    // Message boxes, file and input dialogs of Qt itself.
+    const QMetaObject* m = w->metaObject();
+    const bool qtOwn =
+        m->className()[0] == 'Q' && m != &QDialog::staticMetaObject && m != &QWidget::staticMetaObject;
+    return !qtOwn;
+}
+
+void keepBeforeGrowing(QWidget* w) {
+    if (!w->property(kGrown).isValid())
+        w->setProperty(kGrown, QVariantList{w->geometry(), w->minimumSize(), w->maximumSize()});
+}
+
+QList<QWidget*> withGrowth(QWidget* window) {
+    QList<QWidget*> out;
+    if (window->property(kGrown).isValid()) out << window;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->property(kGrown).isValid()) out << w;
+    return out;
+}
+
+// Back to the sizes the window had before it last grew for its captions;
+// what its owner has placed anew since (the window centred, sized to its
+// texts) stays.
+void undoGrowth(QWidget* window) {
+    for (QWidget* w : withGrowth(window)) {
+        const QVariantList kept = w->property(kGrown).toList();
+        const QRect grown = w->property(kGrownTo).toRect();
+        w->setMinimumSize(kept[1].toSize());
+        w->setMaximumSize(kept[2].toSize());
+        if (w->isWindow() ? w->size() == grown.size() : w->geometry() == grown) {
+            if (w->isWindow())
+                w->resize(kept[0].toRect().size());
+            else
+                w->setGeometry(kept[0].toRect());
+        }
+        w->setProperty(kGrown, QVariant());
+        w->setProperty(kGrownTo, QVariant());
+    }
+}
+
+// The layouts, innermost first, place their controls for the texts just set.
+void settleLayouts(QWidget* window) {
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->layout()) (*it)->layout()->activate();
+}
+
+// A window at least as large as its layout needs, also when it was made fixed.
+void growToLayout(QWidget* window) {
+    QLayout* layout = window->layout();
+    if (!layout) return;
+    QSize need = layout->totalMinimumSize().expandedTo(window->size());
+    // Tall enough for the lines its wrapping captions take at that width.
+    if (layout->hasHeightForWidth())
+        need.setHeight(std::max(need.height(), layout->totalHeightForWidth(need.width())));
+    if (need == window->size()) return;
+    keepBeforeGrowing(window);
+    window->setMaximumSize(window->maximumSize().expandedTo(need));
+    window->resize(need);
+}
+
+// Makes a control wider by `more`, moving what lies right of it on its rows;
+// its parent grows in turn when they no longer fit.
+void widen(QWidget* w, int more) {
+    keepBeforeGrowing(w);
+    // A control made fixed in width stays so, at its new width.
+    const int width = w->width() + more;
+    if (w->minimumWidth() == w->maximumWidth())
+        w->setFixedWidth(width);
+    else
+        w->setMaximumWidth(std::max(w->maximumWidth(), width));
+    if (w->isWindow()) {
+        w->resize(width, w->height());
+        return;
+    }
+    QWidget* parent = w->parentWidget();
+    if (parent->layout()) {
+        w->setMinimumWidth(width);
+        settleLayouts(w->window());
+        growToLayout(w->window());
+        return;
+    }
+    for (QWidget* s : rightNeighbours(w)) {
+        keepBeforeGrowing(s);
+        s->move(s->x() + more, s->y());
+    }
+    w->resize(width, w->height());
+    int right = 0;
+    for (QObject* o : parent->children())
+        if (auto* s = qobject_cast<QWidget*>(o); s && !s->isHidden() && !s->isWindow())
+            right = std::max(right, s->geometry().right());
+    const int over = right + kGap - parent->contentsRect().right();
+    if (over > 0) widen(parent, over);
+}
+
+// The controls whose captions still do not fit, with the room each lacks,
+// by the parent that has to give it.
+QHash<QWidget*, int> lackingRoom(QWidget* window) {
+    QHash<QWidget*, int> out;
+    for (QWidget* w : fittedControls(window)) {
+        const int lack = CaptionNeed(w) - w->width();
+        if (lack > 0) out[w->parentWidget()] = std::max(out.value(w->parentWidget()), lack);
+    }
+    return out;
+}
+
+// A window the program opens gets what a page gets, and may grow besides: when
+// a caption finds no room among the controls, the window makes it.
+void fitWindow(QWidget* window) {
+    undoGrowth(window);
+    settleLayouts(window);
+    growToLayout(window);
+    FitCaptions(window);
+    for (int round = 0; round < 4; ++round) {
+        const QHash<QWidget*, int> lacking = lackingRoom(window);
+        if (lacking.isEmpty()) break;
+        for (auto it = lacking.begin(); it != lacking.end(); ++it)
+            widen(it.key(), it.value());
+        FitCaptions(window);
+    }
+    for (QWidget* w : withGrowth(window))
+        w->setProperty(kGrownTo, w->geometry());
+}
+
+// Sees a window after its show handler: Qt tells a widget it was shown to its
+// parent only once showEvent has run.
+class ShownWindowFit : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::ShowToParent || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->isWindow()) {
+            if (FitsOnShow(w)) fitWindow(w);
+        } else if (shownLater(w)) {
+            fitOne(w);
+        }
+        return false;
+    }
+
+private:
+    // A control that a reading or a choice shows in a window already on the
+    // screen, after the window's pass: it is fitted then, in its place.
+    static bool shownLater(QWidget* w) {
+        QWidget* parent = w->parentWidget();
+        if (!parent || parent->layout() || qobject_cast<QToolButton*>(w)) return false;
+        QWidget* window = w->window();
+        return window->isVisible() && (window->property(kOwnFit).toBool() || FitsOnShow(window));
+    }
+};
+
+} // namespace
+
+void FitCaptionsOfEveryShownWindow() {
+    static QPointer<ShownWindowFit> filter;
+    if (filter || !qApp) return;
+    filter = new ShownWindowFit(qApp);
+    qApp->installEventFilter(filter);
+}
+
+void FitsOwnCaptions(QWidget* window) {
+    window->setProperty(kOwnFit, true);
 }

@@ -25,3 +25,10 @@ void UnwrapButtonCaption(QAbstractButton* button);
 // gives way, and a label that still does not fit wraps. What an earlier pass
 // changed is put back first, so a change of language starts from the forms.
 void FitCaptions(QWidget* root);
+
+// From now on every window the program opens (dialogs, tool windows, the
+// message and waiting forms) is fitted each time it is shown, once its own
+// show handler has put in the texts of the language. Qt's own dialogs lay out
+// themselves; a window marked with FitsOwnCaptions is left to its owner.
+void FitCaptionsOfEveryShownWindow();
+void FitsOwnCaptions(QWidget* window);

@@ -133,6 +133,8 @@ TfrmSetTool::TfrmSetTool(QWidget* parent)
     } buildFont(ExpectedLanguageFont());
     setFont(QApplication::font());
     ui->setupUi(this);
+    // Its pages are fitted after every layout of the window.
+    FitsOwnCaptions(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildPages();
@@ -1097,6 +1099,27 @@ void TfrmSetTool::ShowComponentSize() {
     alignRow(pnlRFID, uiRFID->txtFilePath_RFID, uiRFID->Button51, uiRFID->btnDLRFID, 20);
     uiFiles->lblSpace_File->resize(pnlFiles->width() - 2 * uiFiles->lblSpace_File->x(),
                                    uiFiles->lblSpace_File->height());
+    // The font list takes seven tenths of the page, its buttons one column as
+    // wide as the widest caption, centred in the rest; the list gives way
+    // where the column needs more.
+    {
+        Ui::PageFont& f = *uiFont;
+        const std::initializer_list<QPushButton*> column = {f.btnGetAllFont, f.btnDeleteCurFont,
+                                                            f.btnDeleteAllFont, f.btnTestFont};
+        int width = 0;
+        for (QPushButton* b : column) {
+            if (!b->property("formWidth").isValid()) b->setProperty("formWidth", b->width());
+            width = std::max({width, b->property("formWidth").toInt(), CaptionNeed(b)});
+        }
+        constexpr int kMargin = 10;
+        int listWidth = pnlFont->width() * 7 / 10;
+        listWidth -= std::max(0, width + 2 * kMargin - (pnlFont->width() - f.lvFonts->x() - listWidth));
+        f.lvFonts->resize(listWidth, f.lvFonts->height());
+        const int restLeft = f.lvFonts->x() + listWidth;
+        const int x = restLeft + (pnlFont->width() - restLeft - width) / 2;
+        for (QPushButton* b : column)
+            b->setGeometry(x, b->y(), width, b->height());
+    }
     // Console: command pages from left 6 with five eighths of the width; side controls 10 to their right.
     Ui::PageCT& c = *uiCT;
     const int pagesWidth = pnlCT->width() * 5 / 8;

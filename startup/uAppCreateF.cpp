@@ -10,6 +10,7 @@
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "core/DialogFactory.h"
+#include "mainwindow/CaptionFit.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/TConstVar.h"
 #include "tools/ToolForms.h"
@@ -97,6 +98,8 @@ QWidget* RunStartup(AppLifecycle& lc) {
     lc.createWaitingForm();
     lc.createGlobalCmdsVar();
     lc.createQarnVar();
+    // No caption of a window the program opens is cut, in any language.
+    FitCaptionsOfEveryShownWindow();
     // Windows of the tools that the pages open by name.
     RegisterDialog(QStringLiteral("TfrmMesMain"), [] { return new TfrmMesMain(); });
     // Transfers write their trace to the debug Test window through core.

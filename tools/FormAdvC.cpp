@@ -42,6 +42,11 @@ void TForm3::FormShow() {
     ui->btnSet->setText(ToolText(QStringLiteral("btnSet")));
     ui->Label18->setText(ToolText(QStringLiteral("FormAdvC_lblC_PaperHeight")));
     ui->Label19->setText(ToolText(QStringLiteral("FormAdvC_lblC_Gap")));
+    // The units read as on the settings pages.
+    const QString mm = ToolText(QStringLiteral("rdoMM"));
+    if (!mm.isEmpty())
+        for (QLabel* unit : {ui->lblmm6, ui->lblmm7})
+            unit->setText(mm);
 }
 
 void TForm3::btnSetClick() {

@@ -109,6 +109,11 @@ void T_frmCommandTest::FormShow() {
         else
             c.control->setProperty(c.control->property("title").isValid() ? "title" : "text", text);
     }
+    // The five pages are named as the console page names its own.
+    const QString page = ToolText(QStringLiteral("Lang_CommandPage"));
+    if (!page.isEmpty())
+        for (int n = 0; n < m_ui->tabCommandPages->count(); ++n)
+            m_ui->tabCommandPages->setTabText(n, page.arg(n + 1));
     m_sendCaption = ToolText(QStringLiteral("FormCommandTest_btnSend1"));
     m_stopCaption = ToolText(QStringLiteral("FormCommandTest_btnSend2"));
     m_ui->btnSend->setText(m_engine->busy() ? m_stopCaption : m_sendCaption);

@@ -77,7 +77,10 @@ TfraDownFonts::TfraDownFonts(QWidget* parent, Kind kind)
     ui->lblSpace->resize(485, ui->lblSpace->height());
     ui->lblSpace_File->clear();
     ui->lblSpace->clear();
-    // The file-type panel and the spare memory panel lie outside the visible width.
+    // The file-type panel and the spare memory panel only keep their controls:
+    // hidden, outside the visible width.
+    ui->pnlFileType->hide();
+    ui->pnlMemory->hide();
     setFixedWidth(2 * ui->pnlFont->x() + ui->pnlFont->width());
     connectControls();
     if (m_kind == Kind::Fonts) {

@@ -62,7 +62,7 @@ TfraDownPaperRollKey::TfraDownPaperRollKey(QWidget* parent) : TfraDownFonts(pare
     takeModeWords();
     setFileFilter(QString::fromLatin1(kFontFilter));
     m_fullHeight = height();
-    setFixedHeight(kShortHeight);
+    setFolded(true);
     connect(u.btnUd, &QPushButton::clicked, this,
             [this] { SlotGuard(QStringLiteral("20200525_181513"), [this] { btnUdClick(); }); });
     ApplyLanguage();
@@ -112,7 +112,23 @@ void TfraDownPaperRollKey::SetSelectLabel(int m) {
 }
 
 void TfraDownPaperRollKey::btnUdClick() {
-    setFixedHeight(height() == kShortHeight ? m_fullHeight : kShortHeight);
+    setFolded(height() != kShortHeight);
+}
+
+void TfraDownPaperRollKey::setFolded(bool folded) {
+    Ui::TfraDownFonts& u = *ui;
+    setFixedHeight(folded ? kShortHeight : m_fullHeight);
+    u.pnlFont->resize(u.pnlFont->width(), height() - u.pnlFont->y());
+    // What lies below the fold is hidden rather than cut off by the frame.
+    for (QWidget* w : m_foldedAway)
+        w->show();
+    m_foldedAway.clear();
+    if (!folded) return;
+    for (QWidget* w : u.pnlFont->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && w->geometry().bottom() >= u.pnlFont->height()) {
+            w->hide();
+            m_foldedAway << w;
+        }
 }
 
 void TfraDownPaperRollKey::Button2Click() {

@@ -5,6 +5,7 @@
 #include "transfer/FrameDownFonts.h"
 
 #include <QDialog>
+#include <QList>
 
 class TfraDownPaperRollKey : public TfraDownFonts {
     Q_OBJECT
@@ -23,7 +24,10 @@ public:
 
 private:
     void takeModeWords();
+    // Folded, the frame shows its file row only.
+    void setFolded(bool folded);
     int m_fullHeight = 0;
+    QList<QWidget*> m_foldedAway; // hidden by the fold, shown again by unfolding
 };
 
 class TfrmDownPaperRollKey : public QDialog {

@@ -1,6 +1,8 @@
 // The main window's language application and the control names of the model
 // rules and the caption table against the real forms.
+#include "CaptionCheck.h"
 #include "EventWait.h"
+#include "LanguageFixture.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/mdlConstLangV.h"
@@ -16,6 +18,7 @@
 #include "mainwindow/ModelControlRules.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
@@ -108,78 +111,20 @@ QStringList RuleControlNames() {
     return names;
 }
 
-class Language : public ::testing::Test {
+class Language : public LanguageWindow {
 protected:
-    void SetUp() override {
-        savedArgs = gCommandLineArgs;
-        gCommandLineArgs = {"lablyn", "-EN"};
-        gNotFactory = 1;
-        gDebugAsked = gDebugAnswer = false;
-        const QDir data(QStringLiteral(LABLYN_SOURCE_DIR "/data/files"));
-        for (const QString& f : data.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(data.filePath(f), app.file(f)));
-        // Three catalogue models, not in sorted order.
-        models = ListModels(LocalModelList("SerialLess")).mid(0, 3);
-        ASSERT_EQ(models.size(), 3);
-        ASSERT_TRUE(
-            IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", models.join(',')));
-        SetAppFolderOverride(app.path());
-        SetMarkerRoot(markers.path());
-        qputenv("LOCALAPPDATA", local.path().toUtf8());
-    }
-    void TearDown() override {
-        SetScreenAreaOverride({});
-        delete window;
-        printer.stop();
-        gPortString = "USB";
-        gOemCo.clear();
-        if (gGlobalVar) FreeGlobalObjects();
-        if (gPrinterHandle.load()) PrtLibDestroy();
-        SetAppFolderOverride({});
-        SetMarkerRoot({});
-        qunsetenv("LOCALAPPDATA");
-        gCommandLineArgs = savedArgs;
-        QApplication::setApplicationDisplayName({});
-    }
-    void start() {
-        window = qobject_cast<TfrmSetTool*>(RunStartup(CurrentLifecycle()));
-        ASSERT_NE(window, nullptr);
-        window->startupTimer->stop();
-        // Every later model application opens the port: the models' remembered
-        // port is the simulator.
-        sim::loadDefaultState(printer);
-        ASSERT_TRUE(printer.start(0));
-        for (const QString& m : models) {
-            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPortTypeId", "4");
-            gQarnVar->WriteSysPmValue("SysPm_LastPrtPort", m + "_LastPrtPort", printer.portString());
+    // Every page in front in turn, the window looked at with each.
+    void checkEveryPage(const CaptionCheck& check) {
+        QWidget* const pages[] = {window->pnlConfig,   window->pnlTest,     window->pnlCT,
+                                  window->pnlSystem,   window->pnlFiles,    window->pnlFont,
+                                  window->pnlDFU,      window->pnlPDF,      window->pnlRFID,
+                                  window->pnlTemplate, window->pnlInnerFont};
+        for (QWidget* page : pages) {
+            page->show();
+            check(window);
+            page->hide();
         }
     }
-    // No job holds the port and no model change is under way (bounded, on events).
-    bool settled(int timeoutMs = 30000) {
-        return SpinUntil([this] { return !PortHolder::instance().held() && !window->ModelChangeRunning(); },
-                         timeoutMs);
-    }
-    // The user picks a model.
-    void pickModel(int index) {
-        window->ui->Combobox5->setCurrentIndex(index);
-        window->Combobox5Change();
-        EXPECT_TRUE(settled());
-    }
-    QComboBox* langCombo() { return window->uiSystem->cbbLanguageList; }
-    void choose(const QString& id) {
-        const int i = window->langIdList.indexOf(id);
-        ASSERT_GE(i, 0) << id.toStdString();
-        langCombo()->setCurrentIndex(i);
-        window->cbbLanguageListChange();
-        EXPECT_TRUE(settled());
-    }
-
-    TempDir app, markers, local;
-    RecordingNotifier rec;
-    TfrmSetTool* window = nullptr;
-    QStringList savedArgs;
-    QStringList models;
-    sim::PrinterSim printer{sim::kBare};
 };
 
 } // namespace
@@ -473,9 +418,6 @@ TEST_F(Language, ReadOnlyProgramFolderKeepsTheUsersChoicesOverARestart) {
 
 namespace {
 
-const char* const kTenLanguages[] = {"1033", "2052", "1028", "1036", "1034",
-                                     "1049", "1041", "1046", "1042", "1045"};
-
 // The captions the window's own forms were drawn with, by control name.
 QHash<QString, QString> DesignCaptions() {
     QHash<QString, QString> out;
@@ -508,155 +450,6 @@ QHash<QString, QString> DesignCaptions() {
     return out;
 }
 
-// Every text of a language file, also as a caption may show it (ones removed,
-// numbers put in).
-QSet<QString> LanguageTexts(const QString& id) {
-    QSet<QString> out;
-    const IniFile file(gLangDir + "UtilityLanguage_" + id + ".ini");
-    for (const QString& key : file.keys(id)) {
-        const QString v = file.readString(id, key);
-        out << v.trimmed() << QString(v).remove('1').trimmed();
-        if (v.contains("%1"))
-            for (int n = 1; n <= 5; ++n)
-                out << v.arg(n);
-    }
-    return out;
-}
-
-// Why a shown control's caption is cut; empty when it is whole.
-QString CutCaption(QWidget* w) {
-    const QFontMetrics fm = w->fontMetrics();
-    auto widest = [&fm](const QString& text) {
-        int most = 0;
-        for (const QString& line : text.split('\n'))
-            most = std::max(most, fm.horizontalAdvance(QString(line).remove('&')));
-        return most;
-    };
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-        if (l->text().isEmpty() || !l->pixmap().isNull()) return {};
-        if (l->wordWrap()) {
-            const QStringList words = l->text().split(' ', Qt::SkipEmptyParts);
-            for (const QString& word : words)
-                if (fm.horizontalAdvance(word) > l->width()) return "word " + word;
-            return l->heightForWidth(l->width()) > l->height() + 1 ? QStringLiteral("lines") : QString();
-        }
-        return widest(l->text()) > l->contentsRect().width() ? QStringLiteral("width") : QString();
-    }
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return widest(b->text()) > b->width() - 4 ? QStringLiteral("width") : QString();
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return widest(g->title()) > g->width() - 8 ? QStringLiteral("title") : QString();
-    // Read-only boxes that stand for labels.
-    if (auto* e = qobject_cast<QLineEdit*>(w);
-        e && e->isReadOnly() && e->objectName().startsWith("edtlbl", Qt::CaseInsensitive))
-        return widest(e->text()) > e->contentsRect().width() - 4 ? QStringLiteral("box") : QString();
-    if (auto* t = qobject_cast<QTabWidget*>(w)) {
-        QTabBar* bar = t->tabBar();
-        for (int i = 0; i < t->count(); ++i) {
-            if (!t->isTabVisible(i)) continue;
-            if (bar->tabRect(i).width() < fm.horizontalAdvance(t->tabText(i))) return "tab " + t->tabText(i);
-            if (bar->tabRect(i).right() > bar->width()) return "tab out of sight " + t->tabText(i);
-        }
-    }
-    return {};
-}
-
-// Words, not signs ("...", "%p%"), come from a language file.
-bool HasWords(const QString& caption) {
-    return std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetter(); }) &&
-           !caption.contains('%');
-}
-
-// A choice box too narrow for one of its items shows it cut.
-QString CutItem(const QComboBox* c) {
-    if (c->isEditable()) return {};
-    QStyleOptionComboBox opt;
-    opt.initFrom(c);
-    opt.editable = false;
-    opt.frame = c->hasFrame();
-    for (int i = 0; i < c->count(); ++i) {
-        const QString item = c->itemText(i);
-        const QSize need = c->style()->sizeFromContents(
-            QStyle::CT_ComboBox, &opt, QSize(c->fontMetrics().horizontalAdvance(item), c->height()), c);
-        if (need.width() > c->width()) return "item " + item;
-    }
-    return {};
-}
-
-bool IsBox(const QWidget* w) {
-    return qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w);
-}
-
-// A control placed by hand lies inside its parent and clear of the boxes beside it.
-QString Misplaced(QWidget* w) {
-    QWidget* p = w->parentWidget();
-    if (!p || w->isWindow() || p->layout() || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
-        return {};
-    // Parts of compound controls and scrolled contents are placed by their owners.
-    for (QWidget* a = p; a; a = a->parentWidget())
-        if (qobject_cast<QAbstractScrollArea*>(a) || qobject_cast<QComboBox*>(a) ||
-            qobject_cast<QAbstractSpinBox*>(a))
-            return {};
-    auto at = [](const QRect& r) {
-        return QStringLiteral(" (%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    };
-    if (!p->rect().contains(w->geometry()))
-        return "outside its parent" + at(w->geometry()) + " in" + at(p->rect());
-    // Controls one can click or read do not lie over each other.
-    auto solid = [](const QWidget* c) {
-        return IsBox(c) || qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
-               qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c);
-    };
-    for (QObject* o : p->children()) {
-        auto* s = qobject_cast<QWidget*>(o);
-        if (!s || s == w || s->isHidden() || s->isWindow() || s->objectName().startsWith("qt_")) continue;
-        if (!(IsBox(s) || (solid(w) && solid(s)))) continue;
-        if (s->geometry().intersects(w->geometry()))
-            return at(w->geometry()) + " under " + s->objectName() + at(s->geometry());
-    }
-    return {};
-}
-
-// What a language shows on one window or dialog: whole captions and items, in
-// their places, and no English caption where the language has its own.
-struct CaptionCheck {
-    QString id;
-    QSet<QString> texts;   // of the language
-    QSet<QString> english; // of the English file
-    const QHash<QString, QString>* design = nullptr;
-
-    void operator()(QWidget* root) const {
-        QList<QWidget*> all = root->findChildren<QWidget*>();
-        all.prepend(root);
-        for (QWidget* w : all) {
-            if (w != root && !w->isVisibleTo(root)) continue;
-            const std::string name = w->objectName().toStdString();
-            QString why = CutCaption(w);
-            if (auto* c = qobject_cast<QComboBox*>(w); why.isEmpty() && c) why = CutItem(c);
-            EXPECT_TRUE(why.isEmpty()) << name << " cut (" << why.toStdString()
-                                       << "): " << ControlApplier::captionOf(w).toStdString();
-            const QString place = Misplaced(w);
-            EXPECT_TRUE(place.isEmpty()) << name << " " << place.toStdString();
-            if (id == "1033") continue;
-            const QString caption = QString(ControlApplier::captionOf(w)).remove('&').trimmed();
-            if (HasWords(caption) && !texts.contains(caption) &&
-                ((design->contains(w->objectName()) && caption == design->value(w->objectName())) ||
-                 english.contains(caption)))
-                ADD_FAILURE() << name << " still shows the English caption " << caption.toStdString();
-            // Tabs are captions of their pages.
-            if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                for (int i = 0; i < tabs->count(); ++i) {
-                    const QString page = tabs->widget(i)->objectName();
-                    const QString tab = tabs->tabText(i).trimmed();
-                    if (tabs->isTabVisible(i) && !texts.contains(tab) &&
-                        (tab == design->value(page) || english.contains(tab)))
-                        ADD_FAILURE()
-                            << page.toStdString() << " still shows the English caption " << tab.toStdString();
-                }
-        }
-    }
-};
-
 } // namespace
 
 TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
@@ -670,9 +463,6 @@ TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
     const QHash<QString, QString> design = DesignCaptions();
     ASSERT_GT(design.size(), 50);
     QSet<QString> english = LanguageTexts("1033");
-    QWidget* const pages[] = {window->pnlConfig, window->pnlTest,     window->pnlCT,       window->pnlSystem,
-                              window->pnlFiles,  window->pnlFont,     window->pnlDFU,      window->pnlPDF,
-                              window->pnlRFID,   window->pnlTemplate, window->pnlInnerFont};
     int barHeight = -1, printerTop = -1;
     QStringList order(std::begin(kTenLanguages), std::end(kTenLanguages));
     order << "1033"; // and back: no band is left where a taller bar was
@@ -708,15 +498,46 @@ TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
                 }
             EXPECT_EQ(marked.size(), 1) << marked.join(',').toStdString();
             EXPECT_EQ(heights.size(), 1);
-            for (QWidget* page : pages) {
-                page->show();
-                check(window);
-                page->hide();
-            }
+            checkEveryPage(check);
         }
     }
     SetScreenAreaOverride({});
 }
+
+// Every model of the catalogue in one of the languages besides English, the
+// models dealt out over the languages in turn: the pages each model lays out
+// show whole captions of the language. A text left in English shows in every
+// other language alike, so one language per model finds it.
+class EveryModel : public Language, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryModel, PagesShowWholeCaptionsOfTheLanguage) {
+    const QString id = QString::fromLatin1(GetParam());
+    const QStringList others(std::begin(kTenLanguages) + 1, std::end(kTenLanguages));
+    const QStringList all = ListModels(IniFile::read(
+        QStringLiteral(LABLYN_SOURCE_DIR "/data/files/UtilityLanguage.ini"), "Global", "_PrinterList"));
+    ASSERT_GT(all.size(), 100);
+    models.clear();
+    for (int i = 0; i < all.size(); ++i)
+        if (others[i % others.size()] == id) models << all[i];
+    ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", models.join(',')));
+    ScopedPauseScale quick(10); // models whose words the bare printer leaves unanswered
+    start();
+    window->show();
+    choose(id);
+    const QHash<QString, QString> design = DesignCaptions();
+    const CaptionCheck check{id, LanguageTexts(id), LanguageTexts("1033"), &design};
+    for (int i = 0; i < window->ui->Combobox5->count(); ++i) {
+        SCOPED_TRACE(window->ui->Combobox5->itemText(i).toStdString());
+        if (i != window->ui->Combobox5->currentIndex()) pickModel(i);
+        checkEveryPage(check);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EveryModel,
+                         ::testing::ValuesIn(std::begin(kTenLanguages) + 1, std::end(kTenLanguages)),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("Lang") + info.param;
+                         });
 
 TEST_F(Language, ChangeOfLanguageShowsThePortBoxInTheNewLanguage) {
     start();
