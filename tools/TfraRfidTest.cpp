@@ -44,6 +44,8 @@ TDevPrt* device() {
 
 TfraRfidTest::TfraRfidTest(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::TfraRfidTest>()) {
     ui->setupUi(this);
+    // Its items change with the language; its layout must see their width each time.
+    ui->cbxRfid->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QLineEdit* e : {ui->edtReadPower, ui->edtWritePower, ui->edtPosOffset, ui->edtReadLength}) {
         AcceptDigitsOnly(e);
         connect(e, &QLineEdit::editingFinished, this,

@@ -65,6 +65,12 @@ protected:
         window = qobject_cast<TfrmSetTool*>(RunStartup(CurrentLifecycle()));
         ASSERT_NE(window, nullptr);
         window->startupTimer->stop();
+        // The start-up's own model job asks the port the model had before the
+        // simulator was set below; it ends (and tells of that port) first.
+        rec.allowAll();
+        ASSERT_TRUE(settled());
+        rec.allowAll(false);
+        rec.boxes.clear();
         // Every later model application opens the port: the models' remembered
         // port is the simulator.
         sim::loadDefaultState(printer);
