@@ -5,9 +5,54 @@
 #include "core/mdlGlobal.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace {
 thread_local const void* tActingFor = nullptr;
+
+// Set by the application's constructor on its thread; compared, not asked of
+// Qt, so threads Qt does not know get no thread object for a port call.
+std::atomic<Qt::HANDLE> gMainThreadId{nullptr};
+std::atomic<int> gWindowExchanges{0};
+std::atomic<const char*> gFirstWindowExchange{nullptr};
+std::atomic<int> gUnnoted{0};
+
+void rememberMainThread() {
+    gMainThreadId = QThread::currentThreadId();
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(rememberMainThread)
+
+
+void NoteWindowThreadExchange(const char* what) {
+    if (QThread::currentThreadId() != gMainThreadId.load(std::memory_order_relaxed)) return;
+    if (!QCoreApplication::instance() || gUnnoted.load() > 0) return;
+    const char* none = nullptr;
+    gFirstWindowExchange.compare_exchange_strong(none, what);
+    ++gWindowExchanges;
+}
+
+int WindowThreadExchanges() {
+    return gWindowExchanges.load();
+}
+
+QString FirstWindowThreadExchange() {
+    const char* first = gFirstWindowExchange.load();
+    return first ? QString::fromLatin1(first) : QString();
+}
+
+UnnotedExchanges::UnnotedExchanges() {
+    ++gUnnoted;
+}
+
+UnnotedExchanges::~UnnotedExchanges() {
+    --gUnnoted;
+}
+
+void ResetWindowThreadExchanges() {
+    gWindowExchanges = 0;
+    gFirstWindowExchange = nullptr;
 }
 
 PortHolder& PortHolder::instance() {

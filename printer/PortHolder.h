@@ -72,6 +72,25 @@ private:
     bool m_held = false;
 };
 
+// Exchanges belong on workers: one on the window thread freezes the window for
+// as long as the printer takes. Every open, close, read and write on a port
+// notes the ones made on the application's main thread (none without an
+// application); the program only counts them, tests fail on them.
+void NoteWindowThreadExchange(const char* what);
+// How many were noted since the last reset, and the first one's name.
+int WindowThreadExchanges();
+QString FirstWindowThreadExchange();
+void ResetWindowThreadExchanges();
+// While one lives, the window thread's exchanges are not noted: those a test
+// makes itself (preparing the printer, tidying up) are not the program's.
+class UnnotedExchanges {
+public:
+    UnnotedExchanges();
+    ~UnnotedExchanges();
+    UnnotedExchanges(const UnnotedExchanges&) = delete;
+    UnnotedExchanges& operator=(const UnnotedExchanges&) = delete;
+};
+
 // The one text of a refused job, in the current language.
 QString PortBusyText();
 // The warning box with it.

@@ -69,7 +69,7 @@ TDevPrt::TDevPrt()
 // ---- port ----
 
 int TDevPrt::PortOpenRaw(const QString& portString) {
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("TDevPrt::PortOpenRaw")) return kPortHeldResult;
     const bool locking = gPrinterTaskLockMode;
     if (locking && AcquirePrinterTaskLock() != 0) return -1;
     const PrinterHandle h = Handle;
@@ -80,7 +80,7 @@ int TDevPrt::PortOpenRaw(const QString& portString) {
 }
 
 int TDevPrt::PortCloseRaw() {
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("TDevPrt::PortCloseRaw")) return kPortHeldResult;
     if (gPrinterTaskLockMode) {
         const int r = ReleasePrinterTaskLock();
         if (r != 0) return r;
@@ -132,7 +132,7 @@ bool TDevPrt::ClosePort(bool showBox) {
 }
 
 int TDevPrt::WriteData(const uint8_t* bytes, int count, bool trace) {
-    const int r = PortHolder::instance().mayUseHere() ? ::WriteData(Handle, bytes, count) : kPortHeldResult;
+    const int r = PortCallAllowed("TDevPrt::WriteData") ? ::WriteData(Handle, bytes, count) : kPortHeldResult;
     if (trace) {
         QString line =
             QStringLiteral("  Action:下发请求指令 ([...]请求指令):,Res:") + QString::number(r) + ",Data:";
@@ -144,13 +144,13 @@ int TDevPrt::WriteData(const uint8_t* bytes, int count, bool trace) {
 
 int TDevPrt::ReadData(uint8_t* buffer, int count, int& got) {
     got = 0;
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("TDevPrt::ReadData")) return kPortHeldResult;
     return ::ReadData(Handle, buffer, count, got);
 }
 
 int TDevPrt::ReadDataEOF(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got) {
     got = 0;
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("TDevPrt::ReadDataEOF")) return kPortHeldResult;
     return ::ReadDataEOF(Handle, buffer, offset, count, switch1, switch2, got);
 }
 

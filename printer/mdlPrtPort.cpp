@@ -45,7 +45,7 @@ int PrtLibDestroy() {
 }
 
 int PrtPortOpen(const QString& portString) {
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("PrtPortOpen")) return kPortHeldResult;
     const bool locking = gPrinterTaskLockMode;
     if (locking && AcquirePrinterTaskLock() != 0) return -1;
     const PrinterHandle h = gPrinterHandle;
@@ -56,7 +56,7 @@ int PrtPortOpen(const QString& portString) {
 }
 
 int PrtPortClose() {
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("PrtPortClose")) return kPortHeldResult;
     if (gPrinterTaskLockMode) {
         const int r = ReleasePrinterTaskLock();
         if (r != 0) return r;
@@ -65,19 +65,19 @@ int PrtPortClose() {
 }
 
 int PrtWriteData(const uint8_t* buffer, int count) {
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("PrtWriteData")) return kPortHeldResult;
     return WriteData(gPrinterHandle, buffer, count);
 }
 
 int PrtReadData(uint8_t* buffer, int count, int& got) {
     got = 0;
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("PrtReadData")) return kPortHeldResult;
     return ReadData(gPrinterHandle, buffer, count, got);
 }
 
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got) {
     got = 0;
-    if (!PortHolder::instance().mayUseHere()) return kPortHeldResult;
+    if (!PortCallAllowed("PrtReadDataExist")) return kPortHeldResult;
     return ReadDataExist(gPrinterHandle, buffer, offset, count, switch1, switch2, got, 0);
 }
 
@@ -102,6 +102,11 @@ int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int i
     }
     got = total;
     return result;
+}
+
+bool PortCallAllowed(const char* what) {
+    NoteWindowThreadExchange(what);
+    return PortHolder::instance().mayUseHere();
 }
 
 bool RefusePortOpen(QString& errorText, bool showBox) {

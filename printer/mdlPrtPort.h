@@ -77,6 +77,9 @@ int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int i
 // the job, or put its frames between the job's.
 // The result a refused call leaves in gLastPortError; never the library's.
 inline constexpr int kPortHeldResult = -7;
+// Every open, close, read and write on a port handle asks here first: false
+// when the holder refuses this thread; notes a call on the window thread.
+bool PortCallAllowed(const char* what);
 // True (after the box when showBox) when this thread may not open the port now.
 bool RefusePortOpen(QString& errorText, bool showBox);
 

@@ -65,6 +65,7 @@ protected:
     // (for whoever holds the port).
     static bool portOpen() {
         const PortActing acting(PortHolder::instance().owner());
+        const UnnotedExchanges test;
         const uint8_t none = 0;
         return PrtWriteData(&none, 0) == 0;
     }

@@ -3,6 +3,7 @@
 // simulator's frame log.
 #include "RecordingNotifier.h"
 #include "SimSync.h"
+#include "WindowExchanges.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
@@ -23,6 +24,8 @@ protected:
         ASSERT_TRUE(printer->start(0));
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
         gPortString = printer->portString();
+        AllowWindowThreadExchanges(
+            "the test thread runs the page's reader and writer as the pass's worker does");
         ASSERT_TRUE(OpenCurrentPort());
         gParamReadCount = 0;
         gParamReadFailText.set({});

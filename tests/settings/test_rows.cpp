@@ -1,6 +1,7 @@
 // Row layout of the settings pages and the DPL user-code rows.
 #include "EventWait.h"
 #include "RecordingNotifier.h"
+#include "WindowExchanges.h"
 #include "core/SlotGuard.h"
 #include "core/Worker.h"
 #include "printer/KeyCmd.h"
@@ -135,6 +136,8 @@ protected:
         ASSERT_TRUE(printer->start(0));
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
         gPortString = printer->portString();
+        AllowWindowThreadExchanges(
+            "the test thread runs the rows' reads and writes as the pass's worker does");
         ASSERT_TRUE(OpenCurrentPort());
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 #pragma once
 // Waits until everything the program sent is in the simulator's log, the
 // frames nobody answers included.
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 
@@ -18,7 +19,11 @@ inline bool SyncFrames(const sim::PrinterSim& printer, int ceilingMs = 20000) {
     const QByteArray number = QByteArray::number(++serial);
     const QByteArray marker = sim::kTextPrefix + "setval \"" + kSyncWord + "\" \"" + number + "\"\r\n";
     const bool ours = gPortString.get() == printer.portString(); // the shared port leads to this printer
-    if (ours && PrtWriteData(reinterpret_cast<const uint8_t*>(marker.constData()), int(marker.size())) == 0)
+    const auto sendMarker = [&] {
+        const UnnotedExchanges test; // the test's own frame
+        return PrtWriteData(reinterpret_cast<const uint8_t*>(marker.constData()), int(marker.size())) == 0;
+    };
+    if (ours && sendMarker())
         return printer.waitForFrame(
             [&](const sim::Frame& f) { return f.word == kSyncWord && f.args.value(0) == number; }, ceilingMs);
     return printer.waitConnectionsEnded(ceilingMs);

@@ -1,4 +1,6 @@
 // Test entry: a QApplication on the offscreen platform, then every test.
+#include "WindowExchanges.h"
+
 #include <QApplication>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@ int main(int argc, char** argv) {
     // entries that crash the leak checker at exit; held here, they stay mapped.
     ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NODELETE);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(NewWindowExchangeCheck());
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

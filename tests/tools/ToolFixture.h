@@ -12,6 +12,7 @@
 #include "core/DebugLog.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
@@ -87,7 +88,10 @@ protected:
     }
 
     void TearDown() override {
-        PrtPortClose();
+        {
+            const UnnotedExchanges test; // whatever the test left open
+            PrtPortClose();
+        }
         PrtLibDestroy();
         printer.stop();
         SetToolPauseHook(previousPause);

@@ -36,6 +36,7 @@ protected:
     }
     // The port was closed: a write finds nothing open.
     static bool portClosed() {
+        const UnnotedExchanges test;
         const uint8_t b = 0;
         return PrtWriteData(&b, 1) != 0;
     }

@@ -27,6 +27,7 @@ QByteArray hex(const char* text) {
 // whoever holds the port, so that a run's hold does not hide its port).
 bool portOpen() {
     const PortActing acting(PortHolder::instance().owner());
+    const UnnotedExchanges test;
     const uint8_t none = 0;
     return PrtWriteData(&none, 0) == 0;
 }

@@ -162,6 +162,7 @@ protected:
         return c;
     }
     static bool portClosed() {
+        const UnnotedExchanges test;
         const uint8_t b = 0;
         return PrtWriteData(&b, 1) != 0;
     }

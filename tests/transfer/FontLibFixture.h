@@ -6,6 +6,7 @@
 #include "catalog/mdlFtnTable.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
@@ -58,6 +59,7 @@ protected:
         m_savedModel = gFtnModel.get();
     }
     void TearDown() override {
+        const UnnotedExchanges test; // whatever the test left open
         dev.ClosePort(false);
         ClosePort();
         PrtLibDestroy();

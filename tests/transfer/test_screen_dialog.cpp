@@ -8,6 +8,7 @@
 #include "TransferFixtures.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "transfer/FormScreen.h"
@@ -50,7 +51,10 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        ClosePort();
+        {
+            const UnnotedExchanges test; // whatever the test left open
+            ClosePort();
+        }
         PrtLibDestroy();
         gPortString = "USB";
         gPrinterFreeBytes = 0;

@@ -8,6 +8,7 @@
 #include "TransferFixtures.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "transfer/ScreenFileJob.h"
@@ -226,7 +227,10 @@ protected:
         rec.allowAll();
     }
     void TearDown() override {
-        ClosePort();
+        {
+            const UnnotedExchanges test; // whatever the test left open
+            ClosePort();
+        }
         PrtLibDestroy();
         gPortString = "USB";
         printer.stop();

@@ -1,0 +1,28 @@
+#pragma once
+// Every test fails when it leaves a printer exchange made on the window thread
+// (test_main installs the check), unless it says at its start why it expects one.
+#include <string>
+
+namespace testing {
+class TestEventListener;
+}
+
+// The test that calls this may exchange on the window thread: a test of the
+// port layer itself, or of a caller that still does. The reason is shown with
+// the exchanges the test made.
+void AllowWindowThreadExchanges(const std::string& reason);
+
+// The same for every test of the program that calls it (at its start-up): the
+// port layer's own tests, where the test thread is the caller by design.
+bool AllowWindowThreadExchangesInEveryTest(const std::string& reason);
+
+// Switching to the Files, Fonts, CSV/PDF/RFID, firmware and font-library pages
+// still reads the page's printer state on the window thread (and the Files
+// page's timer ticks there). Remove with the move of those reads to a worker.
+inline void PageSwitchReadsOnWindowThread() {
+    AllowWindowThreadExchanges("page switch reads the printer on the window thread");
+}
+
+// The check test_main installs: resets the record before each test and fails
+// a test that left one it did not allow.
+testing::TestEventListener* NewWindowExchangeCheck();
