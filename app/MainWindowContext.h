@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 
@@ -60,4 +61,9 @@ struct MainWindowContext {
     // from a combo box (opens and closes the port itself).
     std::function<void()> readEmulation;
     std::function<void(QComboBox*)> writeEmulation;
+    // The same read for a job: the reader, made on the window's thread with
+    // the settings copied in, runs on the port the job's worker holds open and
+    // touches no control; applyEmulation takes what it read over on the window.
+    std::function<std::function<std::optional<QString>()>()> emulationReader;
+    std::function<void(const std::optional<QString>&)> applyEmulation;
 };

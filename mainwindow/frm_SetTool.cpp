@@ -206,6 +206,10 @@ void TfrmSetTool::createPageControllers() {
     c.showDebugError = [this](const QString& text) { ShowDebugError(text); };
     c.readEmulation = [this] { settingsPages->ReadEmulation(); };
     c.writeEmulation = [this](QComboBox* combo) { settingsPages->WriteEmulation(combo); };
+    c.emulationReader = [this] { return settingsPages->EmulationReader(); };
+    c.applyEmulation = [this](const std::optional<QString>& language) {
+        settingsPages->ApplyEmulation(language);
+    };
     modelJob = new PortJob(this);
     pageJob = new PortJob(this);
     portGate = new PortGate(this);

@@ -531,6 +531,10 @@ void SettingsPages::ReadEmulation() {
     ApplyEmulation(ReadPrinterLanguage(Context(), gPrinterLanguage));
 }
 
+std::function<std::optional<QString>()> SettingsPages::EmulationReader() const {
+    return [ctx = Context(), current = gPrinterLanguage] { return ReadPrinterLanguage(ctx, current); };
+}
+
 void SettingsPages::ApplyEmulation(const std::optional<QString>& language) {
     if (!language) {
         gMaxImageWidthDots = 0;

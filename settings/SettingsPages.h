@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -87,6 +88,9 @@ public:
     void FillRibbonAndProtocolLists();
     // On the port the caller holds open.
     void ReadEmulation();
+    // The same read for a job's worker: the settings are copied in now; it
+    // touches no control. ApplyEmulation takes its result over.
+    std::function<std::optional<QString>()> EmulationReader() const;
     // Takes a language read elsewhere over (nullopt: none was read).
     void ApplyEmulation(const std::optional<QString>& language);
     void btnPPLReadClick();

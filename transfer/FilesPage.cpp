@@ -1,5 +1,4 @@
 #include "transfer/FilesPage.h"
-#include "printer/PortHolder.h"
 
 #include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
@@ -14,12 +13,13 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/FontSample.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferStarters.h"
+#include "transfer/TransferState.h"
 #include "transfer/TransferWorker.h"
 
 #include <QAbstractButton>
@@ -56,26 +56,6 @@ constexpr std::pair<const char*, const char*> kSpaceLabels[] = {
 bool inRole(const QString& model, const char* role) {
     return ModelInList(model, LocalModelList(QString::fromLatin1(role)));
 }
-
-// The current port, opened for one handler and closed on every way out.
-class PortScope {
-public:
-    PortScope() : m_open(OpenCurrentPortChecked()) {}
-    ~PortScope() { close(); }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-    bool ok() const { return m_open; }
-    // The callee closes it.
-    void release() { m_open = false; }
-    void close() {
-        if (!m_open) return;
-        m_open = false;
-        ClosePort();
-    }
-
-private:
-    bool m_open;
-};
 
 // Runs `after` when the scope ends, also when an exception passes.
 template <class F> class Finally {
@@ -772,14 +752,6 @@ void FilesPage::btnTestFontClick() {
     if (sample.trimmed().isEmpty()) return;
     QTreeWidgetItem* row = selectedRow(c<QTreeWidget>(kFont, "lvFonts"));
     if (!row) return;
-    // The printer's language is read again through the settings pages, which
-    // read on the window's thread; the port is this page's for the whole click.
-    PortHoldScope hold;
-    if (!hold.ok()) return;
-    PortScope port;
-    if (!port.ok()) return;
-    // The printer's language may have changed since the page was opened.
-    if (m_w.readEmulation) m_w.readEmulation();
     FontSampleInput in;
     in.model = model();
     in.language = gPrinterLanguage;
@@ -794,18 +766,39 @@ void FilesPage::btnTestFontClick() {
     }
     in.charSetList = m_w.charSetList;
     in.dpl = CurrentDplBytes();
-    const QByteArray bytes = BuildFontSample(in);
-    if (bytes.isEmpty()) {
-        port.close();
-        hold.release();
-        ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_SampleQuote"));
-        return;
-    }
-    const bool written =
-        PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())) == 0;
-    port.close();
-    hold.release();
-    if (!written) showWriteError();
+    // The printer's language may have changed since the page was opened: it
+    // is read again on the open port and decides the sample's form.
+    std::function<std::optional<QString>()> readLanguage;
+    if (m_w.emulationReader) readLanguage = m_w.emulationReader();
+    struct Outcome {
+        bool asked = false; // the port opened and the language was asked
+        std::optional<QString> language;
+        bool refused = false; // a text the form cannot carry: nothing sent
+        bool written = true;
+    };
+    auto out = std::make_shared<Outcome>();
+    onPort(
+        find<QAbstractButton>(kFont, "btnTestFont"),
+        [in, readLanguage, out](PortTaskControl&) {
+            out->asked = true;
+            if (readLanguage) out->language = readLanguage();
+            FontSampleInput sample = in;
+            if (out->language) sample.language = *out->language;
+            const QByteArray bytes = BuildFontSample(sample);
+            if (bytes.isEmpty()) {
+                out->refused = true;
+                return;
+            }
+            out->written =
+                PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())) == 0;
+        },
+        [this, out] {
+            if (out->asked && m_w.applyEmulation) m_w.applyEmulation(out->language);
+            if (out->refused)
+                ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_SampleQuote"));
+            else if (!out->written)
+                showWriteError();
+        });
 }
 
 void LimitTestText(QTextEdit* edit) {

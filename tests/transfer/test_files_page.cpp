@@ -3,10 +3,13 @@
 // the automatic-label switch and the refusals.
 #include "SimSync.h"
 #include "TransferPageForms.h"
+#include "WindowExchanges.h"
 #include "tools/ToolFixture.h"
 
 #include "app/DplControlCodes.h"
 #include "core/mdlGlobal.h"
+#include "printer/PrinterCmdWords.h"
+#include "printer/PrtCmd.h"
 #include "transfer/FilesPage.h"
 #include "transfer/TransferState.h"
 
@@ -396,11 +399,23 @@ TEST_F(FilesPageTest, FontButtonsWithoutSelectionAndTheTestButton) {
     EXPECT_FALSE(test->isEnabled());
 }
 
+// The language is asked on the port the page's worker opened, before the
+// sample goes out; the window takes it over afterwards.
 TEST_F(FilesPageTest, FontSampleReadsTheLanguageAgainAndPrintsTheSelectedFont) {
     use(model("PictureOnly", [](const QString& m) { return !InRole("NumericValue", m); }), 2, "dpl");
-    ctx.readEmulation = [this] {
+    printer.setText("ppl", "zpl");
+    ctx.emulationReader = [] {
+        return std::function<std::optional<QString>()>([]() -> std::optional<QString> {
+            QString answer;
+            int count = 0;
+            GetValLogged(CmdWord("ppl"), answer, count);
+            if (answer.isEmpty()) return std::nullopt;
+            return answer.trimmed();
+        });
+    };
+    ctx.applyEmulation = [this](const std::optional<QString>& language) {
         ++emulationReads;
-        gPrinterLanguage = QStringLiteral("zpl");
+        if (language) gPrinterLanguage = *language;
     };
     font.lvFonts->addTopLevelItem(new QTreeWidgetItem(QStringList{lang("cmbLakeBoart1"), "A.TTF"}));
     font.lvFonts->setCurrentItem(font.lvFonts->topLevelItem(0));
@@ -414,7 +429,9 @@ TEST_F(FilesPageTest, FontSampleReadsTheLanguageAgainAndPrintsTheSelectedFont) {
     printer.clearFrames();
     press(font.btnTestFont);
     EXPECT_EQ(emulationReads, 1);
-    ASSERT_TRUE(printer.waitForFrames(8, 5000)) << "the sample's eight lines arrive";
+    EXPECT_EQ(gPrinterLanguage, "zpl");
+    ASSERT_TRUE(printer.waitForFrames(9, 5000)) << "the question and the sample's eight lines arrive";
+    EXPECT_EQ(textFrames().value(0), "getval ppl") << "asked first";
     EXPECT_EQ(rawWire(), "^XA\r\n^CI28\r\n^A@N,50,50,R_A.TTF\r\n^FO100,100\r\n^FDAB^FS\r\n"
                          "^FO100,125\r\n^FDCD^FS\r\n^XZ\r\n");
     EXPECT_EQ(gPortOpen.load(), 0);
@@ -599,6 +616,7 @@ TEST_F(FilesPageTest, CsvFilesListedSortedAndDeleted) {
 // ---------------------------------------------------------------- storage figures
 
 TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
+    PageSwitchReadsOnWindowThread();
     use(model("PictureOnly"), 2, "zpl");
     printer.setText("use_capacity", "89");
     printer.setText("remain_capacity", "1234567");
@@ -641,6 +659,7 @@ TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
 }
 
 TEST_F(FilesPageTest, StorageWordsByGenerationAndList) {
+    PageSwitchReadsOnWindowThread();
     const QString three = model("ThreeModel");
     struct {
         QString model;
@@ -719,6 +738,7 @@ TEST_F(FilesPageTest, FileTypesFollowTheModel) {
 }
 
 TEST_F(FilesPageTest, PrinterLanguageOfThePage) {
+    PageSwitchReadsOnWindowThread();
     const QString m = model("PrinterLanguageQuery");
     use(m, 2, "");
     *q->Values.List(TValueLists::Protocol) = QStringList{"1=ZPL", "3=DPL", "2=EPL", "4=TSPL"};
