@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 int gRecoveryPauseMs = 6000;
@@ -207,6 +208,7 @@ ConsoleEngine::~ConsoleEngine() {
     // An exchange in flight ends at its stop; then the run's port is closed.
     m_job->stop();
     finishEnd();
+    m_job->stop(); // the close ends before the engine goes
 }
 
 bool ConsoleEngine::busy() const {
@@ -306,9 +308,7 @@ void ConsoleEngine::tickEnded(const Tick& tick) {
     if (!m_running) return finishEnd(); // stopped meanwhile
     if (tick.write == kPortHeldResult) {
         m_portOpen = false;
-        endRun();
-        ShowPortBusy();
-        return;
+        return endRun([] { ShowPortBusy(); });
     }
     if (tick.write != 0) return failedWrite();
     if (!tick.answer.isEmpty() && m_hooks.appendRead) m_hooks.appendRead(ReadBackText(tick.answer));
@@ -327,9 +327,7 @@ void ConsoleEngine::failedWrite() {
     const bool reconnect = m_flavor == Flavor::Page && m_hooks.reconnect && m_hooks.reconnect();
     if (!reconnect) {
         // Without reconnection the port is gone for good: the run ends, and says why.
-        Stop();
-        ShowWriteFailed();
-        return;
+        return endRun([] { ShowWriteFailed(); });
     }
     // A printer that restarts needs a while before it takes a connection.
     m_recoveryTimer->start(gRecoveryPauseMs);
@@ -364,7 +362,8 @@ void ConsoleEngine::Stop() {
     m_job->cancel(); // a single exchange ends at its next check
 }
 
-void ConsoleEngine::endRun() {
+void ConsoleEngine::endRun(std::function<void()> afterwards) {
+    if (afterwards) m_afterEnd.push_back(std::move(afterwards));
     m_running = false;
     if (m_sendTimer) m_sendTimer->stop();
     m_recoveryTimer->stop();
@@ -374,13 +373,18 @@ void ConsoleEngine::endRun() {
 }
 
 void ConsoleEngine::finishEnd() {
-    if (m_portOpen) {
-        // No exchange runs now, and the run still holds the port.
-        m_job->actHere([this] { closePort(m_flavor); });
-        m_portOpen = false;
-    }
-    m_job->releasePort();
-    becameIdle();
+    const auto done = [this] {
+        m_job->releasePort();
+        // What the end has to say comes once the port is free.
+        for (const std::function<void()>& f : std::exchange(m_afterEnd, {}))
+            f();
+        becameIdle();
+    };
+    if (!m_portOpen) return done();
+    m_portOpen = false;
+    // No exchange runs now, and the run still holds the port: its worker closes it.
+    const Flavor flavor = m_flavor;
+    if (!m_job->start([flavor](ToolJobControl&) { closePort(flavor); }, done)) done();
 }
 
 bool ConsoleEngine::ReadOnDemand(int readLength) {

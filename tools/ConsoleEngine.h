@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ToolJob;
 
@@ -112,7 +113,8 @@ private:
     void tickEnded(const Tick& tick);
     void failedWrite();
     void recover();
-    void endRun();
+    // Ends the run; afterwards runs once its port is closed and given back.
+    void endRun(std::function<void()> afterwards = {});
     void finishEnd();
     void becameIdle();
 
@@ -127,4 +129,5 @@ private:
     int m_readLength = 0;
     int m_sendCount = 0;
     int m_reconnectFailures = 0;
+    std::vector<std::function<void()>> m_afterEnd;
 };

@@ -117,13 +117,19 @@ void TForm24::Button2Click() {
 
 void TForm24::endRun() {
     timeRead->stop();
-    if (m_portOpen && gQarnVar && gQarnVar->DevPrt) {
-        TDevPrt* d = gQarnVar->DevPrt;
-        // No step runs now, and the run still holds the port.
-        m_job->actHere([d] { d->ClosePort(true); });
-    }
+    TDevPrt* d = gQarnVar ? gQarnVar->DevPrt : nullptr;
+    const bool open = m_portOpen && d;
     m_portOpen = false;
-    m_job->releasePort();
+    if (!open) return m_job->releasePort();
+    // No step runs now: the port is closed on the dialog's worker, still under
+    // the run's holding, and a failure is told once the port is free.
+    auto failure = std::make_shared<QString>();
+    const bool started = m_job->start([d, failure](ToolJobControl&) { d->ClosePortEx(*failure, false); },
+                                      [this, failure] {
+                                          m_job->releasePort();
+                                          if (!failure->isEmpty()) ShowToolError(*failure);
+                                      });
+    if (!started) m_job->releasePort();
 }
 
 void TForm24::FormClose() {
@@ -132,6 +138,7 @@ void TForm24::FormClose() {
     m_job->cancel();
     m_job->stop();
     endRun();
+    m_job->stop(); // the close ends before the dialog goes
 }
 
 void TForm24::closeEvent(QCloseEvent* event) {

@@ -51,9 +51,6 @@ public:
     // another job holds it.
     bool holdPort();
     void releasePort();
-    // The window thread closes what the works opened, once none runs, as if
-    // it were one of them (the holder is this job's while it keeps it).
-    template <class F> void actHere(F&& f) const;
 
     // How many tool jobs run in the whole program (tests and benches wait for none).
     static int active();
@@ -84,8 +81,3 @@ ToolJob* ToolWorkJob(QObject* owner);
 // The stop of the tool job whose work runs on this thread; false elsewhere.
 // The tools' pauses end at it.
 bool ToolWorkStopped();
-
-template <class F> void ToolJob::actHere(F&& f) const {
-    const PortActing acting(this);
-    f();
-}

@@ -210,6 +210,7 @@ TEST_F(ConsolePageTest, RepeatStopsAtItsCountAndShowsIt) {
     EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend2"));
     EXPECT_TRUE(page->running());
     ASSERT_TRUE(SpinUntil([&] { return !page->running(); }));
+    ASSERT_TRUE(settled()) << "the run's port is closed on its worker";
     // The last frame is only closed after the simulator's quiet gap.
     ASSERT_TRUE(printer.waitForFrames(3, 20000));
     EXPECT_EQ(rawFrames(), (QList<QByteArray>{"PING", "PING", "PING"}));
@@ -294,6 +295,7 @@ TEST_F(ConsolePageTest, LostPrinterMidRunIsReconnectedOrStopsTheRun) {
     ct->btnSend->click();
     rec.expect();
     ASSERT_TRUE(SpinUntil([&] { return !page->running(); }));
+    ASSERT_TRUE(settled()) << "the message comes once the port is closed and free";
     EXPECT_EQ(boxTexts(), QStringList{text("_Err_WriteData")});
     EXPECT_EQ(ct->btnSend->text(), text("FormCommandTest_btnSend1"));
 }

@@ -153,8 +153,13 @@ TEST_F(Dialogs, CodePageBatchFromTheChosenEntryToTheEnd) {
     EXPECT_EQ(dlg.ui->Edit2->text(), "9 : CP437 : CP_437");
     EXPECT_EQ(dlg.ui->Edit5->text(), "1");
     EXPECT_FALSE(dlg.timeRead->isActive());
+    ASSERT_EQ(q->DevPrt->PortOpenFlag.load(), -1) << "open for the run";
     dlg.Button2Click();
     EXPECT_TRUE(dlg.ui->Button1->isEnabled());
+    // Stop closes the port on the dialog's worker, then gives it back.
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(q->DevPrt->PortOpenFlag.load(), 0);
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 TEST_F(Dialogs, CodePageBatchGeneration1WritesSixteenBits) {
