@@ -70,20 +70,33 @@ void FactoryIdentity::Button9Click() {
 }
 
 void FactoryIdentity::openDialog() {
-    bool setDone = false;
-    {
-        // The port is closed and free for others however the dialog ends.
-        struct Release {
-            ~Release() {
-                if (PortHolder::instance().mayUseHere()) ClosePort();
-                gPortOpen = 0;
+    // The port is closed and free for others however the dialog ends.
+    struct Release {
+        FactoryIdentity* self;
+        bool setDone = false;
+        ~Release() {
+            try {
+                self->closeAfterDialog(setDone);
+            } catch (...) {
+                // The close is all this could do.
             }
-        } release;
-        TForm5 dialog;
-        notifier().execDialog(dialog);
-        setDone = dialog.FSetDone;
-    }
-    if (!setDone) return;
+        }
+    } release{this};
+    TForm5 dialog;
+    notifier().execDialog(dialog);
+    release.setDone = dialog.FSetDone;
+}
+
+void FactoryIdentity::closeAfterDialog(bool setDone) {
+    gPortOpen = 0;
+    const auto then = [this, setDone] {
+        if (setDone) refreshAfterWrite();
+    };
+    // On the worker; a port another job holds by now is that job's to close.
+    if (PortHolder::instance().held() || !m_job->start([](ToolJobControl&) { ClosePort(); }, then)) then();
+}
+
+void FactoryIdentity::refreshAfterWrite() {
     // The printer restarts after a write: the connection is read again a second later.
     m_refreshing = true;
     m_busy->show(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));

@@ -33,6 +33,8 @@ public:
 
 private:
     void openDialog();
+    void closeAfterDialog(bool setDone);
+    void refreshAfterWrite();
 
     FactoryIdentityControls c;
     ToolJob* m_job;

@@ -8,6 +8,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/DownloadNames.h"
@@ -250,10 +251,7 @@ void TfraDownFonts::StartDownload() {
         job->texts = XferTexts::Load();
         job->port = gPortString.get();
         const int blocks = size == 0 ? 0 : size / 1024 + 1;
-        if (!m_xfer.Start(std::move(*job))) {
-            ClosePort();
-            return;
-        }
+        if (!m_xfer.Start(std::move(*job))) return; // the port kept open is closed after this
         m_transfer = true;
         ui->proDLFont->setMaximum(blocks);
         ui->proDLFont->setValue(0);
@@ -338,6 +336,17 @@ TfraDownFonts::FigureReading TfraDownFonts::readFigures() {
     return r;
 }
 
+void TfraDownFonts::closeKeptPort() noexcept {
+    try {
+        // On the worker; a port another job holds by now is that job's.
+        if (PortHolder::instance().held()) return;
+        m_task->setView(nullptr);
+        m_task->start([](PortTaskControl&) { ClosePort(); });
+    } catch (...) {
+        // The port stays open until the next job's open.
+    }
+}
+
 void TfraDownFonts::capacityThen(QAbstractButton* button, std::function<void(bool read)> next, bool keepOpen) {
     auto reading = std::make_shared<FigureReading>();
     m_task->setView(button);
@@ -351,11 +360,12 @@ void TfraDownFonts::capacityThen(QAbstractButton* button, std::function<void(boo
             if (f == Figures::NoAnswer) ShowBox(MsgIcon::Error, gErrTitle, lang("FormDownloadFont_ErrIO"));
             // A port kept open for a download that does not start is closed again.
             struct Close {
+                TfraDownFonts* self;
                 bool open;
                 ~Close() {
-                    if (open) ClosePort();
+                    if (open) self->closeKeptPort();
                 }
-            } close{keepOpen && reading->opened};
+            } close{this, keepOpen && reading->opened};
             const bool read = f == Figures::Read;
             if (next) next(read);
             if (read && m_transfer) close.open = false; // the download took it over

@@ -83,6 +83,8 @@ protected:
     void capacityThen(QAbstractButton* button, std::function<void(bool read)> next, bool keepOpen = false);
 
 private:
+    // Closes the port the figures were read on, on the frame's worker.
+    void closeKeptPort() noexcept;
     enum class Figures { Read, Told, NoAnswer }; // Told: a box already said why not
     // What the storage queries got, on a worker: the port opened afresh first.
     struct FigureReading {
