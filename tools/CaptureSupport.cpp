@@ -1,38 +1,9 @@
 #include "tools/CaptureSupport.h"
 
 #include "core/SlotGuard.h"
-#include "printer/PortHolder.h"
-#include "printer/mdlPrtPort.h"
 #include "tools/ToolServices.h"
 
 #include <cstdint>
-
-HeldCapturePort::~HeldCapturePort() {
-    try {
-        close();
-    } catch (...) {
-        // Nothing more to release.
-    }
-}
-
-bool HeldCapturePort::open() {
-    if (m_open) return true;
-    if (!m_token && !PortHolder::instance().take(this)) {
-        ShowToolPortBusy();
-        return false;
-    }
-    m_token = true;
-    m_open = OpenCurrentPortChecked();
-    if (!m_open) close();
-    return m_open;
-}
-
-void HeldCapturePort::close() {
-    if (m_open) ClosePort();
-    m_open = false;
-    if (m_token) PortHolder::instance().give(this);
-    m_token = false;
-}
 
 void CaptureGuard(const std::function<void()>& handler, const std::function<void()>& stop) {
     try {

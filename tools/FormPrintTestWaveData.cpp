@@ -1,14 +1,13 @@
 #include "tools/FormPrintTestWaveData.h"
 
 #include "core/Notifier.h"
-#include "printer/PortHolder.h"
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_FormPrintTestWaveData.h"
@@ -16,37 +15,14 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 constexpr int kReadSize = 1024;
-constexpr int kReaderJoinMs = 2000;
 } // namespace
-
-// ---- reader thread ----
-
-TAnonymousThread::TAnonymousThread(Proc proc) : FProc(std::move(proc)) {}
-
-TAnonymousThread::~TAnonymousThread() {
-    m_stop = true;
-    wait();
-}
-
-void TAnonymousThread::Start() {
-    m_stop = false;
-    start();
-}
-
-void TAnonymousThread::Execute() {
-    try {
-        if (FProc) FProc(*this);
-    } catch (...) {
-        // The procedure reports its own failures; nothing leaves the thread.
-    }
-}
 
 // ---- capture buffer ----
 
@@ -77,27 +53,26 @@ CaptureBuffer& WaveCaptureBuffer() {
 
 // ---- window ----
 
+// What a capture's worker tells the window at its end.
+struct TFormPrintTestWaveData::Run {
+    QString openError; // the port did not open
+    bool writeFailed = false;
+};
+
 TFormPrintTestWaveData::TFormPrintTestWaveData(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui::FormPrintTestWaveData>()), timeRead(new QTimer(this)) {
+    : QDialog(owner), ui(std::make_unique<Ui::FormPrintTestWaveData>()), m_job(new ToolJob(this)) {
     ui->setupUi(this);
-    timeRead->setObjectName(QStringLiteral("timeRead"));
-    timeRead->setInterval(1000);
-    connect(timeRead, &QTimer::timeout, this, [this] { guarded([this] { timeReadTimer(); }); });
     connect(ui->btnStart, &QPushButton::clicked, this, [this] { guarded([this] { btnStartClick(); }); });
     connect(ui->btnEnd, &QPushButton::clicked, this, [this] { guarded([this] { btnEndClick(); }); });
     FormCreate();
-    timeRead->start();
 }
 
 TFormPrintTestWaveData::~TFormPrintTestWaveData() {
     try {
-        timeRead->stop();
-        if (m_reader) {
-            m_reader->RequestStop();
-            m_reader->wait();
-            m_reader.reset();
-        }
-        m_port.close();
+        // The capture ends with its port closed before the window goes.
+        m_stopReading = true;
+        m_afterStop.clear();
+        m_job->stop();
     } catch (...) {
         // Nothing more to release.
     }
@@ -119,77 +94,81 @@ void TFormPrintTestWaveData::guarded(const std::function<void()>& handler) {
     CaptureGuard(handler, [this] { StopCapture(); });
 }
 
-bool TFormPrintTestWaveData::readerRunning() const {
-    return m_reader && m_reader->isRunning();
+bool TFormPrintTestWaveData::capturing() const {
+    return m_job->running();
 }
 
 void TFormPrintTestWaveData::btnStartClick() {
-    if (m_port.isOpen() || !m_port.open()) return;
-    if (SendDo(CmdWord("graph_sensor")) != 0) {
-        StopCapture();
+    if (m_job->running()) return;
+    m_stopReading = false;
+    auto run = std::make_shared<Run>();
+    // The window stays live while the printer sends: the port, the command and
+    // the reads are the worker's, and the port is this capture's until Stop.
+    const bool started = m_job->start([this, run](ToolJobControl& job) { capture(job, *run); },
+                                      [this, run] { captureEnded(*run); });
+    if (started) ui->btnStart->setEnabled(false);
+}
+
+void TFormPrintTestWaveData::capture(ToolJobControl& job, Run& run) {
+    if (!OpenCurrentPortEx(run.openError, false)) return;
+    if (SendDo(CmdWord("graph_sensor")) == 0) {
+        WaveCaptureBuffer().clear();
+        job.post([this] {
+            if (!m_stopReading) ui->btnEnd->setEnabled(true);
+        });
+        try {
+            ReadLoop(job);
+        } catch (...) {
+            // An exception ends the reads; the capture ends as at Stop.
+        }
+    } else {
+        run.writeFailed = true;
+    }
+    // A short rest before the close.
+    ToolPause(100);
+    ClosePort();
+}
+
+void TFormPrintTestWaveData::ReadLoop(ToolJobControl& job) {
+    uint8_t buffer[kReadSize];
+    int idleMs = 0;
+    while (!m_stopReading && !job.cancelled()) {
+        int got = 0;
+        const int r = PrtReadData(buffer, kReadSize, got);
+        gLastPortError = r;
+        if (got >= 1 && got <= kReadSize) {
+            WaveCaptureBuffer().append(buffer, got);
+            idleMs = 0;
+            continue;
+        }
+        // Nothing came (or the line is gone): a short rest, never longer than 10 ms.
+        idleMs = std::min(idleMs == 0 ? 1 : idleMs * 2, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+    }
+}
+
+void TFormPrintTestWaveData::captureEnded(const Run& run) {
+    m_stopReading = false;
+    ui->btnStart->setEnabled(true);
+    ui->btnEnd->setEnabled(false);
+    // What went wrong is told once the port is free.
+    if (!run.openError.isEmpty())
+        ShowBox(MsgIcon::Error, gErrTitle, run.openError);
+    else if (run.writeFailed)
         ShowWriteFailed();
+    for (const std::function<void()>& f : std::exchange(m_afterStop, {}))
+        f();
+}
+
+void TFormPrintTestWaveData::StopCapture(std::function<void()> then) {
+    ui->btnEnd->setEnabled(false);
+    if (!m_job->running()) {
+        ui->btnStart->setEnabled(true);
+        if (then) then();
         return;
     }
-    WaveCaptureBuffer().clear();
-    ui->btnStart->setEnabled(false);
-    ui->btnEnd->setEnabled(true);
-    m_reader = std::make_unique<TAnonymousThread>([this](TAnonymousThread& t) {
-        const PortActing acting(m_port.holder());
-        ReadLoop(t);
-    });
-    m_reader->Start();
-}
-
-void TFormPrintTestWaveData::ReadLoop(TAnonymousThread& thread) {
-    // The reader reads for the window's hold of the port.
-    const PortActing acting(m_port.holder());
-    try {
-        uint8_t buffer[kReadSize];
-        int idleMs = 0;
-        while (!thread.StopRequested()) {
-            int got = 0;
-            const int r = PrtReadData(buffer, kReadSize, got);
-            gLastPortError = r;
-            if (got >= 1 && got <= kReadSize) {
-                WaveCaptureBuffer().append(buffer, got);
-                idleMs = 0;
-                continue;
-            }
-            // Nothing came (or the line is gone): a short rest, never longer than 10 ms.
-            idleMs = std::min(idleMs == 0 ? 1 : idleMs * 2, 10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
-        }
-    } catch (...) {
-        QMetaObject::invokeMethod(
-            this, [this] { guarded([this] { StopCapture(); }); }, Qt::QueuedConnection);
-    }
-}
-
-void TFormPrintTestWaveData::timeReadTimer() {
-    // One reader per port: the timer reads only while no reader thread does.
-    if (!m_port.isOpen() || readerRunning()) return;
-    uint8_t buffer[kReadSize];
-    int got = 0;
-    gLastPortError = PrtReadData(buffer, kReadSize, got);
-    if (got >= 1 && got <= kReadSize) WaveCaptureBuffer().append(buffer, got);
-}
-
-void TFormPrintTestWaveData::StopCapture() {
-    timeRead->stop();
-    ui->btnEnd->setEnabled(false);
-    if (m_reader) {
-        m_reader->RequestStop();
-        // A read that does not return in time ends when its port closes.
-        if (!m_reader->wait(kReaderJoinMs)) {
-            ClosePort();
-            m_reader->wait();
-        }
-        m_reader.reset();
-    }
-    // A short rest before the close; no event runs in it.
-    if (m_port.isOpen()) ToolPause(100);
-    m_port.close();
-    ui->btnStart->setEnabled(true);
+    if (then) m_afterStop.push_back(std::move(then));
+    m_stopReading = true;
 }
 
 void TFormPrintTestWaveData::BytesToText(const uint8_t* bytes, int count, QByteArray& text) {
@@ -220,7 +199,10 @@ void TFormPrintTestWaveData::SaveToFile(const QString& fileName, const QByteArra
 }
 
 void TFormPrintTestWaveData::btnEndClick() {
-    StopCapture();
+    StopCapture([this] { guarded([this] { saveCapture(); }); });
+}
+
+void TFormPrintTestWaveData::saveCapture() {
     const QByteArray data = WaveCaptureBuffer().bytes();
     if (data.isEmpty()) {
         ShowToolInfo(QString::fromUtf8("Data is null！"));
@@ -243,7 +225,9 @@ void TFormPrintTestWaveData::btnEndClick() {
 }
 
 void TFormPrintTestWaveData::FormClose() {
+    // The window waits for its worker to close the port: nothing is left open behind it.
     StopCapture();
+    m_job->stop();
 }
 
 void TFormPrintTestWaveData::closeEvent(QCloseEvent* event) {

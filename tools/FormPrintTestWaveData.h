@@ -1,42 +1,24 @@
 #pragma once
 // Sensor wave-data capture: do "graph_sensor", then everything the printer
-// sends is collected by a reader thread until Stop, and saved as CSV text.
+// sends is collected on the window's worker until Stop, and saved as CSV text.
 #include "tools/CaptureSupport.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QThread>
+#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
-class QTimer;
+class ToolJob;
+class ToolJobControl;
 
 namespace Ui {
 class FormPrintTestWaveData;
 } // namespace Ui
-
-// A thread that runs one procedure; the procedure reads the stop flag.
-class TAnonymousThread : public QThread {
-public:
-    using Proc = std::function<void(TAnonymousThread&)>;
-    explicit TAnonymousThread(Proc proc);
-    ~TAnonymousThread() override;
-    // Clears the stop flag and starts the procedure.
-    void Start();
-    void RequestStop() { m_stop = true; }
-    bool StopRequested() const { return m_stop; }
-
-protected:
-    void run() override { Execute(); }
-    void Execute();
-
-private:
-    Proc FProc;
-    std::atomic<bool> m_stop{false};
-};
 
 // The capture buffer, shared by the reader and the window: appends one at a
 // time, never read while it grows.
@@ -62,25 +44,28 @@ public:
 
     void FormCreate();
     void ApplyLanguage();
+    // Starts the capture on the worker: the port opened, do "graph_sensor",
+    // then every read appended to the buffer until Stop.
     void btnStartClick();
+    // Ends the capture; once the port is closed, the capture is saved.
     void btnEndClick();
-    void timeReadTimer();
     void FormClose();
-    // The reader's procedure (on the reader thread).
-    void ReadLoop(TAnonymousThread& thread);
-    // Ends a capture: timer off, reader stopped and joined, the port closed.
-    void StopCapture();
+    // The reads of a capture, on the worker, until Stop.
+    void ReadLoop(ToolJobControl& job);
+    // Ends a capture: the reads stop, the port is closed after a short rest,
+    // all on the worker; `then` runs on the window once that has ended (at
+    // once when no capture runs).
+    void StopCapture(std::function<void()> then = {});
     static void BytesToText(const uint8_t* bytes, int count, QByteArray& text);
     // Runs of CR LF pairs become one CR LF; a lone CR or LF stays.
     static void NormalizeLineBreaks(const QByteArray& text, QByteArray& out);
     // Writes the text; throws when the file cannot be written whole.
     static void SaveToFile(const QString& fileName, const QByteArray& text);
 
-    bool capturing() const { return m_port.isOpen(); }
-    bool readerRunning() const;
+    // The capture's worker runs (from the start until its port is closed).
+    bool capturing() const;
 
     std::unique_ptr<Ui::FormPrintTestWaveData> ui;
-    QTimer* timeRead;
 
     // Esc: ends the capture first.
     void reject() override;
@@ -89,8 +74,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Run;
     void guarded(const std::function<void()>& handler);
+    void capture(ToolJobControl& job, Run& run);
+    void captureEnded(const Run& run);
+    void saveCapture();
 
-    std::unique_ptr<TAnonymousThread> m_reader;
-    HeldCapturePort m_port;
+    ToolJob* m_job;
+    std::atomic<bool> m_stopReading{false};
+    std::vector<std::function<void()>> m_afterStop;
 };

@@ -1,6 +1,7 @@
 #include "tools/frm_LightPrintMode.h"
 
 #include "app/mdlGlobalVar.h"
+#include "core/Notifier.h"
 #include "core/SlotGuard.h"
 #include "core/mdlGlobal.h"
 #include "platform/FileReplace.h"
@@ -9,6 +10,7 @@
 #include "printer/mdlPrtPort.h"
 #include "tools/FormPrintTestWaveData.h"
 #include "tools/ToolForms.h"
+#include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
 #include "ui_frm_LightPrintMode.h"
@@ -16,10 +18,14 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace {
 constexpr int kReadSize = 1024;
+constexpr int kReadIntervalMs = 10;
 constexpr int kDescriptionBreakAt = 83; // before the 84th character
 const QByteArray kCrLf("\r\n");
 
@@ -31,18 +37,32 @@ QString dumpFolder() {
 }
 } // namespace
 
+// What a dump's worker tells the window at its end.
+struct TForm23::Run {
+    QString path;
+    SaveType type = Text;
+    QString openError; // the port did not open
+    bool writeFailed = false;
+    QString failure; // an exception ended the reads
+};
+
 TForm23::TForm23(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui::frm_LightPrintMode>()), timeRead(new QTimer(this)) {
+    : QDialog(owner), ui(std::make_unique<Ui::frm_LightPrintMode>()), m_job(new ToolJob(this)) {
     ui->setupUi(this);
-    timeRead->setObjectName(QStringLiteral("timeRead"));
-    connect(timeRead, &QTimer::timeout, this, [this] { guarded([this] { timeReadTimer(); }); });
     connect(ui->btnStart, &QPushButton::clicked, this, [this] { guarded([this] { btnStartClick(); }); });
     connect(ui->btnEnd, &QPushButton::clicked, this, [this] { guarded([this] { btnEndClick(); }); });
     FormCreate();
 }
 
 TForm23::~TForm23() {
-    timeRead->stop(); // the port goes with m_port
+    try {
+        // The dump ends with its port closed before the window goes.
+        m_stopReading = true;
+        m_tellEnd = false;
+        m_job->stop();
+    } catch (...) {
+        // Nothing more to release.
+    }
 }
 
 void TForm23::FormCreate() {
@@ -83,38 +103,85 @@ void TForm23::guarded(const std::function<void()>& handler) {
 }
 
 void TForm23::btnStartClick() {
-    if (m_reading || !m_port.open()) return;
+    if (m_job->running()) return;
+    m_stopReading = false;
+    m_chunksRead = 0;
+    auto run = std::make_shared<Run>();
+    run->path = DumpPath;
+    run->type = saveType();
+    // The window stays live while the printer sends: the port, the file and
+    // the reads are the worker's, and the port is this dump's until it ends.
+    const bool started =
+        m_job->start([this, run](ToolJobControl& job) { dump(job, *run); }, [this, run] { dumpEnded(*run); });
+    if (started) ui->btnStart->setEnabled(false);
+}
+
+void TForm23::dump(ToolJobControl& job, Run& run) {
+    if (!OpenCurrentPortEx(run.openError, false)) return;
     {
         // Truncates an earlier dump, or creates the file.
-        QFile file(DumpPath);
+        QFile file(run.path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             ShowToolError(QStringLiteral("clear file error!"));
     }
     if (SendDoOpen(CmdWord("dump_text_on")) != 0) {
-        StopReading();
-        ShowWriteFailed();
+        run.writeFailed = true;
+        ClosePort();
         return;
     }
-    timeRead->setInterval(10);
-    StartReading();
+    job.post([this] {
+        if (!m_stopReading) StartReading();
+    });
+    try {
+        while (!m_stopReading && !job.cancelled()) {
+            ReadAndAppendChunk(run.path, run.type);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kReadIntervalMs));
+        }
+    } catch (...) {
+        run.failure = CurrentExceptionText(std::current_exception());
+    }
+    ClosePort();
+}
+
+void TForm23::dumpEnded(const Run& run) {
+    m_stopReading = false;
+    m_reading = false;
+    m_ending = false;
+    ui->btnEnd->setEnabled(false);
+    ui->btnStart->setEnabled(true);
+    ui->gpbSaveType->setEnabled(true);
+    // What the dump came to is told once the port is free.
+    if (!run.openError.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run.openError);
+    if (run.writeFailed) return ShowWriteFailed();
+    if (!run.failure.isEmpty()) return ShowToolError(TagMessage(QString(), run.failure));
+    if (!std::exchange(m_tellEnd, false)) return;
+    const bool saved = QFileInfo(run.path).size() > 0;
+    const QString text = saved ? FillFirst(ToolText(QStringLiteral("SaveMessagebyExitPrintMode")), run.path)
+                               : ToolText(QStringLiteral("saveEmptyFileTip"));
+    DebugWindows::ShowMessageForm(QStringLiteral("\r\n    ") + text, 113, 460);
+}
+
+bool TForm23::busy() const {
+    return m_job->running();
 }
 
 void TForm23::StartReading() {
     m_reading = true;
-    timeRead->start();
     ui->gpbSaveType->setEnabled(false);
     ui->btnStart->setEnabled(false);
     ui->btnEnd->setEnabled(true);
 }
 
 void TForm23::StopReading() {
-    timeRead->stop();
     m_reading = false;
     m_ending = false;
     ui->btnEnd->setEnabled(false);
-    ui->btnStart->setEnabled(true);
-    ui->gpbSaveType->setEnabled(true);
-    m_port.close();
+    // The start comes back once the worker has closed the port.
+    if (!m_job->running()) {
+        ui->btnStart->setEnabled(true);
+        ui->gpbSaveType->setEnabled(true);
+    }
+    m_stopReading = true;
 }
 
 void TForm23::BytesToHexText(const uint8_t* bytes, int count, QByteArray& text) {
@@ -148,28 +215,23 @@ bool TForm23::ChunkRecord(const QByteArray& chunk, SaveType type, QByteArray& re
     return true;
 }
 
-void TForm23::ReadAndAppendChunk() {
+void TForm23::ReadAndAppendChunk(const QString& path, SaveType type) {
     uint8_t buffer[kReadSize];
     int got = 0;
     gLastPortError = PrtReadData(buffer, kReadSize, got);
     got = std::clamp(got, 0, kReadSize);
+    if (got > 0) ++m_chunksRead;
     QByteArray record;
-    if (!ChunkRecord(QByteArray(reinterpret_cast<const char*>(buffer), got), saveType(), record)) return;
+    if (!ChunkRecord(QByteArray(reinterpret_cast<const char*>(buffer), got), type, record)) return;
     // A record that does not fit is taken back whole.
     QString why;
-    if (!AppendToFile(DumpPath, record, &why))
-        throw LablynError(FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), DumpPath) + "\n" +
-                          why);
-}
-
-void TForm23::timeReadTimer() {
-    if (m_reading) ReadAndAppendChunk();
+    if (!AppendToFile(path, record, &why))
+        throw LablynError(FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), path) + "\n" + why);
 }
 
 void TForm23::btnEndClick() {
     if (!m_reading || m_ending) return;
-    ReadAndAppendChunk();
-    // The printer may still be sending: the timer goes on reading for three
+    // The printer may still be sending: the worker goes on reading for three
     // seconds, then the dump ends. The window stays live meanwhile.
     ui->btnEnd->setEnabled(false);
     m_ending = true;
@@ -179,18 +241,15 @@ void TForm23::btnEndClick() {
 void TForm23::EndAfterLastReads() {
     // Closed, or a failed read ended the dump meanwhile.
     if (!m_reading || !m_ending) return;
-    m_ending = false;
-    timeRead->stop();
+    m_tellEnd = true;
     StopReading();
-    const bool saved = QFileInfo(DumpPath).size() > 0;
-    const QString text = saved ? FillFirst(ToolText(QStringLiteral("SaveMessagebyExitPrintMode")), DumpPath)
-                               : ToolText(QStringLiteral("saveEmptyFileTip"));
-    DebugWindows::ShowMessageForm(QStringLiteral("\r\n    ") + text, 113, 460);
 }
 
 void TForm23::FormClose() {
-    // Closing ends the dump: the port is not left open behind the window.
-    if (m_reading || m_port.isOpen()) StopReading();
+    // Closing ends the dump: the window waits for its worker to close the port.
+    m_tellEnd = false;
+    if (m_reading || m_job->running()) StopReading();
+    m_job->stop();
 }
 
 void TForm23::closeEvent(QCloseEvent* event) {

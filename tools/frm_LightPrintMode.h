@@ -7,11 +7,13 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-class QTimer;
+class ToolJob;
+class ToolJobControl;
 
 namespace Ui {
 class frm_LightPrintMode;
@@ -27,18 +29,20 @@ public:
 
     void FormCreate();
     void ApplyLanguage();
+    // Starts the dump on the window's worker: the port opened, the file
+    // emptied, do "dump_text_on", then a read every 10 ms until the end.
     void btnStartClick();
-    // Reads once more and lets the timer read on for three seconds; then
-    // EndAfterLastReads ends the dump.
+    // The reads go on for three seconds; then EndAfterLastReads ends the dump.
     void btnEndClick();
     void EndAfterLastReads();
-    void timeReadTimer();
     void FormClose();
+    // The dump runs: buttons and save type follow.
     void StartReading();
-    // Timer off, buttons back, the port closed.
+    // Buttons back; the worker stops reading and closes the port.
     void StopReading();
-    // One read; its record appended to the dump file. Throws when the file cannot be written.
-    void ReadAndAppendChunk();
+    // One read on the worker; its record appended to the file at path. Throws
+    // when the file cannot be written.
+    void ReadAndAppendChunk(const QString& path, SaveType type);
 
     // Two upper-case digits a byte; a blank after each, CR LF instead after
     // the 16th, 32nd, ... byte of the chunk.
@@ -52,10 +56,13 @@ public:
 
     SaveType saveType() const;
     bool reading() const { return m_reading; }
+    // The dump's worker runs (from the start until its port is closed).
+    bool busy() const;
+    // Reads that brought bytes since the start.
+    int chunksRead() const { return m_chunksRead; }
 
     QString DumpPath; // "HexDump.txt" in the program's writable data folder
     std::unique_ptr<Ui::frm_LightPrintMode> ui;
-    QTimer* timeRead;
 
     // Esc: ends the capture first.
     void reject() override;
@@ -64,9 +71,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Run;
     void guarded(const std::function<void()>& handler);
+    void dump(ToolJobControl& job, Run& run);
+    void dumpEnded(const Run& run);
 
+    ToolJob* m_job;
     bool m_reading = false;
     bool m_ending = false; // End was pressed: the last reads run before the dump ends
-    HeldCapturePort m_port;
+    bool m_tellEnd = false; // the end's message comes once the port is closed
+    std::atomic<bool> m_stopReading{false};
+    std::atomic<int> m_chunksRead{0};
 };

@@ -333,19 +333,19 @@ TEST(WaveData, NormalizeLineBreaksCollapsesRunsOfCrLf) {
     EXPECT_EQ(TrimLowBytes(QByteArray(" \r\n")), "");
 }
 
+// The capture's port, command and reads are the worker's: the window stays
+// live and the port is the capture's until Stop has closed it.
 TEST_F(Streams, WaveCaptureStreamsAndSavesNormalizedText) {
     printer.setStreamAfterDo("graph_sensor", {"\r\n1,2\r\n\r\n\r\n", "3,4\r\n", "5,6\r\n\r\n"}, 30);
     TFormPrintTestWaveData dlg;
     EXPECT_EQ(dlg.windowTitle(), "FormPrintTestWaveData");
     EXPECT_EQ(dlg.ui->btnStart->text(), ToolText("FormCommandTest_btnSend1"));
-    EXPECT_TRUE(dlg.timeRead->isActive());
-    EXPECT_EQ(dlg.timeRead->interval(), 1000);
     dlg.btnStartClick();
     ASSERT_TRUE(dlg.capturing());
-    EXPECT_TRUE(dlg.readerRunning());
     EXPECT_FALSE(dlg.ui->btnStart->isEnabled());
-    EXPECT_TRUE(dlg.ui->btnEnd->isEnabled());
+    ASSERT_TRUE(pump([&] { return dlg.ui->btnEnd->isEnabled(); })) << "Stop once the command went out";
     ASSERT_TRUE(pump([] { return WaveCaptureBuffer().bytes().size() >= 23; }));
+    EXPECT_TRUE(ToolPortBusy()) << "the capture holds the port";
     const QString path = app.file("wave.csv");
     QString filter, suffix;
     rec.onDialog([&](QDialog& d) {
@@ -357,9 +357,11 @@ TEST_F(Streams, WaveCaptureStreamsAndSavesNormalizedText) {
     });
     rec.expect();
     dlg.btnEndClick();
+    EXPECT_FALSE(dlg.ui->btnEnd->isEnabled());
+    EXPECT_EQ(rec.dialogsRun, 0) << "saved once the port is closed";
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(dlg.capturing());
-    EXPECT_FALSE(dlg.readerRunning());
-    EXPECT_FALSE(dlg.timeRead->isActive());
+    EXPECT_FALSE(ToolPortBusy());
     EXPECT_EQ(filter, QString::fromUtf8("CSV 文件 (*.csv)"));
     EXPECT_EQ(suffix, "csv");
     ASSERT_EQ(rec.boxes.size(), 1u);
@@ -369,60 +371,77 @@ TEST_F(Streams, WaveCaptureStreamsAndSavesNormalizedText) {
     EXPECT_EQ(f.readAll(), "1,2\r\n3,4\r\n5,6\r\n");
     EXPECT_EQ(words(), QStringList{"do graph_sensor"});
     EXPECT_EQ(pauses, std::vector<int>{100});
-    // The port was closed: the printer saw its connection end.
+    EXPECT_TRUE(printer.waitConnectionsEnded(20000)) << "the port was closed";
     EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
     EXPECT_FALSE(dlg.ui->btnEnd->isEnabled());
 
     // A new start empties the buffer of the last capture.
-    printer.setStreamAfterDo("graph_sensor", {"7,8\r\n"}, 5000);
+    printer.setStreamAfterDo("graph_sensor", {}, 0);
     dlg.btnStartClick();
+    ASSERT_TRUE(pump([&] { return dlg.ui->btnEnd->isEnabled(); }));
     EXPECT_TRUE(WaveCaptureBuffer().isEmpty());
-    // Stop twice, then close: the ended reader is not touched again.
+    // Stop twice, then close: each stop says there is nothing, the ended capture is not touched again.
     rec.expect();
     rec.expect();
     dlg.btnEndClick();
     dlg.btnEndClick();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 3u);
+    EXPECT_EQ(rec.boxes[1].text, QString::fromUtf8("Data is null！"));
     EXPECT_EQ(rec.boxes[2].text, QString::fromUtf8("Data is null！"));
     dlg.FormClose();
-    EXPECT_FALSE(dlg.readerRunning());
+    EXPECT_FALSE(dlg.capturing());
     EXPECT_EQ(pauses, std::vector<int>({100, 100})); // one close per capture
     EXPECT_EQ(rec.dialogsRun, 1);
 }
 
-TEST_F(Streams, WaveStopWithoutDataAndAFailedOpenStayIdle) {
+TEST_F(Streams, WaveStopWithoutDataAFailedOpenAndATakenPortStayIdle) {
     TFormPrintTestWaveData dlg;
     dlg.btnStartClick();
     ASSERT_TRUE(dlg.capturing());
     rec.expect();
     dlg.btnEndClick();
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, QString::fromUtf8("Data is null！"));
     EXPECT_EQ(rec.dialogsRun, 0);
-    // A printer that cannot be reached: its box, the window stays idle.
+    // A printer that cannot be reached: its box once the port is free, the window stays idle.
     printer.setRefuseConnections(true);
     rec.expect();
     dlg.btnStartClick();
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(rec.boxes.back().text.startsWith(gErrTexts.OpenPort));
     EXPECT_FALSE(dlg.capturing());
-    EXPECT_FALSE(dlg.readerRunning());
     EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
     EXPECT_FALSE(dlg.ui->btnEnd->isEnabled());
     EXPECT_FALSE(ToolPortBusy());
+    // Another job holds the port: the busy box, nothing starts.
+    printer.setRefuseConnections(false);
+    const int connections = printer.connectionsAccepted();
+    int other = 0;
+    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    rec.expect();
+    dlg.btnStartClick();
+    PortHolder::instance().give(&other);
+    EXPECT_EQ(rec.boxes.back().text, PortBusyText());
+    EXPECT_FALSE(dlg.capturing());
+    EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
+    EXPECT_EQ(printer.connectionsAccepted(), connections);
 }
 
 TEST_F(Streams, WaveSaveThatFailsIsNoSuccess) {
     printer.setStreamAfterDo("graph_sensor", {"1,2\r\n"}, 10);
     TFormPrintTestWaveData dlg;
     dlg.btnStartClick();
-    ASSERT_TRUE(pump([] { return !WaveCaptureBuffer().isEmpty(); }));
+    ASSERT_TRUE(pump([&] { return !WaveCaptureBuffer().isEmpty() && dlg.ui->btnEnd->isEnabled(); }));
     rec.onDialog([&](QDialog& d) {
         dynamic_cast<QFileDialog&>(d).selectFile(app.file("no-such-folder/wave.csv"));
         return int(QDialog::Accepted);
     });
     rec.expect();
-    // Through the button: the handler's failure becomes the prefixed error box.
+    // Through the button: the save's failure becomes the prefixed error box.
     QTest::mouseClick(dlg.ui->btnEnd, Qt::LeftButton);
+    ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(rec.boxes[0].text.startsWith("ERRNO:,")) << rec.boxes[0].text.toStdString();
@@ -471,7 +490,7 @@ TEST(DumpChunks, RecordsByTypeAndTheDroppedReads) {
 }
 
 TEST_F(Streams, DumpWritesEachReadAsARecord) {
-    // Each chunk leaves the printer only once the one before was read: one read, one chunk.
+    // Each chunk leaves the printer only once the test lets it go: one read, one chunk.
     const QList<QByteArray> chunks = {QByteArray("\x01\x02", 2), QByteArray("\r\0", 2), "AB"};
     printer.setStreamAfterDo("dump_text_on", chunks, 0);
     app.write("HexDump.txt", "left from before");
@@ -484,16 +503,13 @@ TEST_F(Streams, DumpWritesEachReadAsARecord) {
     EXPECT_TRUE(dlg.ui->lblLightPrintDescrib4->text().contains("\n\r"));
     dlg.ui->rdoHex->setChecked(true);
     dlg.btnStartClick();
-    ASSERT_TRUE(dlg.reading());
-    EXPECT_EQ(QFileInfo(dlg.DumpPath).size(), 0); // emptied at the start
-    EXPECT_EQ(dlg.timeRead->interval(), 10);
-    EXPECT_FALSE(dlg.ui->gpbSaveType->isEnabled());
     EXPECT_FALSE(dlg.ui->btnStart->isEnabled());
-    // The test reads in the timer's place, each chunk once it is in.
-    dlg.timeRead->stop();
-    for (const QByteArray& chunk : chunks) {
-        ASSERT_EQ(PrtWaitAnswer(60000, AnswerEnd::byteCount(int(chunk.size()))), 0);
-        dlg.timeReadTimer();
+    ASSERT_TRUE(pump([&] { return dlg.reading(); }));
+    EXPECT_FALSE(dlg.ui->gpbSaveType->isEnabled());
+    EXPECT_TRUE(dlg.ui->btnEnd->isEnabled());
+    EXPECT_TRUE(ToolPortBusy()) << "the dump holds the port";
+    for (int i = 1; i <= int(chunks.size()); ++i) {
+        ASSERT_TRUE(pump([&] { return dlg.chunksRead() == i; })) << "chunk " << i;
         printer.releaseHeld();
     }
     QString form;
@@ -501,39 +517,45 @@ TEST_F(Streams, DumpWritesEachReadAsARecord) {
     dlg.btnEndClick();
     EXPECT_EQ(pauses, std::vector<int>{3000});
     EXPECT_TRUE(dlg.reading()) << "the last reads come after the press";
-    ASSERT_TRUE(pump([&] { return !dlg.reading(); }));
-    EXPECT_FALSE(dlg.timeRead->isActive());
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(dlg.reading());
+    EXPECT_FALSE(ToolPortBusy());
     EXPECT_TRUE(dlg.ui->gpbSaveType->isEnabled());
+    EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
     EXPECT_EQ(form, "\r\n    " + FillFirst(ToolText("SaveMessagebyExitPrintMode"), dlg.DumpPath));
     QFile f(dlg.DumpPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "\r\n01 02\r\n\r\n41 42\r\n");
+    EXPECT_EQ(f.readAll(), "\r\n01 02\r\n\r\n41 42\r\n") << "emptied at the start";
     EXPECT_EQ(words(), QStringList{"do dump_text_on"});
 }
 
 TEST_F(Streams, DumpWithNothingReceivedSavesNothingAndClosingEndsTheDump) {
     TForm23 dlg;
     dlg.btnStartClick();
-    ASSERT_TRUE(dlg.reading());
+    ASSERT_TRUE(pump([&] { return dlg.reading(); }));
     QString form;
     expectMessageForm(form);
     dlg.btnEndClick();
-    ASSERT_TRUE(pump([&] { return !dlg.reading(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(dlg.reading());
     EXPECT_EQ(form, "\r\n    " + ToolText("saveEmptyFileTip"));
     EXPECT_TRUE(QFile::exists(dlg.DumpPath));
     EXPECT_EQ(QFileInfo(dlg.DumpPath).size(), 0);
-    // Closing while dumping stops reading and frees the port.
+    // Closing while dumping stops reading and frees the port before the window goes.
     dlg.btnStartClick();
-    ASSERT_TRUE(dlg.reading());
+    ASSERT_TRUE(pump([&] { return dlg.reading(); }));
     EXPECT_TRUE(ToolPortBusy());
     dlg.reject();
     EXPECT_FALSE(dlg.reading());
-    EXPECT_FALSE(dlg.timeRead->isActive());
+    EXPECT_FALSE(dlg.busy());
     EXPECT_FALSE(ToolPortBusy());
+    EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
     // A port that does not open: its box, still idle.
     printer.setRefuseConnections(true);
     rec.expect();
     dlg.btnStartClick();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(rec.boxes.back().text.startsWith(gErrTexts.OpenPort));
     EXPECT_FALSE(dlg.reading());
     EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
 }
@@ -543,13 +565,13 @@ TEST_F(Streams, DumpFileThatCannotBeWrittenEndsTheDump) {
     TForm23 dlg;
     dlg.DumpPath = app.file("missing-folder/HexDump.txt");
     rec.expect(); // "clear file error!"; the dump goes on
-    dlg.btnStartClick();
-    ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, "clear file error!");
-    EXPECT_TRUE(dlg.reading());
     rec.expect(); // the first record cannot be written
-    ASSERT_TRUE(pump([&] { return rec.boxes.size() == 2; }));
+    dlg.btnStartClick();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(rec.boxes[0].text, "clear file error!");
     EXPECT_TRUE(rec.boxes[1].text.startsWith("ERRNO:,")) << rec.boxes[1].text.toStdString();
+    EXPECT_EQ(dlg.chunksRead(), 1) << "the dump went on after the first box";
     EXPECT_FALSE(dlg.reading());
     EXPECT_FALSE(ToolPortBusy());
 }
