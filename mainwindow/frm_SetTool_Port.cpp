@@ -12,6 +12,7 @@
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
+#include "tools/ToolJob.h"
 #include "ui_PageCT.h"
 #include "ui_PageFiles.h"
 #include "ui_frm_SetTool.h"
@@ -130,17 +131,13 @@ void TfrmSetTool::RestorePortTypeInUse(const QString& model) {
 }
 
 void TfrmSetTool::mitemPortOpenClick() {
-    // Refused at once, with the busy box, while a job holds the port.
-    const PortHoldScope hold;
-    if (!hold.ok()) return;
-    gLastPortError = PrtPortOpen(gPortString);
+    // On the window's worker; refused at once, with the busy box, while a job holds the port.
+    RunToolWork(this, [port = gPortString.get()](ToolJobControl&) { gLastPortError = PrtPortOpen(port); });
 }
 
 void TfrmSetTool::mitemPortCloseClick() {
-    // Closing under a job would end it without its cancel.
-    const PortHoldScope hold;
-    if (!hold.ok()) return;
-    PrtPortClose();
+    // Closing under a job would end it without its cancel: refused as well.
+    RunToolWork(this, [](ToolJobControl&) { PrtPortClose(); });
 }
 
 void TfrmSetTool::ConnectPortControls() {
