@@ -4,6 +4,7 @@
 #include "CmdlibFixture.h"
 #include "EventWait.h"
 #include "HttpStub.h"
+#include "WindowExchanges.h"
 
 #include "catalog/mdlFtnTable.h"
 #include "printer/CmdsIoCallbacks.h"
@@ -239,6 +240,8 @@ TEST_F(CmdlibTest, HexHelpersOfTheLibrary) {
 }
 
 TEST_F(CmdlibTest, PortEntriesGoThroughTheProgramsCallbacks) {
+    AllowWindowThreadExchanges(
+        "the test thread calls the command library's port entries as the start-up job's worker does");
     QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     TempDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());

@@ -361,7 +361,10 @@ TEST_F(FirmwarePageTest, SwitchToTheTestProgramSaysWhetherTheWordWentOut) {
         20000));
 
     // A port that does not open: the write-error box.
-    ClosePort();
+    {
+        const UnnotedExchanges test;
+        ClosePort();
+    }
     gPortString = QStringLiteral("NET,127.0.0.1,1");
     rec.boxes.clear();
     rec.expect();

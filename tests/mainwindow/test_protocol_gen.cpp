@@ -1,5 +1,6 @@
 // Protocol generation and print resolution against the printer simulator.
 #include "ConnFixture.h"
+#include "WindowExchanges.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "printer/PauseScale.h"
 #include "printer/PrtCmd.h"
@@ -55,6 +56,8 @@ protected:
     explicit GenerationSim(int generation = 2) : printer("SIM-200", generation, sim::kBare) {}
     void SetUp() override {
         ConnFixture::SetUp();
+        AllowWindowThreadExchanges(
+            "the test thread asks the generation and resolution as a job's worker does");
         sim::loadDefaultState(printer);
         ASSERT_TRUE(printer.start(0));
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
@@ -101,6 +104,7 @@ TEST_F(GenerationSim, VersionAnswerDecides) {
 class SimulatorCommand : public ConnFixture {};
 
 TEST_F(SimulatorCommand, ProgramDetectsTheGenerationItWasStartedWith) {
+    AllowWindowThreadExchanges("the test thread asks the generation as a job's worker does");
     q->SetPrtModelName(firstOf("VersionQuery"));
     for (int generation : {1, 2}) {
         SCOPED_TRACE(generation);

@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "WindowExchanges.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -176,6 +177,7 @@ protected:
 } // namespace
 
 TEST_F(ReadmeWalk, StepsAsWrittenGiveAFullGetThenSetAPictureAndAFirmwareUpdate) {
+    PageSwitchReadsOnWindowThread();
     const QStringList options = readmeSimulatorOptions();
     ASSERT_FALSE(options.isEmpty()) << "the README names the simulator command";
     const QString model = readmeModel();

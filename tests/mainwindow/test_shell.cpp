@@ -3,6 +3,7 @@
 #include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
+#include "WindowExchanges.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -299,6 +300,7 @@ TEST_F(Shell, DebugMarkerTurnsTheDplWordsIntoControlCodes) {
 }
 
 TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
+    PageSwitchReadsOnWindowThread();
     sim::PrinterSim printer{sim::kBare};
     sim::loadDefaultState(printer);
     ASSERT_TRUE(printer.start(0));
@@ -358,6 +360,7 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
 }
 
 TEST_F(Shell, PageWithADeadPortShowsTheOpenBoxAndStillOpens) {
+    PageSwitchReadsOnWindowThread();
     start();
     gPortString = "NET,127.0.0.1,1"; // nothing listens there
     rec.allowAll();
@@ -370,6 +373,7 @@ TEST_F(Shell, PageWithADeadPortShowsTheOpenBoxAndStillOpens) {
 }
 
 TEST_F(Shell, BusyPanelIsHiddenBeforeAnyBoxOpens) {
+    PageSwitchReadsOnWindowThread();
     start();
     gPortString = "NET,127.0.0.1,1"; // nothing listens there
     rec.allowAll();

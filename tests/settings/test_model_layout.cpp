@@ -1,5 +1,6 @@
 // The model layout of the settings pages: the hints, the print-mode choices,
 // the panel buttons, the other-settings tab and the DPL rows.
+#include "WindowExchanges.h"
 #include "ui_frm_SetTool.h"
 
 #include "EventWait.h"
@@ -232,6 +233,8 @@ TEST_F(LayoutWindow, CustomControlCodesShowTheFourUserCodeRowsBelowTheControlCod
 }
 
 TEST_F(LayoutWindow, UserCodeRowsFollowTheSetAReadPutOnThePageAtTheTimersTick) {
+    AllowWindowThreadExchanges(
+        "the test reads the page on its own thread through the page's window-side call");
     QString model;
     for (const QString& m : ListModels(LocalModelList("SecondPage")))
         if (FtnIsSupportedByModel(FTNNo_DplControlCodes_ValueSome__01_custom_IsY, m) &&

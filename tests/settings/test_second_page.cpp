@@ -1,5 +1,6 @@
 // The second settings page: its rows by model, its reader and writer against
 // the simulator's frame log, and the rows on the offscreen window.
+#include "WindowExchanges.h"
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
@@ -373,6 +374,8 @@ TEST_F(SecondPageWindow, AReducedModelAtGenerationOneGetsSixRowsAndAModelInNoLis
 }
 
 TEST_F(SecondPageWindow, ReadValuesCountAsKnownAndAModelChangeForgetsThem) {
+    AllowWindowThreadExchanges(
+        "the test writes the page on its own thread through the page's window-side call");
     choose(onlyIn(SpRole::TextCutterType), 2);
     Page2Values v;
     v.texts["txtLabelDetectDepth"] = "7";

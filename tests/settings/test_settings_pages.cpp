@@ -3,6 +3,7 @@
 // switch, the clamps and the checks before a write.
 #include "EventWait.h"
 #include "SimSync.h"
+#include "WindowExchanges.h"
 #include "ui_frm_SetTool.h"
 
 #include "SettingsFixture.h"
@@ -401,6 +402,8 @@ TEST_F(Pages, ModelApplicationFillsRibbonLanguageAndCodePageLists) {
 }
 
 TEST_F(Pages, MainPageReadShowsThePrintersValues) {
+    AllowWindowThreadExchanges(
+        "the test reads and writes the page on its own thread through the page's window-side calls");
     applyModel(neitherListModel());
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     SetCurrentPortString(printer.portString());
@@ -484,6 +487,7 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
 }
 
 TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
+    PageSwitchReadsOnWindowThread();
     const QString model = gen1Model();
     applyModel(model);
     sim::PrinterSim keys("SIM-200", 1, sim::kBare);

@@ -1,5 +1,6 @@
 // The simulator's parser, state and faults, driven through the port library
 // and the port binding over loopback.
+#include "WindowExchanges.h"
 #include "sim/PrinterSim.h"
 
 #include "EventWait.h"
@@ -165,6 +166,7 @@ TEST_F(SimFixture, RawLinesAnswerWhatWasSet) {
 }
 
 TEST_F(SimFixture, FaultsPerExchange) {
+    AllowWindowThreadExchanges("the simulator's test reads through the port layer on its own thread");
     printer.setText("serial_no", "ABCDEFGH");
     const QByteArray ask = textFrame("getval \"serial_no\"");
 
@@ -285,6 +287,7 @@ TEST_F(SimFixture, DisconnectIsAnErrorNotAHang) {
 }
 
 TEST_F(SimFixture, EndlessOutputIsDrainedWithinBounds) {
+    AllowWindowThreadExchanges("the simulator's test reads through the port layer on its own thread");
     gPrinterHandle = h;
     printer.pushFault(Fault::endless());
     write("start\r\n");

@@ -1,6 +1,7 @@
 // The DPL control-code set: read by generation and model list, the three
 // bytes, and the hidden console buttons that write a set.
 #include "ToolFixture.h"
+#include "WindowExchanges.h"
 #include "app/DplControlCodes.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
@@ -45,6 +46,7 @@ TEST(DplControlBytes, ByNameOtherNamesKeepTheBytes) {
 }
 
 TEST_F(DplTest, ReadByLanguageGenerationAndModel) {
+    AllowWindowThreadExchanges("the test thread reads the control codes as a job's worker does");
     printer.setAnswerKeys(true);
     ASSERT_EQ(PrtPortOpen(printer.portString()), 0);
     const QString legacy = ListModels(LocalModelList("LegacyText")).value(0);

@@ -1,6 +1,7 @@
 // The about box, the system options and the links they open.
 #include "EventWait.h"
 #include "ToolFixture.h"
+#include "WindowExchanges.h"
 #include "app/mdlGlobalVar.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DialogFactory.h"
@@ -630,6 +631,7 @@ TEST_F(FirmwareCheckTest, TheCheckRunsOnAWorkerAndTheWindowStaysLive) {
 }
 
 TEST_F(FirmwareCheckTest, VersionWordByModelAndButtonByPermission) {
+    AllowWindowThreadExchanges("the test thread reads the version as the check's worker does");
     const QString query =
         FirstModel([](const QString& m) { return InRole("VersionQuery", m) && !InRole("LegacyText", m); });
     useModel(query);

@@ -560,10 +560,13 @@ TEST_F(IdentityDialog, AWriteThatFailsSaysWhichValueAndIsNoSuccess) {
     tick(dlg, "chkPrtName");
     tick(dlg, "CheckBox1");
     // The port is open on a line the printer has since dropped: the first write fails.
-    ASSERT_EQ(PrtPortOpen(gPortString), 0);
-    printer.pushFault(sim::Fault::reset());
-    const QByteArray ping("PING\r\n");
-    ASSERT_EQ(PrtWriteData(reinterpret_cast<const uint8_t*>(ping.constData()), int(ping.size())), 0);
+    {
+        const UnnotedExchanges test;
+        ASSERT_EQ(PrtPortOpen(gPortString), 0);
+        printer.pushFault(sim::Fault::reset());
+        const QByteArray ping("PING\r\n");
+        ASSERT_EQ(PrtWriteData(reinterpret_cast<const uint8_t*>(ping.constData()), int(ping.size())), 0);
+    }
     ASSERT_TRUE(printer.waitForFrames(1, 20000));
     ASSERT_TRUE(printer.waitConnectionsEnded(20000)); // the reset is sent
     printer.clearFrames();

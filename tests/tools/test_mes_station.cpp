@@ -2,6 +2,7 @@
 // sequence and its lines, retries, read errors, the device id, cancel, the
 // limits file and the window's own thread.
 #include "ToolFixture.h"
+#include "WindowExchanges.h"
 #include "core/IniFile.h"
 #include "platform/FileReplace.h"
 #include "tools/MesRun.h"
@@ -127,6 +128,7 @@ protected:
     }
 
     MesRun::Outcome run() {
+        AllowWindowThreadExchanges("the test thread runs the station's sequence as the window's worker does");
         MesRun r(op, gMesTexts, limits);
         return r.Run();
     }
@@ -365,6 +367,7 @@ TEST_F(MesTest, RepliesThatAreNoAnswerAreReadErrors) {
 }
 
 TEST_F(MesTest, DeviceIdGoesOutAsUtf8AndIsComparedWithWhatWasSent) {
+    AllowWindowThreadExchanges("the test thread runs the station's stage as the window's worker does");
     const struct {
         QString id;
         MesReply reply;

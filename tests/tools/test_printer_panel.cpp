@@ -2,6 +2,7 @@
 // the printer simulator.
 #include "EventWait.h"
 #include "ToolFixture.h"
+#include "WindowExchanges.h"
 #include "app/FirmwareVersion.h"
 #include "printer/KeyCmd.h"
 #include "tools/PrinterInfoPanel.h"
@@ -526,6 +527,7 @@ TEST_F(PanelTest, SerialNumberWriteThatFailsShowsNoSuccess) {
 }
 
 TEST_F(PanelTestGen1, VersionGenerationRuleDiffersFromTheDetection) {
+    AllowWindowThreadExchanges("the test thread reads the version as the panel's worker does");
     // Version-query model without an answer: generation 1 (the detection keeps the one it had).
     const QString query =
         FirstModel([](const QString& m) { return InRole("VersionQuery", m) && !special(m); });

@@ -3,10 +3,11 @@
 // cancel, and one transfer at a time.
 #include "RecordingNotifier.h"
 #include "ShortTiming.h"
+#include "TransferFixtures.h"
+#include "WindowExchanges.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
-#include "TransferFixtures.h"
 #include "transfer/TransferWorker.h"
 #include "transfer/XferBlockSize.h"
 
@@ -238,6 +239,7 @@ TEST_F(XferWorkerTest, OneTransferAtATimeAndNoUnusableBlockSize) {
 }
 
 TEST_F(XferWorkerTest, PackLengthTakenUnchangedOrDefault) {
+    AllowWindowThreadExchanges("the test thread asks the packet size as a transfer's worker does");
     struct {
         std::optional<uint32_t> answer;
         int32_t size;

@@ -1,6 +1,7 @@
 // The library's font-library download: packets through the program's port
 // callbacks into the simulator, progress records through the queue, Stop.
 #include "CmdlibPortFixture.h"
+#include "WindowExchanges.h"
 
 #include "core/CedQueue.h"
 #include "printer/CmdsIoCallbacks.h"
@@ -81,6 +82,8 @@ TEST_F(FontLibTest, WithoutCallbacksOrFileNothingStarts) {
 }
 
 TEST_F(FontLibTest, PacketsReachTheSimulatorAndRecordsArriveInOrder) {
+    AllowWindowThreadExchanges(
+        "the test thread drives the command library's port as a transfer's worker does");
     RegisterIoCallbacks();
     struct Case {
         int size;
