@@ -5,8 +5,14 @@
 // never make it look live while the port is held.
 #include <QList>
 #include <QObject>
+#include <functional>
 
 class QWidget;
+
+// Runs f at once when no job holds the port, else once the port is free
+// again, on context's thread (dropped when context goes first). A box a job's
+// results bring waits here: no modal loop runs while the port is held.
+void WhenPortFree(QObject* context, std::function<void()> f);
 
 class PortGate : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
+#include "app/PortGate.h"
 #include "app/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/ValueLists.h"
@@ -453,8 +454,11 @@ void SettingsPages::ApplyMainPageValues(const MainPageValues& v) {
     if (v.heatAdj) {
         const bool found = TrySelectComboItemText(c<QComboBox>("cmbHeatAdj"), *v.heatAdj);
         WriteDebugLog(QString::fromUtf8("加热表微调,SetComboxItemByText:") + (found ? "1" : "0"));
+        // The test box of the debug mode comes once the pass has given the port back.
         if (!found && gGlobalVar && gGlobalVar->DebugMode)
-            gGlobalVar->ShowTestError(QString::fromUtf8("加热表微调值不合法,值为:") + *v.heatAdj);
+            WhenPortFree(this, [text = QString::fromUtf8("加热表微调值不合法,值为:") + *v.heatAdj] {
+                if (gGlobalVar) gGlobalVar->ShowTestError(text);
+            });
     }
 }
 
