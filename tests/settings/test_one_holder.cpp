@@ -79,7 +79,22 @@ protected:
             t << b.text;
         return t;
     }
+    // The answer to `word` is held back until release(): the job that asked
+    // surely runs until the test lets it go. Text answers end with their NUL,
+    // so every other wait ends at its answer, and the held one lasts until
+    // the answer comes, however busy the machine.
+    void holdAnswer(const QByteArray& word) {
+        printer.setTextEndsWithNul(true);
+        heldPauses.emplace(1000 * 1000);
+        printer.setWordFault(word, sim::Fault::held());
+    }
+    void release() {
+        printer.clearFaults();
+        printer.releaseHeld();
+        heldPauses.reset();
+    }
     QString first, other;
+    std::optional<ScopedPauseScale> heldPauses;
 };
 
 // The measured fault: another model chosen while Get runs used to open,
@@ -89,8 +104,6 @@ protected:
 // shows the applied model again) and the pass reads as it does alone.
 TEST_F(OneHolder, ModelChoiceDuringGetIsRefusedAndThePassReadsAsAlone) {
     useTwo();
-    // The last page's read waits for its answer: the pass is surely running then.
-    printer.setWordFault("code_page", sim::Fault::delay(800));
     pages().btnGetClick();
     finishGet();
     const QStringList alone = wire();
@@ -98,6 +111,8 @@ TEST_F(OneHolder, ModelChoiceDuringGetIsRefusedAndThePassReadsAsAlone) {
     ASSERT_TRUE(rec.boxes.empty()) << boxTexts().join(" | ").toStdString();
 
     printer.clearFrames();
+    // The last page's read waits for its answer: the pass surely runs until the test lets it go.
+    holdAnswer("code_page");
     pages().btnGetClick();
     QComboBox* combo = window->ui->Combobox5;
     EXPECT_FALSE(combo->isEnabled()) << "greyed from the click on";
@@ -113,6 +128,7 @@ TEST_F(OneHolder, ModelChoiceDuringGetIsRefusedAndThePassReadsAsAlone) {
         window->Combobox5Change();
         EXPECT_EQ(combo->currentText(), first) << "the combo shows the model applied";
     }
+    release();
     finishGet();
     EXPECT_EQ(boxTexts(), QStringList({PortBusyText(), PortBusyText()})) << "no failure box of the pass";
     EXPECT_EQ(wire(), alone) << "nothing of the refused choice on the wire";
@@ -120,12 +136,56 @@ TEST_F(OneHolder, ModelChoiceDuringGetIsRefusedAndThePassReadsAsAlone) {
     EXPECT_TRUE(combo->isEnabled()) << "back after the pass";
 }
 
+// A box that the values read bring (the debug mode's test box for a heat
+// adjustment the list lacks) comes once the pass has given the port back: no
+// modal loop runs while the port is held.
+TEST_F(OneHolder, ABoxOfTheValuesReadWaitsUntilThePortIsFree) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    QString heatAdj; // a model whose main page reads the heat adjustment
+    for (const QString& role : ModelCatalog::instance().localRoles())
+        for (const QString& m : ListModels(LocalModelList(role)))
+            if (heatAdj.isEmpty() && !FtnIsSupportedByModel(FTNNo_HeatAdj_SupportStyle__02_IsN, m) &&
+                !InBinaryParamList(m) && !InVersionQueryList(m) &&
+                !FtnIsSupportedByModel(FTNNo_PortType1, m) &&
+                !ModelOccursIn(m, LocalModelList("ThreePort")) && NormalizeModelName(m, 1) == m)
+                heatAdj = m;
+    ASSERT_FALSE(heatAdj.isEmpty());
+    models({heatAdj});
+    remember(heatAdj, "4", printer.portString());
+    pick(heatAdj);
+    applyModel();
+    struct PortAtBox : RecordingNotifier {
+        std::vector<bool> held;
+        MsgAnswer show(const MsgRequest& r) override {
+            held.push_back(PortHolder::instance().held());
+            return RecordingNotifier::show(r);
+        }
+    } boxes;
+    boxes.allowAll();
+    gGlobalVar->DebugMode = true;
+    printer.setText("heat_adj", "7");
+    pages().btnGetClick();
+    finishGet();
+    ASSERT_TRUE(asked("heat_adj"));
+    const QString test = QString::fromUtf8("加热表微调值不合法,值为:7");
+    QStringList texts;
+    ASSERT_TRUE(SpinUntil([&] {
+        texts.clear();
+        for (const MsgRequest& b : boxes.boxes)
+            texts << b.text;
+        return texts.contains(test);
+    }));
+    gGlobalVar->DebugMode = false;
+    EXPECT_EQ(texts.count(test), 1);
+    for (bool held : boxes.held)
+        EXPECT_FALSE(held) << "a box while the port was held";
+}
+
 // A transfer cannot begin while a settings job holds the port: the controller
 // refuses it and a download started from the Files page gets the busy box,
 // with nothing of it on the wire. Both the read pass and the write pass.
 TEST_F(OneHolder, TransferDuringASettingsPassIsRefusedAndSendsNothing) {
     useTwo();
-    printer.setWordFault("code_page", sim::Fault::delay(800));
     // A file ready on the Files page.
     const QString path = app.file("Label1.prn");
     QFile file(path);
@@ -145,7 +205,7 @@ TEST_F(OneHolder, TransferDuringASettingsPassIsRefusedAndSendsNothing) {
         SCOPED_TRACE(p.name);
         printer.clearFrames();
         rec.boxes.clear();
-        if (QByteArray(p.name) == "write pass") printer.setWordFault("dpi", sim::Fault::delay(300));
+        holdAnswer(p.waitFor);
         p.start();
         ASSERT_TRUE(SpinUntil([&] { return asked(p.waitFor); }, 30000));
         ASSERT_TRUE(PortHolder::instance().held());
@@ -158,13 +218,13 @@ TEST_F(OneHolder, TransferDuringASettingsPassIsRefusedAndSendsNothing) {
         window->downloadPages->btnDLFileClick(f.btnDLFile);
         EXPECT_EQ(boxTexts(), QStringList{PortBusyText()});
         EXPECT_FALSE(window->downloadPages->Running());
+        release();
         ASSERT_TRUE(settled());
         ASSERT_TRUE(SpinUntil([&] { return !pages().ReadPassRunning(); }, 30000));
         for (const QString& frame : wire())
             EXPECT_FALSE(frame == "other frame" || frame.startsWith("download"))
                 << frame.toStdString() << " went out beside the pass";
         EXPECT_EQ(rec.boxes.size(), 1u) << "only the busy box: " << boxTexts().join(" | ").toStdString();
-        printer.clearFaults();
         ASSERT_TRUE(SpinUntil([&] { return w<QPushButton>("btnGet")->isEnabled(); }, 3000));
     }
 }
