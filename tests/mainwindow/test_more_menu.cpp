@@ -437,6 +437,26 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     EXPECT_TRUE(window->ui->btnT_System->isChecked());
 }
 
+// The Test menu's port items open and close the current port on a worker; a
+// port another job holds is refused with the busy box and left alone.
+TEST_F(MoreMenuTest, PortItemsOpenAndCloseOnAWorker) {
+    gGlobalVar->DebugMode = true;
+    const int before = printer.connectionsAccepted();
+    trigger("mitemPortOpen");
+    EXPECT_EQ(gLastPortError.load(), 0);
+    EXPECT_EQ(printer.connectionsAccepted(), before + 1);
+    trigger("mitemPortClose");
+    EXPECT_TRUE(printer.waitConnectionsEnded(20000));
+
+    int other = 0;
+    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    rec.expect();
+    trigger("mitemPortOpen");
+    PortHolder::instance().give(&other);
+    EXPECT_EQ(boxTexts(), QStringList{PortBusyText()});
+    EXPECT_EQ(printer.connectionsAccepted(), before + 1) << "nothing opened";
+}
+
 TEST_F(MoreMenuTest, DownloadItemsOpenTheTransfersWindowsInTheirMode) {
     QStringList seen;
     auto record = [&](QDialog& d) {
