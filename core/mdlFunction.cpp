@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QRegularExpressionValidator>
 #include <mutex>
 
 // ---- texts and lists ----
@@ -120,6 +122,11 @@ QString CheckAsciiFileName(const QString& fileName) {
 bool IsPrintableKey(QChar key) {
     ushort c = key.unicode();
     return c == 8 || (c >= 32 && c <= 127);
+}
+
+void AcceptDigitsOnly(QLineEdit* edit, int maxLength) {
+    edit->setMaxLength(maxLength);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 // ---- files ----

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 
 // Texts and lists
@@ -26,6 +27,10 @@ double ValFloat(const QString& text); // 0 when the text is not a number
 QString FormatIntText(const QString& text, QString* errorText);
 QString CheckAsciiFileName(const QString& fileName);
 bool IsPrintableKey(QChar key);
+// Number edits: only digits go in, typed or pasted (a paste holding any other
+// character is refused whole and the edit stays as it was); backspace,
+// delete and Enter keep working.
+void AcceptDigitsOnly(QLineEdit* edit, int maxLength = 9);
 // Small passers and setters (the setters clear out-arguments).
 inline int PassInt(int value) {
     return value;

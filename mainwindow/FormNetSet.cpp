@@ -1,5 +1,6 @@
 #include "mainwindow/FormNetSet.h"
 
+#include "core/mdlFunction.h"
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/TIPInputHelper.h"
@@ -19,6 +20,9 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : TPortDialog(parent), ui(std::make_uniq
     ui->setupUi(this);
     ipHelper = new TIPInputHelper(ui->txtIP1, ui->txtIP2, ui->txtIP3, ui->txtIP4);
     ipHelper->HookEdits();
+    // A paste is held to the keys' rule: one character they refuse refuses it whole.
+    for (QLineEdit* e : {ui->txtIP1, ui->txtIP2, ui->txtIP3, ui->txtIP4, ui->edtSubnetMask})
+        AcceptDigitsOnly(e, e->maxLength());
     ui->edtSubnetMask->installEventFilter(this);
     connect(ui->btnIPOK, &QPushButton::clicked, this, [this] { btnIPOKClick(); });
     connect(ui->btnIPCancel, &QPushButton::clicked, this, &QDialog::reject);

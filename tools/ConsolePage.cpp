@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,7 +101,8 @@ ConsolePage::ConsolePage(const MainWindowContext& window, QObject* owner)
     on(c.btnClearAllTab, &QPushButton::clicked, "20200420_160109", [this] { btnClearAllTabClick(); });
     c.timHintTip->setSingleShot(true);
     connect(c.timHintTip, &QTimer::timeout, this, [this] { timHintTipTimer(); });
-    c.txtSleepTime->installEventFilter(this);
+    // Digits only, typed or pasted: a paste with any other character is refused whole.
+    AcceptDigitsOnly(c.txtSleepTime, c.txtSleepTime->maxLength());
     c.lblSendTip->hide();
 }
 
@@ -237,20 +237,6 @@ void ConsolePage::chkRecycleClick() {
 void ConsolePage::txtSleepTimeExit() {
     c.txtSleepTime->setText(ConsoleEngine::NormalisedSleepTime(c.txtSleepTime->text()));
     c.txtReadLen->setText(ConsoleEngine::NormalisedReadLength(c.txtReadLen->text()));
-}
-
-bool ConsolePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == c.txtSleepTime && event->type() == QEvent::KeyPress) {
-        // Only digits, backspace, Enter and Delete; keys without a character pass.
-        const QString t = static_cast<QKeyEvent*>(event)->text();
-        if (t.size() == 1) {
-            const QChar ch = t.front();
-            const bool allowed =
-                (ch >= '0' && ch <= '9') || ch == QChar(8) || ch == QChar(13) || ch == QChar(127);
-            if (!allowed) return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void ConsolePage::timHintTipTimer() {

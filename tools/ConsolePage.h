@@ -87,9 +87,6 @@ public:
     // The file chooser of Load (tests replace it); empty: cancelled.
     std::function<QString()> chooseFile;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     int currentPage() const;
     int loadMethod() const;

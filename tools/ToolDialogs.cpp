@@ -31,11 +31,6 @@ const QStringList& ToolDialogs::ClassNames() {
     return names;
 }
 
-void AcceptDigitsOnly(QLineEdit* edit, int maxLength) {
-    edit->setMaxLength(maxLength);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-}
-
 bool WholeNumber(const QString& text, int& value) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);

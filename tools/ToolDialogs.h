@@ -3,6 +3,8 @@
 // public-key download, configuration text): registered by class name with the
 // dialog factory for as long as this object lives, so the window's and the
 // test page's openers find them. Also the small helpers those dialogs share.
+#include "core/mdlFunction.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,9 +20,6 @@ public:
     static const QStringList& ClassNames();
 };
 
-// Key filter of the number edits: only digits go in (typed or pasted);
-// backspace, delete and Enter keep working.
-void AcceptDigitsOnly(QLineEdit* edit, int maxLength = 9);
 // A trimmed decimal integer; false for anything else.
 bool WholeNumber(const QString& text, int& value);
 // The message form of the small dialogs (113 by 396); an information box

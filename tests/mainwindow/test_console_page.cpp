@@ -13,8 +13,10 @@
 #include "ui_PageCT.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,6 +199,22 @@ TEST_F(ConsolePageTest, EditsAreNormalisedAndTheIntervalTakesDigitsOnly) {
     ct->txtSleepTime->clear();
     QTest::keyClicks(ct->txtSleepTime, "1a2-3.");
     EXPECT_EQ(ct->txtSleepTime->text(), "123");
+    // A paste is held to the same rule, from the keyboard or the menu: one
+    // refused character refuses it whole.
+    for (bool keys : {true, false})
+        for (const auto& [pasted, shown] : {std::pair{"4a", "123"}, std::pair{"4 5", "123"},
+                                            std::pair{"-4", "123"}, std::pair{"45", "12345"}}) {
+            SCOPED_TRACE(std::string(pasted) + (keys ? " by keys" : " by the menu"));
+            ct->txtSleepTime->setText("123");
+            ct->txtSleepTime->setFocus();
+            ct->txtSleepTime->end(false);
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            if (keys)
+                QTest::keySequence(ct->txtSleepTime, QKeySequence::Paste);
+            else
+                ct->txtSleepTime->paste();
+            EXPECT_EQ(ct->txtSleepTime->text(), shown);
+        }
     ct->chkRecycle->click();
     EXPECT_FALSE(ct->txtSleepTime->isEnabled());
 }

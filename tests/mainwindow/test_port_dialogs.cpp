@@ -279,6 +279,36 @@ TEST_F(NetDialog, PortEditTakesDigitsOnly) {
     EXPECT_EQ(dlg->ui->edtSubnetMask->text(), "910");
 }
 
+// A paste is held to the keys' rule: one character the edit refuses refuses
+// it whole and the edit stays as it was; digits go in.
+TEST_F(NetDialog, PasteWithACharacterTheEditRefusesLeavesItUnchanged) {
+    auto& u = *dlg->ui;
+    showActive(*dlg);
+    const struct {
+        QLineEdit* edit;
+        const char* pasted;
+        const char* shown;
+    } rows[] = {
+        {u.txtIP1, "1.2", "7"},       {u.txtIP2, "1a", "7"},          {u.txtIP3, " 12", "7"},
+        {u.txtIP4, "-1", "7"},        {u.txtIP4, "25", "725"},        {u.edtSubnetMask, "91 00", "7"},
+        {u.edtSubnetMask, "9x", "7"}, {u.edtSubnetMask, "91", "791"},
+    };
+    for (bool keys : {true, false})
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.edit->objectName().toStdString() + " <- " + r.pasted +
+                         (keys ? " by keys" : " by the menu"));
+            r.edit->setText("7");
+            r.edit->setFocus();
+            r.edit->end(false);
+            QApplication::clipboard()->setText(QString::fromLatin1(r.pasted));
+            if (keys)
+                QTest::keySequence(r.edit, QKeySequence::Paste);
+            else
+                r.edit->paste();
+            EXPECT_EQ(r.edit->text(), r.shown);
+        }
+}
+
 TEST_F(NetDialog, OctetEditsMoveOnWithDotAndThirdCharacter) {
     auto& u = *dlg->ui;
     showActive(*dlg);
