@@ -3,7 +3,6 @@
 // the pages return within a bound, never report success, and leave the
 // window's buttons usable.
 #include "EventWait.h"
-#include "WindowExchanges.h"
 #include "WindowFixture.h"
 #include "printer/PauseScale.h"
 #include "tools/ToolServices.h"
@@ -172,9 +171,6 @@ protected:
 
 TEST_P(DeadPrinter, ClickReturnsReportsNoSuccessAndLeavesTheWindowUsable) {
     const auto [c, dead] = GetParam();
-    for (const char* reading : {"btnT_Files", "btnT_Fonts", "btnT_DownloadCSV", "btnT_DownPDF",
-                                "btnT_DownloadRFID", "btnT_DFU", "btnT_DownFontLib"})
-        if (std::string(c.page) == reading) PageSwitchReadsOnWindowThread();
     std::optional<ScopedPauseScale> fast; // the printer's pauses once it is dead
     if (dead == Dead::Silent)
         printer.setDiscard(true);

@@ -2,7 +2,6 @@
 // file types, the page switch reads storage, printer language and resolution
 // on one open port and leaves it closed.
 #include "EventWait.h"
-#include "WindowExchanges.h"
 #include "WindowFixture.h"
 #include "core/mdlFunction.h"
 #include "settings/SettingsPages.h"
@@ -65,7 +64,6 @@ TEST_F(FilesWindow, ModelApplicationSetsTheFileTypes) {
 }
 
 TEST_F(FilesWindow, OpeningThePageReadsOnOnePortAndClosesIt) {
-    PageSwitchReadsOnWindowThread();
     apply(modelIn("PrinterLanguageQuery",
                   [](const QString& m) { return !InBinaryParamList(m) && !InVersionQueryList(m); }));
     printer.storeFile("bitmaps", "LOGO.BMP", QByteArray(1000, 'x'));

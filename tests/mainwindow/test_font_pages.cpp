@@ -2,7 +2,6 @@
 // panel with the window's controls in its lock, and the inner-font panel, whose
 // download ends before the window goes.
 #include "EventWait.h"
-#include "WindowExchanges.h"
 #include "WindowFixture.h"
 #include "printer/PauseScale.h"
 #include "transfer/InnerFontPanel.h"
@@ -31,7 +30,6 @@ protected:
 } // namespace
 
 TEST_F(FontPages, TheFrameFillsTheWindowBesideThePrinterPanelAndLocksItsControls) {
-    PageSwitchReadsOnWindowThread();
     use("TES-533 T");
     window->show();
     Ui::TfrmSetTool& ui = *window->ui;

@@ -4,7 +4,6 @@
 #include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "WindowExchanges.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -177,7 +176,6 @@ protected:
 } // namespace
 
 TEST_F(ReadmeWalk, StepsAsWrittenGiveAFullGetThenSetAPictureAndAFirmwareUpdate) {
-    PageSwitchReadsOnWindowThread();
     const QStringList options = readmeSimulatorOptions();
     ASSERT_FALSE(options.isEmpty()) << "the README names the simulator command";
     const QString model = readmeModel();

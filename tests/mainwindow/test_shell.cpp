@@ -3,7 +3,6 @@
 #include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
-#include "WindowExchanges.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
@@ -300,7 +299,6 @@ TEST_F(Shell, DebugMarkerTurnsTheDplWordsIntoControlCodes) {
 }
 
 TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
-    PageSwitchReadsOnWindowThread();
     sim::PrinterSim printer{sim::kBare};
     sim::loadDefaultState(printer);
     ASSERT_TRUE(printer.start(0));
@@ -360,7 +358,6 @@ TEST_F(Shell, EveryToolbarAndSideButtonShowsItsPage) {
 }
 
 TEST_F(Shell, PageWithADeadPortShowsTheOpenBoxAndStillOpens) {
-    PageSwitchReadsOnWindowThread();
     start();
     gPortString = "NET,127.0.0.1,1"; // nothing listens there
     rec.allowAll();
@@ -373,7 +370,6 @@ TEST_F(Shell, PageWithADeadPortShowsTheOpenBoxAndStillOpens) {
 }
 
 TEST_F(Shell, BusyPanelIsHiddenBeforeAnyBoxOpens) {
-    PageSwitchReadsOnWindowThread();
     start();
     gPortString = "NET,127.0.0.1,1"; // nothing listens there
     rec.allowAll();

@@ -487,7 +487,8 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
 }
 
 TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
-    PageSwitchReadsOnWindowThread();
+    AllowWindowThreadExchanges(
+        "the test reads the resolution through the window-side call, which no page switch uses");
     const QString model = gen1Model();
     applyModel(model);
     sim::PrinterSim keys("SIM-200", 1, sim::kBare);

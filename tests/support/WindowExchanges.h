@@ -16,13 +16,6 @@ void AllowWindowThreadExchanges(const std::string& reason);
 // port layer's own tests, where the test thread is the caller by design.
 bool AllowWindowThreadExchangesInEveryTest(const std::string& reason);
 
-// Switching to the Files, Fonts, CSV/PDF/RFID, firmware and font-library pages
-// still reads the page's printer state on the window thread (and the Files
-// page's timer ticks there). Remove with the move of those reads to a worker.
-inline void PageSwitchReadsOnWindowThread() {
-    AllowWindowThreadExchanges("page switch reads the printer on the window thread");
-}
-
 // The check test_main installs: resets the record before each test and fails
 // a test that left one it did not allow.
 testing::TestEventListener* NewWindowExchangeCheck();

@@ -616,7 +616,8 @@ TEST_F(FilesPageTest, CsvFilesListedSortedAndDeleted) {
 // ---------------------------------------------------------------- storage figures
 
 TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
-    PageSwitchReadsOnWindowThread();
+    AllowWindowThreadExchanges("the test reads the page's figures and language through its window-side "
+                               "calls, which no page switch uses");
     use(model("PictureOnly"), 2, "zpl");
     printer.setText("use_capacity", "89");
     printer.setText("remain_capacity", "1234567");
@@ -659,7 +660,8 @@ TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
 }
 
 TEST_F(FilesPageTest, StorageWordsByGenerationAndList) {
-    PageSwitchReadsOnWindowThread();
+    AllowWindowThreadExchanges("the test reads the page's figures and language through its window-side "
+                               "calls, which no page switch uses");
     const QString three = model("ThreeModel");
     struct {
         QString model;
@@ -738,7 +740,8 @@ TEST_F(FilesPageTest, FileTypesFollowTheModel) {
 }
 
 TEST_F(FilesPageTest, PrinterLanguageOfThePage) {
-    PageSwitchReadsOnWindowThread();
+    AllowWindowThreadExchanges("the test reads the page's figures and language through its window-side "
+                               "calls, which no page switch uses");
     const QString m = model("PrinterLanguageQuery");
     use(m, 2, "");
     *q->Values.List(TValueLists::Protocol) = QStringList{"1=ZPL", "3=DPL", "2=EPL", "4=TSPL"};
