@@ -10,9 +10,6 @@
 #include "tools/ToolJob.h"
 #include "tools/ToolServices.h"
 
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
-
 ToolDialogs::ToolDialogs(QObject* owner) : QObject(owner) {
     RegisterDialog(QStringLiteral("Tfrm_RTC"), [] { return new Tfrm_RTC; });
     RegisterDialog(QStringLiteral("TfrmDisplayLang"), [] { return new TfrmDisplayLang; });
