@@ -749,6 +749,9 @@ void PrinterSim::flush(Conn& c, int64_t now) {
             return;
         }
     }
+    // The next chunk of a stream that waits for the test is queued the moment
+    // this one has gone: a release the test sends once it read this one finds it.
+    if (c.out.empty()) flushStream(c, now);
     if (c.endless && c.out.empty()) {
         static const QByteArray noise(kEndlessChunk, '~');
         const ssize_t n = ::send(c.fd, noise.constData(), size_t(noise.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
