@@ -1,6 +1,7 @@
 // The window's firmware version check and its More menu, on the real window
 // against the simulator.
 #include "EventWait.h"
+#include "SimSync.h"
 #include "WindowFixture.h"
 #include "app/FormByte2Str.h"
 #include "app/mdlConstLangV.h"
@@ -444,6 +445,7 @@ TEST_F(MoreMenuTest, PortItemsOpenAndCloseOnAWorker) {
     const int before = printer.connectionsAccepted();
     trigger("mitemPortOpen");
     EXPECT_EQ(gLastPortError.load(), 0);
+    ASSERT_TRUE(SyncFrames(printer)) << "the port is open: a frame on it arrives";
     EXPECT_EQ(printer.connectionsAccepted(), before + 1);
     trigger("mitemPortClose");
     EXPECT_TRUE(printer.waitConnectionsEnded(20000));
