@@ -7,6 +7,7 @@
 #include "mainwindow/PortStrings.h"
 #include "platform/renvo/Renvo.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "ui_FormUsbPort.h"
 
@@ -71,6 +72,8 @@ void TForm21::InitUSBPort() {
 void TForm21::btnConfirmClick() {
     const QString caption = ui->cbbUsbNO->currentText();
     if (caption.isEmpty()) return;
+    // Making the handle anew would pull it from under a job that holds the port.
+    if (RefuseWhilePortHeld()) return;
     QString path;
     int found = 0;
     TValueLists::ValueOfCaption(caption, &gUsbDeviceList, path, found);

@@ -4,6 +4,7 @@
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/TIPInputHelper.h"
 #include "platform/renvo/Renvo.h"
+#include "printer/PortHolder.h"
 #include "ui_FormLPTSet.h"
 #include "ui_FormNetSet.h"
 #include "ui_FormRS232Set.h"
@@ -449,6 +450,25 @@ TEST_F(UsbPicker, UnknownCurrentSelectsTheFirstAndAFailedListChangesNothing) {
     dlg.InitUSBPort();
     EXPECT_EQ(gLastPortError, RV_ERR_USB);
     EXPECT_EQ(dlg.ui->cbbUsbNO->count(), 1);
+}
+
+TEST_F(UsbPicker, ConfirmWhileAJobHoldsThePortKeepsTheHandleAndTheChoice) {
+    attach({printer(1, 2, "P100", "A1")});
+    TForm21 dlg;
+    rec.allowAll();
+    dlg.InitUSBPort();
+    ASSERT_EQ(dlg.ui->cbbUsbNO->count(), 1);
+    const PrinterHandle h = gPrinterHandle.load();
+    const QString before = gUsbPortString;
+    int job = 0;
+    ASSERT_TRUE(PortHolder::instance().take(&job, false));
+    rec.boxes.clear();
+    dlg.btnConfirmClick();
+    PortHolder::instance().give(&job);
+    EXPECT_EQ(gPrinterHandle.load(), h);
+    EXPECT_EQ(gUsbPortString, before);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes.front().icon, MsgIcon::Warning);
 }
 
 TEST_F(UsbPicker, ConfirmWithNothingShownDoesNothing) {
