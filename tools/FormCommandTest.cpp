@@ -19,6 +19,8 @@
 T_frmCommandTest::T_frmCommandTest(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::T_frmCommandTest>()) {
     m_ui->setupUi(this);
+    // Digits only, typed or pasted, as on the console page.
+    AcceptDigitsOnly(m_ui->txtSleepTime, m_ui->txtSleepTime->maxLength());
     timSend = new QTimer(this);
     timSend->setObjectName(QStringLiteral("timSend"));
     timHintTip = new QTimer(this);

@@ -12,9 +12,12 @@
 
 #include "ui_FormCommandTest.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -426,6 +429,20 @@ TEST_F(DialogTest, FormTextsAndStartState) {
     EXPECT_EQ(ui->txtSleepTime->text(), "1000");
     EXPECT_EQ(ui->txtReadLen->text(), "256");
     EXPECT_TRUE(ui->lblSendTip->isHidden());
+}
+
+TEST_F(DialogTest, SleepTimeTakesDigitsOnlyTypedOrPasted) {
+    ui->txtSleepTime->clear();
+    QTest::keyClicks(ui->txtSleepTime, "1a2-3.");
+    EXPECT_EQ(ui->txtSleepTime->text(), "123");
+    for (const auto& [pasted, shown] : {std::pair{"4a", "123"}, std::pair{" 4", "123"}, std::pair{"45", "12345"}}) {
+        SCOPED_TRACE(pasted);
+        ui->txtSleepTime->setText("123");
+        ui->txtSleepTime->end(false);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        ui->txtSleepTime->paste();
+        EXPECT_EQ(ui->txtSleepTime->text(), shown);
+    }
 }
 
 TEST_F(DialogTest, HexPagesSendTheirBytesAndABadPieceSendsNothing) {
