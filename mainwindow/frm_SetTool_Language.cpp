@@ -88,7 +88,7 @@ template <class T> T* named(QObject* root, const char* name) {
 QFont TfrmSetTool::ExpectedLanguageFont() const {
     if (!gConstLangV) return font();
     gConstLangV->SetLanguageIniName(); // fixed once, as the set-up does
-    const LanguageFile lf(GetAppFolder(), QStringLiteral("UtilityLanguage.ini"), gConstLangV->PickLanguage());
+    const LanguageFile lf(GetAppFolder(), gConstLangV->LangIniName, gConstLangV->PickLanguage());
     return LanguageFont(font(), lf.text(QStringLiteral("_FontName")), lf.text(QStringLiteral("_FontSize")));
 }
 

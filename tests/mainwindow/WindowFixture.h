@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 // A model of the second page's list in neither generation list, with one port
@@ -36,6 +37,21 @@ inline QString neitherListModel() {
     for (const QString& m : ListModels(LocalModelList("SecondPage")))
         if (!InBinaryParamList(m) && !InVersionQueryList(m) && !FtnIsSupportedByModel(FTNNo_PortType1, m) &&
             !ModelOccursIn(m, LocalModelList("ThreePort")) && NormalizeModelName(m, 1) == m)
+            return m;
+    return {};
+}
+
+// The first catalogue model, by name, that fits pred, keeps the port it is given
+// (no port rule, no name mapping) and asks the printer nothing when chosen.
+inline QString PlainModelWhere(const std::function<bool(const QString&)>& pred) {
+    QStringList all;
+    for (const ModelCatalog::List& l : ModelCatalog::instance().lists())
+        all << ListModels(l.text);
+    all.removeDuplicates();
+    all.sort();
+    for (const QString& m : all)
+        if (!FtnIsSupportedByModel(FTNNo_PortType1, m) && !ModelOccursIn(m, LocalModelList("ThreePort")) &&
+            NormalizeModelName(m, 1) == m && !InBinaryParamList(m) && !InVersionQueryList(m) && pred(m))
             return m;
     return {};
 }

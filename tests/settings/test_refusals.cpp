@@ -27,20 +27,6 @@
 
 namespace {
 
-// A catalogue text-command model the window applies without a port rule of its own.
-QString modelWhere(const std::function<bool(const QString&)>& pred) {
-    QStringList all;
-    for (const ModelCatalog::List& l : ModelCatalog::instance().lists())
-        all << ListModels(l.text);
-    all.removeDuplicates();
-    all.sort();
-    for (const QString& m : all)
-        if (!FtnIsSupportedByModel(FTNNo_PortType1, m) && !ModelOccursIn(m, LocalModelList("ThreePort")) &&
-            NormalizeModelName(m, 1) == m && !InBinaryParamList(m) && !InVersionQueryList(m) && pred(m))
-            return m;
-    return {};
-}
-
 class Refusals : public WindowTest {
 protected:
     SettingsPages& pages() { return *window->settingsPages; }
@@ -115,7 +101,7 @@ protected:
 // A Bluetooth name the language's code page cannot carry, or a PIN the printer
 // cannot take, is refused by name before any connection; good ones go out as entered.
 TEST_F(Refusals, BluetoothNameOrPinThePrinterCannotTakeIsRefusedBeforeAnyConnection) {
-    use(modelWhere([](const QString& m) {
+    use(PlainModelWhere([](const QString& m) {
         return FtnIsSupportedByModel(FTNNo_Bluetooth_0_Name, m) &&
                FtnIsSupportedByModel(FTNNo_Bluetooth_0_Pwd, m) &&
                !ModelInList(m, LocalModelList(SpRole::ReducedSettings)) &&
@@ -255,7 +241,7 @@ TEST_F(Refusals, GetNamesTheFieldsNotReadInOneBox) {
 }
 
 TEST_F(DebugRefusals, GetInDebugModeShowsOneBoxAndNoInputCheck) {
-    use(modelWhere([](const QString& m) {
+    use(PlainModelWhere([](const QString& m) {
         return !FtnIsSupportedByModel(FTNNo_GetParaDpl_SupportStyle__02_IsN, m) &&
                !ModelInList(m, LocalModelList("NoDplRead")) &&
                !ModelInList(m, LocalModelList(SpRole::NoPrintWidth)) &&
@@ -291,7 +277,7 @@ TEST_F(FactoryRefusals, DefaultSettingsNotStoredShowNoSuccess) {
 
 // A paste holding a character the field refuses is refused whole; typed keys stay filtered.
 TEST_F(Refusals, PasteWithACharacterTheFieldRefusesLeavesTheFieldUnchanged) {
-    use(modelWhere([](const QString& m) {
+    use(PlainModelWhere([](const QString& m) {
         return FtnIsSupportedByModel(QString::fromLatin1(DplUserCodes()[0].featureKey), m) &&
                !ModelInList(m, LocalModelList(SpRole::ReducedSettings));
     }));

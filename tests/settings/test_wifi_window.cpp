@@ -22,20 +22,6 @@
 
 namespace {
 
-// A catalogue model the window applies without a port rule of its own.
-QString modelWhere(const std::function<bool(const QString&)>& pred) {
-    QStringList all;
-    for (const ModelCatalog::List& l : ModelCatalog::instance().lists())
-        all << ListModels(l.text);
-    all.removeDuplicates();
-    all.sort();
-    for (const QString& m : all)
-        if (!FtnIsSupportedByModel(FTNNo_PortType1, m) && !ModelOccursIn(m, LocalModelList("ThreePort")) &&
-            NormalizeModelName(m, 1) == m && !InBinaryParamList(m) && !InVersionQueryList(m) && pred(m))
-            return m;
-    return {};
-}
-
 class WifiWindow : public WindowTest {
 protected:
     SettingsPages& pages() { return *window->settingsPages; }
@@ -252,7 +238,7 @@ TEST_F(WifiWindow, NameOutsideTheCodePageIsRefusedBeforeAnyConnection) {
         bool refused;
     } rows[] = {{false, true}, {true, false}};
     for (const auto& r : rows) {
-        const QString model = modelWhere([&](const QString& m) {
+        const QString model = PlainModelWhere([&](const QString& m) {
             return FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_1, m) == r.coded &&
                    !FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_2, m) &&
                    !FtnIsSupportedByModel(FTNNo_Port_WifiType1__N, m);
@@ -277,7 +263,7 @@ TEST_F(WifiWindow, NameOutsideTheCodePageIsRefusedBeforeAnyConnection) {
 
 // By key the coded name must fit its 32 bytes: Set refuses it before any connection.
 TEST_F(WifiWindow, CodedNameTooLongForItsKeyIsRefusedBeforeAnyConnection) {
-    const QString model = modelWhere([](const QString& m) {
+    const QString model = PlainModelWhere([](const QString& m) {
         return FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_1, m) &&
                !FtnIsSupportedByModel(FTNNo_wlan_WifiNameCode_2, m) &&
                !FtnIsSupportedByModel(FTNNo_Port_WifiType1__N, m);
@@ -354,7 +340,7 @@ protected:
 
 // In factory mode the switch is read and written through the device object.
 TEST_F(WifiFactoryWindow, SwitchGoesThroughTheDeviceObject) {
-    const QString model = modelWhere([](const QString& m) {
+    const QString model = PlainModelWhere([](const QString& m) {
         return FtnIsSupportedByModel(FTNNo_wlan_Switch_1, m) &&
                !FtnIsSupportedByModel(FTNNo_Port_WifiType1__N, m);
     });
