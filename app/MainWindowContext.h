@@ -16,6 +16,7 @@
 #include <optional>
 
 class QComboBox;
+class PortJob;
 
 struct MainWindowContext {
     QWidget* window = nullptr;
@@ -52,9 +53,9 @@ struct MainWindowContext {
     std::function<bool(QString& dpiText)> refreshProtocolGenAndDpi;
     // Applies the model chosen in Combobox5; done runs on the window's thread
     // once it has, at once when the application needs no printer. Its printer
-    // query joins the holding of the job `within` (the job's key), or takes
-    // the port for itself when that is nullptr.
-    std::function<void(const void* within, std::function<void()> done)> applySelectedModel;
+    // query is a stage of the job `within` (which holds the port and runs no
+    // stage), or a job of its own when that is nullptr.
+    std::function<void(PortJob* within, std::function<void()> done)> applySelectedModel;
     std::function<void()> refreshConnectionInfo;
     std::function<void(const QString&)> showDebugError;
     // The settings pages' printer language: read on the open port, and written

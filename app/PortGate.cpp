@@ -7,24 +7,6 @@
 #include <QWidget>
 #include <memory>
 
-void WhenPortFree(QObject* context, std::function<void()> f) {
-    if (!PortHolder::instance().held()) {
-        SlotGuard(QStringLiteral("20261217_500101"), f);
-        return;
-    }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    // Queued: f never runs inside the give that freed the port.
-    *connection = QObject::connect(
-        &PortHolder::instance(), &PortHolder::heldChanged, context,
-        [connection, f = std::move(f)](bool) {
-            // The signal comes late: the holder's state now decides.
-            if (PortHolder::instance().held()) return;
-            QObject::disconnect(*connection);
-            SlotGuard(QStringLiteral("20261217_500102"), f);
-        },
-        Qt::QueuedConnection);
-}
-
 // The control's own wish is its force-disabled flag, which every setEnabled
 // sets. The grey leaves that flag clear: a disable by the control's logic
 // while greyed still shows in it, an enable comes as an event.

@@ -9,11 +9,6 @@
 
 class QWidget;
 
-// Runs f at once when no job holds the port, else once the port is free
-// again, on context's thread (dropped when context goes first). A box a job's
-// results bring waits here: no modal loop runs while the port is held.
-void WhenPortFree(QObject* context, std::function<void()> f);
-
 class PortGate : public QObject {
     Q_OBJECT
 public:

@@ -91,6 +91,7 @@ private:
 };
 
 QtNotifier gDefaultNotifier;
+thread_local BoxDeferral* tDeferral = nullptr;
 Notifier* gNotifier = &gDefaultNotifier;
 
 // A box asked for on a worker thread is shown on the user-interface thread
@@ -125,11 +126,25 @@ Notifier* setNotifier(Notifier* n) {
     return old == &gDefaultNotifier ? nullptr : old;
 }
 
+BoxDeferral::BoxDeferral(std::function<bool(const MsgRequest&)> defer)
+    : m_defer(std::move(defer)), m_outer(tDeferral) {
+    tDeferral = this;
+}
+
+BoxDeferral::~BoxDeferral() {
+    tDeferral = m_outer;
+}
+
+void ShowRequestNow(const MsgRequest& request) {
+    showRequest(request);
+}
+
 void ShowBox(MsgIcon icon, const QString& title, const QString& text) {
     MsgRequest r;
     r.icon = icon;
     r.title = title;
     r.text = text;
+    if (tDeferral && tDeferral->m_defer && tDeferral->m_defer(r)) return;
     showRequest(r);
 }
 

@@ -2,6 +2,7 @@
 // Every message box and modal dialog of the program goes through one notifier,
 // so tests can replace it with a recorder that answers questions.
 #include <QString>
+#include <functional>
 
 class QDialog;
 class QWidget;
@@ -36,6 +37,26 @@ void CloseDialogPopups(QDialog& dialog);
 // The notifier in use. Setting one returns the previous (nullptr restores the default).
 Notifier& notifier();
 Notifier* setNotifier(Notifier* n);
+
+// While one lives on a thread, a plain box (ShowBox) asked for on that thread
+// goes to `defer` when it takes it (returns true) instead of showing now: a
+// printer job's boxes wait until the job has given the port back. The
+// innermost one counts. Questions are never deferred: they need their answer.
+class BoxDeferral {
+public:
+    explicit BoxDeferral(std::function<bool(const MsgRequest&)> defer);
+    ~BoxDeferral();
+    BoxDeferral(const BoxDeferral&) = delete;
+    BoxDeferral& operator=(const BoxDeferral&) = delete;
+
+private:
+    friend void ShowBox(MsgIcon icon, const QString& title, const QString& text);
+    std::function<bool(const MsgRequest&)> m_defer;
+    BoxDeferral* m_outer;
+};
+
+// Shows the box as ShowBox does, past any deferral.
+void ShowRequestNow(const MsgRequest& request);
 
 // Short forms used all over the program.
 void ShowBox(MsgIcon icon, const QString& title, const QString& text);

@@ -16,6 +16,14 @@ bool StopRequested() {
     return tStopFlag && tStopFlag->load();
 }
 
+ScopedStopFlag::ScopedStopFlag(const std::atomic<bool>* stop) : m_previous(tStopFlag) {
+    tStopFlag = stop;
+}
+
+ScopedStopFlag::~ScopedStopFlag() {
+    tStopFlag = m_previous;
+}
+
 Worker::Worker(QObject* parent) : QObject(parent) {}
 
 Worker::~Worker() {
@@ -45,6 +53,10 @@ bool Worker::start(const QString& tag, Job job) {
 
 void Worker::stop() {
     m_stop = true;
+    wait();
+}
+
+void Worker::wait() {
     if (!m_thread) return;
     if (QThread::currentThread() == m_thread) return;
     m_thread->wait();

@@ -19,6 +19,18 @@ class QThread;
 const std::atomic<bool>* CurrentStopFlag();
 // Whether the job on this thread has been asked to stop.
 bool StopRequested();
+// Lends a job's stop flag to a thread that is not its worker (a library's own
+// thread working for it) while it lives.
+class ScopedStopFlag {
+public:
+    explicit ScopedStopFlag(const std::atomic<bool>* stop);
+    ~ScopedStopFlag();
+    ScopedStopFlag(const ScopedStopFlag&) = delete;
+    ScopedStopFlag& operator=(const ScopedStopFlag&) = delete;
+
+private:
+    const std::atomic<bool>* m_previous;
+};
 
 class Worker : public QObject {
     Q_OBJECT
@@ -38,6 +50,9 @@ public:
     void stop();
     // Raises the flag only: the job ends at its next check, finished() follows.
     void requestStop() { m_stop = true; }
+    // Waits for the job to end without raising the flag, and frees its thread
+    // (an owner's destructor only: the window never waits for a job).
+    void wait();
     bool isRunning() const;
 
 signals:

@@ -2,7 +2,7 @@
 
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
-#include "platform/lintar/PortString.h"
+#include "printer/mdlPrtPort.h"
 #include "ui_FormLPTSet.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "core/DebugLog.h"
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
-#include "platform/lintar/PortString.h"
+#include "printer/mdlPrtPort.h"
 #include "ui_FormRS232Set.h"
 
 #include <QFileInfo>

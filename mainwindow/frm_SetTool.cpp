@@ -5,7 +5,7 @@
 
 #include "app/DplControlCodes.h"
 #include "app/PortGate.h"
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -199,7 +199,7 @@ void TfrmSetTool::createPageControllers() {
     // These two run on a job's worker: they touch no control.
     c.detectProtocolGen = [] { return ::DetectProtocolGen(); };
     c.refreshProtocolGenAndDpi = [](QString& dpiText) { return QueryProtocolGenAndDpi(dpiText); };
-    c.applySelectedModel = [this](const void* within, std::function<void()> done) {
+    c.applySelectedModel = [this](PortJob* within, std::function<void()> done) {
         ApplySelectedModel(within, std::move(done));
     };
     c.refreshConnectionInfo = [this] { RefreshConnectionInfo(); };

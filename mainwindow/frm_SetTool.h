@@ -255,8 +255,8 @@ public:
     void Combobox5KeyUp() {}
     void ApplySelectedModel();
     // done: on the window's thread once the model is applied (at once when no
-    // printer is asked). within: the key of the job whose holding the query joins.
-    void ApplySelectedModel(const void* within, std::function<void()> done);
+    // printer is asked). within: the job the printer query is a stage of.
+    void ApplySelectedModel(PortJob* within, std::function<void()> done);
     // f runs once the model change under way (with its printer reads) has
     // ended, at once when none is.
     void WhenModelChangeEnds(std::function<void()> f);

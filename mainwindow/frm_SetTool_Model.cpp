@@ -2,7 +2,7 @@
 // the chosen model, in their order.
 #include "app/CommandsDll.h"
 #include "app/DplControlCodes.h"
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/TValueLists.h"
 #include "app/mdlGlobalVar.h"
@@ -199,7 +199,7 @@ void TfrmSetTool::ApplySelectedModel() {
     ApplySelectedModel(nullptr, {});
 }
 
-void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> done) {
+void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done) {
     TModelApplySteps& steps = ModelApplySteps();
     TQarnVar* q = gQarnVar;
     // The capacity labels of one edition.
@@ -287,9 +287,11 @@ void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> d
         if (done) done();
     };
     // A port another job holds is treated as one that does not open: its
-    // box, the generation as it was, the rest of the application.
-    if (!modelJob->begin(within)) return rest();
-    // A job the query joins shows its own panel.
+    // box, the generation as it was, the rest of the application. The query
+    // of a job that asks for it (Get, a group's Read) is a stage of that job.
+    PortJob* job = within ? within : modelJob;
+    if (!within && !modelJob->begin()) return rest();
+    // A job the query is a stage of shows its own panel.
     const bool panel = !within && gGlobalVar;
     if (panel)
         gGlobalVar->ShowBusyPanel(this, ui->pnlWaiting, 430, langText("Lang_Word_WaitReadPrtBasicInfo"),
@@ -299,7 +301,7 @@ void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> d
         bool opened = false;
     };
     auto query = std::make_shared<Query>();
-    modelJob->run(
+    const bool started = job->run(
         QStringLiteral("20240801_460304"),
         [query](const PortStage&) {
             if (!OpenCurrentPortEx(query->error, false)) return;
@@ -307,15 +309,18 @@ void TfrmSetTool::ApplySelectedModel(const void* within, std::function<void()> d
             QueryProtocolGenAndDpi(query->dpiText);
             CloseCurrentPort();
         },
-        [this, query, panel, rest] {
-            // The open box waits until the port is given back, by the job joined if any.
-            if (!query->opened)
-                modelJob->later([error = query->error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
-            modelJob->end();
+        [this, job, within, query, panel, rest] {
+            // The open box waits until the port is given back, at the end of the job asking.
+            if (!query->opened) job->later([error = query->error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            if (!within) modelJob->end();
             if (panel) gGlobalVar->HideBusyPanel();
             if (query->opened) ShowDpiText(query->dpiText);
             rest();
         });
+    if (started) return;
+    if (!within) modelJob->end();
+    if (panel) gGlobalVar->HideBusyPanel();
+    rest();
 }
 
 void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {

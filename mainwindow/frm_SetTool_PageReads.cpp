@@ -4,7 +4,7 @@
 #include "mainwindow/frm_SetTool.h"
 
 #include "app/DplControlCodes.h"
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -70,7 +70,7 @@ void TfrmSetTool::startPageReads(QToolButton* button, bool quiet) {
     }
     if (!plan.any()) return;
     // A port held by another job: its busy box, and the page stays without its reads.
-    if (!pageJob->begin(nullptr, quiet)) return;
+    if (!pageJob->begin(quiet)) return;
     m_readsButton = button;
     try {
         PageReadInput in;

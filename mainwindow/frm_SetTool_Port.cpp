@@ -132,12 +132,12 @@ void TfrmSetTool::RestorePortTypeInUse(const QString& model) {
 
 void TfrmSetTool::mitemPortOpenClick() {
     // On the window's worker; refused at once, with the busy box, while a job holds the port.
-    RunToolWork(this, [port = gPortString.get()](ToolJobControl&) { gLastPortError = PrtPortOpen(port); });
+    RunToolWork(this, [port = gPortString.get()](const PortStage&) { gLastPortError = PrtPortOpen(port); });
 }
 
 void TfrmSetTool::mitemPortCloseClick() {
     // Closing under a job would end it without its cancel: refused as well.
-    RunToolWork(this, [](ToolJobControl&) { PrtPortClose(); });
+    RunToolWork(this, [](const PortStage&) { PrtPortClose(); });
 }
 
 void TfrmSetTool::ConnectPortControls() {

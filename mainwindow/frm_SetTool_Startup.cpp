@@ -1,6 +1,6 @@
 // The main window's connection refresh: the connection diary, the debug-mode
 // notices and the printer firmware hint.
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlOemClass.h"

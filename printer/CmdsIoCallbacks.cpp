@@ -1,7 +1,7 @@
 #include "printer/CmdsIoCallbacks.h"
-#include "printer/PortHolder.h"
 
 #include "core/CedQueue.h"
+#include "core/Worker.h"
 #include "platform/cendrix/Cendrix.h"
 #include "printer/PortHolder.h"
 #include "printer/TConstVar.h"
@@ -9,24 +9,40 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace {
 
-std::atomic<const void*> gIoHolder{nullptr};
+std::mutex gIoJobMutex;
+const void* gIoJob = nullptr;
+const std::atomic<bool>* gIoJobStop = nullptr;
 
-// The command library works on threads of its own: it acts for the job that
-// started it, or else for whoever holds the port (the library only runs inside a job).
+// Who a callback acts for: the job whose worker called the library, or, on
+// the library's own threads, the job named for them while it holds the port.
 class ActForJob {
 public:
     ActForJob() {
-        const void* h = gIoHolder.load();
-        if (!h) h = PortHolder::instance().owner();
-        if (h) m_acting.emplace(h);
+        if (PortHolder::actingFor()) {
+            m_allowed = PortHolder::instance().mayUseHere();
+            return;
+        }
+        std::lock_guard lk(gIoJobMutex);
+        if (!gIoJob || !PortHolder::instance().heldBy(gIoJob)) return;
+        m_acting.emplace(gIoJob);
+        if (gIoJobStop) m_stop.emplace(gIoJobStop);
+        m_allowed = true;
+    }
+    // False: refused with the busy result.
+    bool allowed() const {
+        if (!m_allowed) gLastPortError = kPortHeldResult;
+        return m_allowed;
     }
 
 private:
+    bool m_allowed = false;
     std::optional<PortActing> m_acting;
+    std::optional<ScopedStopFlag> m_stop;
 };
 
 // The codes come from gConstVar; before it exists (or after it is gone) the same values.
@@ -50,8 +66,10 @@ int32_t intOf(const int32_t* p) {
 
 } // namespace
 
-void SetCmdsIoHolder(const void* holder) {
-    gIoHolder = holder;
+void SetCmdsIoJob(const void* job, const std::atomic<bool>* stop) {
+    std::lock_guard lk(gIoJobMutex);
+    gIoJob = job;
+    gIoJobStop = job ? stop : nullptr;
 }
 
 int32_t IoIsPortOpen() {
@@ -61,6 +79,10 @@ int32_t IoIsPortOpen() {
 int32_t IoOpenPort(int32_t* code) {
     const ActForJob acting;
     try {
+        if (!acting.allowed()) {
+            setCode(code, openCode(&TConstVar::OpenResultFailed, kCdxOpenFailed));
+            return 0;
+        }
         if (gPortOpen != 0) {
             setCode(code, openCode(&TConstVar::OpenResultAlready, kCdxOpenAlready));
             return 1;
@@ -81,6 +103,10 @@ int32_t IoOpenPort(int32_t* code) {
 int32_t IoClosePort(int32_t* code) {
     const ActForJob acting;
     try {
+        if (!acting.allowed()) {
+            setCode(code, openCode(&TConstVar::CloseResultFailed, kCdxCloseFailed));
+            return 0;
+        }
         if (gPortOpen == 0) {
             setCode(code, openCode(&TConstVar::CloseResultNotOpen, kCdxCloseNotOpen));
             return 1;
@@ -101,7 +127,7 @@ int32_t IoClosePort(int32_t* code) {
 int32_t IoWriteData(const uint8_t* bytes, int32_t count) {
     const ActForJob acting;
     try {
-        if (!bytes || count < 0) return 0;
+        if (!acting.allowed() || !bytes || count < 0) return 0;
         const int r = PrtWriteData(bytes, count);
         gLastPortError = r;
         return r == 0 ? 1 : 0;
@@ -114,7 +140,7 @@ int32_t IoReadData(uint8_t* buffer, int32_t count, int32_t* got) {
     const ActForJob acting;
     if (got) *got = 0;
     try {
-        if (!buffer || count <= 0) return 0;
+        if (!acting.allowed() || !buffer || count <= 0) return 0;
         int n = 0;
         const int r = PrtReadData(buffer, count, n);
         gLastPortError = r;

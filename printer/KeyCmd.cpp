@@ -1,4 +1,5 @@
 #include "printer/KeyCmd.h"
+#include "platform/lintar/Lintar.h"
 
 #include "core/Notifier.h"
 #include "core/mdlGlobal.h"

@@ -1,11 +1,13 @@
 #include "printer/PortHolder.h"
 
 #include "core/Notifier.h"
+#include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 thread_local const void* tActingFor = nullptr;
@@ -24,7 +26,6 @@ void rememberMainThread() {
 
 Q_COREAPP_STARTUP_FUNCTION(rememberMainThread)
 
-
 void NoteWindowThreadExchange(const char* what) {
     if (QThread::currentThreadId() != gMainThreadId.load(std::memory_order_relaxed)) return;
     if (!QCoreApplication::instance() || gUnnoted.load() > 0) return;
@@ -42,17 +43,24 @@ QString FirstWindowThreadExchange() {
     return first ? QString::fromLatin1(first) : QString();
 }
 
-UnnotedExchanges::UnnotedExchanges() {
-    ++gUnnoted;
-}
-
-UnnotedExchanges::~UnnotedExchanges() {
-    --gUnnoted;
+void SuspendWindowExchangeNotes(int delta) {
+    gUnnoted += delta;
 }
 
 void ResetWindowThreadExchanges() {
     gWindowExchanges = 0;
     gFirstWindowExchange = nullptr;
+}
+
+PortHolder::PortHolder() {
+    // A give on another thread (a test's) still lets what waits run on the window's thread.
+    // Queued: what waits never runs inside the give that freed the port.
+    connect(
+        this, &PortHolder::heldChanged, this,
+        [this](bool held) {
+            if (!held) runWhenFree();
+        },
+        Qt::QueuedConnection);
 }
 
 PortHolder& PortHolder::instance() {
@@ -65,44 +73,61 @@ PortHolder& PortHolder::instance() {
     return *holder;
 }
 
-bool PortHolder::take(const void* owner, bool actHere) {
+bool PortHolder::take(const void* owner) {
     if (!owner) return false;
-    {
-        std::lock_guard lk(m_mutex);
-        const void* current = m_owner.load();
-        if (current && current != owner) return false;
-        if (current == owner) {
-            ++m_depth;
-            if (actHere) m_actingThread = std::this_thread::get_id();
-            return true;
-        }
-        m_owner = owner;
-        m_depth = 1;
-        m_actingThread = actHere ? std::this_thread::get_id() : std::thread::id();
-    }
+    const void* none = nullptr;
+    if (!m_owner.compare_exchange_strong(none, owner)) return false;
     emit heldChanged(true);
     return true;
 }
 
-void PortHolder::give(const void* owner) {
-    {
-        std::lock_guard lk(m_mutex);
-        if (!owner || m_owner.load() != owner) return;
-        if (--m_depth > 0) return;
-        m_owner = nullptr;
-        m_depth = 0;
-        m_actingThread = std::thread::id();
+void PortHolder::give(const void* owner, bool later) {
+    const void* current = owner;
+    if (!owner || !m_owner.compare_exchange_strong(current, nullptr)) return;
+    if (!later) {
+        emit heldChanged(false);
+        return;
     }
-    emit heldChanged(false);
+    // The state then decides: the port may have been taken again meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this] { emit heldChanged(held()); }, Qt::QueuedConnection);
 }
 
 bool PortHolder::mayUseHere() const {
     const void* owner = m_owner.load();
-    if (!owner) return true;
-    if (tActingFor == owner) return true;
-    std::lock_guard lk(m_mutex);
-    return m_owner.load() == nullptr ||
-           (m_actingThread != std::thread::id() && m_actingThread == std::this_thread::get_id());
+    return !owner || tActingFor == owner;
+}
+
+const void* PortHolder::actingFor() {
+    return tActingFor;
+}
+
+void PortHolder::whenFree(QObject* context, std::function<void()> f) {
+    if (!context || !f) return;
+    m_whenFree.push_back({context, context, std::move(f)});
+    if (!held()) runWhenFree();
+}
+
+void PortHolder::dropWhenFree(const QObject* context) {
+    m_whenFree.erase(std::remove_if(m_whenFree.begin(), m_whenFree.end(),
+                                    [context](const Waiting& w) { return w.key == context; }),
+                     m_whenFree.end());
+}
+
+void PortHolder::runWhenFree() {
+    // A box shown here runs events: a second run meanwhile would stack boxes.
+    if (m_running) return;
+    m_running = true;
+    while (!held() && !m_whenFree.empty()) {
+        Waiting w = std::move(m_whenFree.front());
+        m_whenFree.erase(m_whenFree.begin());
+        if (w.context) SlotGuard(QStringLiteral("20261217_500102"), w.f);
+    }
+    m_running = false;
+}
+
+void WhenPortFree(QObject* context, std::function<void()> f) {
+    PortHolder::instance().whenFree(context, std::move(f));
 }
 
 PortActing::PortActing(const void* owner) : m_previous(tActingFor) {
@@ -111,20 +136,6 @@ PortActing::PortActing(const void* owner) : m_previous(tActingFor) {
 
 PortActing::~PortActing() {
     tActingFor = m_previous;
-}
-
-PortHoldScope::PortHoldScope(bool quiet) {
-    m_held = PortHolder::instance().take(this, true);
-    if (!m_held && !quiet) ShowPortBusy();
-}
-
-PortHoldScope::~PortHoldScope() {
-    release();
-}
-
-void PortHoldScope::release() {
-    if (m_held) PortHolder::instance().give(this);
-    m_held = false;
 }
 
 QString PortBusyText() {

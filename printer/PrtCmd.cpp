@@ -1,4 +1,5 @@
 #include "printer/PrtCmd.h"
+#include "platform/lintar/Lintar.h"
 
 #include "core/Codepage.h"
 #include "printer/mdlPrtPort.h"

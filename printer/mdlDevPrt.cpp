@@ -1,4 +1,5 @@
 #include "printer/mdlDevPrt.h"
+#include "platform/lintar/Lintar.h"
 
 #include "printer/FrameValue.h"
 #include "printer/PortHolder.h"

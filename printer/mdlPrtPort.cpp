@@ -1,5 +1,7 @@
 #include "printer/mdlPrtPort.h"
 
+#include "platform/lintar/Lintar.h"
+
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
 #include "core/Worker.h"
@@ -79,6 +81,37 @@ int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, ui
     got = 0;
     if (!PortCallAllowed("PrtReadDataExist")) return kPortHeldResult;
     return ReadDataExist(gPrinterHandle, buffer, offset, count, switch1, switch2, got, 0);
+}
+
+namespace {
+PrinterHandle orShared(PrinterHandle handle) {
+    return handle ? handle : gPrinterHandle.load();
+}
+} // namespace
+
+int PrtWriteDataOn(PrinterHandle handle, const uint8_t* buffer, int count) {
+    if (!PortCallAllowed("PrtWriteDataOn")) return kPortHeldResult;
+    return WriteData(orShared(handle), buffer, count);
+}
+
+int PrtReadDataOn(PrinterHandle handle, uint8_t* buffer, int count, int& got) {
+    got = 0;
+    if (!PortCallAllowed("PrtReadDataOn")) return kPortHeldResult;
+    return ReadData(orShared(handle), buffer, count, got);
+}
+
+int PrtLinkStateOn(PrinterHandle handle, int& unsent) {
+    unsent = -1;
+    if (!PortCallAllowed("PrtLinkStateOn")) return kPortHeldResult;
+    return LinkState(orShared(handle), unsent);
+}
+
+QString PrtPortErrorTextOn(PrinterHandle handle) {
+    return PortErrorText(orShared(handle));
+}
+
+int PrtWriteStallLimitMs() {
+    return lintar::writeTimeoutMs();
 }
 
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs) {
@@ -199,6 +232,7 @@ int PrtWaitAnswerOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
 }
 
 int PrtWaitAnswerExactOn(PrinterHandle handle, int maxMs, const AnswerEnd& end) {
+    if (!PortCallAllowed("PrtWaitAnswer")) return kPortHeldResult;
     if (gFixedAnswerPauses) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(maxMs, 0)));
         return 0;
@@ -212,6 +246,7 @@ int PrtWaitAnswer(int maxMs, const AnswerEnd& end) {
 }
 
 void PrtDiscardStaleInputOn(PrinterHandle handle) {
+    if (!PortCallAllowed("PrtDiscardStaleInput")) return;
     if (handle) DiscardInput(handle);
 }
 

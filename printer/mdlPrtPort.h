@@ -1,7 +1,8 @@
 #pragma once
 // The shared printer handle and the plain port operations every printer
 // command goes through, plus the cross-process printer task lock.
-#include "platform/lintar/Lintar.h"
+#include "platform/lintar/LintarTypes.h"
+#include "platform/lintar/PortString.h"
 
 #include <QString>
 #include <atomic>
@@ -51,6 +52,16 @@ int PrtPortClose();
 int PrtWriteData(const uint8_t* buffer, int count);
 int PrtReadData(uint8_t* buffer, int count, int& got);
 int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, uint8_t switch2, int& got);
+// The same on another handle (the device object's copy); null: the shared one.
+int PrtWriteDataOn(PrinterHandle handle, const uint8_t* buffer, int count);
+int PrtReadDataOn(PrinterHandle handle, uint8_t* buffer, int count, int& got);
+// Whether the link behind the open port still stands, and the bytes the
+// printer has not taken yet (-1: the port cannot tell); the library's LinkState.
+int PrtLinkStateOn(PrinterHandle handle, int& unsent);
+// Why the handle's last failing call failed (names the device); empty after a success.
+QString PrtPortErrorTextOn(PrinterHandle handle);
+// How long a write waits while the printer takes nothing.
+int PrtWriteStallLimitMs();
 // The pause before reading an answer, on the shared handle or another one
 // (the device object's copy): at most maxMs, shorter only once the pending
 // input holds the complete answer that `end` describes. Every reader waits
@@ -71,14 +82,15 @@ void PrtDiscardStaleInputOn(PrinterHandle handle);
 // Tries reads until `count` bytes came; a stopped worker's job tries no more.
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 
-// While a job holds the port (printer/PortHolder.h) an open, read or write
-// from a thread that does not act for it is refused with the busy text (and
-// box when the caller shows boxes): it would drain or close the port under
-// the job, or put its frames between the job's.
+// While a job holds the port (printer/PortHolder.h) every call on a port
+// (open, close, read, write, wait, discard, link check) from a thread that
+// does not act for it is refused with the busy text (and box when the caller
+// shows boxes): it would drain or close the port under the job, or put its
+// frames between the job's. Only this layer calls the port library.
 // The result a refused call leaves in gLastPortError; never the library's.
 inline constexpr int kPortHeldResult = -7;
-// Every open, close, read and write on a port handle asks here first: false
-// when the holder refuses this thread; notes a call on the window thread.
+// Every call on a port handle asks here first: false when the holder
+// refuses this thread; notes a call on the window thread, a refused one too.
 bool PortCallAllowed(const char* what);
 // True (after the box when showBox) when this thread may not open the port now.
 bool RefusePortOpen(QString& errorText, bool showBox);

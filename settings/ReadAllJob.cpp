@@ -1,6 +1,6 @@
 #include "settings/ReadAllJob.h"
 
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "core/Notifier.h"
 #include "core/mdlGlobal.h"
@@ -24,10 +24,6 @@ ReadAllJob::~ReadAllJob() {
 
 bool ReadAllJob::begin() {
     return m_job->begin();
-}
-
-const void* ReadAllJob::key() const {
-    return m_job->key();
 }
 
 void ReadAllJob::abort() {

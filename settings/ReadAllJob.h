@@ -28,9 +28,9 @@ public:
     ~ReadAllJob() override;
 
     // Takes the port for the pass from its first step on (the model's query
-    // joins it); false, after the busy box, while another job holds it.
+    // is a stage of it); false, after the busy box, while another job holds it.
     bool begin();
-    const void* key() const;
+    PortJob* portJob() const { return m_job; }
     // Reads, beginning first when that has not been done; false while a pass
     // still reads, or (after the busy box) while another job holds the port.
     bool start(Setup setup);
@@ -40,7 +40,7 @@ public:
     // The pass ends before its next field; the fields read so far stay.
     void cancel();
     bool cancelled() const;
-    // Cancels and waits for the pass to end.
+    // Ends the pass: its port comes back once the reading has stopped; nothing more of it is shown.
     void stop();
     bool running() const;
 

@@ -1,7 +1,7 @@
 // The second settings page on the window: its rows, values put back, writer
 // and the print-height button.
 #include "app/MainWindowContext.h"
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "core/Notifier.h"

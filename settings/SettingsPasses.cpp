@@ -6,7 +6,7 @@
 
 #include "app/MainWindowContext.h"
 #include "app/PortGate.h"
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlGlobalVar.h"
 #include "catalog/mdlFtnTable.h"
@@ -200,7 +200,7 @@ void SettingsPages::btnGetClick() {
     };
     if (!m_w.applySelectedModel) return read();
     try {
-        m_w.applySelectedModel(m_job->key(), read);
+        m_w.applySelectedModel(m_job->portJob(), read);
     } catch (...) {
         read();
     }
@@ -468,10 +468,10 @@ void SettingsPages::readParam(int group) {
                 return;
             }
             auto read = [this, run, page, group] { readGroupPage(run, page, group); };
-            // The other groups apply the chosen model; its printer query joins this job.
+            // The other groups apply the chosen model; its printer query is a stage of this job.
             if (detectAgain || !m_w.applySelectedModel || m_portJob->cancelled()) return read();
             try {
-                m_w.applySelectedModel(m_portJob->key(), read);
+                m_w.applySelectedModel(m_portJob, read);
             } catch (...) {
                 read();
             }

@@ -673,8 +673,15 @@ void PrinterSim::handleFrame(Conn& c, Frame frame) {
     afterFrame(c, frame);
     if (c.fw.restart) {
         // The update notice: the printer restarts and drops the connection.
+        // It takes none from now on: the listener goes before the connection
+        // does, not at the loop's next turn, which a quick client could beat.
         c.fw.restart = false;
         closeAfter = true;
+        std::lock_guard lk(m_mutex);
+        if (m_listenFd >= 0) {
+            ::close(m_listenFd);
+            m_listenFd = -1;
+        }
     }
     if (closeAfter) {
         c.closing = true;

@@ -205,10 +205,12 @@ ConsoleEngine::~ConsoleEngine() {
     m_running = false;
     if (m_sendTimer) m_sendTimer->stop();
     m_recoveryTimer->stop();
-    // An exchange in flight ends at its stop; then the run's port is closed.
-    m_job->stop();
-    finishEnd();
-    m_job->stop(); // the close ends before the engine goes
+    // An exchange in flight ends at its stop; then the run's port is closed, before the engine goes.
+    const bool open = std::exchange(m_portOpen, false);
+    const Flavor flavor = m_flavor;
+    m_job->stopAndWait([open, flavor](const PortStage&) {
+        if (open) closePort(flavor);
+    });
 }
 
 bool ConsoleEngine::busy() const {
@@ -228,7 +230,7 @@ bool ConsoleEngine::SendOnce(const QByteArray& bytes, int readLength) {
     const bool readBack = readBackOn();
     const Flavor flavor = m_flavor;
     return m_job->start(
-        [this, flavor, bytes, readBack, readLength](ToolJobControl& job) {
+        [this, flavor, bytes, readBack, readLength](const PortStage& job) {
             if (!openPort(flavor)) return;
             // What was pending belongs to an earlier command, not to this one's answer.
             if (readBack) PrtDiscardStaleInput();
@@ -268,7 +270,7 @@ bool ConsoleEngine::StartRepeat(const QByteArray& bytes, int intervalMs, int rea
     m_sendTimer->setInterval(std::max(intervalMs, 1));
     const Flavor flavor = m_flavor;
     const bool started = m_job->start(
-        [this, flavor](ToolJobControl& job) {
+        [this, flavor](const PortStage& job) {
             const bool opened = openPort(flavor);
             job.post([this, opened] { m_portOpen = opened; });
         },
@@ -292,7 +294,7 @@ void ConsoleEngine::timSendTimer() {
     const Flavor flavor = m_flavor;
     auto tick = std::make_shared<Tick>();
     const bool started = m_job->start(
-        [flavor, bytes, readBack, length, tick](ToolJobControl& job) {
+        [flavor, bytes, readBack, length, tick](const PortStage& job) {
             tick->write = writeBytes(bytes);
             if (tick->write == 0 && readBack && !job.cancelled()) tick->answer = readAnswer(flavor, length);
         },
@@ -337,7 +339,7 @@ void ConsoleEngine::recover() {
     if (!m_running) return;
     auto reopened = std::make_shared<bool>(false);
     const bool started = m_job->start(
-        [reopened](ToolJobControl&) {
+        [reopened](const PortStage&) {
             ClosePortDelayed();
             QString error;
             *reopened = OpenCurrentPortEx(error, false);
@@ -384,7 +386,7 @@ void ConsoleEngine::finishEnd() {
     m_portOpen = false;
     // No exchange runs now, and the run still holds the port: its worker closes it.
     const Flavor flavor = m_flavor;
-    if (!m_job->start([flavor](ToolJobControl&) { closePort(flavor); }, done)) done();
+    if (!m_job->start([flavor](const PortStage&) { closePort(flavor); }, done)) done();
 }
 
 bool ConsoleEngine::ReadOnDemand(int readLength) {
@@ -395,7 +397,7 @@ bool ConsoleEngine::ReadOnDemand(int readLength) {
     m_readLength = readLength;
     const Flavor flavor = m_flavor;
     return m_job->start(
-        [this, flavor, readLength](ToolJobControl& job) {
+        [this, flavor, readLength](const PortStage& job) {
             if (!openPort(flavor)) return;
             const int length = std::clamp(readLength, 1, kMaxReadLength);
             QByteArray buf(length, '\0');

@@ -74,7 +74,7 @@ ConsolePage::ConsolePage(const MainWindowContext& window, QObject* owner)
     hooks.idle = [this] { c.btnSend->setText(m_sendCaption); };
     m_engine = new ConsoleEngine(ConsoleEngine::Flavor::Page, c.timSend, std::move(hooks), this);
     // Send stays while the console's own run holds the port: it is the run's Stop.
-    auto* send = new PortStarters(this, [this] { return PortHolder::instance().heldBy(&m_engine->job()); });
+    auto* send = new PortStarters(this, [this] { return m_engine->job().holdsPort(); });
     send->add(c.btnSend);
     auto* read = new PortStarters(this);
     read->add(c.btnReadData);

@@ -89,7 +89,7 @@ void DplConsoleButtons::SetConrolCode(QPushButton* sender) {
     auto outcome = std::make_shared<std::optional<bool>>();
     RunToolWork(
         this,
-        [keyForm, numeric, factory, access, index, set, outcome](ToolJobControl&) {
+        [keyForm, numeric, factory, access, index, set, outcome](const PortStage&) {
             if (!KeyOpenCurrentPort()) return;
             bool failed = false;
             uint8_t ok = 0;

@@ -50,7 +50,7 @@ void FactoryIdentity::Button9Click() {
     auto generation = std::make_shared<int>(ProtocolGen.load());
     m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
     const bool started = m_job->start(
-        [generation](ToolJobControl&) {
+        [generation](const PortStage&) {
             if (InVersionQueryList(CurrentPrtModel())) {
                 // A printer that cannot be reached answers nothing: generation 1,
                 // and the dialog's own open reports the port.
@@ -93,7 +93,7 @@ void FactoryIdentity::closeAfterDialog(bool setDone) {
         if (setDone) refreshAfterWrite();
     };
     // On the worker; a port another job holds by now is that job's to close.
-    if (PortHolder::instance().held() || !m_job->start([](ToolJobControl&) { ClosePort(); }, then)) then();
+    if (PortHolder::instance().held() || !m_job->start([](const PortStage&) { ClosePort(); }, then)) then();
 }
 
 void FactoryIdentity::refreshAfterWrite() {

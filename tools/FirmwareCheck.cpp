@@ -135,7 +135,7 @@ bool FirmwareCheckRun::start(const FirmwareCheckPlace& place) {
     };
     auto read = std::make_shared<Read>();
     const bool started = m_job->start(
-        [read](ToolJobControl&) {
+        [read](const PortStage&) {
             try {
                 ReadPrinterFirmwareVersion(true, true, read->ok, read->version, &read->portOpened);
             } catch (...) {

@@ -1,3 +1,4 @@
+#include "tools/ToolJob.h"
 #include "tools/FirmwareCheckGroup.h"
 
 #include "app/MainWindowContext.h"
@@ -24,7 +25,7 @@ FirmwareCheckGroup::FirmwareCheckGroup(MainWindowContext& context, QObject* pare
             [this] { SlotGuard(QStringLiteral("20200819_165001"), [this] { btnChkPrtFwVerClick(); }); });
     m_run = new FirmwareCheckRun(this, w.window, w.control<QLabel>(QStringLiteral("pnlWaiting")));
     // Greyed while another job holds the port.
-    auto* starters = new PortStarters(this, [this] { return PortHolder::instance().heldBy(&m_run->job()); });
+    auto* starters = new PortStarters(this, [this] { return m_run->job().holdsPort(); });
     starters->add(m_check);
     starters->add(w.control<QPushButton>(QStringLiteral("btnCheckPrtFwVer")));
     // Nothing is offered until a model says so.

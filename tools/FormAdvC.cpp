@@ -56,7 +56,7 @@ void TForm3::btnSetClick() {
     auto sent = std::make_shared<bool>(false);
     RunToolWork(
         this,
-        [paper, gap, sent](ToolJobControl&) {
+        [paper, gap, sent](const PortStage&) {
             if (!OpenCurrentPort()) return; // the dialog stays for another try
             bool failed = SendSetValLower(CmdWord("calibration_paper_len"), paper) != 0;
             failed |= SendSetValLower(CmdWord("calibration_gap_len"), gap) != 0;

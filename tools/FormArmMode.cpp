@@ -70,7 +70,7 @@ void TForm1::setParam() {
     TValueLists::ValueOfCaption(ui->cmbArmMode->currentText(), &ArmModeList, value, found);
     const QByteArray blow = Codepage::toAnsi(ui->txtArmBlowTime->text());
     // Both values go out on the dialog's worker.
-    RunToolWork(this, [found, value, blow](ToolJobControl&) {
+    RunToolWork(this, [found, value, blow](const PortStage&) {
         if (!OpenCurrentPort()) return;
         bool failed = false;
         if (found == 1) failed |= SendSetValLower(CmdWord("arm_mode"), value.toLatin1()) != 0;

@@ -59,7 +59,7 @@ void TfrmCheckVer::FormShow() {
     if (PortHolder::instance().held()) return;
     auto read = std::make_shared<std::pair<bool, QString>>();
     m_check->job().start(
-        [read](ToolJobControl&) { ReadPrinterFirmwareVersion(true, false, read->first, read->second); },
+        [read](const PortStage&) { ReadPrinterFirmwareVersion(true, false, read->first, read->second); },
         [this, read] {
             if (read->first) ui->edtPFwCurrVer->setText(read->second);
         });

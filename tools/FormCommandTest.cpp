@@ -39,7 +39,7 @@ T_frmCommandTest::T_frmCommandTest(QWidget* parent)
     hooks.idle = [this] { m_ui->btnSend->setText(m_sendCaption); };
     m_engine = new ConsoleEngine(ConsoleEngine::Flavor::Dialog, timSend, std::move(hooks), this);
     // A download running behind the dialog keeps it off; its own run keeps Stop.
-    auto* send = new PortStarters(this, [this] { return PortHolder::instance().heldBy(&m_engine->job()); });
+    auto* send = new PortStarters(this, [this] { return m_engine->job().holdsPort(); });
     send->add(m_ui->btnSend);
     auto* read = new PortStarters(this);
     read->add(m_ui->btnReadData);

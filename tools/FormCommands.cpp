@@ -56,7 +56,7 @@ void TfrmFormCommands::FormCreate() {
 void TfrmFormCommands::btnGetClick() {
     const QString word = WordOfCaption(m_ui->cmbStrKey->currentText());
     // The read runs on the window's worker; a caption not in the list opens the port and reads nothing.
-    RunToolWork(this, [word](ToolJobControl& job) {
+    RunToolWork(this, [word](const PortStage& job) {
         DebugWindows::ActionPort port;
         if (!port.ok || word.isEmpty()) return;
         QString answer;
@@ -72,7 +72,7 @@ void TfrmFormCommands::btnSetClick() {
     if (!DebugWindows::CheckFrameValue(value)) return;
     const QString word = WordOfCaption(m_ui->cmbStrKey->currentText());
     if (!word.isEmpty()) DebugWindows::NoteSecret(word, value);
-    RunToolWork(this, [word, value](ToolJobControl& job) {
+    RunToolWork(this, [word, value](const PortStage& job) {
         DebugWindows::ActionPort port;
         if (!port.ok) return;
         if (!word.isEmpty() && SendSetValLogged(word.toLatin1(), Codepage::toAnsi(value)) != 0) {

@@ -56,7 +56,7 @@ void TForm26::btnReadClick() {
     // The report is read on the dialog's worker; the memo shows it when it is in.
     const bool started = RunToolWork(
         this,
-        [read](ToolJobControl&) {
+        [read](const PortStage&) {
             ToolSession port;
             if (!port.ok()) return;
             read->opened = true;

@@ -64,7 +64,7 @@ void TfrmDisplayLang::ShowCurrent() {
     const auto access = uint8_t(gNotFactory);
     RunToolWork(
         this,
-        [value, access](ToolJobControl&) {
+        [value, access](const PortStage&) {
             uint8_t ok = 0;
             uint8_t byte = 0;
             GetKeyByte(kvtByte, ok, access, ParamIds::DisplayLanguage, byte, true);
@@ -100,7 +100,7 @@ void TfrmDisplayLang::btnSetClick() {
     auto end = std::make_shared<End>(End::Quiet);
     RunToolWork(
         this,
-        [gen1, factory, access, value, end](ToolJobControl& job) {
+        [gen1, factory, access, value, end](const PortStage& job) {
             if (!gen1) {
                 ToolSession port(ToolSession::Kind::Device);
                 if (!port.ok()) return;

@@ -86,7 +86,7 @@ void TForm33::btnDowmloadRFIDClick() {
     }
 
     // The key goes out on the dialog's worker; closing the dialog stops the wait for the answer.
-    RunToolWork(this, [key](ToolJobControl& job) {
+    RunToolWork(this, [key](const PortStage& job) {
         ToolSession port;
         if (!port.ok()) return;
         PrtDiscardStaleInput();

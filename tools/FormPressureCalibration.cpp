@@ -66,7 +66,7 @@ void TlblPressureX::btnSetClick() {
     auto sent = std::make_shared<bool>(false);
     RunToolWork(
         this,
-        [value, sent](ToolJobControl&) {
+        [value, sent](const PortStage&) {
             if (!OpenCurrentPort()) return;
             const bool failed =
                 SendSetValLower(CmdWord("pressure_calibration"), Codepage::toAnsi(value)) != 0;

@@ -83,7 +83,7 @@ void TForm24::Button1Click() {
     m_steps = 0;
     auto opened = std::make_shared<bool>(false);
     const bool started = m_job->start(
-        [opened](ToolJobControl&) {
+        [opened](const PortStage&) {
             *opened = gQarnVar && gQarnVar->DevPrt && gQarnVar->DevPrt->OpenPort(true);
         },
         [this, opened, pause, startWas, stopWas] {
@@ -124,7 +124,7 @@ void TForm24::endRun() {
     // No step runs now: the port is closed on the dialog's worker, still under
     // the run's holding, and a failure is told once the port is free.
     auto failure = std::make_shared<QString>();
-    const bool started = m_job->start([d, failure](ToolJobControl&) { d->ClosePortEx(*failure, false); },
+    const bool started = m_job->start([d, failure](const PortStage&) { d->ClosePortEx(*failure, false); },
                                       [this, failure] {
                                           m_job->releasePort();
                                           if (!failure->isEmpty()) ShowToolError(*failure);
@@ -133,12 +133,17 @@ void TForm24::endRun() {
 }
 
 void TForm24::FormClose() {
-    // Closing ends the run: the step under way ends at its stop, the port is closed and free.
+    // Closing ends the run: the step under way ends at its stop, then the
+    // worker closes the port and gives it back.
     timeRead->stop();
-    m_job->cancel();
-    m_job->stop();
-    endRun();
-    m_job->stop(); // the close ends before the dialog goes
+    TDevPrt* d = gQarnVar ? gQarnVar->DevPrt : nullptr;
+    m_portOpen = false;
+    if (!m_job->active()) return;
+    // A step still opening the port may open it yet: the close looks for itself.
+    m_job->stop([d](const PortStage&) {
+        QString failure;
+        if (d) d->ClosePortEx(failure, false);
+    });
 }
 
 void TForm24::closeEvent(QCloseEvent* event) {
@@ -152,7 +157,10 @@ void TForm24::done(int result) {
 }
 
 void TForm24::stopRun(const QString& message) {
-    timeRead->stop();
+    // The run ends with its port closed and free; the box follows then.
+    ui->Button1->setEnabled(true);
+    ui->Button2->setEnabled(false);
+    endRun();
     ShowToolError(message);
 }
 
@@ -185,7 +193,7 @@ void TForm24::timeReadTimer() {
     // step refused has shown the busy box, and the run waits for Stop.
     auto failed = std::make_shared<bool>(false);
     m_job->start(
-        [gen1, factory, access, key, page, failed](ToolJobControl&) {
+        [gen1, factory, access, key, page, failed](const PortStage&) {
             bool bad = false;
             uint8_t ok = 0;
             if (gen1) {

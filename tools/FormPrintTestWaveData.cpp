@@ -72,7 +72,7 @@ TFormPrintTestWaveData::~TFormPrintTestWaveData() {
         // The capture ends with its port closed before the window goes.
         m_stopReading = true;
         m_afterStop.clear();
-        m_job->stop();
+        m_job->stopAndWait();
     } catch (...) {
         // Nothing more to release.
     }
@@ -104,12 +104,12 @@ void TFormPrintTestWaveData::btnStartClick() {
     auto run = std::make_shared<Run>();
     // The window stays live while the printer sends: the port, the command and
     // the reads are the worker's, and the port is this capture's until Stop.
-    const bool started = m_job->start([this, run](ToolJobControl& job) { capture(job, *run); },
+    const bool started = m_job->start([this, run](const PortStage& job) { capture(job, *run); },
                                       [this, run] { captureEnded(*run); });
     if (started) ui->btnStart->setEnabled(false);
 }
 
-void TFormPrintTestWaveData::capture(ToolJobControl& job, Run& run) {
+void TFormPrintTestWaveData::capture(const PortStage& job, Run& run) {
     if (!OpenCurrentPortEx(run.openError, false)) return;
     if (SendDo(CmdWord("graph_sensor")) == 0) {
         WaveCaptureBuffer().clear();
@@ -129,7 +129,7 @@ void TFormPrintTestWaveData::capture(ToolJobControl& job, Run& run) {
     ClosePort();
 }
 
-void TFormPrintTestWaveData::ReadLoop(ToolJobControl& job) {
+void TFormPrintTestWaveData::ReadLoop(const PortStage& job) {
     uint8_t buffer[kReadSize];
     int idleMs = 0;
     while (!m_stopReading && !job.cancelled()) {
@@ -225,9 +225,9 @@ void TFormPrintTestWaveData::saveCapture() {
 }
 
 void TFormPrintTestWaveData::FormClose() {
-    // The window waits for its worker to close the port: nothing is left open behind it.
+    // Closing ends the capture: its worker closes the port at its next look and gives it back.
     StopCapture();
-    m_job->stop();
+    m_job->cancel();
 }
 
 void TFormPrintTestWaveData::closeEvent(QCloseEvent* event) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 class ToolJob;
-class ToolJobControl;
+class PortStage;
 
 namespace Ui {
 class FormPrintTestWaveData;
@@ -51,7 +51,7 @@ public:
     void btnEndClick();
     void FormClose();
     // The reads of a capture, on the worker, until Stop.
-    void ReadLoop(ToolJobControl& job);
+    void ReadLoop(const PortStage& job);
     // Ends a capture: the reads stop, the port is closed after a short rest,
     // all on the worker; `then` runs on the window once that has ended (at
     // once when no capture runs).
@@ -76,7 +76,7 @@ protected:
 private:
     struct Run;
     void guarded(const std::function<void()>& handler);
-    void capture(ToolJobControl& job, Run& run);
+    void capture(const PortStage& job, Run& run);
     void captureEnded(const Run& run);
     void saveCapture();
 

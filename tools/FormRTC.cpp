@@ -122,7 +122,7 @@ void Tfrm_RTC::ReadClock() {
     auto read = std::make_shared<Read>();
     RunToolWork(
         this,
-        [gen1, read](ToolJobControl& job) {
+        [gen1, read](const PortStage& job) {
             ToolSession port;
             if (!port.ok()) return;
             read->opened = true;
@@ -181,7 +181,7 @@ void Tfrm_RTC::btnSetupClick() {
         auto ok = std::make_shared<std::optional<bool>>();
         RunToolWork(
             this,
-            [stamp = *t, ok](ToolJobControl&) {
+            [stamp = *t, ok](const PortStage&) {
                 ToolSession port;
                 if (!port.ok()) return;
                 bool sent = SendSetValLower(CmdWord("timestamp"), QByteArray::number(stamp)) == 0;
@@ -208,7 +208,7 @@ void Tfrm_RTC::btnSetupClick() {
     }
     const std::array<int, 6> parts = {sent.date().year(), sent.date().month(),  sent.date().day(),
                                       sent.time().hour(), sent.time().minute(), sent.time().second()};
-    RunToolWork(this, [parts, bias](ToolJobControl&) {
+    RunToolWork(this, [parts, bias](const PortStage&) {
         ToolSession port;
         if (!port.ok()) return;
         bool ok = true;

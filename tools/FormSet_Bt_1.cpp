@@ -130,7 +130,7 @@ void TfrmSet_Bt_1::btnGetClick() {
     auto read = std::make_shared<BtRead>();
     RunToolWork(
         this,
-        [words, svcmask, version, read](ToolJobControl& job) {
+        [words, svcmask, version, read](const PortStage& job) {
             ToolSession port(ToolSession::Kind::Device);
             if (!port.ok()) return;
             read->opened = true;
@@ -144,7 +144,7 @@ void TfrmSet_Bt_1::btnGetClick() {
 }
 
 void TfrmSet_Bt_1::ReadSettings(const QList<QByteArray>& words, bool svcmask, bool version, BtRead& read,
-                                ToolJobControl& job) {
+                                const PortStage& job) {
     for (const QByteArray& word : words) {
         if (job.cancelled()) return;
         QString answer;
@@ -213,7 +213,7 @@ void TfrmSet_Bt_1::btnSetClick() {
     }
     std::optional<QString> mask;
     if (has(FTNNo_Bluetooth_0_Svcmask)) mask = ui->edtbt_svcmask->text().trimmed();
-    RunToolWork(this, [values, mask](ToolJobControl&) {
+    RunToolWork(this, [values, mask](const PortStage&) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return;
         const bool failed = !WriteSettings(values, mask);
@@ -234,7 +234,7 @@ bool TfrmSet_Bt_1::WriteSettings(const QList<QPair<QByteArray, QByteArray>>& val
 // ---- actions ----
 
 void TfrmSet_Bt_1::btnBt_enter_otaClickClick() {
-    RunToolWork(this, [](ToolJobControl&) {
+    RunToolWork(this, [](const PortStage&) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return; // nothing goes out on a port that did not open
         TDevPrt* d = device();
@@ -248,7 +248,7 @@ void TfrmSet_Bt_1::btnBt_enter_otaClickClick() {
 }
 
 void TfrmSet_Bt_1::btnBt_para_resetClick() {
-    RunToolWork(this, [](ToolJobControl&) {
+    RunToolWork(this, [](const PortStage&) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return;
         TDevPrt* d = device();

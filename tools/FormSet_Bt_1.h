@@ -10,7 +10,7 @@
 #include <optional>
 
 class QComboBox;
-class ToolJobControl;
+class PortStage;
 
 namespace Ui {
 class FormSet_Bt_1;
@@ -43,7 +43,7 @@ public:
     // first value the printer does not give; writing reports whether every
     // frame went out.
     static void ReadSettings(const QList<QByteArray>& words, bool svcmask, bool version, BtRead& read,
-                             ToolJobControl& job);
+                             const PortStage& job);
     static bool WriteSettings(const QList<QPair<QByteArray, QByteArray>>& values,
                               const std::optional<QString>& mask);
     // The read's answers into the lists and edits.

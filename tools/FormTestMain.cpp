@@ -105,7 +105,7 @@ void TfrmTestMain::btnTmp_DelCurClick() {
     const QString name = m_ui->edtTmp->text();
     if (!DebugWindows::CheckFrameValue(name)) return;
     // The printer work runs on the window's worker.
-    RunToolWork(this, [name](ToolJobControl&) {
+    RunToolWork(this, [name](const PortStage&) {
         ToolSession port;
         if (!port.ok()) return;
         SendDo3("\"delete\"", "\"labels\"", Codepage::toAnsi(name));
@@ -115,7 +115,7 @@ void TfrmTestMain::btnTmp_DelCurClick() {
 }
 
 void TfrmTestMain::btnReadDataEOF_1Click() {
-    RunToolWork(this, [](ToolJobControl&) {
+    RunToolWork(this, [](const PortStage&) {
         ToolSession port;
         if (port.ok()) dropPending();
     });
@@ -125,7 +125,7 @@ void TfrmTestMain::mitemCmd_StrKey_GetClick() {
     // The word is asked before the port is taken: no question waits in the middle of an action.
     QString word;
     if (!askWord(word)) return;
-    RunToolWork(this, [word](ToolJobControl& job) {
+    RunToolWork(this, [word](const PortStage& job) {
         DebugWindows::ActionPort port;
         if (!port.ok) return;
         QString answer;
@@ -143,7 +143,7 @@ void TfrmTestMain::mitemCmd_StrKey_SetClick() {
         !DebugWindows::CheckFrameValue(value))
         return;
     DebugWindows::NoteSecret(word, value);
-    RunToolWork(this, [word, value](ToolJobControl& job) {
+    RunToolWork(this, [word, value](const PortStage& job) {
         DebugWindows::ActionPort port;
         if (!port.ok) return;
         if (SendSetValLogged(Codepage::toAnsi(word), Codepage::toAnsi(value)) != 0) {
@@ -169,7 +169,7 @@ void TfrmTestMain::mitemMsgBoxClick() {
 
 void TfrmTestMain::mitemOpenPortTestClick() {
     const QString model = gQarnVar ? gQarnVar->GetPrtModelName() : QString();
-    RunToolWork(this, [this, model](ToolJobControl& job) {
+    RunToolWork(this, [this, model](const PortStage& job) {
         const QString port = QString::fromLatin1(kOpenPortTestPort);
         const int r = PrtPortOpen(port);
         job.post([this, port, r] { AddLog(QStringLiteral("OpenPortTest %1: %2").arg(port).arg(r)); });

@@ -37,7 +37,7 @@ void TfraSet_Bt_svcmask::btnGetbt_svcmaskClick() {
     auto value = std::make_shared<std::optional<QString>>();
     RunToolWork(
         this,
-        [value](ToolJobControl&) {
+        [value](const PortStage&) {
             ToolSession port(ToolSession::Kind::Device);
             if (!port.ok()) return;
             QString mask;
@@ -58,7 +58,7 @@ void TfraSet_Bt_svcmask::btnSetbt_svcmaskClick() {
         ShowToolInfo(FrameValueRefusal(ui->lblbt_svcmask->text()));
         return;
     }
-    RunToolWork(this, [mask](ToolJobControl&) {
+    RunToolWork(this, [mask](const PortStage&) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return; // nothing goes out on a port that did not open
         TDevPrt* d = gQarnVar->DevPrt;

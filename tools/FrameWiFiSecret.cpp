@@ -405,7 +405,7 @@ bool TForm28::DownloadSplitPems(std::function<void()> then) {
     // The three files go out on the dialog's worker; each waits for the printer's "OK".
     const bool started = RunToolWork(
         this,
-        [folder, whole, ok](ToolJobControl& job) {
+        [folder, whole, ok](const PortStage& job) {
             ToolSession port(ToolSession::Kind::CurrentPort);
             if (!port.ok()) return;
             const std::pair<const char*, const char*> files[] = {
@@ -521,7 +521,7 @@ void TForm28::btnDownloadPem(QPushButton* sender) {
         row.button->setEnabled(false);
         const bool started = RunToolWork(
             this,
-            [file, word, whole, ok](ToolJobControl&) {
+            [file, word, whole, ok](const PortStage&) {
                 ToolSession port(ToolSession::Kind::CurrentPort);
                 if (!port.ok()) return;
                 *ok = DownloadPemFile(file, word, whole);
@@ -598,7 +598,7 @@ void TForm28::HttpSet() {
     const uint8_t access = uint8_t(gNotFactory);
     const auto mode = uint8_t(ServerMode);
     // The values go out on the dialog's worker.
-    RunToolWork(this, [values, byText, unlocked, factory, access, mode](ToolJobControl&) {
+    RunToolWork(this, [values, byText, unlocked, factory, access, mode](const PortStage&) {
         ToolSession port(ToolSession::Kind::CurrentPort);
         if (!port.ok()) return;
         bool failed = false;
@@ -633,7 +633,7 @@ void TForm28::ReadServerSettings() {
     auto read = std::make_shared<Read>();
     RunToolWork(
         this,
-        [byText, access, mode, read](ToolJobControl&) {
+        [byText, access, mode, read](const PortStage&) {
             ToolSession port(ToolSession::Kind::CurrentPort);
             if (!port.ok()) return;
             DrainInput();

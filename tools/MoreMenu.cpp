@@ -52,7 +52,7 @@ TDevPrt& device() {
 // says so instead).
 void deviceDo(MoreMenu* menu, const QByteArray& word, int pauseMs, const QString& doneText) {
     TDevPrt* d = &device();
-    menu->run([d, word, pauseMs, doneText](ToolJobControl& job) {
+    menu->run([d, word, pauseMs, doneText](const PortStage& job) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return;
         const bool sent = d->SendDo(word, false) == 1;
@@ -71,7 +71,7 @@ void deviceDo(MoreMenu* menu, const QByteArray& word, int pauseMs, const QString
 void showDeviceValue(MoreMenu* menu, int (TDevPrt::*get)(bool, QString&), const QString& prefix,
                      const char* what) {
     TDevPrt* d = &device();
-    menu->run([d, get, prefix, what](ToolJobControl& job) {
+    menu->run([d, get, prefix, what](const PortStage& job) {
         QString value;
         int result = -1;
         {
@@ -134,7 +134,7 @@ MoreMenu::MoreMenu(MainWindowContext& context, QObject* parent)
     UpdateDialogItems();
 }
 
-bool MoreMenu::run(std::function<void(ToolJobControl&)> work) {
+bool MoreMenu::run(std::function<void(const PortStage&)> work) {
     // Shown first: showing paints, and nothing may run in between once the port is held.
     m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
     const bool started = RunToolWork(this, std::move(work), [this] { m_busy->hide(); });
@@ -265,7 +265,7 @@ void MoreMenu::mitemTestInputDataClick() {
 
 void MoreMenu::mitemClearReadBuffer_1Click() {
     // On the port as it is: nothing is opened for it.
-    run([](ToolJobControl&) { DrainInput(); });
+    run([](const PortStage&) { DrainInput(); });
 }
 
 void MoreMenu::mitemPaperWidthClick() {
@@ -290,7 +290,7 @@ void MoreMenu::SetNetSwitch(bool on) {
         [this, on] {
             TDevPrt* d = &device();
             const bool keys = TDevPrt::UsesKeyProtocol();
-            run([d, on, keys](ToolJobControl& job) {
+            run([d, on, keys](const PortStage& job) {
                 // A failure is told in an information box with the place tag, as the menu's own.
                 ToolGuard(
                     QStringLiteral("20191121_180401"),
@@ -331,7 +331,7 @@ void MoreMenu::btnClearClick() {
 }
 
 void MoreMenu::btnDumpClick() {
-    run([](ToolJobControl&) {
+    run([](const PortStage&) {
         ToolSession port; // closed again however the send ends
         if (!port.ok()) return;
         if (SendDoLogged(CmdWord("dump_text")) != 0) ShowWriteFailed();

@@ -11,7 +11,7 @@
 struct MainWindowContext;
 class QAction;
 class ToolBusyPanel;
-class ToolJobControl;
+class PortStage;
 
 class MoreMenu : public QObject {
 public:
@@ -59,7 +59,7 @@ public:
 
     // Runs an item's printer work on the menu's worker behind the busy panel
     // with Cancel; false (busy box) when another job holds the port.
-    bool run(std::function<void(ToolJobControl&)> work);
+    bool run(std::function<void(const PortStage&)> work);
 
 private:
     void SetNetSwitch(bool on);

@@ -86,7 +86,7 @@ PrinterInfoPanel::PrinterInfoPanel(const PrinterPanelControls& controls, QObject
     guarded(c.Button11, "20240701_300203", &PrinterInfoPanel::Button11Click);
     m_busy = new ToolBusyPanel(c.window, c.pnlWaiting, m_job, this);
     // Greyed while another job holds the port; the panel's own reads grey their button themselves.
-    auto* starters = new PortStarters(this, [this] { return PortHolder::instance().heldBy(m_job); });
+    auto* starters = new PortStarters(this, [this] { return m_job->holdsPort(); });
     for (QPushButton* b : {c.btnGetState, c.btnGetPrinterInfo, c.Button11})
         starters->add(b);
     SetFirmwareVersionDisplay([this](const QString& text) { showVersion(text); });
@@ -124,7 +124,7 @@ void PrinterInfoPanel::btnGetStateClick() {
     // Shown first: showing paints, and nothing may run in between once the port is held.
     m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
     const bool started = m_job->start(
-        [show](ToolJobControl& job) {
+        [show](const PortStage& job) {
             QString error;
             ToolSession port(ToolSession::Kind::CurrentPort, error);
             if (!port.ok()) {
@@ -160,7 +160,7 @@ void PrinterInfoPanel::btnGetPrinterInfoClick() {
 
     m_busy->show(ToolText(QStringLiteral("Lang_Word_WaitReadPrtBasicInfo")));
     const bool started = m_job->start(
-        [this, ctx](ToolJobControl& job) {
+        [this, ctx](const PortStage& job) {
             QString error;
             ToolSession port(ToolSession::Kind::CurrentPort, error);
             if (!port.ok()) {
@@ -262,7 +262,7 @@ void PrinterInfoPanel::WritePrinterSerialNo() {
     // The write runs on the panel's worker, behind the busy panel.
     m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
     const bool started = m_job->start(
-        [=](ToolJobControl& job) {
+        [=](const PortStage& job) {
             ToolSession port;
             if (!port.ok()) return;
             const int gen = DetectProtocolGen();

@@ -172,11 +172,11 @@ bool TSLThread::waitFinished(int timeoutMs) {
 }
 
 bool TSLThread::Start() {
-    return m_job->start([this](ToolJobControl& job) { ReadAllOffsets(job); },
+    return m_job->start([this](const PortStage& job) { ReadAllOffsets(job); },
                         [d = m_dialog] { d->readingEnded(); });
 }
 
-void TSLThread::ReadAllOffsets(ToolJobControl& job) {
+void TSLThread::ReadAllOffsets(const PortStage& job) {
     TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
     // Its open-failed box reaches the window; with no port there is nothing to read.
     ToolSession port(ToolSession::Kind::Device);
@@ -383,7 +383,7 @@ void TemplateOffsetDialog::writeOffsets(const QList<int>& templates, QLineEdit* 
         frames << std::make_pair(t.definition, t.name + ";" + x->text() + ";" + y->text());
     }
     // The offsets go out on the dialog's worker.
-    RunToolWork(this, [frames](ToolJobControl&) {
+    RunToolWork(this, [frames](const PortStage&) {
         ToolSession port(ToolSession::Kind::Device);
         TDevPrt* dev = gQarnVar ? gQarnVar->DevPrt : nullptr;
         if (!port.ok() || !dev) return;

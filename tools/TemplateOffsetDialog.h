@@ -16,7 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class ToolJob;
-class ToolJobControl;
+class PortStage;
 
 namespace Ui {
 class TemplateOffsetDialog;
@@ -67,7 +67,7 @@ public:
     bool waitFinished(int timeoutMs);
 
 private:
-    void ReadAllOffsets(ToolJobControl& job);
+    void ReadAllOffsets(const PortStage& job);
 
     TemplateOffsetDialog* m_dialog;
     const OffsetCatalogue& m_catalogue;

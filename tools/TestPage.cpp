@@ -380,7 +380,7 @@ void TestPage::DoAct(QObject* sender) {
     auto outcome = std::make_shared<Outcome>();
     m_busy->show(ToolText(QStringLiteral("Lang_Word_Waiting")));
     const bool started = m_job->start(
-        [this, name, facts, confirmed, outcome](ToolJobControl& job) {
+        [this, name, facts, confirmed, outcome](const PortStage& job) {
             refreshGeneration();
             if (job.cancelled()) return;
             // Group 1: dialogs that do their own printer work.

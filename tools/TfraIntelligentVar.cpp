@@ -64,7 +64,7 @@ void TfraIntelligentVar::btnGetIntelligentVarClick() {
     const QByteArray word = VarWord();
     RunToolWork(
         this,
-        [word, answer](ToolJobControl&) {
+        [word, answer](const PortStage&) {
             ToolSession port(ToolSession::Kind::Device);
             if (!port.ok()) return;
             int count = 0;

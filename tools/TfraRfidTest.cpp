@@ -109,7 +109,7 @@ void TfraRfidTest::readValue(QLineEdit* edit, const QByteArray& word) {
     auto answer = std::make_shared<std::optional<QString>>();
     const bool started = RunToolWork(
         this,
-        [word, answer](ToolJobControl&) {
+        [word, answer](const PortStage&) {
             ToolSession port(ToolSession::Kind::Device);
             if (!port.ok()) return;
             DrainInput();
@@ -180,7 +180,7 @@ void TfraRfidTest::btnRfid_GetClick() {
     // The tag is read on the frame's worker; the edit shows it when it is in.
     const bool started = RunToolWork(
         this,
-        [d, request, read](ToolJobControl&) {
+        [d, request, read](const PortStage&) {
             ToolSession port(ToolSession::Kind::Device);
             if (!port.ok()) return;
             read->opened = true;

@@ -43,7 +43,7 @@ void ShowToolMessageForm(const QString& text) {
 }
 
 void WriteOnDevicePort(QObject* owner, std::function<int()> write) {
-    RunToolWork(owner, [write = std::move(write)](ToolJobControl&) {
+    RunToolWork(owner, [write = std::move(write)](const PortStage&) {
         ToolSession port(ToolSession::Kind::Device);
         if (!port.ok()) return;
         const int r = write();

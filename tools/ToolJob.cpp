@@ -1,60 +1,23 @@
 #include "tools/ToolJob.h"
 
-#include "core/SlotGuard.h"
-#include "core/Worker.h"
-#include "tools/ToolServices.h"
+#include "printer/PortHolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <atomic>
 
 namespace {
-std::atomic<int> gActiveJobs{0};
-thread_local const std::atomic<bool>* tStop = nullptr;
 const char* const kOwnJob = "lablynToolWork";
+const QString kTag = QStringLiteral("20240701_300102");
 } // namespace
 
-bool ToolWorkStopped() {
-    return tStop && tStop->load();
-}
-
-void ToolJobControl::post(std::function<void()> f) {
-    QMetaObject::invokeMethod(
-        m_job, [f = std::move(f)] { SlotGuard(QStringLiteral("20240701_300101"), f); }, Qt::QueuedConnection);
-}
-
-ToolJob::ToolJob(QObject* owner) : QObject(owner), m_worker(new Worker(this)) {
-    // Both arrive after the work's posts: they are queued behind them.
-    connect(m_worker, &Worker::failed, this, [](const QString& text) { ShowToolError(text); });
-    connect(m_worker, &Worker::finished, this, [this] {
-        if (m_staleEnds > 0) {
-            --m_staleEnds;
-            return;
-        }
-        ended();
-    });
-}
-
-ToolJob::~ToolJob() {
-    m_worker->stop();
-    if (m_running) {
-        --gActiveJobs;
-        PortHolder::instance().give(this);
-    }
-    releasePort();
-}
-
-int ToolJob::active() {
-    return gActiveJobs.load();
+ToolJob::ToolJob(QObject* owner) : QObject(owner), m_job(new PortJob(this)) {
+    connect(m_job, &PortJob::ended, this, [this] { m_kept = false; });
 }
 
 bool ToolJob::holdPort() {
     if (m_kept) return true;
-    if (!PortHolder::instance().take(this, false)) {
-        ShowToolPortBusy();
-        return false;
-    }
+    if (!m_job->begin()) return false;
     m_kept = true;
     return true;
 }
@@ -62,56 +25,40 @@ bool ToolJob::holdPort() {
 void ToolJob::releasePort() {
     if (!m_kept) return;
     m_kept = false;
-    PortHolder::instance().give(this);
+    m_job->end();
 }
 
-bool ToolJob::start(std::function<void(ToolJobControl&)> work, std::function<void()> finished) {
-    // The work's exchanges run on the worker, which acts for this job.
-    if (m_running || !PortHolder::instance().take(this, false)) {
-        ShowToolPortBusy();
+bool ToolJob::start(std::function<void(const PortStage&)> work, std::function<void()> finished) {
+    if (!m_kept) return m_job->start(kTag, std::move(work), std::move(finished));
+    if (!m_job->run(kTag, std::move(work), std::move(finished))) {
+        ShowPortBusy();
         return false;
     }
-    m_control.reset(new ToolJobControl(this));
-    m_finished = std::move(finished);
-    m_running = true;
-    ++gActiveJobs;
-    ToolJobControl* control = m_control.get();
-    m_worker->start(QStringLiteral("20240701_300102"),
-                    [this, control, work = std::move(work)](const std::atomic<bool>& stop) {
-                        const PortActing acting(this);
-                        control->m_stop = &stop;
-                        tStop = &stop;
-                        work(*control);
-                        tStop = nullptr;
-                    });
     return true;
 }
 
-void ToolJob::ended() {
-    m_worker->stop(); // the work has left: this frees its thread at once
-    m_running = false;
-    --gActiveJobs;
-    PortHolder::instance().give(this);
-    auto done = std::move(m_finished);
-    m_finished = nullptr;
-    if (done) SlotGuard(QStringLiteral("20240701_300103"), done);
+bool ToolJob::holdsPort() const {
+    return PortHolder::instance().heldBy(m_job->key());
 }
 
 void ToolJob::cancel() {
-    if (m_running) m_worker->requestStop();
+    m_job->cancel();
 }
 
-void ToolJob::stop() {
-    if (!m_running) return;
-    m_worker->stop();
-    ++m_staleEnds; // its end is queued already and must not end the next work
-    ended();
+void ToolJob::stop(PortJob::Work tidy) {
+    m_kept = false;
+    m_job->end(std::move(tidy));
+}
+
+void ToolJob::stopAndWait(PortJob::Work tidy) {
+    m_kept = false;
+    m_job->stopAndWait(std::move(tidy));
 }
 
 bool ToolJob::waitFinished(int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
-    while (m_running) {
+    while (m_job->running() || (m_job->active() && !m_kept)) {
         if (clock.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
@@ -119,15 +66,9 @@ bool ToolJob::waitFinished(int timeoutMs) {
     return true;
 }
 
-namespace {
-ToolJob* ownJob(const QObject* owner) {
-    return owner ? owner->findChild<ToolJob*>(QString::fromLatin1(kOwnJob), Qt::FindDirectChildrenOnly)
-                 : nullptr;
-}
-} // namespace
-
 ToolJob* ToolWorkJob(QObject* owner) {
-    ToolJob* job = ownJob(owner);
+    ToolJob* job =
+        owner ? owner->findChild<ToolJob*>(QString::fromLatin1(kOwnJob), Qt::FindDirectChildrenOnly) : nullptr;
     if (!job) {
         job = new ToolJob(owner);
         job->setObjectName(QString::fromLatin1(kOwnJob));
@@ -135,6 +76,6 @@ ToolJob* ToolWorkJob(QObject* owner) {
     return job;
 }
 
-bool RunToolWork(QObject* owner, std::function<void(ToolJobControl&)> work, std::function<void()> done) {
+bool RunToolWork(QObject* owner, std::function<void(const PortStage&)> work, std::function<void()> done) {
     return ToolWorkJob(owner)->start(std::move(work), std::move(done));
 }

@@ -10,6 +10,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
+#include "core/Worker.h"
 #include "tools/ToolJob.h"
 
 #include <QFileDialog>
@@ -96,7 +97,7 @@ void ToolPause(int ms) {
     if (ms <= 0) return;
     // In a tool job's work the pause ends at the job's stop.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!ToolWorkStopped()) {
+    while (!StopRequested()) {
         const auto left = end - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) return;
         std::this_thread::sleep_for(
@@ -117,16 +118,6 @@ void ToolPauseThen(QObject* context, int ms, std::function<void()> then) {
         return;
     }
     QTimer::singleShot(std::max(ms, 0), context, run);
-}
-
-// ---- port holder ----
-
-bool ToolPortBusy() {
-    return PortHolder::instance().held();
-}
-
-void ShowToolPortBusy() {
-    ShowPortBusy();
 }
 
 // ---- texts ----

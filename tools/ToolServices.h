@@ -54,12 +54,6 @@ void ToolPauseThen(QObject* context, int ms, std::function<void()> then);
 using ToolPauseHook = std::function<void(int ms)>;
 ToolPauseHook SetToolPauseHook(ToolPauseHook hook);
 
-// Whether any job holds the program's one port holder (printer/PortHolder.h),
-// and its busy message: a tool action is refused with it instead of sending
-// its frames in between.
-bool ToolPortBusy();
-void ShowToolPortBusy();
-
 // Fills the placeholders of a language text with the values in order: "{i}"
 // (first occurrence) for value i when the text has it, otherwise the next
 // "%s", "%d" or "%u". Nothing else of the text is interpreted: a language text

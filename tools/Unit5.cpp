@@ -245,7 +245,7 @@ void TForm5::FormShow() {
     const QVector<IdentityExchange> plan = PlanIdentityRead(f);
     ui->btnIPOK->setEnabled(false); // Set waits for the reading
     const bool started = m_job->start(
-        [this, facts, plan](ToolJobControl& job) {
+        [this, facts, plan](const PortStage& job) {
             ToolSession port; // its box when it does not open
             if (!port.ok()) return;
             for (const IdentityExchange& e : plan) {
@@ -500,7 +500,7 @@ void TForm5::writeIdentity(const IdentityWritePlan& plan) {
     const uint8_t access = m_facts.access;
     ui->btnIPOK->setEnabled(false);
     const bool started = m_job->start(
-        [steps = plan.steps, access, outcome](ToolJobControl&) {
+        [steps = plan.steps, access, outcome](const PortStage&) {
             // However the write ends, the port is closed and no longer held for others.
             struct Release {
                 ~Release() { gPortOpen = 0; }

@@ -59,7 +59,7 @@ TForm23::~TForm23() {
         // The dump ends with its port closed before the window goes.
         m_stopReading = true;
         m_tellEnd = false;
-        m_job->stop();
+        m_job->stopAndWait();
     } catch (...) {
         // Nothing more to release.
     }
@@ -112,11 +112,11 @@ void TForm23::btnStartClick() {
     // The window stays live while the printer sends: the port, the file and
     // the reads are the worker's, and the port is this dump's until it ends.
     const bool started =
-        m_job->start([this, run](ToolJobControl& job) { dump(job, *run); }, [this, run] { dumpEnded(*run); });
+        m_job->start([this, run](const PortStage& job) { dump(job, *run); }, [this, run] { dumpEnded(*run); });
     if (started) ui->btnStart->setEnabled(false);
 }
 
-void TForm23::dump(ToolJobControl& job, Run& run) {
+void TForm23::dump(const PortStage& job, Run& run) {
     if (!OpenCurrentPortEx(run.openError, false)) return;
     {
         // Truncates an earlier dump, or creates the file.
@@ -246,10 +246,10 @@ void TForm23::EndAfterLastReads() {
 }
 
 void TForm23::FormClose() {
-    // Closing ends the dump: the window waits for its worker to close the port.
+    // Closing ends the dump: its worker closes the port at its next look and gives it back.
     m_tellEnd = false;
     if (m_reading || m_job->running()) StopReading();
-    m_job->stop();
+    m_job->cancel();
 }
 
 void TForm23::closeEvent(QCloseEvent* event) {

@@ -13,7 +13,7 @@
 #include <memory>
 
 class ToolJob;
-class ToolJobControl;
+class PortStage;
 
 namespace Ui {
 class frm_LightPrintMode;
@@ -73,7 +73,7 @@ protected:
 private:
     struct Run;
     void guarded(const std::function<void()>& handler);
-    void dump(ToolJobControl& job, Run& run);
+    void dump(const PortStage& job, Run& run);
     void dumpEnded(const Run& run);
 
     ToolJob* m_job;

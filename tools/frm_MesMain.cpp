@@ -58,7 +58,7 @@ public:
         return m_aborted;
     }
     // The answer, or Aborted when the run was stopped first.
-    int wait(const ToolJobControl& job) {
+    int wait(const PortStage& job) {
         std::unique_lock lk(m_mutex);
         // Cancel sets only the job's flag: look at it now and then.
         while (!m_answer && !m_aborted && !job.cancelled())
@@ -80,7 +80,7 @@ namespace {
 // asks goes to the window through the job's queued posts.
 class WindowOperator : public MesOperator {
 public:
-    WindowOperator(TfrmMesMain* window, ToolJobControl& job, std::shared_ptr<MesAnswerSlot> slot)
+    WindowOperator(TfrmMesMain* window, const PortStage& job, std::shared_ptr<MesAnswerSlot> slot)
         : m_window(window), m_job(job), m_slot(std::move(slot)) {}
 
     void AppendLine(const QString& line) override {
@@ -101,7 +101,7 @@ private:
     }
 
     TfrmMesMain* m_window;
-    ToolJobControl& m_job;
+    const PortStage& m_job;
     std::shared_ptr<MesAnswerSlot> m_slot;
 };
 
@@ -146,6 +146,7 @@ TfrmMesMain::TfrmMesMain(QWidget* owner)
 TfrmMesMain::~TfrmMesMain() {
     try {
         stopRun();
+        m_job->stopAndWait(); // the run uses the window's answer slot
         FormDestroy();
     } catch (...) {
         // Nothing may leave a destructor; the limits box has been shown by then.
@@ -310,7 +311,7 @@ void TfrmMesMain::btn_Mes_StartTestClick() {
     m_outcome = MesRun::Outcome::NotOpened;
     const auto slot = m_slot;
     const bool started = m_job->start(
-        [this, slot, texts, limits](ToolJobControl& job) {
+        [this, slot, texts, limits](const PortStage& job) {
             WindowOperator op(this, job, slot);
             MesRun run(op, texts, limits);
             const MesRun::Outcome outcome = run.Run();
@@ -330,8 +331,8 @@ void TfrmMesMain::btn_Mes_CancelClick() {
 
 void TfrmMesMain::stopRun() {
     if (!m_job->running()) return;
+    // The run ends within one exchange once it sees the stop; nothing of it is shown afterwards.
     btn_Mes_CancelClick();
-    // The run ends within one exchange once it sees the stop; no event runs while the window waits.
     m_job->stop();
 }
 

@@ -7,6 +7,7 @@
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/Worker.h"
 #include "core/Codepage.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
@@ -180,8 +181,8 @@ DownloadPages::~DownloadPages() {
 }
 
 void DownloadPages::Stop() {
-    if (!m_worker.IsRunning()) return;
-    m_worker.Cancel();
+    m_task->stopAndWait();
+    m_worker.StopAndWait();
 }
 
 void DownloadPages::ApplyLanguage() {
@@ -244,7 +245,7 @@ void DownloadPages::hideProgress(const QString& kind) {
 }
 
 bool DownloadPages::refuseWhenBusy() const {
-    return RefuseWhileTransferring(!m_runningKind.isEmpty());
+    return RefuseWhilePortHeld();
 }
 
 bool DownloadPages::badName(const QString& name) const {
@@ -256,7 +257,7 @@ void DownloadPages::cancel() {
     const QString kind = m_runningKind;
     // The worker stops at its next step and leaves the port closed; the port
     // stays held (the starters greyed) until it has. Its report is dropped.
-    m_worker.RequestCancel();
+    m_worker.Cancel();
     ++m_cancelled;
     setRunning(kind, false);
     m_runningKind.clear();
@@ -550,38 +551,38 @@ void DownloadPages::refresh(const QString& kind, const QString& success) {
     if (kind == QLatin1String("fonts")) fonts.dpl = false; // the packet listing after a block transfer
     const FilesPage::AutoQuery autos = m_files.CurrentAutoQuery();
     if (kind == QLatin1String("dplfont")) m_files.FontListRead = false;
-    auto work = [this, kind, m, generation, pictures, fonts, autos](PortTaskControl& job) {
+    auto work = [this, kind, m, generation, pictures, fonts, autos](const PortStage& job) {
         const TaskPort port(job);
         if (!port.ok()) return;
         auto space = [&] {
             const FilesPage::SpaceReading r = FilesPage::ReadSpace(m, generation);
-            job.later([this, r] { m_files.ShowSpace(r); });
+            job.afterEnd([this, r] { m_files.ShowSpace(r); });
         };
         if (kind == QLatin1String("labels")) {
             space();
             const QString answer = FilesPage::ReadTemplates();
-            job.later([this, answer] { m_files.ShowTemplates(answer); });
+            job.afterEnd([this, answer] { m_files.ShowTemplates(answer); });
         } else if (kind == QLatin1String("bitmaps")) {
             space();
             const FilesPage::PictureRead r = FilesPage::ReadPictures(pictures);
-            job.later([this, r] { m_files.ShowPictures(r); });
+            job.afterEnd([this, r] { m_files.ShowPictures(r); });
         } else if (kind == QLatin1String("autoform")) {
             space();
             const FilesPage::AutoRead r = FilesPage::ReadAutoTemplates(autos);
-            job.later([this, r] { m_files.ShowAutoTemplates(r); });
+            job.afterEnd([this, r] { m_files.ShowAutoTemplates(r); });
         } else if (kind == QLatin1String("fonts") || kind == QLatin1String("dplfont")) {
             // Nothing answers the DPL stream itself: only the printer's font listing confirms it.
             if (kind == QLatin1String("dplfont")) space();
             const FilesPage::FontRead r = FilesPage::ReadFonts(fonts);
-            job.later([this, r] { m_files.ShowFonts(r); });
+            job.afterEnd([this, r] { m_files.ShowFonts(r); });
             if (kind == QLatin1String("fonts")) space();
         } else if (kind == QLatin1String("application")) {
             const QString answer = LoadPdfFileList();
-            job.later([this, answer] { ShowPdfFiles(answer); });
+            job.afterEnd([this, answer] { ShowPdfFiles(answer); });
             space();
         } else if (kind == QLatin1String("csv_file")) {
             const QString answer = FilesPage::ReadCsvFiles();
-            job.later([this, answer] { m_files.ShowCsvFiles(answer); });
+            job.afterEnd([this, answer] { m_files.ShowCsvFiles(answer); });
             space();
         } else {
             space();
@@ -856,7 +857,7 @@ void DownloadPages::ShowPdfFiles(const QString& answer) {
 }
 
 void DownloadPages::btnGetPDFClick(QObject* sender) {
-    if (RefuseWhileTransferring(Running())) return;
+    if (RefuseWhilePortHeld()) return;
     QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
     const QString name = sender->objectName();
     QStringList names;
@@ -871,12 +872,12 @@ void DownloadPages::btnGetPDFClick(QObject* sender) {
     const bool listing = name == QLatin1String("btnGetPDF");
     // The port is opened (and, with nothing to delete, closed again) on the worker.
     m_task->setView(qobject_cast<QAbstractButton*>(sender));
-    m_task->start([this, listing](PortTaskControl& job) {
+    m_task->start([this, listing](const PortStage& job) {
         const TaskPort port(job, true);
         if (!port.ok()) return;
         if (!listing) return;
         const QString answer = LoadPdfFileList();
-        job.later([this, answer] { ShowPdfFiles(answer); });
+        job.afterEnd([this, answer] { ShowPdfFiles(answer); });
     });
 }
 
@@ -886,7 +887,7 @@ void DownloadPages::deletePdf(QObject* sender, const QStringList& names) {
     const QString m = model();
     const int generation = ProtocolGen.load();
     m_task->setView(qobject_cast<QAbstractButton*>(sender));
-    m_task->start([this, names, m, generation](PortTaskControl& job) {
+    m_task->start([this, names, m, generation](const PortStage& job) {
         const TaskPort port(job, true);
         if (!port.ok()) return;
         int written = 0;
@@ -900,7 +901,7 @@ void DownloadPages::deletePdf(QObject* sender, const QStringList& names) {
         }
         if (gQarnVar && gQarnVar->DevPrt) gQarnVar->DevPrt->DrainInput(0);
         // Entries leave only when their delete went out.
-        job.later([this, names, written] {
+        job.afterEnd([this, names, written] {
             QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
             for (int i = 0; i < written; ++i) {
                 const auto found = list->findItems(names[i], Qt::MatchExactly);
@@ -912,6 +913,6 @@ void DownloadPages::deletePdf(QObject* sender, const QStringList& names) {
         });
         if (job.cancelled() && written < names.size()) return;
         const FilesPage::SpaceReading r = FilesPage::ReadSpace(m, generation);
-        job.later([this, r] { m_files.ShowSpace(r); });
+        job.afterEnd([this, r] { m_files.ShowSpace(r); });
     });
 }

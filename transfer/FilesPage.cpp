@@ -206,11 +206,11 @@ void FilesPage::connectControls() {
                 [this] { SlotGuard(QStringLiteral("20240820_250110"), [this] { lvFontsClick(); }); });
 }
 
-bool FilesPage::onPort(QObject* sender, std::function<void(PortTaskControl&)> work, std::function<void()> done,
+bool FilesPage::onPort(QObject* sender, std::function<void(const PortStage&)> work, std::function<void()> done,
                        bool delayedClose) {
     m_task->setView(qobject_cast<QAbstractButton*>(sender));
     return m_task->start(
-        [work = std::move(work), delayedClose](PortTaskControl& job) {
+        [work = std::move(work), delayedClose](const PortStage& job) {
             const TaskPort port(job, delayedClose);
             if (port.ok() && work) work(job);
         },
@@ -283,9 +283,9 @@ bool FilesPage::GetSpace() {
     return ShowSpace(ReadSpace(model(), ProtocolGen.load()));
 }
 
-void FilesPage::spaceLater(PortTaskControl& job, const QString& model, int generation) {
+void FilesPage::spaceLater(const PortStage& job, const QString& model, int generation) {
     const SpaceReading r = ReadSpace(model, generation);
-    job.later([this, r] { ShowSpace(r); });
+    job.afterEnd([this, r] { ShowSpace(r); });
 }
 
 bool FilesPage::ShowSpace(const SpaceReading& r) {
@@ -497,9 +497,9 @@ void FilesPage::GetImage(QObject* button) {
     ImageListRead = false;
     c<QListWidget>(kFiles, "lsbImage")->clear();
     const PictureQuery q = CurrentPictureQuery();
-    onPort(getAll, [this, q](PortTaskControl& job) {
+    onPort(getAll, [this, q](const PortStage& job) {
         const PictureRead r = ReadPictures(q);
-        job.later([this, r] { ShowPictures(r); });
+        job.afterEnd([this, r] { ShowPictures(r); });
     });
 }
 
@@ -507,7 +507,7 @@ void FilesPage::printPicture(QObject* sender, PictureForm form, const QString& n
     const bool raw = form != PictureForm::Packet;
     if (!namesFit({name}, raw)) return;
     const QByteArray bytes = raw ? Codepage::toAnsi(PicturePrintText(form, name, CurrentDplBytes())) : QByteArray();
-    onPort(sender, [this, raw, bytes, name](PortTaskControl& job) {
+    onPort(sender, [this, raw, bytes, name](const PortStage& job) {
         int r = 0;
         if (raw) {
             r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
@@ -515,7 +515,7 @@ void FilesPage::printPicture(QObject* sender, PictureForm form, const QString& n
         } else {
             r = SendDoArgText(CmdWord("print"), CmdWord("bitmaps"), name);
         }
-        if (r != 0) job.later([this] { showWriteError(); });
+        if (r != 0) job.afterEnd([this] { showWriteError(); });
     });
 }
 
@@ -545,11 +545,11 @@ void FilesPage::deletePicture(QObject* sender, PictureForm form, int row, const 
     const bool figures = form == PictureForm::Zpl || form == PictureForm::Packet;
     const QString m = model();
     const int generation = ProtocolGen.load();
-    onPort(sender, [=, this](PortTaskControl& job) {
+    onPort(sender, [=, this](const PortStage& job) {
         const bool written = raw ? sendRawLines(lines) == 1 : deleteOnPort(CmdWord("bitmaps"), name, true);
-        if (!written) return job.later([this] { showWriteError(); });
+        if (!written) return job.afterEnd([this] { showWriteError(); });
         if (figures) spaceLater(job, m, generation);
-        job.later([this, row, name] { removeEntry(c<QListWidget>(kFiles, "lsbImage"), row, name); });
+        job.afterEnd([this, row, name] { removeEntry(c<QListWidget>(kFiles, "lsbImage"), row, name); });
     });
 }
 
@@ -564,7 +564,7 @@ void FilesPage::deleteAllPictures(QObject* sender, PictureForm form) {
     const QStringList lines = raw ? PictureDeleteAllLines(form, names, CurrentDplBytes()) : QStringList();
     const QString m = model();
     const int generation = ProtocolGen.load();
-    onPort(sender, [=, this](PortTaskControl& job) {
+    onPort(sender, [=, this](const PortStage& job) {
         // Entries whose delete went out leave the list; the others stay.
         int deleted = 0;
         bool complete = true;
@@ -583,17 +583,17 @@ void FilesPage::deleteAllPictures(QObject* sender, PictureForm form) {
                 ++deleted;
             }
         }
-        job.later([this, deleted] {
+        job.afterEnd([this, deleted] {
             QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
             for (int i = 0; i < deleted; ++i)
                 delete list->takeItem(0);
         });
         if (!complete) {
-            if (!job.cancelled()) job.later([this] { showWriteError(); });
+            if (!job.cancelled()) job.afterEnd([this] { showWriteError(); });
             return;
         }
         spaceLater(job, m, generation);
-        job.later([this] { c<QListWidget>(kFiles, "lsbImage")->clear(); });
+        job.afterEnd([this] { c<QListWidget>(kFiles, "lsbImage")->clear(); });
     });
 }
 
@@ -636,9 +636,9 @@ void FilesPage::ShowFonts(const FontRead& r) {
 
 void FilesPage::btnGetAllFontClick() {
     const FontQuery q = CurrentFontQuery();
-    onPort(c<QAbstractButton>(kFont, "btnGetAllFont"), [this, q](PortTaskControl& job) {
+    onPort(c<QAbstractButton>(kFont, "btnGetAllFont"), [this, q](const PortStage& job) {
         const FontRead r = ReadFonts(q);
-        job.later([this, r] { ShowFonts(r); });
+        job.afterEnd([this, r] { ShowFonts(r); });
     });
 }
 
@@ -667,9 +667,9 @@ void FilesPage::DoActive_Fonts(QObject* sender) {
         const int index = tree->indexOfTopLevelItem(row);
         const QString m = model();
         const int generation = ProtocolGen.load();
-        onPort(sender, [=, this](PortTaskControl& job) {
-            if (!deleteOnPort(CmdWord("fonts"), name, true)) return job.later([this] { showWriteError(); });
-            job.later([this, index] { delete c<QTreeWidget>(kFont, "lvFonts")->topLevelItem(index); });
+        onPort(sender, [=, this](const PortStage& job) {
+            if (!deleteOnPort(CmdWord("fonts"), name, true)) return job.afterEnd([this] { showWriteError(); });
+            job.afterEnd([this, index] { delete c<QTreeWidget>(kFont, "lvFonts")->topLevelItem(index); });
             spaceLater(job, m, generation);
         });
         return;
@@ -688,11 +688,11 @@ void FilesPage::DoActive_Fonts(QObject* sender) {
     if (!namesFit(names, false)) return;
     const QString m = model();
     const int generation = ProtocolGen.load();
-    onPort(sender, [=, this](PortTaskControl& job) {
+    onPort(sender, [=, this](const PortStage& job) {
         for (int i = int(names.size()) - 1; i >= 0; --i) {
             if (job.cancelled()) return;
-            if (!deleteOnPort(CmdWord("fonts"), names.at(i), true)) return job.later([this] { showWriteError(); });
-            job.later([this, i] { delete c<QTreeWidget>(kFont, "lvFonts")->takeTopLevelItem(i); });
+            if (!deleteOnPort(CmdWord("fonts"), names.at(i), true)) return job.afterEnd([this] { showWriteError(); });
+            job.afterEnd([this, i] { delete c<QTreeWidget>(kFont, "lvFonts")->takeTopLevelItem(i); });
         }
         spaceLater(job, m, generation);
     });
@@ -709,10 +709,10 @@ void FilesPage::DeleteFontByStandard(QObject* sender) {
     const int index = tree->indexOfTopLevelItem(row);
     const QString m = model();
     const int generation = ProtocolGen.load();
-    onPort(sender, [=, this](PortTaskControl& job) {
+    onPort(sender, [=, this](const PortStage& job) {
         QString answer;
-        if (SendRawAndReadText(line, answer) != 0) return job.later([this] { showWriteError(); });
-        job.later([this, index] { delete c<QTreeWidget>(kFont, "lvFonts")->topLevelItem(index); });
+        if (SendRawAndReadText(line, answer) != 0) return job.afterEnd([this] { showWriteError(); });
+        job.afterEnd([this, index] { delete c<QTreeWidget>(kFont, "lvFonts")->topLevelItem(index); });
         spaceLater(job, m, generation);
     });
 }
@@ -729,15 +729,15 @@ void FilesPage::DeleteAllFontByStandard(QObject* sender) {
     const DplBytes dpl = CurrentDplBytes();
     const QString m = model();
     const int generation = ProtocolGen.load();
-    onPort(sender, [=, this](PortTaskControl& job) {
+    onPort(sender, [=, this](const PortStage& job) {
         for (const QString& n : names) {
             if (job.cancelled()) return;
             QString answer;
             if (SendRawAndReadText(DplFontDeleteLine(n, dpl), answer) != 0)
-                return job.later([this] { showWriteError(); });
-            job.later([this] { delete c<QTreeWidget>(kFont, "lvFonts")->takeTopLevelItem(0); });
+                return job.afterEnd([this] { showWriteError(); });
+            job.afterEnd([this] { delete c<QTreeWidget>(kFont, "lvFonts")->takeTopLevelItem(0); });
         }
-        job.later([this] { c<QTreeWidget>(kFont, "lvFonts")->clear(); });
+        job.afterEnd([this] { c<QTreeWidget>(kFont, "lvFonts")->clear(); });
         spaceLater(job, m, generation);
     });
 }
@@ -779,7 +779,7 @@ void FilesPage::btnTestFontClick() {
     auto out = std::make_shared<Outcome>();
     onPort(
         find<QAbstractButton>(kFont, "btnTestFont"),
-        [in, readLanguage, out](PortTaskControl&) {
+        [in, readLanguage, out](const PortStage&) {
             out->asked = true;
             if (readLanguage) out->language = readLanguage();
             FontSampleInput sample = in;
@@ -887,9 +887,9 @@ void FilesPage::ShowTemplates(const QString& answer) {
 }
 
 void FilesPage::ListTemplates(QObject* sender) {
-    onPort(sender, [this](PortTaskControl& job) {
+    onPort(sender, [this](const PortStage& job) {
         const QString answer = ReadTemplates();
-        job.later([this, answer] { ShowTemplates(answer); });
+        job.afterEnd([this, answer] { ShowTemplates(answer); });
     });
 }
 
@@ -934,9 +934,9 @@ void FilesPage::ShowAutoTemplates(const AutoRead& r) {
 
 void FilesPage::ListAutoTemplates(QObject* sender) {
     const AutoQuery q = CurrentAutoQuery();
-    onPort(sender, [this, q](PortTaskControl& job) {
+    onPort(sender, [this, q](const PortStage& job) {
         const AutoRead r = ReadAutoTemplates(q);
-        job.later([this, r] { ShowAutoTemplates(r); });
+        job.afterEnd([this, r] { ShowAutoTemplates(r); });
     });
 }
 
@@ -950,7 +950,7 @@ void FilesPage::ToggleAutoformSwitch(QObject* sender) {
     const ValueListContext vc = valueContext();
     const QString value = turnOn ? ValueLists::GetOnValue(vc) : ValueLists::GetOffValue(vc);
     const bool text = switchIsText();
-    onPort(sender, [=, this](PortTaskControl& job) {
+    onPort(sender, [=, this](const PortStage& job) {
         bool failed = false;
         uint8_t ok = 0;
         if (unlock) failed |= SendDoCmd(2, ok, KeyCmdParts().UnlockPara, false) != 0;
@@ -959,7 +959,7 @@ void FilesPage::ToggleAutoformSwitch(QObject* sender) {
         failed |= written != 0;
         if (save) failed |= SendDoCmd(2, ok, KeyCmdParts().SaveParamZone, false) != 0;
         if (drain) DrainInput();
-        job.later([this, written, turnOn, failed] {
+        job.afterEnd([this, written, turnOn, failed] {
             if (written == 0)
                 c<QAbstractButton>(kFiles, "btnSwitchAutoform")
                     ->setText(turnOn ? AutoformOnCaption() : AutoformOffCaption());
@@ -973,8 +973,8 @@ void FilesPage::printEntry(QObject* sender, const QByteArray& kind, QListWidget*
     if (!item) return;
     const QString name = TemplateNameToPrinter(item->text(), naming());
     if (!namesFit({name}, false)) return;
-    onPort(sender, [this, kind, name](PortTaskControl& job) {
-        if (SendDoArgText(CmdWord("print"), kind, name) != 0) job.later([this] { showWriteError(); });
+    onPort(sender, [this, kind, name](const PortStage& job) {
+        if (SendDoArgText(CmdWord("print"), kind, name) != 0) job.afterEnd([this] { showWriteError(); });
     });
 }
 
@@ -987,10 +987,10 @@ void FilesPage::deleteEntry(QObject* sender, const QByteArray& kind, QListWidget
     if (!namesFit({name}, false)) return;
     const QString m = model();
     const int generation = ProtocolGen.load();
-    onPort(sender, [=, this](PortTaskControl& job) {
-        if (!deleteOnPort(kind, name, true)) return job.later([this] { showWriteError(); });
+    onPort(sender, [=, this](const PortStage& job) {
+        if (!deleteOnPort(kind, name, true)) return job.afterEnd([this] { showWriteError(); });
         spaceLater(job, m, generation);
-        job.later([list, row, entry] { removeEntry(list, row, entry); });
+        job.afterEnd([list, row, entry] { removeEntry(list, row, entry); });
     });
 }
 
@@ -1010,14 +1010,14 @@ void FilesPage::DeleteAllTemplates(QObject* sender) {
     if (!namesFit(names, false)) return;
     const QString m = model();
     const int generation = ProtocolGen.load();
-    onPort(sender, [=, this](PortTaskControl& job) {
+    onPort(sender, [=, this](const PortStage& job) {
         for (const QString& n : names) {
             if (job.cancelled()) return;
-            if (!deleteOnPort(CmdWord("labels"), n, true)) return job.later([this] { showWriteError(); });
-            job.later([list] { delete list->takeItem(0); });
+            if (!deleteOnPort(CmdWord("labels"), n, true)) return job.afterEnd([this] { showWriteError(); });
+            job.afterEnd([list] { delete list->takeItem(0); });
         }
         spaceLater(job, m, generation);
-        job.later([list] { list->clear(); });
+        job.afterEnd([list] { list->clear(); });
     });
 }
 
@@ -1057,9 +1057,9 @@ void FilesPage::btnGetCSVClick(QObject* sender) {
     if (name == QLatin1String("btnGetCSV")) {
         onPort(
             sender,
-            [this](PortTaskControl& job) {
+            [this](const PortStage& job) {
                 const QString answer = ReadCsvFiles();
-                job.later([this, answer] { ShowCsvFiles(answer); });
+                job.afterEnd([this, answer] { ShowCsvFiles(answer); });
             },
             {}, true);
     } else if (name == QLatin1String("btnDeleteAllCSV")) {
@@ -1070,13 +1070,13 @@ void FilesPage::btnGetCSVClick(QObject* sender) {
         }
         onPort(
             sender,
-            [=, this](PortTaskControl& job) {
+            [=, this](const PortStage& job) {
                 for (const QString& e : entries) {
                     if (job.cancelled()) return;
-                    if (!deleteCsv(e)) return job.later([this] { showWriteError(); });
-                    job.later([list] { delete list->takeItem(0); });
+                    if (!deleteCsv(e)) return job.afterEnd([this] { showWriteError(); });
+                    job.afterEnd([list] { delete list->takeItem(0); });
                 }
-                job.later([list] { list->clear(); });
+                job.afterEnd([list] { list->clear(); });
                 spaceLater(job, m, generation);
             },
             {}, true);
@@ -1090,9 +1090,9 @@ void FilesPage::btnGetCSVClick(QObject* sender) {
         const int row = list->row(item);
         onPort(
             sender,
-            [=, this](PortTaskControl& job) {
-                if (!deleteCsv(entry)) return job.later([this] { showWriteError(); });
-                job.later([list, row, entry] { removeEntry(list, row, entry); });
+            [=, this](const PortStage& job) {
+                if (!deleteCsv(entry)) return job.afterEnd([this] { showWriteError(); });
+                job.afterEnd([list, row, entry] { removeEntry(list, row, entry); });
                 spaceLater(job, m, generation);
             },
             {}, true);

@@ -176,10 +176,10 @@ private:
     // Runs work on the page's worker with the current port open (a port that
     // does not open is told once the port is given back), and closes it at the
     // end (after the network printers' pause when delayedClose).
-    bool onPort(QObject* sender, std::function<void(PortTaskControl&)> work, std::function<void()> done = {},
+    bool onPort(QObject* sender, std::function<void(const PortStage&)> work, std::function<void()> done = {},
                 bool delayedClose = false);
     // The storage figures read on the worker and shown after.
-    void spaceLater(PortTaskControl& c, const QString& model, int generation);
+    void spaceLater(const PortStage& c, const QString& model, int generation);
     void printPicture(QObject* sender, PictureForm form, const QString& name);
     void deletePicture(QObject* sender, PictureForm form, int row, const QString& name);
     void deleteAllPictures(QObject* sender, PictureForm form);

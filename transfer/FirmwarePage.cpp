@@ -142,7 +142,7 @@ void FirmwarePage::btnSwtToTstPgmClick() {
     // The printer restarts into its test program: the port is left as the sender left it.
     auto sent = std::make_shared<bool>(false);
     m_task->setView(nullptr);
-    m_task->start([sent](PortTaskControl&) { *sent = SendDoLogged(CmdWord("switch_test")) != -1; },
+    m_task->start([sent](const PortStage&) { *sent = SendDoLogged(CmdWord("switch_test")) != -1; },
                   [sent] {
                       if (*sent)
                           ShowBox(MsgIcon::Information, gMsgTitle, CurrentLangText("msgSRP"));
@@ -152,8 +152,8 @@ void FirmwarePage::btnSwtToTstPgmClick() {
 }
 
 void FirmwarePage::StopAll() {
-    m_task->cancel();
-    m_xfer.Cancel();
+    m_task->stopAndWait();
+    m_xfer.StopAndWait();
     StopDfuType1Thread();
     if (m_env) m_env->StopThread();
 }
@@ -208,7 +208,7 @@ void FirmwarePage::btnDownloadClick() {
     if (m_xferActive) {
         FirmwareAbort = -1;
         c.btnDownload->setText(CurrentLangText("msgDFU"));
-        m_xfer.Cancel(); // waits until the sender is out of its write; the port is closed then
+        m_xfer.Cancel(); // the sender hears it between the pieces of its write; the port is closed then
         return;
     }
     startFirmware(QDir::fromNativeSeparators(c.txtFileName->text().trimmed()));
@@ -224,7 +224,7 @@ void FirmwarePage::startFirmware(const QString& path) {
     auto version = std::make_shared<QString>();
     m_task->setView(c.btnDownload);
     m_task->start(
-        [version, model](PortTaskControl&) {
+        [version, model](const PortStage&) {
             QString error;
             if (!OpenCurrentPortEx(error, false)) return;
             DrainInput();

@@ -10,8 +10,6 @@
 #include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
-#include "transfer/ProgressGate.h"
-#include "transfer/TransferWorker.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -22,22 +20,20 @@ namespace {
 enum ReportKey { kTextKey = 1, kPositionKey };
 } // namespace
 
-FirmwareThread::FirmwareThread(QObject* owner) : QObject(owner), m_gate(new ProgressGate(this)) {}
+FirmwareThread::FirmwareThread(QObject* owner) : QObject(owner), m_job(new PortJob(this)) {
+    connect(m_job, &PortJob::ended, this, [this] { endRun(); });
+}
 
 FirmwareThread::~FirmwareThread() {
     // A derived run has been stopped by its own destructor; this is the last guard.
-    ++m_run;
-    m_worker.stop();
-    if (m_owning) TransferController::instance().End(this);
+    StopQuietly();
 }
 
 bool FirmwareThread::Start() {
-    if (Running() || !TransferController::instance().Begin(this)) {
+    if (Running() || PortHolder::instance().held()) {
         ShowPortBusy();
         return false;
     }
-    m_owning = true;
-    m_worker.stop(); // frees the thread of the last run, which has ended
     m_texts.clear();
     for (const QString& key : TextKeys()) {
         // The language object's text where it keeps one (its blank word is made blank there).
@@ -48,83 +44,60 @@ bool FirmwareThread::Start() {
     DebugMode = gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
     ProgressTemplate = gConstLangV ? gConstLangV->TransferProgressTemplate() : QString();
     m_endReported = false;
-    ++m_run;
-    const bool started =
-        m_worker.start(QStringLiteral("ERRNO:20190917_100301"), [this](const std::atomic<bool>& stop) {
-            m_stop = &stop;
-            const PortActing own(this);
-            try {
-                Execute();
-            } catch (...) {
-                const QString message = CurrentExceptionText(std::current_exception());
-                StepLog(Text("Lang_Word_BreakDown") + " " + message + " (ERRNO:20190917_100301)");
-                // The port stays usable, and the failure is not left looking like a running transfer.
-                if (Device) Device->ClosePort(false);
-                OnText(Text("Lang_Word_BreakDown") + " " + message + " (ERRNO:20190917_100301)");
-            }
-            post([this] { endRun(); });
-        });
-    if (!started) endRun();
+    const bool started = m_job->start(QStringLiteral("ERRNO:20190917_100301"), [this](const PortStage& stage) {
+        m_stage = &stage;
+        try {
+            Execute();
+        } catch (...) {
+            const QString message = CurrentExceptionText(std::current_exception());
+            StepLog(Text("Lang_Word_BreakDown") + " " + message + " (ERRNO:20190917_100301)");
+            // The port stays usable, and the failure is not left looking like a running transfer.
+            if (Device) Device->ClosePort(false);
+            OnText(Text("Lang_Word_BreakDown") + " " + message + " (ERRNO:20190917_100301)");
+        }
+        m_stage = nullptr;
+    });
+    if (!started) m_endReported = true;
     return started;
 }
 
 void FirmwareThread::StopThread() {
-    m_worker.stop();
-    ++m_run; // what the run posted and this thread has not applied yet is dropped
-    m_gate->drop();
-    endRun();
+    m_job->end(); // what the run posted and this thread has not applied yet is dropped
 }
 
 void FirmwareThread::StopQuietly() {
-    ++m_run;
-    m_worker.stop();
-    m_gate->drop();
+    m_endReported = true;
+    m_job->stopAndWait();
 }
 
 void FirmwareThread::endRun() {
     if (m_endReported) return;
     m_endReported = true;
-    if (m_owning) TransferController::instance().End(this);
-    m_owning = false;
     emit terminated();
 }
 
-void FirmwareThread::post(std::function<void()> f) {
-    const int run = m_run.load();
-    m_gate->post([this, run, f = std::move(f)] {
-        if (run == m_run.load()) f();
-    });
-}
-
-void FirmwareThread::coalesce(int key, std::function<void()> f) {
-    const int run = m_run.load();
-    m_gate->progress(key, [this, run, f = std::move(f)] {
-        if (run == m_run.load()) f();
-    });
-}
-
 void FirmwareThread::OnText(const QString& t) {
-    post([this, t] { emit text(t); });
+    m_stage->post([this, t] { emit text(t); });
 }
 void FirmwareThread::OnProgressText(const QString& t) {
     // The label shows the last figures only: one the window has not shown yet is replaced.
-    coalesce(kTextKey, [this, t] { emit text(t); });
+    m_stage->progress(kTextKey, [this, t] { emit text(t); });
 }
 void FirmwareThread::OnLabelVisible(bool visible) {
-    post([this, visible] { emit labelVisible(visible); });
+    m_stage->post([this, visible] { emit labelVisible(visible); });
 }
 void FirmwareThread::OnProgress(int position) {
-    coalesce(kPositionKey, [this, position] { emit progress(position); });
+    m_stage->progress(kPositionKey, [this, position] { emit progress(position); });
 }
 void FirmwareThread::OnProgressMax(int maximum) {
-    post([this, maximum] { emit progressMax(maximum); });
+    m_stage->post([this, maximum] { emit progressMax(maximum); });
 }
 void FirmwareThread::OnOperation(const QString& name, const QString& value) {
-    post([this, name, value] { emit operation(name, QStringList{value}); });
+    m_stage->post([this, name, value] { emit operation(name, QStringList{value}); });
 }
 
 XferExchange FirmwareThread::Exchange() const {
-    return XferExchange(Timing, *m_stop, Device ? Device->PortString.get() : gPortString.get(),
+    return XferExchange(Timing, m_stage->stopFlag(), Device ? Device->PortString.get() : gPortString.get(),
                         Device ? Device->Handle.load() : nullptr);
 }
 

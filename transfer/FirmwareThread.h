@@ -1,13 +1,13 @@
 #pragma once
 // A firmware transfer on a worker thread that reports to its owner through
 // five reports (progress text, label visibility, progress position and
-// maximum, and a named operation with value texts). The reports reach the
-// owner's thread queued, in order, the text and the position coalesced
-// (ProgressGate); the worker never waits for the owner. The
-// owner stops the run (terminate, wait, free) at the next start, at a cancel
-// and when it goes; after a stop nothing more of that run is reported, and
-// terminated() is reported exactly once per run.
-#include "core/Worker.h"
+// maximum, and a named operation with value texts). It is a job of the one
+// job object (printer/PortJob.h): the reports reach the owner's thread
+// queued, in order, the text and the position coalesced; the worker never
+// waits for the owner. A stop ends the run without waiting: nothing more of
+// it is reported, and terminated() follows once the port is given back,
+// exactly once per run.
+#include "printer/PortJob.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/XferExchange.h"
 
@@ -18,7 +18,6 @@
 #include <atomic>
 #include <functional>
 
-class ProgressGate;
 class QLabel;
 class QProgressBar;
 class TDevPrt;
@@ -46,13 +45,13 @@ public:
     bool DebugMode = false;    // read on the owner's thread at the start
     QString ProgressTemplate;  // the transfer progress text, read at the start
 
-    // Starts a run; false after the busy box while another transfer runs
-    // anywhere in the program, or while this one still runs.
+    // Starts a run; false after the busy box while another job holds the
+    // port, or while this one still runs.
     bool Start();
-    // Asks the run to end, waits for it and reports terminated() when the run
-    // had not reported it yet; what the run reports after this is dropped.
+    // Asks the run to end and returns at once; what the run reports after
+    // this is dropped, and terminated() follows once it has given the port back.
     void StopThread();
-    bool Running() const { return m_worker.isRunning() && !m_endReported; }
+    bool Running() const { return m_job->active(); }
 
 signals:
     void text(const QString& text);
@@ -63,12 +62,13 @@ signals:
     void terminated();
 
 protected:
-    // For the destructors of derived runs: the run ends before its object does.
+    // For the destructors of derived runs: the run ends before its object
+    // does (the one wait on the window's thread); nothing is reported.
     void StopQuietly();
     // The run, on the worker. Exceptions are caught, step-logged and shown as text.
     virtual void Execute() = 0;
-    bool Terminated() const { return m_stop && m_stop->load(); }
-    const std::atomic<bool>& StopFlag() const { return *m_stop; }
+    bool Terminated() const { return m_stage && m_stage->cancelled(); }
+    const std::atomic<bool>& StopFlag() const { return m_stage->stopFlag(); }
 
     void OnText(const QString& t);
     // A text that tells how far the run is (once a packet): coalesced with the position.
@@ -87,17 +87,12 @@ protected:
     QString Text(const char* key) const { return m_texts.value(QString::fromLatin1(key)); }
 
 private:
-    void post(std::function<void()> f);
-    void coalesce(int key, std::function<void()> f);
     void endRun();
 
-    Worker m_worker;
-    ProgressGate* m_gate;
+    PortJob* m_job;
+    const PortStage* m_stage = nullptr; // the run's, while Execute runs
     QHash<QString, QString> m_texts;
-    const std::atomic<bool>* m_stop = nullptr;
-    std::atomic<int> m_run{0}; // reports of an earlier run are dropped
     bool m_endReported = true;
-    bool m_owning = false;
 };
 
 // What a firmware worker's reports change: a progress label and bar (the

@@ -148,7 +148,7 @@ void Tfrm_Screen::GetSpace(std::function<void()> then) {
     auto r = std::make_shared<Reading>();
     m_task->setView(nullptr);
     const bool started = m_task->start(
-        [r](PortTaskControl&) {
+        [r](const PortStage&) {
             QString error;
             if (!OpenCurrentPortEx(error, false)) return;
             r->opened = true;
@@ -310,10 +310,9 @@ bool Tfrm_Screen::start() {
 }
 
 void Tfrm_Screen::stop() {
+    // Both end at their next step; the download's end shows the dialog idle again.
     m_task->cancel();
-    if (!m_running) return;
-    m_xfer.CancelAndSettle();
-    if (m_running) toIdle();
+    if (m_running) m_xfer.Cancel();
 }
 
 void Tfrm_Screen::toIdle() {
@@ -364,7 +363,7 @@ void Tfrm_Screen::Button1Click() {
     auto result = std::make_shared<int>(1); // 1: the port did not open; 0: sent; else the write failed
     m_task->setView(ui->Button1);
     m_task->start(
-        [value, result](PortTaskControl&) {
+        [value, result](const PortStage&) {
             QString error;
             if (!OpenCurrentPortEx(error, false)) return;
             *result = SendDoValue(CmdWord("lcd_logo_eraser"), value) == 0 ? 0 : 2;

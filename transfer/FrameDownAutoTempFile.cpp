@@ -8,6 +8,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/LanguageDownload.h"
@@ -50,7 +51,7 @@ void showError(const QString& t) {
 }
 
 // Reads of `count` bytes until they begin with "OK", a pause apart, for up to waitMs; false at a cancel too.
-bool waitForOk(PortTaskControl& c, int count, int waitMs, int passPauseMs) {
+bool waitForOk(const PortStage& c, int count, int waitMs, int passPauseMs) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -153,7 +154,7 @@ void TfraDownAutoTempFile::ShowCloseSwitchButton() {
 }
 
 bool TfraDownAutoTempFile::refuseWhenBusy() const {
-    return RefuseWhileTransferring(Running());
+    return RefuseWhilePortHeld();
 }
 
 void TfraDownAutoTempFile::showWriteError() const {
@@ -183,11 +184,11 @@ TfraDownAutoTempFile::Keys TfraDownAutoTempFile::CurrentKeys() {
     return k;
 }
 
-bool TfraDownAutoTempFile::onPort(QAbstractButton* button, std::function<void(PortTaskControl&)> work,
+bool TfraDownAutoTempFile::onPort(QAbstractButton* button, std::function<void(const PortStage&)> work,
                                   std::function<void()> done) {
     m_task->setView(button);
     return m_task->start(
-        [work = std::move(work)](PortTaskControl& c) {
+        [work = std::move(work)](const PortStage& c) {
             const TaskPort port(c);
             if (!port.ok()) return;
             work(c);
@@ -226,10 +227,10 @@ bool TfraDownAutoTempFile::ReadAutoTemplates(const QByteArray& kind, bool readMo
 void TfraDownAutoTempFile::btnGetAutoTmpClick() {
     const Keys keys = CurrentKeys();
     const QByteArray kind = FileKind;
-    onPort(ui->btnGetAutoTmp, [this, keys, kind](PortTaskControl& c) {
+    onPort(ui->btnGetAutoTmp, [this, keys, kind](const PortStage& c) {
         QString answer, mode;
         if (!ReadAutoTemplates(kind, !keys.switch1, answer, mode)) return;
-        c.later([this, keys, answer, mode] {
+        c.afterEnd([this, keys, answer, mode] {
             listInto(answer, true, keys);
             if (!keys.switch1) showSwitch(mode);
         });
@@ -251,12 +252,12 @@ void TfraDownAutoTempFile::btnPrintAutoTmpClick() {
         return;
     }
     const QByteArray kind = FileKind;
-    onPort(ui->btnPrintAutoTmp, [this, kind, name](PortTaskControl& c) {
-        if (SendDoArgText(CmdWord("print"), kind, name) != 0) c.later([this] { showWriteError(); });
+    onPort(ui->btnPrintAutoTmp, [this, kind, name](const PortStage& c) {
+        if (SendDoArgText(CmdWord("print"), kind, name) != 0) c.afterEnd([this] { showWriteError(); });
     });
 }
 
-bool TfraDownAutoTempFile::DeleteAutoTemplate(PortTaskControl& c, const QString& name, const Keys& keys,
+bool TfraDownAutoTempFile::DeleteAutoTemplate(const PortStage& c, const QString& name, const Keys& keys,
                                               QString& message) const {
     message.clear();
     if (!NameFitsDownload(name) || SendDoArgText(CmdWord("delete"), FileKind, name) != 0) {
@@ -296,10 +297,10 @@ void TfraDownAutoTempFile::btnDeleteAutoTmpClick() {
     const Keys keys = CurrentKeys();
     m_writeError = lang("_Err_WriteData");
     m_ioError = lang("FormDownloadFont_ErrIO");
-    onPort(ui->btnDeleteAutoTmp, [this, row, name, keys](PortTaskControl& c) {
+    onPort(ui->btnDeleteAutoTmp, [this, row, name, keys](const PortStage& c) {
         QString message;
         const bool deleted = DeleteAutoTemplate(c, name, keys, message);
-        c.later([this, row, name, deleted, message] {
+        c.afterEnd([this, row, name, deleted, message] {
             if (deleted) removeEntry(row, name);
             if (!message.isEmpty()) ShowBox(MsgIcon::Error, gErrTitle, message);
         });
@@ -314,26 +315,26 @@ void TfraDownAutoTempFile::btnDelAllTmpClick() {
     const Keys keys = CurrentKeys();
     m_writeError = lang("_Err_WriteData");
     m_ioError = lang("FormDownloadFont_ErrIO");
-    onPort(ui->btnDelAllTmp, [this, names, keys](PortTaskControl& c) {
+    onPort(ui->btnDelAllTmp, [this, names, keys](const PortStage& c) {
         QStringList notDeleted;
         // From the last entry to the first; each leaves the list once the printer took its delete.
         for (int i = int(names.size()) - 1; i >= 0 && !c.cancelled(); --i) {
             QString message;
             const QString name = names.at(i);
             if (DeleteAutoTemplate(c, name, keys, message))
-                c.later([this, i, name] { removeEntry(i, name); });
+                c.afterEnd([this, i, name] { removeEntry(i, name); });
             else if (!c.cancelled())
                 notDeleted.prepend(name);
         }
         if (notDeleted.isEmpty()) return;
-        c.later([this, notDeleted] {
+        c.afterEnd([this, notDeleted] {
             ShowBox(MsgIcon::Error, gErrTitle,
                     withName(lang("Lang_Xfer_TemplatesNotDeleted"), notDeleted.join(QLatin1Char(','))));
         });
     });
 }
 
-bool TfraDownAutoTempFile::WaitOk(PortTaskControl& c) const {
+bool TfraDownAutoTempFile::WaitOk(const PortStage& c) const {
     return waitForOk(c, 2, OkWaitMs, PassPauseMs);
 }
 
@@ -347,9 +348,9 @@ void TfraDownAutoTempFile::ToggleAutoMode() {
     const Keys keys = CurrentKeys();
     QAbstractButton* b = ui->btnSwitchAutoform;
     if (b->text() == OnCaption) {
-        onPort(b, [this](PortTaskControl& c) {
+        onPort(b, [this](const PortStage& c) {
             const bool sent = SendSetVal(CmdWord("autoform_switch"), "off") == 0;
-            c.later([this, sent] {
+            c.afterEnd([this, sent] {
                 if (!sent) return showWriteError();
                 ui->btnSwitchAutoform->setText(OffCaption);
             });
@@ -360,10 +361,10 @@ void TfraDownAutoTempFile::ToggleAutoMode() {
         ShowBox(MsgIcon::Error, gErrTitle, lang("Lang_Xfer_BadFileName").replace("{0}", name));
         return;
     }
-    onPort(b, [this, keys, name](PortTaskControl& c) {
+    onPort(b, [this, keys, name](const PortStage& c) {
         if (!keys.switchType1) {
             const bool sent = SendSetVal(CmdWord("autoform_switch"), "on") == 0;
-            c.later([this, sent, keys] {
+            c.afterEnd([this, sent, keys] {
                 if (!sent) return showWriteError();
                 if (!keys.switchCloseType1) ui->btnSwitchAutoform->setText(OnCaption);
             });
@@ -371,10 +372,10 @@ void TfraDownAutoTempFile::ToggleAutoMode() {
         }
         DrainInput();
         if (SendSetValLower(CmdWord("autoform_switch"), Codepage::toAnsi(name)) != 0)
-            return c.later([this] { showWriteError(); });
+            return c.afterEnd([this] { showWriteError(); });
         const bool ok = WaitOk(c);
         if (c.cancelled()) return;
-        c.later([this, ok, keys] {
+        c.afterEnd([this, ok, keys] {
             if (!ok) return showError(lang("Lang_Word_AutoTempFileOpenFail"));
             // Only a switch the printer confirmed shows as on.
             if (!keys.switchCloseType1) ui->btnSwitchAutoform->setText(OnCaption);
@@ -384,12 +385,12 @@ void TfraDownAutoTempFile::ToggleAutoMode() {
 }
 
 void TfraDownAutoTempFile::btnCloseSwitchAutoformClick() {
-    onPort(ui->btnCloseSwitchAutoform, [this](PortTaskControl& c) {
+    onPort(ui->btnCloseSwitchAutoform, [this](const PortStage& c) {
         DrainInput();
-        if (SendSetVal(CmdWord("autoform_switch"), "off") != 0) return c.later([this] { showWriteError(); });
+        if (SendSetVal(CmdWord("autoform_switch"), "off") != 0) return c.afterEnd([this] { showWriteError(); });
         const bool ok = WaitOk(c);
         if (c.cancelled()) return;
-        c.later([this, ok] {
+        c.afterEnd([this, ok] {
             if (ok)
                 showInfo(lang("Lang_Word_AutoTempFileCloseSucc"));
             else
@@ -434,7 +435,7 @@ QString TfraDownAutoTempFile::CurrentFileName() const {
 
 void TfraDownAutoTempFile::btnDLFileClick() {
     if (m_transfer) {
-        m_xfer.RequestCancel(); // its end shows the frame idle again
+        m_xfer.Cancel(); // its end shows the frame idle again
         return;
     }
     if (refuseWhenBusy()) return;
@@ -446,11 +447,11 @@ void TfraDownAutoTempFile::btnDLFileClick() {
     auto listed = std::make_shared<bool>(false);
     onPort(
         ui->btnDLFile,
-        [this, keys, kind, listed](PortTaskControl& c) {
+        [this, keys, kind, listed](const PortStage& c) {
             *listed = true; // the port opened: its failure has been told once
             QString answer, mode;
             if (!ReadAutoTemplates(kind, !keys.switch1, answer, mode)) return;
-            c.later([this, keys, answer, mode] {
+            c.afterEnd([this, keys, answer, mode] {
                 listInto(answer, true, keys);
                 if (!keys.switch1) showSwitch(mode);
             });
@@ -553,10 +554,10 @@ void TfraDownAutoTempFile::onFinished(TransferOutcome outcome, const QString& me
     m_transfer = false;
     const bool started = onPort(
         nullptr,
-        [this, keys, kind](PortTaskControl& c) {
+        [this, keys, kind](const PortStage& c) {
             QString answer, mode;
             if (!ReadAutoTemplates(kind, true, answer, mode)) return;
-            c.later([this, keys, answer, mode] {
+            c.afterEnd([this, keys, answer, mode] {
                 listInto(answer, false, keys);
                 showSwitch(mode);
             });

@@ -62,9 +62,9 @@ public:
     static bool ReadAutoTemplates(const QByteArray& kind, bool readMode, QString& answer, QString& mode);
     // The delete of one template on the open port and, with DelRetType1, the
     // wait for its "OK". False with the message when it failed (or was cancelled: no message).
-    bool DeleteAutoTemplate(PortTaskControl& c, const QString& name, const Keys& keys, QString& message) const;
+    bool DeleteAutoTemplate(const PortStage& c, const QString& name, const Keys& keys, QString& message) const;
     // Two bytes "OK" within OkWaitMs on the open port; false when they did not come or at a cancel.
-    bool WaitOk(PortTaskControl& c) const;
+    bool WaitOk(const PortStage& c) const;
     void ToggleAutoMode();
     bool NameListed(const QString& name) const;
     void RemoveName(const QString& name);
@@ -94,7 +94,7 @@ private:
     void showSwitch(const QString& mode);
     // Runs work on the task with the current port open (its failure told once
     // the port is given back) and closed at the end.
-    bool onPort(QAbstractButton* button, std::function<void(PortTaskControl&)> work,
+    bool onPort(QAbstractButton* button, std::function<void(const PortStage&)> work,
                 std::function<void()> done = {});
     void removeEntry(int row, const QString& name);
     void startDownload();

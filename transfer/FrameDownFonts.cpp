@@ -47,7 +47,7 @@ QTreeWidgetItem* selectedRow(QTreeWidget* tree) {
 
 // Waits for a short text answer (it ends with a byte of 32 or less) of at most
 // `count` bytes; empty at a cancel.
-QByteArray readShortAnswer(PortTaskControl& c, int waitMs, int count) {
+QByteArray readShortAnswer(const PortStage& c, int waitMs, int count) {
     if (!WaitAnswerSliced(gPrinterHandle.load(), waitMs, AnswerEnd::textUpTo(count, 33), c.stopFlag(), 50))
         return {};
     uint8_t buffer[256] = {};
@@ -110,7 +110,7 @@ void TfraDownFonts::connectControls() {
     };
     click(ui->Button2, "20200525_181501", [this](QObject*) {
         // The choice reads the figures on a fresh connection, which would cut a running download.
-        if (!RefuseWhileTransferring(Running())) Button2Click();
+        if (!RefuseWhilePortHeld()) Button2Click();
     });
     click(ui->btnDLFont, "20200525_181502", [this](QObject*) { btnDLFontClick(); });
     click(ui->btnGetAllFont, "20200525_181503", [this](QObject*) { btnGetAllFontClick(); });
@@ -197,10 +197,10 @@ void TfraDownFonts::Button2Click() {
 
 void TfraDownFonts::btnDLFontClick() {
     if (m_transfer) {
-        m_xfer.RequestCancel(); // its end shows the frame idle again
+        m_xfer.Cancel(); // its end shows the frame idle again
         return;
     }
-    if (RefuseWhileTransferring(Running())) return;
+    if (RefuseWhilePortHeld()) return;
     setStartWords(CmdWord("download"), CmdWord("fonts"));
     StartDownload();
 }
@@ -262,7 +262,7 @@ void TfraDownFonts::StartDownload() {
 
 void TfraDownFonts::Cancel() {
     m_task->cancel();
-    if (m_transfer) m_xfer.RequestCancel();
+    if (m_transfer) m_xfer.Cancel();
 }
 
 void TfraDownFonts::setIdle() {
@@ -283,16 +283,16 @@ void TfraDownFonts::onFinished(TransferOutcome outcome, const QString& message) 
     const bool fonts = m_kindWord == CmdWord("fonts");
     m_task->setView(nullptr);
     const bool started = m_task->start(
-        [this, fonts](PortTaskControl& c) {
+        [this, fonts](const PortStage& c) {
             struct Close {
                 ~Close() { ClosePort(); }
             } close;
             if (fonts) {
                 const QString answer = ListFonts();
-                c.later([this, answer] { showFontList(answer); });
+                c.afterEnd([this, answer] { showFontList(answer); });
             }
             const FigureReading r = readFigures();
-            c.later([this, r] { showFigures(r); });
+            c.afterEnd([this, r] { showFigures(r); });
         },
         [this, message] {
             setIdle();
@@ -341,7 +341,7 @@ void TfraDownFonts::closeKeptPort() noexcept {
         // On the worker; a port another job holds by now is that job's.
         if (PortHolder::instance().held()) return;
         m_task->setView(nullptr);
-        m_task->start([](PortTaskControl&) { ClosePort(); });
+        m_task->start([](const PortStage&) { ClosePort(); });
     } catch (...) {
         // The port stays open until the next job's open.
     }
@@ -351,7 +351,7 @@ void TfraDownFonts::capacityThen(QAbstractButton* button, std::function<void(boo
     auto reading = std::make_shared<FigureReading>();
     m_task->setView(button);
     m_task->start(
-        [reading, keepOpen](PortTaskControl&) {
+        [reading, keepOpen](const PortStage&) {
             *reading = readFigures();
             if (!keepOpen || !reading->opened) ClosePort();
         },
@@ -417,7 +417,7 @@ QString TfraDownFonts::AnswerText(const QByteArray& answer) {
     return t;
 }
 
-bool TfraDownFonts::deleteOne(PortTaskControl& c, const QString& target) const {
+bool TfraDownFonts::deleteOne(const PortStage& c, const QString& target) const {
     DrainInput();
     if (SendDoArgText(CmdWord("delete"), CmdWord("fonts"), target) != 0) return false;
     const QByteArray answer = readShortAnswer(c, DeleteWaitMs, 128);
@@ -425,7 +425,7 @@ bool TfraDownFonts::deleteOne(PortTaskControl& c, const QString& target) const {
 }
 
 void TfraDownFonts::DeleteFonts(QObject* sender) {
-    if (RefuseWhileTransferring(Running())) return;
+    if (RefuseWhilePortHeld()) return;
     const bool one = sender == ui->btnDeleteCurFont;
     QTreeWidgetItem* selected = selectedRow(ui->lvFonts);
     if (one && !selected) return;
@@ -444,7 +444,7 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
     auto* button = qobject_cast<QAbstractButton*>(sender);
     const int afterDelete = std::max(0, AfterDeleteMs);
     m_task->setView(button);
-    m_task->start([this, one, rows, afterDelete](PortTaskControl& c) {
+    m_task->start([this, one, rows, afterDelete](const PortStage& c) {
         const TaskPort port(c);
         if (!port.ok()) return;
         QStringList failed;
@@ -455,7 +455,7 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
             if (deleted) {
                 anyDeleted = true;
                 // Rows go from the last one up, so the indexes of the others stay.
-                c.later([this, r] {
+                c.afterEnd([this, r] {
                     QTreeWidgetItem* item = ui->lvFonts->topLevelItem(r.index);
                     if (item && item->text(1) == r.name) delete item;
                 });
@@ -467,9 +467,9 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
         // One font deleted: a pause before the figures; all: the figures whatever came.
         if (!one || (anyDeleted && c.pause(afterDelete))) {
             const FigureReading f = readFigures();
-            c.later([this, f] { showFigures(f); });
+            c.afterEnd([this, f] { showFigures(f); });
         }
-        c.later([this, failed] {
+        c.afterEnd([this, failed] {
             lvFontsClick();
             if (!failed.isEmpty())
                 ShowBox(MsgIcon::Information, gMsgTitle, formatNames(m_deleteFailed, failed.join(QLatin1Char(','))));
@@ -478,21 +478,21 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
 }
 
 void TfraDownFonts::btnGetAllFontClick() {
-    if (RefuseWhileTransferring(Running())) return;
+    if (RefuseWhilePortHeld()) return;
     m_task->setView(ui->btnGetAllFont);
-    m_task->start([this](PortTaskControl& c) {
+    m_task->start([this](const PortStage& c) {
         struct Close {
             ~Close() { ClosePort(); }
         } close;
         ReopenCurrentPort();
         if (gLastPortError.load() != 0) {
-            c.later([this] { ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort")); });
+            c.afterEnd([this] { ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort")); });
             return;
         }
         const QString answer = ListFonts();
-        c.later([this, answer] { showFontList(answer); });
+        c.afterEnd([this, answer] { showFontList(answer); });
         const FigureReading f = readFigures();
-        c.later([this, f] { showFigures(f); });
+        c.afterEnd([this, f] { showFigures(f); });
     });
 }
 
@@ -502,7 +502,7 @@ void TfraDownFonts::lvFontsClick() {
 
 void TfraDownFonts::btnTestFontClick() {
     QTreeWidgetItem* row = selectedRow(ui->lvFonts);
-    if (!row || RefuseWhileTransferring(Running())) return;
+    if (!row || RefuseWhilePortHeld()) return;
     const bool ram = row->text(0) == m_ramCaption;
     const QString prefix = ram ? QStringLiteral("R_") : QStringLiteral("E_");
     const QString drive = ram ? QStringLiteral("R:") : QStringLiteral("E:");
@@ -516,16 +516,16 @@ void TfraDownFonts::btnTestFontClick() {
     const QByteArray bytes =
         BuildZplFontSample(codePage, font, QStringList{ui->rtTestText->toPlainText()}, false);
     m_task->setView(ui->btnTestFont);
-    m_task->start([this, bytes](PortTaskControl& c) {
+    m_task->start([this, bytes](const PortStage& c) {
         QString error;
         if (!OpenCurrentPortEx(error, false)) {
-            c.later([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            c.afterEnd([error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
             return;
         }
         const int r = PrtWriteData(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
         gLastPortError = r;
         ClosePort();
-        if (r != 0) c.later([this] { ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData")); });
+        if (r != 0) c.afterEnd([this] { ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_WriteData")); });
     });
 }
 

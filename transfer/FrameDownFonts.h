@@ -97,7 +97,7 @@ private:
     void connectControls();
     bool ramSelected() const;
     void showFontList(const QString& answer);
-    bool deleteOne(PortTaskControl& c, const QString& target) const;
+    bool deleteOne(const PortStage& c, const QString& target) const;
     void setIdle();
     void onFinished(TransferOutcome outcome, const QString& message);
 

@@ -6,6 +6,7 @@
 #include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrtCmd.h"
 #include "transfer/OpenDialog.h"
 
@@ -150,7 +151,7 @@ void TfraDownPaperRollKey::btnDLFontClick() {
         return;
     }
     if (ui->txtFilePath_F->text().isEmpty()) return;
-    if (RefuseWhileTransferring(Running())) return;
+    if (RefuseWhilePortHeld()) return;
     capacityThen(ui->btnDLFont, [this](bool read) {
         if (!read) return;
         takeModeWords();

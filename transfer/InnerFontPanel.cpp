@@ -81,7 +81,7 @@ InnerFontPanel::~InnerFontPanel() {
 }
 
 void InnerFontPanel::Stop() {
-    m_worker.Cancel();
+    m_worker.StopAndWait();
     setSending(false);
 }
 
@@ -102,7 +102,7 @@ void InnerFontPanel::Button47Click() {
     if (m_sending) {
         // Between two packets or inside a wait: the worker leaves the port
         // closed; the port stays held until it has.
-        m_worker.RequestCancel();
+        m_worker.Cancel();
         setSending(false);
         return;
     }

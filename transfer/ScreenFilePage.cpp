@@ -124,9 +124,8 @@ ScreenFilePage::~ScreenFilePage() {
 }
 
 void ScreenFilePage::Stop() {
-    if (!m_running) return;
-    m_xfer.CancelAndSettle();
-    if (m_running) endRun();
+    // The download ends at its next step; its end shows the page idle again.
+    if (m_running) m_xfer.Cancel();
 }
 
 void ScreenFilePage::ApplyLanguage() {
@@ -195,7 +194,7 @@ bool ScreenFilePage::fitsFreeStore(const QString& path) {
 
 void ScreenFilePage::Button4Click() {
     if (m_running) {
-        Stop(); // waits until the sender is out of its write; the port is closed then
+        Stop(); // the sender hears it between the pieces of its write; the port is closed then
         return;
     }
     if (RefuseWhilePortHeld()) return;
@@ -408,7 +407,7 @@ void ScreenFilePage::Button5Click() {
     auto error = std::make_shared<QString>();
     m_task->setView(c.Button5);
     m_task->start(
-        [value, result, error](PortTaskControl&) {
+        [value, result, error](const PortStage&) {
             if (!OpenCurrentPortEx(*error, false)) return;
             *result = SendDoValue(CmdWord("lcd_logo_eraser"), value) == 0 ? 0 : 2;
             ClosePort();

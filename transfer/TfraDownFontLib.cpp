@@ -1,6 +1,7 @@
 #include "transfer/TfraDownFontLib.h"
 #include "printer/CmdsIoCallbacks.h"
 #include "printer/PortHolder.h"
+#include "printer/PortJob.h"
 
 #include "app/CommandsDll.h"
 #include "app/mdlConstLangV.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -63,6 +66,9 @@ QString transferProgressTemplate() {
     return t.isEmpty() ? CurrentLangText("Lang_All_00210058_11") : t;
 }
 
+// How often the command library's download is looked at while it runs.
+constexpr int kType2LookMs = 20;
+
 // The quick download's figures. The models of the key for slower printers
 // ("FTNNo_DownFontLib__PacketData_Write_After_SleepTime__Time15") get the same
 // ones, so the key is not asked.
@@ -96,18 +102,20 @@ TfraDownFontLib::TfraDownFontLib(QWidget* parent)
     // Greyed while another job holds the port; the running download's button cancels it.
     m_starters = new TransferStarters(this, [this](QWidget* w) { return m_running && w == ui->btnDownload; });
     m_starters->add(ui->btnDownload);
+    m_type2Job = new PortJob(this);
     ui->lblProgressInfo->clear();
     m_texts = TFontLibTexts::Load();
 }
 
 TfraDownFontLib::~TfraDownFontLib() {
     try {
+        // The frame goes: both ways end and are waited for; nothing of them is shown.
+        if (m_type1) m_type1->Terminate();
+        m_type2Job->stopAndWait();
         StopType2Download();
         StopType1Thread();
     } catch (...) {
     }
-    m_boxes.clear(); // nothing is shown from a destructor
-    endDownload();
 }
 
 void TfraDownFontLib::ApplyLanguage() {
@@ -177,22 +185,11 @@ void TfraDownFontLib::btnDownloadClick() {
 void TfraDownFontLib::StartOrCancel() {
     try {
         if (m_running) { // cancel
-            // Both ways end before the port is given back. The quick download's
-            // last reports are shown before its thread goes: the bar keeps how far it got.
-            if (m_type1) {
-                m_type1->Terminate();
-                m_type1->WaitFor();
-                // Its reports in their order (they wait on its children), then its end.
-                for (QObject* o : m_type1->findChildren<QObject*>())
-                    QCoreApplication::sendPostedEvents(o, QEvent::MetaCall);
-                QCoreApplication::sendPostedEvents(m_type1, QEvent::MetaCall);
-            }
-            StopType1Thread();
-            StopType2Download();
-            UnlockUi();
-            SetProgressText(CurrentLangText("Lang_All_00210080_55")
-                                .replace("{0}", CurrentLangText("Lang_All_00210080_11")));
-            SetLabelVisible(true);
+            // Both ways end at their next step, without the window waiting; the
+            // end (the port given back) unlocks the frame and says it was stopped.
+            m_cancelled = true;
+            if (m_type1) m_type1->Terminate();
+            m_type2Job->cancel();
             return;
         }
         ui->lblProgressInfo->clear();
@@ -221,11 +218,8 @@ void TfraDownFontLib::StartOrCancel() {
             XferData check;
             if (!OpenTransferFile(check, fileName)) return;
         }
-        if (!TransferController::instance().Begin(this)) {
-            ShowPortBusy();
-            return;
-        }
-        m_holdsTransfer = true;
+        if (RefuseWhilePortHeld()) return;
+        m_cancelled = false;
 
         if (!m_busy) {
             if (IsDebugMode() && m_progressForm) m_progressForm->show();
@@ -233,9 +227,10 @@ void TfraDownFontLib::StartOrCancel() {
             m_busy = true;
         }
         LockUi();
+        // Each way takes the port itself; one that cannot start leaves nothing locked.
+        const bool started = w.type1 ? startType1(fileName) : w.type2 && startType2(fileName);
+        if (!started) UnlockUi();
         m_starters->refresh(); // the button is the download's cancel now
-        if (w.type1) startType1(fileName);
-        if (w.type2) startType2(fileName);
     } catch (...) {
         ShowBox(MsgIcon::Error, gErrTitle,
                 CurrentLangText("Lang_Word_BreakDown") + " " +
@@ -243,7 +238,7 @@ void TfraDownFontLib::StartOrCancel() {
     }
 }
 
-void TfraDownFontLib::startType1(const QString& fileName) {
+bool TfraDownFontLib::startType1(const QString& fileName) {
     auto* t = new TDownFontLibType1Thread(this);
     m_type1 = t;
     t->FileName = fileName;
@@ -252,7 +247,6 @@ void TfraDownFontLib::startType1(const QString& fileName) {
     t->AnswerPolls = kAnswerPolls;
     t->Timing = Type1Timing;
     t->Device = Device;
-    t->Holder = this;
     // Reports go to the thread object: freeing it drops those still on their way.
     connect(t, &TDownFontLibType1Thread::ReportText, t, [this](const QString& s) { SetProgressText(s); });
     connect(t, &TDownFontLibType1Thread::ReportLabelVisible, t, [this](bool v) { SetLabelVisible(v); });
@@ -264,11 +258,9 @@ void TfraDownFontLib::startType1(const QString& fileName) {
     connect(t, &TDownFontLibType1Thread::ReportOperation, t, [this](const QString& n, const QString& v) {
         if (n == TDownFontLibType1OpInfo{}.ProgressVisible) ApplyOperation(n, v);
     });
-    // Shown once the port is given back: no box waits while it is held.
-    connect(t, &TDownFontLibType1Thread::ReportBox, t, [this](const QString& text) { m_boxes << text; });
     connect(t, &TDownFontLibType1Thread::Terminated, t,
             [this] { SlotGuard("20190925_182504", [this] { Type1ThreadTerminated(); }); });
-    t->Resume();
+    return t->Resume();
 }
 
 bool TfraDownFontLib::startType2(const QString& fileName) {
@@ -285,30 +277,65 @@ bool TfraDownFontLib::startType2(const QString& fileName) {
         }
     });
     m_pump->Resume();
-    // The library's own threads speak through the program's port: for this frame's hold.
-    SetCmdsIoHolder(this);
-    QString text;
-    int32_t number = 0;
-    const uint8_t started = gGlobalVar->FontLibDownload(fileName, text, number, m_type2Id);
-    if (started) return true;
-    // The library did not start: nothing will report, so nothing stays locked.
+    m_type2Done = false;
+    m_showResult = false;
+    struct Start {
+        QString text;
+        bool started = false;
+    };
+    auto start = std::make_shared<Start>();
+    // The library runs the download on threads of its own, which act for this
+    // job while it holds the port; the job's worker starts it, waits for its
+    // last record and, at a cancel, stops it. The window waits for none of it.
+    return m_type2Job->start(
+        QStringLiteral("20190925_182505"),
+        [this, fileName, start](const PortStage& stage) {
+            SetCmdsIoJob(stage.key(), &stage.stopFlag());
+            struct Unset {
+                ~Unset() { SetCmdsIoJob(nullptr); }
+            } unset;
+            int32_t number = 0;
+            QByteArray id;
+            start->started = gGlobalVar && gGlobalVar->FontLibDownload(fileName, start->text, number, id);
+            if (!start->started) return;
+            while (!m_type2Done && !stage.cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(kType2LookMs));
+            // A cancel: the library's download ends (its writes hear the stop) before the port is given back.
+            if (!m_type2Done) gGlobalVar->FontLibDownloadStop(id);
+        },
+        [this, start] {
+            StopType2Download();
+            UnlockUi();
+            if (!start->started) {
+                ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Word_BreakDown") + " " + start->text);
+                return;
+            }
+            if (m_cancelled) return showCancelled();
+            if (m_showResult) m_tmShowDlg->start();
+        });
+}
+
+void TfraDownFontLib::Type1ThreadTerminated() {
+    // Its end is being told by the object itself: it goes once that is over.
+    if (m_type1) m_type1->deleteLater();
+    m_type1 = nullptr;
+    m_opInfo.reset();
     UnlockUi();
-    if (m_busy) {
-        setCaption(false);
-        m_busy = false;
-    }
-    StopType2Download();
-    ShowBox(MsgIcon::Error, gErrTitle, CurrentLangText("Lang_Word_BreakDown") + " " + text);
-    return false;
+    if (m_cancelled) showCancelled();
+}
+
+void TfraDownFontLib::showCancelled() {
+    m_cancelled = false;
+    SetProgressText(
+        CurrentLangText("Lang_All_00210080_55").replace("{0}", CurrentLangText("Lang_All_00210080_11")));
+    SetLabelVisible(true);
 }
 
 void TfraDownFontLib::StopType1Thread() {
     if (m_type1) {
         TDownFontLibType1Thread* t = m_type1;
         m_type1 = nullptr;
-        t->Terminate();
-        t->WaitFor();
-        delete t;
+        delete t; // an ended download: nothing to wait for
     }
     m_opInfo.reset();
 }
@@ -321,12 +348,6 @@ void TfraDownFontLib::StopType2Download() {
         p->WaitFor();
         delete p;
     }
-    if (!m_type2Id.isEmpty()) {
-        const QByteArray id = m_type2Id;
-        m_type2Id.clear();
-        if (gGlobalVar) gGlobalVar->FontLibDownloadStop(id);
-    }
-    SetCmdsIoHolder(nullptr);
 }
 
 // ---- the locked controls ----
@@ -345,18 +366,6 @@ void TfraDownFontLib::UnlockUi() {
     RestoreLockedControls();
     setCaption(false);
     m_busy = false; // the download is over, whichever way ran it: the next press starts one
-    endDownload();
-}
-
-void TfraDownFontLib::endDownload() {
-    SetCmdsIoHolder(nullptr);
-    if (m_holdsTransfer) {
-        m_holdsTransfer = false;
-        TransferController::instance().End(this);
-    }
-    const QStringList boxes = std::exchange(m_boxes, {});
-    for (const QString& b : boxes)
-        ShowBox(MsgIcon::Error, gErrTitle, b);
 }
 
 void TfraDownFontLib::AddLockedControl(QWidget* control, bool enabled) {
@@ -415,9 +424,7 @@ void TfraDownFontLib::ApplyOperations(const QList<QPair<QString, QString>>& oper
     if (m_progressForm && !memo.isEmpty()) m_progressForm->fraPInfo()->Apply(memo);
 }
 
-void TfraDownFontLib::Type1ThreadTerminated() {
-    UnlockUi();
-}
+
 
 // ---- the command library's records ----
 
@@ -453,7 +460,6 @@ void TfraDownFontLib::HandleCedMsg(const TTypCEDMsg& record) {
         if (const auto v = itemValue(t[1], "OpenPortState:", kStateKeys))
             setLabel(*v == "1" ? m_texts.openPortSucc : m_texts.openPortFail);
         if (const auto v = itemValue(t[1], "DownResState:", kStateKeys)) {
-            UnlockUi();
             setLabel(*v == "1" ? m_texts.SuccessText()
                                : m_texts.restart + m_texts.space + m_texts.FailureText());
         }
@@ -463,8 +469,9 @@ void TfraDownFontLib::HandleCedMsg(const TTypCEDMsg& record) {
             setLabel(m_pendingResult);
         }
         if (const auto v = itemValue(t[1], "ThdFinished:", kStateKeys)) {
-            UnlockUi();
-            if (*v == "1") m_tmShowDlg->start();
+            // The job gives the port back now; its end unlocks the frame and shows the result.
+            m_showResult = *v == "1";
+            m_type2Done = true;
         }
         if (const auto v = itemValue(t[1], "DownPkgResponseState:", kStateKeys); v && *v == "0")
             setLabel(CurrentLangText("Lang_All_00210082_21"));

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@ namespace Ui {
 class TfraDownFontLib;
 }
 
+class PortJob;
 class QFileDialog;
 class QTimer;
 class TDevPrt;
@@ -96,25 +98,26 @@ public:
     TCedQueue* Queue = nullptr;
 
 private:
-    void startType1(const QString& fileName);
+    bool startType1(const QString& fileName);
     bool startType2(const QString& fileName);
     void setCaption(bool running);
-    void endDownload();
+    void showCancelled();
 
     std::unique_ptr<Ui::TfraDownFontLib> ui;
     QString m_title;
     bool m_progressFormCreated = false;
     bool m_busy = false;
-    bool m_running = false; // the button shows the cancel caption
-    bool m_holdsTransfer = false;
+    bool m_running = false;   // the button shows the cancel caption
+    bool m_cancelled = false; // Cancel was pressed: the end says so
+    PortJob* m_type2Job = nullptr;
+    std::atomic<bool> m_type2Done{false}; // the library's last record came
+    bool m_showResult = false;
     TDownFontLibType1Thread* m_type1 = nullptr;
     std::unique_ptr<TDownFontLibType1OpInfo> m_opInfo;
     std::unique_ptr<TfrmProgressInfo> m_progressForm;
     TDownFontLibType2_font_download_PgThread* m_pump = nullptr;
-    QByteArray m_type2Id;
     TLockedControls m_locked;
     QString m_pendingResult;
-    QStringList m_boxes; // the quick download's boxes, shown once the port is given back
     TransferStarters* m_starters = nullptr;
     QFileDialog* dlgOpen = nullptr;
     QTimer* m_tmShowDlg = nullptr; // tmShowDlgWhenThdFinished

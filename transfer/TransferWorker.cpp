@@ -3,13 +3,12 @@
 #include "printer/PortHolder.h"
 
 #include "core/Notifier.h"
+#include "core/SlotGuard.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
-#include "transfer/ProgressGate.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -49,99 +48,44 @@ bool OpenTransferFile(XferData& data, const QString& path) {
     return false;
 }
 
-// ---- the one transfer of the program ----
-
-TransferController& TransferController::instance() {
-    static TransferController c;
-    return c;
-}
-bool TransferController::Begin(const void* owner) {
-    // The transfer's exchanges run on its own threads, which mark themselves.
-    return PortHolder::instance().take(owner, false);
-}
-void TransferController::End(const void* owner) {
-    PortHolder::instance().give(owner);
-}
-bool RefuseWhileTransferring(bool ownRunning) {
-    if (!ownRunning && !PortHolder::instance().held()) return false;
-    ShowPortBusy();
-    return true;
-}
-
-bool TransferController::Busy() const {
-    return PortHolder::instance().held();
-}
-
 // ---- the worker ----
 
-TransferWorker::TransferWorker(QObject* parent) : QObject(parent), m_gate(new ProgressGate(this)) {
-    connect(&m_worker, &Worker::failed, this, [this](const QString& tagged) {
-        std::lock_guard lk(m_mutex);
-        m_outcome = TransferOutcome::Failed;
-        m_message = tagged;
-    });
-    connect(&m_worker, &Worker::finished, this, [this] { done(); });
-}
+TransferWorker::TransferWorker(QObject* parent) : QObject(parent), m_job(new PortJob(this)) {}
 
 TransferWorker::~TransferWorker() {
-    m_worker.stop();
-    if (m_owning) TransferController::instance().End(this);
+    m_job->stopAndWait();
 }
 
 bool TransferWorker::Start(TransferJob job) {
-    if (m_worker.isRunning() || !TransferController::instance().Begin(this)) {
+    if (m_job->active() || PortHolder::instance().held()) {
         ShowPortBusy();
         return false;
     }
     if (!job.state.Start(job.state.gXferBlockSize, job.countRule)) {
-        TransferController::instance().End(this);
         ShowBox(MsgIcon::Error, gErrTitle,
                 CurrentLangText("Lang_Xfer_BadBlockSize")
                     .replace("{0}", QString::number(job.state.gXferBlockSize)));
         return false;
     }
-    m_owning = true;
-    {
-        std::lock_guard lk(m_mutex);
-        m_outcome = TransferOutcome::Failed;
-        m_message.clear();
-    }
     if (job.port.isEmpty()) job.port = gPortString.get();
-    const bool started = m_worker.start(
+    auto result = std::make_shared<Result>();
+    return m_job->start(
         QStringLiteral("ERRNO:20210402_120101"),
-        [this, job = std::move(job)](const std::atomic<bool>& stop) mutable { run(job, stop); });
-    if (!started) {
-        m_owning = false;
-        TransferController::instance().End(this);
-    }
-    return started;
+        [this, job = std::move(job), result](const PortStage& stage) mutable {
+            try {
+                transfer(job, stage, *result);
+            } catch (...) {
+                ClosePort(); // the port stays usable after any failure
+                result->outcome = TransferOutcome::Failed;
+                result->message = TaggedText(CurrentExceptionText(std::current_exception()),
+                                             QStringLiteral("ERRNO:20210402_120101"));
+            }
+        },
+        [this, result] { emit finished(result->outcome, result->message); });
 }
 
 void TransferWorker::Cancel() {
-    m_worker.stop(); // the job closes the port on its way out
-}
-
-void TransferWorker::RequestCancel() {
-    m_worker.requestStop();
-}
-
-void TransferWorker::CancelAndSettle() {
-    Cancel();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-}
-
-void TransferWorker::done() {
-    m_gate->flush(); // the last figure before the end
-    if (m_owning) TransferController::instance().End(this);
-    m_owning = false;
-    TransferOutcome outcome;
-    QString message;
-    {
-        std::lock_guard lk(m_mutex);
-        outcome = m_outcome;
-        message = m_message;
-    }
-    emit finished(outcome, message);
+    m_job->cancel(); // the transfer closes the port on its way out
 }
 
 QString DescribeBlockFailure(const XferTexts& t, const XferOutcome& o) {
@@ -160,26 +104,16 @@ QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, b
     return DescribeBlockFailure(t, o);
 }
 
-void TransferWorker::run(TransferJob& job, const std::atomic<bool>& stop) {
-    const PortActing own(this);
-    try {
-        transfer(job, stop);
-    } catch (...) {
-        ClosePort(); // the port stays usable after any failure
-        throw;
-    }
-}
-
-void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
+void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& result) {
+    const std::atomic<bool>& stop = stage.stopFlag();
     TransferOutcome outcome = TransferOutcome::Failed;
     QString message;
     bool portOpen = false;
     auto finish = [&] {
         if (portOpen && (job.closePort || outcome != TransferOutcome::Succeeded)) ClosePort();
         if (stop && outcome != TransferOutcome::Succeeded) outcome = TransferOutcome::Cancelled;
-        std::lock_guard lk(m_mutex);
-        m_outcome = outcome;
-        m_message = message;
+        result.outcome = outcome;
+        result.message = message;
     };
 
     if (job.closeHeldOpenFirst && gPortOpen != 0) {
@@ -210,7 +144,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         }
     }
 
-    m_gate->post([this, count = s.gXferBlockCount, kb = s.gXferKbPerBlock] { emit prepared(count, kb); });
+    stage.post([this, count = s.gXferBlockCount, kb = s.gXferKbPerBlock] { emit prepared(count, kb); });
     QElapsedTimer clock;
     clock.start();
     const int packetPause =
@@ -243,7 +177,7 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
         const int blocks = s.gXferBlockIndex;
         const QString info =
             s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne);
-        m_gate->progress([=, this] {
+        stage.progress([=, this] {
             emit progress(done, total, percent, rate, blocks);
             emit text(info);
         });
@@ -284,13 +218,13 @@ void TransferWorker::transfer(TransferJob& job, const std::atomic<bool>& stop) {
     if (job.finishStep) {
         QString said;
         const bool ok = job.finishStep(
-            x, s, said, [this](qint64 value, qint64 total, bool first) {
+            x, s, said, [this, &stage](qint64 value, qint64 total, bool first) {
                 // The first report starts the display and is never replaced.
                 auto report = [=, this] { emit status(value, total, first); };
                 if (first)
-                    m_gate->post(report);
+                    stage.post(report);
                 else
-                    m_gate->progress(report);
+                    stage.progress(report);
             });
         if (!ok) {
             if (!stop) message = said;

@@ -1,10 +1,10 @@
 #pragma once
 // A transfer on a worker thread: the port opened, the start or announcement,
 // every block or packet with its answer, progress on the way, the port closed
-// at the end, on a failure and on a cancel. Its signals are emitted on the
-// thread that owns it, the progress coalesced (ProgressGate); one transfer
-// runs at a time in the whole program.
-#include "core/Worker.h"
+// at the end, on a failure and on a cancel. It is a job of the one job object
+// (printer/PortJob.h): its signals are emitted on the thread that owns it, the
+// progress coalesced, and it holds the port from its start to its end.
+#include "printer/PortJob.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/XferExchange.h"
@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <mutex>
 
 // The texts a transfer reports with, read on the window's thread before it starts.
 struct XferTexts {
@@ -95,28 +94,22 @@ enum class TransferOutcome { Succeeded, Failed, Cancelled };
 // the printer's answer in hex ("no answer" when it sent none).
 QString DescribeBlockFailure(const XferTexts& t, const XferOutcome& o);
 
-class ProgressGate;
-
 class TransferWorker : public QObject {
     Q_OBJECT
 public:
     explicit TransferWorker(QObject* parent = nullptr);
-    ~TransferWorker() override; // cancels a running transfer and waits for it
+    ~TransferWorker() override; // stops a running transfer and waits for it (the owner goes)
 
-    // Starts the job; false after a box when another transfer runs anywhere in
-    // the program, or when the block size gives no block count.
+    // Starts the job; false after a box when another job holds the port, or
+    // when the block size gives no block count.
     bool Start(TransferJob job);
-    // Stops the transfer between two steps or inside a wait, waits for it and
-    // leaves the port closed. finished(Cancelled) follows.
+    // Asks the transfer to stop at its next step, inside a wait or between
+    // the pieces of a write, and returns at once: the port stays held until it
+    // has, then finished(Cancelled) follows (or the outcome it had reached).
     void Cancel();
-    // Asks the transfer to stop at its next step and returns at once (a click
-    // on Cancel): the port stays held until it has, finished(Cancelled) follows.
-    void RequestCancel();
-    // Cancel(), then delivers the end it caused at once: finished() has reached
-    // its receivers on this thread when it returns, so a transfer started right
-    // after cannot take the old one's end for its own.
-    void CancelAndSettle();
-    bool IsRunning() const { return m_worker.isRunning(); }
+    // For the owner's shut-down only: stops the transfer and waits for it; nothing more of it is reported.
+    void StopAndWait() { m_job->stopAndWait(); }
+    bool IsRunning() const { return m_job->active(); }
 
 signals:
     // Coalesced: at most one every ProgressGate::kIntervalMs, the last before finished().
@@ -128,33 +121,19 @@ signals:
     void text(const QString& text);
     // What the job's finishing step reports (the printer installing the file).
     void status(qint64 value, qint64 total, bool first);
+    // With the port given back.
     void finished(TransferOutcome outcome, const QString& message);
 
 private:
-    void run(TransferJob& job, const std::atomic<bool>& stop);
-    void transfer(TransferJob& job, const std::atomic<bool>& stop);
+    struct Result {
+        TransferOutcome outcome = TransferOutcome::Failed;
+        QString message;
+    };
+    void transfer(TransferJob& job, const PortStage& stage, Result& result);
     static QString describe(const TransferJob& job, const XferOutcome& o, bool start);
-    void done();
 
-    Worker m_worker;
-    ProgressGate* m_gate;
-    bool m_owning = false; // holds the program's one transfer
-    std::mutex m_mutex;    // guards the two below, written by the job
-    TransferOutcome m_outcome = TransferOutcome::Failed;
-    QString m_message;
+    PortJob* m_job;
 };
-
-// A transfer's hold of the program's one port holder (printer/PortHolder.h).
-class TransferController {
-public:
-    static TransferController& instance();
-    bool Begin(const void* owner);
-    void End(const void* owner);
-    bool Busy() const; // any job holds the port
-};
-// True after the "busy" box when any job holds the port, or the caller's own runs:
-// nothing else may talk to the printer until it ends.
-bool RefuseWhileTransferring(bool ownRunning = false);
 
 class QLabel;
 class QProgressBar;

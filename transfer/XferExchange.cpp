@@ -91,7 +91,7 @@ QByteArray XferExchange::Read(int count, int tries, const std::function<int(int 
         const int pause = pauseBefore(i);
         if (pause > 0 && !Wait(pause, AnswerEnd::exactly(count - int(out.size())))) break;
         int got = 0;
-        const int r = ReadData(handle(), buf.data(), count - int(out.size()), got);
+        const int r = PrtReadDataOn(handle(), buf.data(), count - int(out.size()), got);
         gLastPortError = r;
         out.append(reinterpret_cast<const char*>(buf.data()), std::clamp(got, 0, count - int(out.size())));
         if (r != 0) break; // a lost port answers nothing more
@@ -106,7 +106,7 @@ bool XferExchange::LinkHeld() {
     for (;;) {
         if (m_stop) return false;
         int unsent = -1;
-        const int r = LinkState(handle(), unsent);
+        const int r = PrtLinkStateOn(handle(), unsent);
         gLastPortError = r;
         if (r != 0) return false;
         // All taken (or a port that cannot tell): the look just made found the link standing.
@@ -114,7 +114,7 @@ bool XferExchange::LinkHeld() {
         // The stall limit of a write: it restarts whenever the printer takes bytes.
         if (last < 0 || unsent < last) sinceTaken.restart();
         last = unsent;
-        if (sinceTaken.elapsed() > lintar::writeTimeoutMs()) return false;
+        if (sinceTaken.elapsed() > PrtWriteStallLimitMs()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -125,7 +125,8 @@ bool XferExchange::Write(const QByteArray& bytes) {
 }
 
 bool XferExchange::Stream(const QByteArray& bytes) {
-    const int r = WriteData(handle(), reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+    const int r =
+        PrtWriteDataOn(handle(), reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
     gLastPortError = r;
     return r == 0;
 }

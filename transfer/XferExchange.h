@@ -4,7 +4,7 @@
 // wait looks at the cancel flag at least every sliceMs, and ends the moment
 // the fixed-length answer it waits for is pending.
 #include "core/XferPackets.h"
-#include "platform/lintar/Lintar.h"
+#include "printer/mdlPrtPort.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferTiming.h"
 
@@ -83,7 +83,7 @@ public:
     // Ports that cannot tell pass at once.
     bool LinkHeld();
     // Why the port's last failing call failed (names the device); empty after a success.
-    QString PortError() const { return PortErrorText(handle()); }
+    QString PortError() const { return PrtPortErrorTextOn(handle()); }
 
     bool Cancelled() const { return m_stop.load(); }
 

@@ -1,5 +1,4 @@
 #include "transfer/uDownFontLibType1Thread.h"
-#include "printer/PortHolder.h"
 
 #include "app/mdlQarnVar.h"
 #include "core/DebugLog.h"
@@ -8,7 +7,6 @@
 #include "core/mdlGlobal.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
-#include "transfer/ProgressGate.h"
 #include "transfer/XferExchange.h"
 
 #include <QElapsedTimer>
@@ -55,34 +53,32 @@ TFontLibTexts TFontLibTexts::Load() {
 }
 
 TDownFontLibType1Thread::TDownFontLibType1Thread(QObject* parent)
-    : QObject(parent), m_texts(TFontLibTexts::Load()), m_gate(new ProgressGate(this)) {
-    connect(&m_worker, &Worker::finished, this, [this] {
-        m_gate->flush(); // the last figures and lines before the end
-        emit Terminated();
-    });
+    : QObject(parent), m_texts(TFontLibTexts::Load()), m_job(new PortJob(this)) {
+    connect(m_job, &PortJob::ended, this, [this] { emit Terminated(); });
 }
 
 TDownFontLibType1Thread::~TDownFontLibType1Thread() {
-    m_worker.stop();
+    m_job->stopAndWait();
 }
 
-void TDownFontLibType1Thread::Resume() {
+bool TDownFontLibType1Thread::Resume() {
     if (!Device && gQarnVar) Device = gQarnVar->DevPrt;
     m_succeeded = false;
     {
         std::lock_guard lk(m_memoMutex);
         m_memo.clear();
     }
-    // The frame that starts the download holds the port; this thread acts for it.
-    const void* holder = Holder ? Holder : PortHolder::instance().owner();
-    m_worker.start(QStringLiteral("ERRNO:20190925_182502"), [this, holder](const std::atomic<bool>& stop) {
-        const PortActing own(holder);
-        Execute(stop);
+    return m_job->start(QStringLiteral("ERRNO:20190925_182502"), [this](const PortStage& stage) {
+        m_stage = &stage;
+        Execute(stage.stopFlag());
+        // The last lines, also those of a stopped download, whose batches were dropped.
+        stage.post([this] { handMemoOver(); });
+        m_stage = nullptr;
     });
 }
 
 void TDownFontLibType1Thread::post(std::function<void()> f) {
-    m_gate->post(std::move(f));
+    m_stage->post(std::move(f));
 }
 void TDownFontLibType1Thread::text(const QString& t) {
     post([this, t] { emit ReportText(t); });
@@ -91,7 +87,7 @@ void TDownFontLibType1Thread::labelVisible(bool visible) {
     post([this, visible] { emit ReportLabelVisible(visible); });
 }
 void TDownFontLibType1Thread::position(int p) {
-    m_gate->progress(kPositionKey, [this, p] { emit ReportProgress(p); });
+    m_stage->progress(kPositionKey, [this, p] { emit ReportProgress(p); });
 }
 void TDownFontLibType1Thread::maximum(int m) {
     post([this, m] { emit ReportProgressMax(m); });
@@ -99,38 +95,34 @@ void TDownFontLibType1Thread::maximum(int m) {
 void TDownFontLibType1Thread::operation(const QString& name, const QString& value) {
     post([this, name, value] { emit ReportOperation(name, value); });
 }
-void TDownFontLibType1Thread::box(const QString& t) {
-    post([this, t] { emit ReportBox(t); });
-}
 
 void TDownFontLibType1Thread::memo(const QString& name, const QString& value) {
     {
         std::lock_guard lk(m_memoMutex);
         m_memo.emplace_back(name, value);
     }
+    m_stage->progress(kMemoKey, [this] { handMemoOver(); });
+}
+
+void TDownFontLibType1Thread::handMemoOver() {
     // One batch hands over every line written so far, in order.
-    m_gate->progress(kMemoKey, [this] {
-        std::vector<std::pair<QString, QString>> batch;
-        {
-            std::lock_guard lk(m_memoMutex);
-            batch.swap(m_memo);
-        }
-        QList<QPair<QString, QString>> operations;
-        operations.reserve(qsizetype(batch.size()));
-        for (const auto& [n, v] : batch) {
-            emit ReportOperation(n, v);
-            operations.append({n, v});
-        }
-        emit ReportOperations(operations);
-    });
+    std::vector<std::pair<QString, QString>> batch;
+    {
+        std::lock_guard lk(m_memoMutex);
+        batch.swap(m_memo);
+    }
+    if (batch.empty()) return;
+    QList<QPair<QString, QString>> operations;
+    operations.reserve(qsizetype(batch.size()));
+    for (const auto& [n, v] : batch) {
+        emit ReportOperation(n, v);
+        operations.append({n, v});
+    }
+    emit ReportOperations(operations);
 }
 
 void TDownFontLibType1Thread::Terminate() {
-    m_worker.requestStop();
-}
-
-void TDownFontLibType1Thread::WaitFor() {
-    m_worker.stop();
+    m_job->cancel();
 }
 
 void TDownFontLibType1Thread::ReportDebugOperation(const QString& name, const QString& value) {
@@ -218,7 +210,7 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
         portOpened = false;
         QString closeError;
         if (!devp->ClosePortEx(closeError, false)) {
-            box(closeError);
+            m_stage->box(MsgIcon::Error, gErrTitle, closeError);
             return;
         }
         // The handle is shared: whoever held the port open for others finds it closed.
@@ -251,7 +243,7 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
 
         QString openError;
         if (!devp->OpenPortEx(openError, false)) {
-            box(openError);
+            m_stage->box(MsgIcon::Error, gErrTitle, openError);
             addLine(tx.openPortFail);
             error = tx.openPortFail;
         } else {

@@ -1,12 +1,13 @@
 #pragma once
 // The font-library quick download: do "font_download_quick", then the file as
 // 4108-byte packets, each answered by a 12-byte acknowledgement, on the device
-// object's own port. It runs on a worker thread and tells the frame everything
-// through its signals, emitted on the window's thread; a box it needs (the
-// port would not open or close) goes the same way. The bar's position and the
-// protocol lines are coalesced (ProgressGate): a library of thousands of
-// packets never floods the window, and no line is lost.
-#include "core/Worker.h"
+// object's own port. It is a job of the one job object (printer/PortJob.h) and
+// tells the frame everything through its signals, emitted on the window's
+// thread; a box it needs (the port would not open or close) shows once the
+// port is given back. The bar's position and the protocol lines are
+// coalesced: a library of thousands of packets never floods the window, and
+// no line is lost.
+#include "printer/PortJob.h"
 #include "transfer/TransferWorker.h"
 
 #include <QByteArray>
@@ -19,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-class ProgressGate;
 class TDevPrt;
 
 // The names of the frame's UI operations and the two values the thread hands it.
@@ -58,9 +58,9 @@ struct FontLibTiming {
 class TDownFontLibType1Thread : public QObject {
     Q_OBJECT
 public:
-    // Create: reads the texts; the thread starts with Resume.
+    // Create: reads the texts; the download starts with Resume.
     explicit TDownFontLibType1Thread(QObject* parent = nullptr);
-    // Stops a running download and waits for it.
+    // Stops a running download and waits for it (the owner goes).
     ~TDownFontLibType1Thread() override;
 
     // Set by the owner before Resume.
@@ -70,13 +70,12 @@ public:
     int AnswerPolls = 5;     // polls of one answer before the download ends
     FontLibTiming Timing;
     TDevPrt* Device = nullptr; // the application state's device object unless set
-    const void* Holder = nullptr; // the job that holds the port; the thread acts for it
 
-    void Resume();
-    // Asks the download to end at its next step; WaitFor waits until it has.
+    // Takes the port and starts; false after the busy box when another job holds it.
+    bool Resume();
+    // Asks the download to end at its next step and returns at once; Terminated follows.
     void Terminate();
-    void WaitFor();
-    bool Running() const { return m_worker.isRunning(); }
+    bool Running() const { return m_job->active(); }
 
     // The result of the last run, for the owner and the tests.
     bool Succeeded() const { return m_succeeded; }
@@ -90,9 +89,7 @@ signals:
     // The same operations of the protocol memo, a batch at a time (after each
     // has been reported on its own): the frame applies a batch in one go.
     void ReportOperations(const QList<QPair<QString, QString>>& operations);
-    // The error box of a port that would not open or close.
-    void ReportBox(const QString& text);
-    // The download has ended (the on-terminate handler's moment).
+    // The download has ended and the port is given back (the on-terminate handler's moment).
     void Terminated();
 
 private:
@@ -109,7 +106,7 @@ private:
     void operation(const QString& name, const QString& value);
     // A line or an append of the protocol memo: kept in order, handed over in batches.
     void memo(const QString& name, const QString& value);
-    void box(const QString& t);
+    void handMemoOver();
     bool wait(int ms, int bytes, const std::atomic<bool>& stop);
     bool startCommand(TDevPrt& dev, const std::atomic<bool>& stop, QString& error);
     // The answer to one packet; empty or short when none came. False when stopped.
@@ -117,8 +114,8 @@ private:
 
     TFontLibTexts m_texts;
     std::atomic<bool> m_succeeded{false};
-    Worker m_worker;
-    ProgressGate* m_gate;
+    PortJob* m_job;
+    const PortStage* m_stage = nullptr; // the download's, while it runs
     std::mutex m_memoMutex;
     std::vector<std::pair<QString, QString>> m_memo; // memo operations not yet handed over
 };

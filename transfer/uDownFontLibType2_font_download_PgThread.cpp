@@ -1,7 +1,7 @@
 #include "transfer/uDownFontLibType2_font_download_PgThread.h"
 
 #include "app/mdlQarnVar.h"
-#include "transfer/ProgressGate.h"
+#include "core/ProgressGate.h"
 
 TDownFontLibType2_font_download_PgThread::TDownFontLibType2_font_download_PgThread(TCedQueue* queue,
                                                                                    QObject* parent)

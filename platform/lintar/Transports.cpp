@@ -1,5 +1,7 @@
 #include "platform/lintar/Transports.h"
 
+#include "core/Worker.h"
+
 #include "platform/lintar/Lintar.h"
 #include "platform/lintar/PortReasons.h"
 
@@ -41,6 +43,8 @@ int waitFd(int fd, short events, int timeoutMs) {
 
 // How often a stalled write looks whether the printer took queued bytes.
 constexpr int kOutQueueCheckMs = 100;
+// How often a write on a job's thread looks at the job's stop.
+constexpr int kStopCheckMs = 20;
 
 bool isLostErrno(int err) {
     return err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == EIO || err == ENODEV ||
@@ -79,10 +83,19 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
     // much of its buffer is free, which on a slow line can take longer than
     // the limit; the bytes still queued for the printer tell in between.
     const int stallMs = lintar::writeTimeoutMs();
+    // A job's stop is heard between pieces: a long write to a slow line
+    // does not keep a cancelled job going.
+    const std::atomic<bool>* stop = CurrentStopFlag();
     int64_t lastTaken = nowMs();
     int queued = outQueue();
     int done = 0;
     while (done < count) {
+        if (stop && stop->load()) {
+            // What a serial line still queues would keep going out, and hold the close.
+            if (::isatty(m_fd)) ::tcflush(m_fd, TCOFLUSH);
+            error = m_name + ": " + PortReason("Lang_Port_Stopped", "stopped");
+            return LT_ERR_STOPPED;
+        }
         const ssize_t n = m_stream
                               ? ::send(m_fd, data + done, size_t(count - done), MSG_NOSIGNAL | MSG_DONTWAIT)
                               : ::write(m_fd, data + done, size_t(count - done));
@@ -103,7 +116,8 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
             return LT_ERR_WRITE;
         }
         const int left = int(lastTaken + stallMs - nowMs());
-        const int ev = left > 0 ? waitFd(m_fd, POLLOUT, std::min(left, kOutQueueCheckMs)) : 0;
+        const int slice = stop ? kStopCheckMs : kOutQueueCheckMs;
+        const int ev = left > 0 ? waitFd(m_fd, POLLOUT, std::min(left, slice)) : 0;
         if (ev == 0) {
             const int nowQueued = outQueue();
             if (nowQueued >= 0 && nowQueued < queued) lastTaken = nowMs();

@@ -1,6 +1,7 @@
 // USB printers through libusb: the printer-class interface with its bulk
 // endpoints; the kernel's printer driver is detached while we hold the
 // interface and attached again when we let it go.
+#include "core/Worker.h"
 #include "platform/lintar/Lintar.h"
 #include "platform/lintar/PortReasons.h"
 #include "platform/lintar/Transports.h"
@@ -15,6 +16,8 @@ namespace {
 
 // A multiple of every bulk packet size (64, 512, 1024).
 constexpr int kWritePiece = 16384;
+// How often a write on a job's thread looks at the job's stop.
+constexpr int kStopCheckMs = 50;
 
 int usbCode(int err) {
     switch (err) {
@@ -45,20 +48,28 @@ public:
         // packets on the bus are those of one transfer.
         using namespace std::chrono;
         const auto stall = milliseconds(lintar::writeTimeoutMs());
+        // A job's stop is heard between pieces, and within a piece the printer is slow to take.
+        const std::atomic<bool>* stop = CurrentStopFlag();
         auto lastTaken = steady_clock::now();
         int done = 0;
         while (done < count) {
+            if (stop && stop->load()) {
+                error = m_name + ": " + PortReason("Lang_Port_Stopped", "stopped");
+                return LT_ERR_STOPPED;
+            }
             const auto left = duration_cast<milliseconds>(lastTaken + stall - steady_clock::now()).count();
             int n = 0;
             int r = LIBUSB_ERROR_TIMEOUT;
             if (left > 0)
                 r = libusb_bulk_transfer(m_h, m_itf.epOut, const_cast<uint8_t*>(data + done),
-                                         std::min(count - done, kWritePiece), &n, unsigned(left));
+                                         std::min(count - done, kWritePiece), &n,
+                                         unsigned(stop ? std::min<int64_t>(left, kStopCheckMs) : left));
             if (n > 0) {
                 done += n;
                 lastTaken = steady_clock::now();
             }
             if (r == 0 || (r == LIBUSB_ERROR_TIMEOUT && n > 0)) continue;
+            if (r == LIBUSB_ERROR_TIMEOUT && steady_clock::now() - lastTaken < stall) continue;
             if (r == LIBUSB_ERROR_TIMEOUT) {
                 const auto idle = duration_cast<milliseconds>(steady_clock::now() - lastTaken).count();
                 error = WriteStallText(m_name, done, count, int64_t(idle));

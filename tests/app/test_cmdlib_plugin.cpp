@@ -1,6 +1,7 @@
 // The binding against the recording test library, the CmdsInit-only library
 // and the real plug-in (switches, names, hex helpers, port entries, release
 // service over loopback HTTP).
+#include "JobScope.h"
 #include "CmdlibFixture.h"
 #include "EventWait.h"
 #include "HttpStub.h"
@@ -258,6 +259,7 @@ TEST_F(CmdlibTest, PortEntriesGoThroughTheProgramsCallbacks) {
 
     EXPECT_EQ(gGlobalVar->CmdsIsPortOpen(), 0); // nothing registered yet
     RegisterIoCallbacks();
+    const TestJobScope job;
     gGlobalVar->DebugMode = true;
     QueryFirmwareVersion();
     gGlobalVar->DebugMode = false;

@@ -5,7 +5,7 @@
 #include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "app/PortGate.h"
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "printer/PortHolder.h"
 
 #include <QPushButton>
@@ -66,14 +66,14 @@ TEST_F(PortJobTest, StagesActForTheJobOnAWorkerAndTheWindowThreadDoesNot) {
 // second begin of the same job.
 TEST_F(PortJobTest, RefusedAtOnceWhileTheHolderIsTaken) {
     int other = 0;
-    ASSERT_TRUE(holder().take(&other, false));
+    ASSERT_TRUE(holder().take(&other));
     PortJob job(&owner);
     rec.expect();
     EXPECT_FALSE(job.begin());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, PortBusyText());
     EXPECT_FALSE(job.active());
-    EXPECT_FALSE(job.begin(nullptr, true)) << "quiet: no box";
+    EXPECT_FALSE(job.begin(true)) << "quiet: no box";
     EXPECT_EQ(rec.boxes.size(), 1u);
     holder().give(&other);
 
@@ -129,29 +129,38 @@ TEST_F(PortJobTest, ThePortComesBackOnEveryWayOut) {
 }
 
 // A box of a job shows once the port is given back, so no modal loop runs
-// while it is held; a job that joined another's holding leaves its boxes to
-// the end of that holding.
+// while it is held: one the work asks for, one it leaves for afterwards, and
+// one a post or done shows while the job holds the port.
 TEST_F(PortJobTest, BoxesWaitUntilThePortIsGivenBack) {
-    rec.allowAll();
-    std::vector<bool> heldAtBox;
-    auto box = [&] { heldAtBox.push_back(holder().held()); };
-    PortJob outer(&owner), joined(&owner);
-    ASSERT_TRUE(outer.begin());
-    ASSERT_TRUE(joined.begin(outer.key()));
-    EXPECT_EQ(joined.key(), outer.key());
+    struct HeldAtBox : RecordingNotifier {
+        std::vector<bool> held;
+        MsgAnswer show(const MsgRequest& r) override {
+            held.push_back(PortHolder::instance().held());
+            return RecordingNotifier::show(r);
+        }
+    } boxes;
+    boxes.allowAll();
+    PortJob job(&owner);
+    ASSERT_TRUE(job.begin());
     bool done = false;
-    joined.run(
-        "t", [&](const PortStage& s) { s.afterEnd(box); }, [&] { done = true; });
+    job.run(
+        "t",
+        [&](const PortStage& s) {
+            ShowBox(MsgIcon::Error, "t", "asked on the worker");
+            s.box(MsgIcon::Error, "t", "left for afterwards");
+            s.post([] { ShowBox(MsgIcon::Error, "t", "shown by a post"); });
+        },
+        [&] {
+            ShowBox(MsgIcon::Error, "t", "shown by done");
+            done = true;
+        });
     ASSERT_TRUE(SpinUntil([&] { return done; }));
-    joined.later(box);
-    joined.end();
-    EXPECT_TRUE(holder().heldBy(outer.key())) << "the outer job still holds";
-    EXPECT_TRUE(heldAtBox.empty());
-    outer.later(box);
-    outer.end();
-    EXPECT_EQ(heldAtBox, (std::vector<bool>{false, false, false}));
-    // A job may not join a holding that is not there.
-    EXPECT_FALSE(joined.begin(outer.key(), true));
+    job.later([] { ShowBox(MsgIcon::Error, "t", "later"); });
+    EXPECT_TRUE(boxes.boxes.empty()) << "no box while the job holds the port";
+    job.end();
+    ASSERT_EQ(boxes.boxes.size(), 5u);
+    for (bool held : boxes.held)
+        EXPECT_FALSE(held);
 }
 
 // Cancel reaches the running stage through its flag, and a later stage of the
@@ -200,14 +209,14 @@ TEST(PortGateTest, StartersGreyWhileHeldAndComeBackAsTheirLogicWants) {
         button->setEnabled(c.before);
         gate.add(button);
         EXPECT_EQ(button->isEnabled(), c.before);
-        ASSERT_TRUE(holder().take(&job, false));
+        ASSERT_TRUE(holder().take(&job));
         EXPECT_FALSE(button->isEnabled());
         if (c.during >= 0) button->setEnabled(c.during == 1);
         EXPECT_FALSE(button->isEnabled()) << "never live while the port is held";
         holder().give(&job);
         EXPECT_EQ(button->isEnabled(), c.after);
         // A starter added while the port is held is greyed at once.
-        ASSERT_TRUE(holder().take(&job, false));
+        ASSERT_TRUE(holder().take(&job));
         auto* late = new QPushButton(&window);
         gate.add(late);
         EXPECT_FALSE(late->isEnabled());
@@ -218,7 +227,7 @@ TEST(PortGateTest, StartersGreyWhileHeldAndComeBackAsTheirLogicWants) {
     auto* box = new QWidget(&window);
     auto* inner = new QPushButton(box);
     gate.add(inner);
-    ASSERT_TRUE(holder().take(&job, false));
+    ASSERT_TRUE(holder().take(&job));
     box->setEnabled(false);
     box->setEnabled(true);
     EXPECT_FALSE(inner->isEnabled());

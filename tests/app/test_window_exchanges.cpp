@@ -4,7 +4,7 @@
 #include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "WindowExchanges.h"
-#include "app/PortJob.h"
+#include "printer/PortJob.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
@@ -92,7 +92,7 @@ TEST_F(WindowExchanges, EveryWayToThePortIsNotedOnTheWindowThreadOnly) {
 // A call the holder refuses was still made on the window thread.
 TEST_F(WindowExchanges, ARefusedCallIsNotedToo) {
     int other = 0;
-    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    ASSERT_TRUE(PortHolder::instance().take(&other));
     const uint8_t b = 0;
     EXPECT_EQ(PrtWriteData(&b, 1), kPortHeldResult);
     PortHolder::instance().give(&other);

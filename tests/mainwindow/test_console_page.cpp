@@ -1,6 +1,7 @@
 // The command console page on the real window against the simulator: what
 // goes out for each view and load method, the edits' numbers, a repeated run
 // to its stop count, read-back and read on demand, and a lost printer.
+#include "WindowExchanges.h"
 #include "EventWait.h"
 #include "WindowFixture.h"
 #include "app/mdlConstLangV.h"

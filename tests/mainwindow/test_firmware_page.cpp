@@ -1,6 +1,7 @@
 // The firmware page of the real window against the simulator: the file
 // choice, the procedure each model gets, the version question, cancel, the
 // environment image, and the OTA frame in place of the group's own controls.
+#include "WindowExchanges.h"
 #include "EventWait.h"
 #include "TransferFixtures.h"
 #include "WindowFixture.h"
@@ -258,7 +259,8 @@ TEST_F(FirmwarePageTest, DeviceUpdateModelsGoToTheTypeOneTransfer) {
     // do "dfu", the head and the image are out: what is left is the wait for the verdict.
     ASSERT_TRUE(printer.waitForFrames(sent + 3, 20000));
     dfu().btnDownload->click();
-    EXPECT_FALSE(page().Running());
+    // The window does not wait: the update ends at its next look at the stop.
+    ASSERT_TRUE(SpinUntil([&] { return !page().Running(); }));
     EXPECT_FALSE(locked());
     EXPECT_EQ(dfu().lblProgressInfo->text(),
               lang("Lang_All_00210080_55").replace("{0}", lang("Lang_All_00210080_11")) + lang("msgRP"));

@@ -85,7 +85,7 @@ protected:
     }
     // The items' printer work runs on a worker: wait for it, its results and its boxes.
     static void settle() {
-        ASSERT_TRUE(SpinUntil([] { return ToolJob::active() == 0; }));
+        ASSERT_TRUE(SpinUntil([] { return PortJob::activeJobs() == 0; }));
     }
     QStringList boxTexts() const {
         QStringList t;
@@ -451,7 +451,7 @@ TEST_F(MoreMenuTest, PortItemsOpenAndCloseOnAWorker) {
     EXPECT_TRUE(printer.waitConnectionsEnded(20000));
 
     int other = 0;
-    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    ASSERT_TRUE(PortHolder::instance().take(&other));
     rec.expect();
     trigger("mitemPortOpen");
     PortHolder::instance().give(&other);

@@ -214,7 +214,7 @@ TEST_F(PageReads, ASwitchWhileAnotherJobHoldsThePortSendsNothing) {
         use(row);
         const int connections = printer.connectionsAccepted();
         const int other = 0;
-        ASSERT_TRUE(PortHolder::instance().take(&other, false));
+        ASSERT_TRUE(PortHolder::instance().take(&other));
         button(row)->click();
         EXPECT_TRUE(pageShown(row));
         EXPECT_FALSE(window->PageReadsRunning());

@@ -461,7 +461,7 @@ TEST_F(UsbPicker, ConfirmWhileAJobHoldsThePortKeepsTheHandleAndTheChoice) {
     const PrinterHandle h = gPrinterHandle.load();
     const QString before = gUsbPortString;
     int job = 0;
-    ASSERT_TRUE(PortHolder::instance().take(&job, false));
+    ASSERT_TRUE(PortHolder::instance().take(&job));
     rec.boxes.clear();
     dlg.btnConfirmClick();
     PortHolder::instance().give(&job);

@@ -242,7 +242,8 @@ TEST_F(ScreenPageTest, CancelWhileThePrinterInstallsGivesTheWindowBack) {
     EXPECT_TRUE(locked());
     rec.boxes.clear();
     dfu().Button4->click();
-    EXPECT_FALSE(page().Running());
+    // The window does not wait: the download ends at its next step, then gives the window back.
+    ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
     EXPECT_FALSE(locked());
     EXPECT_TRUE(dfu().Button5->isVisibleTo(dfu().grpDownScreenFile));
     EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
@@ -282,7 +283,7 @@ TEST_F(ScreenPageTest, BlocksProgressInKbOfWholeBlocks) {
         EXPECT_EQ(dfu().ProgressBar1->value(), c.kb);
         EXPECT_EQ(dfu().Label6->text(), FillProgressText(lang("ProgressInfo"), c.kb, c.kb));
         dfu().Button4->click();
-        EXPECT_FALSE(page().Running());
+        ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
     }
 }
 
@@ -351,6 +352,6 @@ TEST_F(ScreenPageTest, LanguagePassKeepsTheCancelCaption) {
     window->ApplyLanguage();
     EXPECT_EQ(dfu().Button4->text(), lang("msgCC"));
     dfu().Button4->click();
-    EXPECT_FALSE(page().Running());
+    ASSERT_TRUE(waitFor([&] { return !page().Running(); }));
     EXPECT_EQ(dfu().Button4->text(), lang("msgDL"));
 }

@@ -1,6 +1,7 @@
 // Value words and the port callbacks the command library calls, against the simulator.
 #include "printer/CmdsIoCallbacks.h"
 
+#include "JobScope.h"
 #include "TempDir.h"
 #include "core/CedQueue.h"
 #include "printer/TConstVar.h"
@@ -8,6 +9,8 @@
 #include "sim/PrinterSim.h"
 
 #include <QElapsedTimer>
+#include <optional>
+#include <thread>
 #include <gtest/gtest.h>
 
 TEST(ConstVar, ValuesAndExactOnOffMapping) {
@@ -50,8 +53,10 @@ protected:
         ASSERT_TRUE(sim.start());
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
         gPortString = sim.portString();
+        job.emplace();
     }
     void TearDown() override {
+        job.reset();
         if (gPortOpen != 0) PrtPortClose();
         gPortOpen = 0;
         PrtLibDestroy();
@@ -62,6 +67,8 @@ protected:
     sim::PrinterSim sim{sim::kBare};
     TempDir runtime;
     QByteArray m_oldRuntime;
+    // The test thread is the worker of the job that called the library.
+    std::optional<TestJobScope> job;
 };
 
 } // namespace
@@ -122,6 +129,60 @@ TEST_F(IoCallbacks, AFailedOpenAnswersNoWithCodeTwo) {
     EXPECT_EQ(gPortOpen, 0);
     EXPECT_NE(gLastPortError, 0);
     EXPECT_EQ(IoOpenPort(nullptr), 0); // no result cell: still no crash
+}
+
+// The library's callbacks act only for the job that started the library
+// call: on that job's own thread, or on the library's own threads for the job
+// named for them while it holds the port. Any other call is refused with the
+// busy result and reaches nothing, whoever holds the port.
+TEST_F(IoCallbacks, ActOnlyForTheJobThatStartedTheLibraryCall) {
+    int32_t code = 0;
+    ASSERT_EQ(IoOpenPort(&code), 1); // the job's own thread
+    ASSERT_EQ(gPortOpen, -1);
+    const QByteArray frame = sim::kTextPrefix + "getval \"version\"\r\n";
+    auto writeFromLibraryThread = [&] {
+        int32_t ok = -1;
+        int32_t error = 0;
+        std::thread t([&] {
+            ok = IoWriteData(reinterpret_cast<const uint8_t*>(frame.data()), int32_t(frame.size()));
+            error = gLastPortError;
+        });
+        t.join();
+        return std::make_pair(ok, error);
+    };
+    int other = 0;
+    struct Case {
+        const char* name;
+        const void* named; // the job named for the library's threads
+        bool allowed;
+    } const cases[] = {
+        {"no job named", nullptr, false},
+        {"a job that does not hold the port", &other, false},
+        {"the job that holds the port", job->key(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearFrames();
+        SetCmdsIoJob(c.named);
+        const auto [ok, error] = writeFromLibraryThread();
+        SetCmdsIoJob(nullptr);
+        if (c.allowed) {
+            EXPECT_EQ(ok, 1);
+            EXPECT_TRUE(sim.waitForFrames(1, 20000));
+        } else {
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(error, kPortHeldResult);
+            EXPECT_TRUE(sim.waitFramesSettled(50, 5000));
+            EXPECT_TRUE(sim.frames().empty()) << "a refused call reached the printer";
+        }
+    }
+    // Once the job has given the port back, the job it named is refused too, even with the port free.
+    SetCmdsIoJob(job->key());
+    job.reset();
+    EXPECT_EQ(writeFromLibraryThread().first, 0);
+    SetCmdsIoJob(nullptr);
+    job.emplace();
+    EXPECT_EQ(IoClosePort(&code), 1);
 }
 
 TEST_F(IoCallbacks, OnlyProgressRecordsReachTheQueue) {

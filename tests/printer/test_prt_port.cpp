@@ -1,5 +1,6 @@
 // Port binding: shared handle, opens and closes with the task lock, timed
 // reads, draining, and the open-failed box. Loopback only.
+#include "platform/lintar/Lintar.h"
 #include "printer/KeyCmd.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
@@ -261,7 +262,7 @@ TEST_F(PrtPort, AHeldPortOpensOnlyOnTheTransfersOwnThreads) {
     openOn(server); // the transfer's connection
     ASSERT_TRUE(server.waitAccepted(1));
     int transfer = 0; // the transfer's hold, taken for its worker threads
-    ASSERT_TRUE(PortHolder::instance().take(&transfer, false));
+    ASSERT_TRUE(PortHolder::instance().take(&transfer));
     struct Release {
         int* owner;
         ~Release() { PortHolder::instance().give(owner); }

@@ -210,7 +210,7 @@ TEST_F(OneHolder, TransferDuringASettingsPassIsRefusedAndSendsNothing) {
         ASSERT_TRUE(SpinUntil([&] { return asked(p.waitFor); }, 30000));
         ASSERT_TRUE(PortHolder::instance().held());
         int transfer = 0;
-        EXPECT_FALSE(TransferController::instance().Begin(&transfer));
+        EXPECT_FALSE(PortHolder::instance().take(&transfer));
         // The file chosen now: Get's model application fills the file types afresh.
         f.cmbFileType->setCurrentIndex(window->filesPage->FileTypeTemplateIndex);
         f.txtFilePath->setText(path);

@@ -1,6 +1,7 @@
 #pragma once
 // Waits until everything the program sent is in the simulator's log, the
 // frames nobody answers included.
+#include "WindowExchanges.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"

@@ -42,3 +42,11 @@ bool AllowWindowThreadExchangesInEveryTest(const std::string& reason) {
 testing::TestEventListener* NewWindowExchangeCheck() {
     return new WindowExchangeCheck;
 }
+
+UnnotedExchanges::UnnotedExchanges() {
+    SuspendWindowExchangeNotes(1);
+}
+
+UnnotedExchanges::~UnnotedExchanges() {
+    SuspendWindowExchangeNotes(-1);
+}

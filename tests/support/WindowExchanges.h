@@ -19,3 +19,13 @@ bool AllowWindowThreadExchangesInEveryTest(const std::string& reason);
 // The check test_main installs: resets the record before each test and fails
 // a test that left one it did not allow.
 testing::TestEventListener* NewWindowExchangeCheck();
+
+// While one lives, the window thread's exchanges are not noted: those a test
+// makes itself (preparing the printer, tidying up) are not the program's.
+class UnnotedExchanges {
+public:
+    UnnotedExchanges();
+    ~UnnotedExchanges();
+    UnnotedExchanges(const UnnotedExchanges&) = delete;
+    UnnotedExchanges& operator=(const UnnotedExchanges&) = delete;
+};

@@ -3,6 +3,7 @@
 // application state and the English texts over a fixture program folder, and
 // a printer simulator on loopback. Pauses of the tools are recorded and end
 // at once.
+#include "WindowExchanges.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "app/mdlConstLangV.h"
@@ -123,7 +124,7 @@ protected:
 
     // Processes events until no tool job runs (their results and boxes are in); false after ms.
     static bool settled(int ms = 15000) {
-        return pump([] { return ToolJob::active() == 0; }, ms);
+        return pump([] { return PortJob::activeJobs() == 0; }, ms);
     }
 
     // The device object talks to the simulator through the shared handle.

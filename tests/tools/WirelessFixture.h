@@ -1,6 +1,7 @@
 #pragma once
 // The wireless dialogs against the simulator: the device object shares the
 // simulator's port, frames are read back with their first argument.
+#include "WindowExchanges.h"
 #include "ToolFixture.h"
 #include "printer/mdlDevPrt.h"
 

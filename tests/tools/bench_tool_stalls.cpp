@@ -63,7 +63,7 @@ void print(const char* what, const Figures& f) {
 }
 
 bool idle() {
-    return ToolJob::active() == 0;
+    return PortJob::activeJobs() == 0;
 }
 
 class NoLookup : public FirmwareLookup {

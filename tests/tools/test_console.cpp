@@ -1,6 +1,7 @@
 // The raw-command consoles: page text to bytes and back, the numbers of their
 // edits, and the engine's exchanges (single, repeated, on demand) and the
 // stand-alone dialog against the simulator.
+#include "WindowExchanges.h"
 #include "EventWait.h"
 #include "ToolFixture.h"
 #include "printer/PortHolder.h"
@@ -167,7 +168,7 @@ TEST_F(ConsoleTest, SingleSendWritesExactlyThePageAndReadsTheAnswer) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(rawFrames(), QList<QByteArray>{hex("1b40")});
     EXPECT_FALSE(portOpen());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     EXPECT_TRUE(rec.boxes.empty());
 
     // Read on demand marks its end with one more blank; nothing pending adds nothing.
@@ -221,7 +222,7 @@ TEST_F(ConsoleTest, ReadBackFromASilentPrinterLeavesTheWindowLiveAndStopEndsIt) 
     ASSERT_TRUE(settle(*e));
     EXPECT_TRUE(rec.boxes.empty());
     EXPECT_FALSE(portOpen());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 TEST_F(ConsoleTest, ADeadPrinterIsReportedAndNothingRuns) {
@@ -239,7 +240,7 @@ TEST_F(ConsoleTest, ADeadPrinterIsReportedAndNothingRuns) {
     EXPECT_TRUE(rec.boxes[0].text.startsWith(gErrTexts.OpenPort));
     EXPECT_TRUE(printer.frames().empty());
     EXPECT_TRUE(counted.isEmpty());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 TEST_F(ConsoleTest, RepeatStopsAtTheCountWithThePortClosed) {
@@ -248,7 +249,7 @@ TEST_F(ConsoleTest, RepeatStopsAtTheCountWithThePortClosed) {
     readBack = true;
     printer.setRawEcho(true);
     ASSERT_TRUE(e->StartRepeat("PING", 100, 4));
-    EXPECT_TRUE(ToolPortBusy()) << "no other job in between";
+    EXPECT_TRUE(PortHolder::instance().held()) << "no other job in between";
     ASSERT_TRUE(SpinUntil([&] { return !counted.isEmpty(); }));
     EXPECT_TRUE(portOpen());
     ASSERT_TRUE(settle(*e));
@@ -258,7 +259,7 @@ TEST_F(ConsoleTest, RepeatStopsAtTheCountWithThePortClosed) {
     EXPECT_EQ(shown, "50 49 4E 47 50 49 4E 47 50 49 4E 47 ");
     EXPECT_EQ(printer.connectionsAccepted(), 1) << "one port for the whole run";
     EXPECT_FALSE(portOpen());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 TEST_F(ConsoleTest, SecondSendStopsARunAndClosesThePort) {
@@ -270,7 +271,7 @@ TEST_F(ConsoleTest, SecondSendStopsARunAndClosesThePort) {
     ASSERT_TRUE(settle(*e));
     const int sent = e->sendCount();
     EXPECT_FALSE(portOpen());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     EXPECT_EQ(ended, 1);
     timer.setInterval(1);
     EXPECT_FALSE(SpinUntil([&] { return e->sendCount() != sent; }, 300)) << "no tick after the stop";
@@ -296,7 +297,7 @@ TEST_F(ConsoleTest, LostPortReconnectsAndCountsFailedReconnections) {
     EXPECT_GE(printer.connectionsAccepted(), 2);
     e->Stop();
     ASSERT_TRUE(settle(*e));
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 TEST_F(ConsoleTest, LostPortWithoutReconnectionStopsWithAMessage) {
@@ -309,7 +310,7 @@ TEST_F(ConsoleTest, LostPortWithoutReconnectionStopsWithAMessage) {
     EXPECT_EQ(counted, QList<int>{1});
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(failures.isEmpty());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 // ---- two jobs on one port ----
@@ -380,8 +381,8 @@ TEST_F(ConsoleTest, ATickThatFindsThePortTakenStopsTheRunAndSaysSo) {
     // Between two ticks, however the run lost its hold, another job has the port.
     ASSERT_TRUE(SpinUntil([&] { return !counted.isEmpty() && !e->job().running(); }));
     int other = 0;
-    PortHolder::instance().give(&e->job());
-    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    PortHolder::instance().give(e->job().job().key());
+    ASSERT_TRUE(PortHolder::instance().take(&other));
     struct Release {
         int* owner;
         ~Release() { PortHolder::instance().give(owner); }
@@ -533,7 +534,7 @@ TEST_F(DialogTest, OpenFailureNamesItsCode) {
 
 TEST_F(DialogTest, ADownloadHoldingThePortKeepsTheDialogOff) {
     int download = 0; // another job's hold, as a download takes it
-    ASSERT_TRUE(PortHolder::instance().take(&download, false));
+    ASSERT_TRUE(PortHolder::instance().take(&download));
     struct Release {
         int* owner;
         ~Release() { PortHolder::instance().give(owner); }
@@ -563,7 +564,7 @@ TEST_F(DialogTest, ClosingEndsARun) {
     EXPECT_FALSE(dlg->running());
     ASSERT_TRUE(settled());
     EXPECT_FALSE(portOpen());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 TEST_F(DialogTest, LoadedFileShowsItsBytesInTheView) {

@@ -1,4 +1,5 @@
 // The about box, the system options and the links they open.
+#include "printer/PortHolder.h"
 #include "EventWait.h"
 #include "ToolFixture.h"
 #include "WindowExchanges.h"
@@ -620,7 +621,7 @@ TEST_F(FirmwareCheckTest, TheCheckRunsOnAWorkerAndTheWindowStaysLive) {
     EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
     EXPECT_TRUE(lookup.asked.isEmpty());
     EXPECT_EQ(words(), QStringList{"getval version"}) << "one read for the one press";
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 
     // The dialog's own read when it opens runs on the worker too.
     printer.clearFaults();

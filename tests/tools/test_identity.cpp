@@ -1,5 +1,7 @@
 // The factory identity: read and write plans by model list and generation,
 // the dialog against the simulator, and the production-line button.
+#include "WindowExchanges.h"
+#include "printer/PortHolder.h"
 #include "DialogFixture.h"
 #include "EventWait.h"
 #include "app/ProtocolGeneration.h"
@@ -381,19 +383,18 @@ TEST_F(IdentityDialog, TheReadingRunsOnAWorkerAndSetWaitsForIt) {
     EXPECT_EQ(combo(dlg, "ComboBox1")->currentText(), "SIM Labels");
     EXPECT_EQ(dlg.EthIndex(), 1);
     EXPECT_TRUE(rec.boxes.empty()) << "the switches' answers are not examined";
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 
     // Closing during the reading ends it: nothing is read after the close.
     printer.clearFrames();
     {
         TForm5 closing;
         closing.FormShow();
-        closing.reject();
-        EXPECT_FALSE(closing.busy());
+        closing.reject(); // returns at once; the dialog's end waits for the reading to stop
     }
     const size_t after = printer.frames().size();
     EXPECT_FALSE(printer.waitForFrames(after + 1, 300));
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }
 
 TEST_F(IdentityDialog, AFailedPrinterNameReadIsReportedAndTheReadingGoesOn) {

@@ -687,8 +687,7 @@ TEST_F(MesWindowTest, ClosingTheWindowStopsTheRunAndKeepsTheLimits) {
     w->LimitEdit("Mes_DeviceId")->setText("XYZ");
     w->StartButton()->click();
     ASSERT_TRUE(printer.waitForFrames(2, 20000));
-    w->reject();
-    EXPECT_FALSE(w->job().running());
+    w->reject(); // returns at once; the window's destruction waits for the run to end
     w.reset();
     EXPECT_EQ(codes(), (QList<int>{237, 3})) << "no item after the one under way";
     EXPECT_EQ(rec.dialogsRun, 0);

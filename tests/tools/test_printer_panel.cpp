@@ -1,5 +1,6 @@
 // The printer panel's status, information and serial-number actions against
 // the printer simulator.
+#include "printer/PortHolder.h"
 #include "EventWait.h"
 #include "ToolFixture.h"
 #include "WindowExchanges.h"
@@ -389,12 +390,12 @@ TEST_F(PanelTest, WindowClosedWhileAReadRunsWaitsForItAndFreesTheToken) {
     for (int i = 0; i < 4; ++i)
         printer.pushFault(sim::Fault::silence());
     controls.btnGetPrinterInfo->click();
-    EXPECT_TRUE(ToolPortBusy());
+    EXPECT_TRUE(PortHolder::instance().held());
     {
         Watchdog dog("closing the window during a read", 60000);
         window.reset(); // the panel and its job go with it
     }
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     QCoreApplication::processEvents(); // late posts of the gone window are dropped
     EXPECT_TRUE(rec.boxes.empty());
 }

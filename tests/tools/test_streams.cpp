@@ -1,5 +1,6 @@
 // The template-offset dialogs, the sensor wave-data capture and the
 // print-data dump against the simulator.
+#include "printer/PortHolder.h"
 #include "ToolFixture.h"
 #include "core/SlotGuard.h"
 #include "printer/mdlDevPrt.h"
@@ -345,7 +346,7 @@ TEST_F(Streams, WaveCaptureStreamsAndSavesNormalizedText) {
     EXPECT_FALSE(dlg.ui->btnStart->isEnabled());
     ASSERT_TRUE(pump([&] { return dlg.ui->btnEnd->isEnabled(); })) << "Stop once the command went out";
     ASSERT_TRUE(pump([] { return WaveCaptureBuffer().bytes().size() >= 23; }));
-    EXPECT_TRUE(ToolPortBusy()) << "the capture holds the port";
+    EXPECT_TRUE(PortHolder::instance().held()) << "the capture holds the port";
     const QString path = app.file("wave.csv");
     QString filter, suffix;
     rec.onDialog([&](QDialog& d) {
@@ -361,7 +362,7 @@ TEST_F(Streams, WaveCaptureStreamsAndSavesNormalizedText) {
     EXPECT_EQ(rec.dialogsRun, 0) << "saved once the port is closed";
     ASSERT_TRUE(settled());
     EXPECT_FALSE(dlg.capturing());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     EXPECT_EQ(filter, QString::fromUtf8("CSV 文件 (*.csv)"));
     EXPECT_EQ(suffix, "csv");
     ASSERT_EQ(rec.boxes.size(), 1u);
@@ -414,12 +415,12 @@ TEST_F(Streams, WaveStopWithoutDataAFailedOpenAndATakenPortStayIdle) {
     EXPECT_FALSE(dlg.capturing());
     EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
     EXPECT_FALSE(dlg.ui->btnEnd->isEnabled());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     // Another job holds the port: the busy box, nothing starts.
     printer.setRefuseConnections(false);
     const int connections = printer.connectionsAccepted();
     int other = 0;
-    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    ASSERT_TRUE(PortHolder::instance().take(&other));
     rec.expect();
     dlg.btnStartClick();
     PortHolder::instance().give(&other);
@@ -507,7 +508,7 @@ TEST_F(Streams, DumpWritesEachReadAsARecord) {
     ASSERT_TRUE(pump([&] { return dlg.reading(); }));
     EXPECT_FALSE(dlg.ui->gpbSaveType->isEnabled());
     EXPECT_TRUE(dlg.ui->btnEnd->isEnabled());
-    EXPECT_TRUE(ToolPortBusy()) << "the dump holds the port";
+    EXPECT_TRUE(PortHolder::instance().held()) << "the dump holds the port";
     for (int i = 1; i <= int(chunks.size()); ++i) {
         ASSERT_TRUE(pump([&] { return dlg.chunksRead() == i; })) << "chunk " << i;
         printer.releaseHeld();
@@ -519,7 +520,7 @@ TEST_F(Streams, DumpWritesEachReadAsARecord) {
     EXPECT_TRUE(dlg.reading()) << "the last reads come after the press";
     ASSERT_TRUE(settled());
     EXPECT_FALSE(dlg.reading());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     EXPECT_TRUE(dlg.ui->gpbSaveType->isEnabled());
     EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
     EXPECT_EQ(form, "\r\n    " + FillFirst(ToolText("SaveMessagebyExitPrintMode"), dlg.DumpPath));
@@ -544,11 +545,13 @@ TEST_F(Streams, DumpWithNothingReceivedSavesNothingAndClosingEndsTheDump) {
     // Closing while dumping stops reading and frees the port before the window goes.
     dlg.btnStartClick();
     ASSERT_TRUE(pump([&] { return dlg.reading(); }));
-    EXPECT_TRUE(ToolPortBusy());
+    EXPECT_TRUE(PortHolder::instance().held());
     dlg.reject();
     EXPECT_FALSE(dlg.reading());
+    // The window does not wait: the worker closes the port at its next look and gives it back.
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(dlg.busy());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
     // A port that does not open: its box, still idle.
     printer.setRefuseConnections(true);
@@ -573,5 +576,5 @@ TEST_F(Streams, DumpFileThatCannotBeWrittenEndsTheDump) {
     EXPECT_TRUE(rec.boxes[1].text.startsWith("ERRNO:,")) << rec.boxes[1].text.toStdString();
     EXPECT_EQ(dlg.chunksRead(), 1) << "the dump went on after the first box";
     EXPECT_FALSE(dlg.reading());
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
 }

@@ -426,7 +426,7 @@ TEST_F(TestPageSim, StreamAndOffsetWindowsOpenByClassName) {
     click("Button20");
     EXPECT_EQ(opened, "TForm22");
     EXPECT_TRUE(readRan);
-    EXPECT_FALSE(ToolPortBusy());
+    EXPECT_FALSE(PortHolder::instance().held());
     // The dump window is kept by the page; the wave window opens anew.
     for (const char* button : {"btnLightprint", "btnLightprint", "btnPrintTestWaveData"}) {
         QString cls;
@@ -448,7 +448,7 @@ TEST_F(TestPageSim, AnotherJobHoldingThePortGreysTheGridAndRefusesAPress) {
     QPushButton* advanced = root->findChild<QPushButton*>("Button12");
     advanced->setEnabled(false); // as the layout leaves it for some models
     int download = 0;
-    ASSERT_TRUE(PortHolder::instance().take(&download, false));
+    ASSERT_TRUE(PortHolder::instance().take(&download));
     ASSERT_TRUE(SpinUntil([&] { return !config->isEnabled(); }));
     // The layout enables a button meanwhile: it stays grey until the port is free.
     advanced->setEnabled(true);

@@ -1,6 +1,7 @@
 #pragma once
 // The font-library tests: English texts from the shipped language files, the
 // simulated printer on loopback, and a device object on the shared handle.
+#include "WindowExchanges.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "catalog/mdlFtnTable.h"

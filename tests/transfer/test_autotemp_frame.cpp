@@ -1,6 +1,7 @@
 // The automatic-template frame against the printer simulator: the listing in
 // both answer forms, the switch, deletes with and without the printer's
 // confirmation, the duplicate check and the download's names and blocks.
+#include "printer/PortHolder.h"
 #include "tools/ToolFixture.h"
 
 #include "TransferFixtures.h"
@@ -246,7 +247,7 @@ TEST_F(AutoTempFrame, ButtonsWaitForTheRunningDownloadAndComeBackAfter) {
 
     // Another transfer of the program holds the port as well: greyed until it ends.
     const int owner = 0;
-    ASSERT_TRUE(TransferController::instance().Begin(&owner));
+    ASSERT_TRUE(PortHolder::instance().take(&owner));
     EXPECT_TRUE(pump([&] { return !frame->ui->btnDLFile->isEnabled(); }));
     printer.clearFrames();
     rec.boxes.clear();
@@ -254,7 +255,7 @@ TEST_F(AutoTempFrame, ButtonsWaitForTheRunningDownloadAndComeBackAfter) {
         EXPECT_FALSE(b->isEnabled());
         b->click();
     }
-    TransferController::instance().End(&owner);
+    PortHolder::instance().give(&owner);
     EXPECT_TRUE(pump([&] { return frame->ui->btnDLFile->isEnabled(); }));
     EXPECT_TRUE(printer.frames().empty());
     EXPECT_TRUE(rec.boxes.empty());

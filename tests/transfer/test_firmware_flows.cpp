@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using sim::FirmwareUpdate;
@@ -556,7 +557,9 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
             // What is left of the second wait made a thousand times longer: only the stop ends it.
             ScopedPauseScale longer(1000 * 1000);
             Watchdog dog("stopping the wait for the printer", 60000);
-            t.StopThread();
+            t.StopThread(); // returns at once; the run ends at its next look at the stop
+            EXPECT_EQ(terminated, 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return terminated > 0; }, 60000));
         }
         EXPECT_EQ(terminated, 1);
         const int shown = int(texts.size());

@@ -1,6 +1,7 @@
 // The font-library update frame: which way a model takes, the command
 // library's records on the controls, the protocol memo, start and cancel of
 // the quick download, and the command library's download end to end.
+#include "printer/PortHolder.h"
 #include "CmdlibPortFixture.h"
 #include "FontLibFixture.h"
 #include "app/CommandsDll.h"
@@ -128,8 +129,7 @@ TEST(FontLibRecords, EachRecordChangesWhatItNames) {
         {"no number", record(1, 3, {"", "proA.Max:x"}), "=", -1, 7},
         {"port open", record(1, 4, {"", "OpenPortState:1"}), t("Lang_OpenPortSucc")},
         {"port not open", record(1, 4, {"", "OpenPortState:0"}), t("Lang_OpenPortFail1")},
-        {"failed", record(1, 4, {"", "DownResState:0"}), t("msgRP") + t("Lang_Word_Space") + failureText(),
-         -1, -1, -1, -1, true},
+        {"failed", record(1, 4, {"", "DownResState:0"}), t("msgRP") + t("Lang_Word_Space") + failureText()},
         {"the seconds", record(1, 4, {"", "DownResState_2:1", "Res_DownSeconds:7"}), successText() + "(7s)",
          -1, -1, -1, -1, false, successText() + "(7s)"},
         {"package taken", record(1, 4, {"", "DownPkgResponseState:0"}), t("Lang_All_00210082_21")},
@@ -161,15 +161,16 @@ TEST(FontLibRecords, EachRecordChangesWhatItNames) {
         h.frame->UnlockUi();
     }
 
-    // Both ends in one text, in the table's order: the result, then the box of the pending text.
+    // Both ends in one text, in the table's order: the result; the frame
+    // stays locked until the download's job has given the port back, and
+    // then the box of the pending text follows.
     h.frame->LockUi();
     h.frame->HandleCedMsg(record(1, 4, {"", "DownResState:1ThdFinished:1"}));
-    EXPECT_TRUE(h.unlocked());
+    EXPECT_FALSE(h.unlocked());
     EXPECT_EQ(label->text(), successText());
-    EXPECT_EQ(h.btnDownload()->text(), t("msgDL"));
-    ASSERT_TRUE(h.frame->ShowDlgTimer()->isActive());
+    h.frame->UnlockUi();
     rec.expect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 30000));
+    h.frame->tmShowDlgWhenThdFinishedTimer();
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text, successText() + "(7s)");
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Information);
@@ -178,8 +179,7 @@ TEST(FontLibRecords, EachRecordChangesWhatItNames) {
     EXPECT_TRUE(bar->isHidden());
     EXPECT_TRUE(h.frame->PendingResult().isEmpty());
     // Without a pending text the timer shows nothing.
-    h.frame->HandleCedMsg(record(1, 4, {"", "ThdFinished:1"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->ShowDlgTimer()->isActive(); }, 30000));
+    h.frame->tmShowDlgWhenThdFinishedTimer();
     EXPECT_EQ(rec.boxes.size(), 1u);
 }
 
@@ -257,16 +257,18 @@ TEST_F(FontLibFrame, CancelStopsTheQuickDownloadAndTheNextClickStartsAgain) {
     EXPECT_FALSE(h.btnSF()->isEnabled());
     EXPECT_TRUE(h.btnDownload()->isEnabled()); // it cancels
     // One transfer at a time in the whole program.
-    EXPECT_TRUE(TransferController::instance().Busy());
+    EXPECT_TRUE(PortHolder::instance().held());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.attempts(sim::DataRecord::Kind::FontLib, 3) > 0; }, 30000));
 
     h.btnDownload()->click();
+    // The window does not wait: the download ends at its next step, then the frame is idle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->Busy(); }, 30000));
     EXPECT_TRUE(h.unlocked());
     EXPECT_EQ(h.btnDownload()->text(), t("msgDL"));
     EXPECT_FALSE(h.frame->Busy());
     EXPECT_EQ(h.frame->Type1Thread(), nullptr);
     EXPECT_EQ(dev.PortOpenFlag.load(), 0);
-    EXPECT_FALSE(TransferController::instance().Busy());
+    EXPECT_FALSE(PortHolder::instance().held());
     // The cancel is said, and the bar keeps the packets the printer took (0 to 2).
     const QString cancelled = t("Lang_All_00210080_55").replace("{0}", t("Lang_All_00210080_11"));
     EXPECT_EQ(h.lblProgressInfo()->text(), cancelled);
@@ -390,8 +392,10 @@ TEST_F(FontLibType2, CancelStopsTheLibraryAndTheNextDownloadRuns) {
     h.btnDownload()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.proA()->value() >= 3; }, 20000));
     h.btnDownload()->click();
+    // The window does not wait: the library's download ends on the job's worker, then the frame is idle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->Running(); }, 20000));
     EXPECT_TRUE(h.unlocked());
-    EXPECT_FALSE(h.frame->Running());
+    EXPECT_FALSE(PortHolder::instance().held());
     EXPECT_FALSE(sim.fontLibraryComplete());
     EXPECT_EQ(gPortOpen.load(), 0);
     EXPECT_EQ(h.frame->Type1Thread(), nullptr); // never the quick download for this model
@@ -433,7 +437,7 @@ TEST_F(FontLibType2, TwoDownloadsInARowEachRunAndCancelAsTheFirst) {
     EXPECT_FALSE(h.toolbar->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.proA()->value() >= 3; }, 20000));
     h.btnDownload()->click(); // cancels
-    EXPECT_FALSE(h.frame->Running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.frame->Running(); }, 20000));
     EXPECT_FALSE(h.frame->Busy());
     EXPECT_TRUE(h.unlocked());
     EXPECT_FALSE(sim.fontLibraryComplete());

@@ -47,11 +47,18 @@ protected:
         QObject::connect(&t, &TDownFontLibType1Thread::ReportProgressMax, &t, [&](int m) { r.maximum = m; });
         QObject::connect(&t, &TDownFontLibType1Thread::ReportOperation, &t,
                          [&](const QString& n, const QString& v) { r.ops << n + "=" + v; });
-        QObject::connect(&t, &TDownFontLibType1Thread::ReportBox, &t,
-                         [&](const QString& s) { r.boxes << s; });
-        QObject::connect(&t, &TDownFontLibType1Thread::Terminated, &t, [&] { r.terminated = true; });
+        // Boxes come once the port is given back, after the end.
+        QObject::connect(&t, &TDownFontLibType1Thread::Terminated, &t, [&] {
+            r.terminated = true;
+            EXPECT_TRUE(rec.boxes.empty()) << "a box while the port was held";
+        });
+        rec.allowAll();
+        rec.boxes.clear();
         t.Resume();
         EXPECT_TRUE(QTest::qWaitFor([&] { return r.terminated; }, timeoutMs));
+        QCoreApplication::processEvents();
+        for (const MsgRequest& b : rec.boxes)
+            r.boxes << b.text;
         EXPECT_EQ(t.Succeeded(), r.texts.value(r.texts.size() - 1).contains(success()));
         return r;
     }
@@ -240,7 +247,7 @@ TEST_F(QuickDownload, TerminateEndsItWithinAWait) {
     {
         Watchdog dog("terminating the download", 60000);
         t.Terminate();
-        t.WaitFor();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     }
     EXPECT_FALSE(t.Succeeded());
     EXPECT_EQ(dev.PortOpenFlag.load(), 0);

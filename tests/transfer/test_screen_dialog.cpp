@@ -2,6 +2,7 @@
 // a display file and a logo sent in blocks of 1024 with the printer's
 // reports after them, the logo store's room, a refused start and the logo
 // deletion.
+#include "WindowExchanges.h"
 #include "LangScope.h"
 #include "RecordingNotifier.h"
 #include "TempDir.h"
@@ -17,6 +18,7 @@
 
 #include "ui_FormScreen.h"
 
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <gtest/gtest.h>
@@ -234,14 +236,15 @@ TEST_F(ScreenDialog, CancelAndCloseEndTheDownload) {
     ASSERT_EQ(dialog->Phase, -1);
     rec.boxes.clear();
     ui().btnDownload->click(); // shows the cancel caption: cancels
-    EXPECT_FALSE(dialog->Running());
+    // The window does not wait: the download ends at its next step.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Running(); }, 20000));
     EXPECT_EQ(ui().btnDownload->text(), CurrentLangText("msgDL"));
     EXPECT_TRUE(rec.boxes.empty());
     // Closing during a download ends it too.
     ui().btnDownload->click();
     EXPECT_TRUE(dialog->Running());
     dialog->close();
-    EXPECT_FALSE(dialog->Running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Running(); }, 20000));
 }
 
 TEST_F(ScreenDialog, LogoDeletion) {

@@ -1,6 +1,7 @@
 // Screen files: the logo image, the starts and ends of every kind, the
 // installation reports, and whole downloads on the worker against the
 // simulated printer with short waits.
+#include "WindowExchanges.h"
 #include "EventWait.h"
 #include "LangScope.h"
 #include "RecordingNotifier.h"

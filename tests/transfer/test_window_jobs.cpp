@@ -21,7 +21,7 @@
 #include "transfer/FrameDownFonts.h"
 #include "transfer/FrameProgressInfo.h"
 #include "transfer/LanguageDownload.h"
-#include "transfer/ProgressGate.h"
+#include "core/ProgressGate.h"
 #include "transfer/TransferWorker.h"
 #include "transfer/uDownFontLibType1Thread.h"
 
@@ -379,7 +379,7 @@ TEST_F(WindowJobs, NoDownloadStartsWhileAnotherJobHoldsThePortAndTheStartersCome
         {"font frame", fontFrame->ui->btnDLFont, [&] { fontFrame->btnDLFontClick(); }},
     };
     const int other = 0;
-    ASSERT_TRUE(PortHolder::instance().take(&other, false));
+    ASSERT_TRUE(PortHolder::instance().take(&other));
     const int connections = printer.connectionsAccepted();
     for (const Starter& s : starters) {
         SCOPED_TRACE(s.what);

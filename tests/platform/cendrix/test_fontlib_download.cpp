@@ -1,6 +1,7 @@
 // The library's font-library download: packets through the program's port
 // callbacks into the simulator, progress records through the queue, Stop.
 #include "CmdlibPortFixture.h"
+#include "JobScope.h"
 #include "WindowExchanges.h"
 
 #include "core/CedQueue.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -21,7 +23,16 @@ protected:
     void SetUp() override {
         CmdlibPortTest::SetUp();
         load(true);
+        // The test is the job that starts the library's download: its threads act for it.
+        job.emplace();
+        SetCmdsIoJob(job->key());
     }
+    void TearDown() override {
+        SetCmdsIoJob(nullptr);
+        job.reset();
+        CmdlibPortTest::TearDown();
+    }
+    std::optional<TestJobScope> job;
     QByteArray makeFile(const QString& name, int size) {
         QByteArray data(size, '\0');
         for (char& c : data)

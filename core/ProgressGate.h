@@ -1,12 +1,12 @@
 #pragma once
-// How a transfer's worker hands its reports to the window without flooding
+// How a job's worker hands its reports to the window without flooding
 // it. A progress report replaces one of its key that the window has not shown
 // yet, and the window takes them at most every intervalMs (about 30 times a
 // second), the last ones always; so a fast printer never buries a click under
 // thousands of reports. A report that must not be lost (a state change, the
 // end) keeps its place: progress reports still waiting are shown right before it.
 //
-// Every transfer worker of the program reports through one of these.
+// Every printer job reports through one of these (printer/PortJob.h).
 #include <QElapsedTimer>
 #include <QObject>
 #include <functional>
@@ -34,6 +34,8 @@ public:
     void flush();
     // The owner's thread: drops what waits and what is on its way (a run that was stopped).
     void drop();
+    // Any thread: drops the progress reports that wait, not the posts (a cancelled run).
+    void dropProgress();
 
     int intervalMs() const { return m_interval; }
 

@@ -1,4 +1,4 @@
-#include "transfer/ProgressGate.h"
+#include "core/ProgressGate.h"
 
 #include "core/SlotGuard.h"
 
@@ -103,4 +103,11 @@ void ProgressGate::drop() {
     ++m_generation;
     ++m_epoch;
     m_timer->stop();
+}
+
+void ProgressGate::dropProgress() {
+    std::lock_guard lk(m_mutex);
+    m_pending.clear();
+    m_armed = false;
+    ++m_generation;
 }
