@@ -144,6 +144,7 @@ bool PortCallAllowed(const char* what) {
 
 bool RefusePortOpen(QString& errorText, bool showBox) {
     if (PortHolder::instance().mayUseHere()) return false;
+    NoteWindowThreadExchange("PortOpen");
     errorText = PortBusyText();
     if (showBox) ShowPortBusy();
     return true;

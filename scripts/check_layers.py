@@ -34,6 +34,17 @@ APART = {
     "tests": None,  # anything
 }
 
+# Libraries that only some folders may call, though the layers would let
+# more see them. The printer-port library is called only through the printer
+# layer, whose gate refuses a thread that does not act for the job holding the
+# port: a call from anywhere else would go around that gate. Tests other than
+# its own, the printer layer's and the simulator's go through the printer layer
+# too.
+RESTRICTED = {
+    "platform/lintar": {"platform/lintar", "printer", "tests/platform", "tests/printer", "tests/sim",
+                        "tests/fuzz"},
+}
+
 # Folders without sources of the program.
 IGNORED = {"data", "scripts", "catalog/gen", ".ci", ".git"}
 
@@ -115,6 +126,16 @@ def rule_text(own):
     return text + (" and the layers below: " + ", ".join(below) if below else "")
 
 
+def restricted(rel_dir, target):
+    """Why rel_dir may not include a restricted library in target, or None."""
+    callers = RESTRICTED.get(target)
+    if callers is None:
+        return None
+    if any(rel_dir == c or rel_dir.startswith(c + "/") for c in callers):
+        return None
+    return "%s/ is called only from %s" % (target, ", ".join(c + "/" for c in sorted(callers)))
+
+
 def verdict(own, target):
     """None when allowed, else why not."""
     if target == own:
@@ -167,6 +188,10 @@ def check(root):
             why = verdict(own, tfolder)
             if why:
                 problems.append("%s:%d: %s\n    %s; %s" % (rel_file, n, shown, why, rule_text(own)))
+                continue
+            why = restricted(rel_dir, tfolder)
+            if why:
+                problems.append("%s:%d: %s\n    %s" % (rel_file, n, shown, why))
     return problems
 
 

@@ -86,6 +86,7 @@ public:
     QString PortError() const { return PrtPortErrorTextOn(handle()); }
 
     bool Cancelled() const { return m_stop.load(); }
+    const std::atomic<bool>& StopFlag() const { return m_stop; }
 
 private:
     XferOutcome fail(XferResult r, int index, QByteArray answer = {}) const;

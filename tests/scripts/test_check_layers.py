@@ -59,6 +59,13 @@ class LayerCheck(unittest.TestCase):
             ("sim/Codec.cpp", '#include "core/IniFile.h"\n', True, []),
             ("tests/app/test_x.cpp", '#include "startup/uAppCreateF.h"\n#include "sim/PrinterSim.h"\n', True, []),
             ("app/Comment.cpp", '// #include "startup/uAppCreateF.h"\n', True, []),
+            # The port library is called through the printer layer's gate only.
+            ("transfer/Xfer.cpp", '#include "platform/lintar/Lintar.h"\n', False,
+             ["transfer/Xfer.cpp:1", "platform/lintar/ is called only from", "printer/"]),
+            ("mainwindow/Port.cpp", '#include "platform/lintar/Lintar.h"\n', False, ["is called only from"]),
+            ("tests/tools/test_y.cpp", '#include "platform/lintar/Lintar.h"\n', False, ["is called only from"]),
+            ("printer/Port.cpp", '#include "platform/lintar/Lintar.h"\n', True, []),
+            ("tests/printer/test_z.cpp", '#include "platform/lintar/Lintar.h"\n', True, []),
         ]
         with tempfile.TemporaryDirectory() as root:
             for rel in FIXTURE:

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -134,6 +135,64 @@ TEST_F(OneHolder, ModelChoiceDuringGetIsRefusedAndThePassReadsAsAlone) {
     EXPECT_EQ(wire(), alone) << "nothing of the refused choice on the wire";
     EXPECT_EQ(gQarnVar->GetPrtDisplayName(), first);
     EXPECT_TRUE(combo->isEnabled()) << "back after the pass";
+}
+
+// The measured fault: Get against a printer slow to answer, the model
+// changed away and back meanwhile and other starters clicked, and two other
+// connections exchanged inside Get's frames while its failure box showed
+// before its last reads. Every change is refused while Get holds the port
+// (or comes after it), no connection's frames lie inside another's, and Get's
+// box comes after its last frame.
+TEST_F(OneHolder, ASlowGetIsNeverInterleavedAndItsBoxComesAfterItsLastFrame) {
+    useTwo();
+    printer.setTextEndsWithNul(true);
+    for (int i = 0; i < 8; ++i)
+        printer.pushFault(sim::Fault::delay(30)); // the first answers late, the model's query's among them
+    printer.setWordFault("density", sim::Fault::silence()); // one field that Get names as unread
+    struct FramesAtBox : RecordingNotifier {
+        sim::PrinterSim* printer = nullptr;
+        std::vector<std::pair<QString, size_t>> boxes;
+        MsgAnswer show(const MsgRequest& r) override {
+            boxes.emplace_back(r.text, printer->frames().size());
+            return RecordingNotifier::show(r);
+        }
+    } seen;
+    seen.printer = &printer;
+    seen.allowAll();
+    QComboBox* combo = window->ui->Combobox5;
+    auto changeModel = [&](const QString& to) {
+        combo->setCurrentIndex(combo->findText(to));
+        window->Combobox5Change();
+    };
+    pages().btnGetClick();
+    // Away and back at the start, and again deep in the pass; other starters clicked between.
+    for (const QByteArray& word : {QByteArray(), QByteArray("speed")}) {
+        if (!word.isEmpty()) ASSERT_TRUE(SpinUntil([&] { return asked(word); }, 30000));
+        changeModel(other);
+        w<QPushButton>("Button22")->click();
+        changeModel(first);
+    }
+    finishGet();
+    ASSERT_TRUE(settled());
+    printer.clearFaults();
+    ASSERT_TRUE(printer.waitConnectionsEnded(20000));
+    const std::vector<sim::Frame> frames = printer.frames();
+    // Each connection's frames lie together: none of another inside them.
+    std::set<int> over;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i > 0 && frames[i].connection != frames[i - 1].connection) over.insert(frames[i - 1].connection);
+        EXPECT_FALSE(over.count(frames[i].connection))
+            << "frame " << i << " of connection " << frames[i].connection << " after another's";
+    }
+    // Get's failure box (the unread field), shown once all of Get was on the wire.
+    bool getBox = false;
+    for (const auto& [text, count] : seen.boxes) {
+        if (text == PortBusyText()) continue;
+        getBox = true;
+        EXPECT_EQ(count, frames.size()) << "a box while Get still had frames to send: " << text.toStdString();
+    }
+    EXPECT_TRUE(getBox) << "Get names the field it could not read";
+    EXPECT_EQ(gQarnVar->GetPrtDisplayName(), first);
 }
 
 // A box that the values read bring (the debug mode's test box for a heat

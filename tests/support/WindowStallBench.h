@@ -57,6 +57,8 @@ struct Run {
     std::function<bool()> done;
     std::function<void()> cancel;
     int cancelAfterMs = 0;
+    // When set: the run must end within this long of the cancel.
+    int cancelGoalMs = 0;
     std::shared_ptr<void> keep;
 };
 
@@ -134,13 +136,15 @@ inline void SetMode(sim::PrinterSim& printer, Printer mode, int slowMs, int fram
             printer.pushFault(sim::Fault::delay(slowMs));
 }
 
-inline Result Measure(const Operation& op, sim::PrinterSim& printer, Printer mode, int slowMs, int boundMs) {
+inline Result Measure(const Operation& op, sim::PrinterSim& printer, Printer mode, int slowMs, int boundMs,
+                      int* cancelGoalMs = nullptr) {
     Result r;
     QTemporaryDir folder;
     Context ctx{printer, mode, folder.path(), slowMs};
     SetMode(printer, mode, 0);
     SetMode(printer, Printer::Fast, 0);
     Run run = op.prepare(ctx); // the set-up answers at once: only the run is measured
+    if (cancelGoalMs) *cancelGoalMs = run.cancelGoalMs;
     SetMode(printer, mode, slowMs);
     printer.clearFrames();
     QuietNotifier quiet;
@@ -198,21 +202,24 @@ inline int RunAll(const QList<Operation>& ops, sim::PrinterSim& printer, int slo
                 std::printf(" %22s", "-");
                 continue;
             }
-            const Result r = Measure(op, printer, m, slowMs, boundMs);
-            const bool bad = r.stallMs > goalMs || !r.ended;
+            int cancelGoalMs = 0;
+            const Result r = Measure(op, printer, m, slowMs, boundMs, &cancelGoalMs);
+            const bool bad = r.stallMs > goalMs || !r.ended ||
+                             (r.cancelled && cancelGoalMs > 0 && r.cancelToEndMs > cancelGoalMs);
             over += bad ? 1 : 0;
-            const QString cell = QStringLiteral("%1 (%2%3)%4")
-                                     .arg(r.stallMs)
-                                     .arg(r.totalMs)
-                                     .arg(r.cancelled ? QStringLiteral(" c+%1").arg(r.cancelToEndMs) : QString())
-                                     .arg(r.ended ? (bad ? QStringLiteral("!") : QString()) : QStringLiteral("?"));
+            const QString cell =
+                QStringLiteral("%1 (%2%3)%4")
+                    .arg(r.stallMs)
+                    .arg(r.totalMs)
+                    .arg(r.cancelled ? QStringLiteral(" c+%1").arg(r.cancelToEndMs) : QString())
+                    .arg(r.ended ? (bad ? QStringLiteral("!") : QString()) : QStringLiteral("?"));
             std::printf(" %22s", qPrintable(cell));
             std::fflush(stdout);
         }
         std::printf("\n");
     }
     std::printf("goal: at most %d ms everywhere; c+N: Cancel pressed after a while, the run ended N ms "
-                "later; !: over the goal; ?: did not end\n",
+                "later (within its own goal where a row has one); !: over the goal; ?: did not end\n",
                 goalMs);
     return over;
 }

@@ -6,6 +6,7 @@
 #include "app/ProtocolGeneration.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/DebugLog.h"
 #include "core/mdlGlobal.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
@@ -16,16 +17,26 @@
 #include "transfer/FrameDownFonts.h"
 #include "transfer/TfraDownFontLib.h"
 #include "transfer/TransferState.h"
+#include "transfer/TransferWorker.h"
 
 #include "ui_FrameDownAutoTempFile.h"
 #include "ui_FrameDownFonts.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
+#include <atomic>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +126,79 @@ QString keyedAutoTempModel() {
 
 } // namespace
 
+// A serial line that takes 4 KiB every 200 ms: a socat pseudo-terminal pair,
+// COM7 mapped to one end, the other read at that pace. The transfer writes
+// 1 MiB in one piece and is cancelled after a second: the write hears the stop
+// between its pieces, the window never waits, and the job ends soon after.
+struct SlowSerialLine {
+    QProcess socat;
+    QString near, far;
+    std::thread reader;
+    std::atomic<bool> stop{false};
+    TransferWorker worker;
+    bool ended = false;
+    QString savedPort;
+    ~SlowSerialLine() {
+        worker.StopAndWait();
+        stop = true;
+        if (reader.joinable()) reader.join();
+        socat.kill();
+        socat.waitForFinished(5000);
+        SetAppFolderOverride({});
+        gPortString = savedPort;
+    }
+};
+
+Run slowSerialWrite(Context& c) {
+    auto line = std::make_shared<SlowSerialLine>();
+    line->savedPort = gPortString.get();
+    line->near = c.folder + "/ttyNear";
+    line->far = c.folder + "/ttyFar";
+    line->socat.start("socat", {"pty,raw,echo=0,link=" + line->near, "pty,raw,echo=0,link=" + line->far});
+    QElapsedTimer clock;
+    clock.start();
+    while (!(QFileInfo::exists(line->near) && QFileInfo::exists(line->far)) && clock.elapsed() < 20000)
+        QThread::msleep(10);
+    QFile map(c.folder + "/" + kComPortMapFile);
+    if (map.open(QIODevice::WriteOnly))
+        map.write(QStringLiteral("[ComPorts]\nCOM7=%1\n").arg(line->near).toUtf8());
+    map.close();
+    SetAppFolderOverride(c.folder);
+    gPortString = QStringLiteral("COM7,115200");
+    line->reader = std::thread([line = line.get()] {
+        const int fd =
+            ::open(line->far.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return;
+        termios tio{};
+        tcgetattr(fd, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(fd, TCSANOW, &tio);
+        char buf[4096];
+        while (!line->stop) {
+            [[maybe_unused]] const ssize_t n = ::read(fd, buf, sizeof buf);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ::close(fd);
+    });
+    QObject::connect(&line->worker, &TransferWorker::finished, &line->worker,
+                     [line = line.get()](TransferOutcome, const QString&) { line->ended = true; });
+    TransferJob job;
+    job.format = TransferJob::Format::Raw;
+    job.state.gXferData.SetBytes(QByteArray(1 << 20, 'R'));
+    job.state.gXferFileName = QStringLiteral("stream.bin");
+    job.state.gXferBlockSize = 1 << 20;
+    job.finishWait = false;
+    job.texts = XferTexts::Load();
+    Run r;
+    r.start = [line, job]() mutable { line->worker.Start(std::move(job)); };
+    r.done = [line] { return line->ended && portFree(); };
+    r.cancel = [line] { line->worker.Cancel(); };
+    r.cancelAfterMs = 1000;
+    r.cancelGoalMs = 1000;
+    r.keep = line;
+    return r;
+}
+
 QList<Operation> TransferStallOperations() {
     QList<Operation> ops;
     const QList<Printer> all{Printer::Silent, Printer::Slow, Printer::Fast};
@@ -155,13 +239,15 @@ QList<Operation> TransferStallOperations() {
                        return pagesRun(p, p->forms.font.btnDLFont);
                    }});
     ops.push_back({"stored pictures: list (Files)", all, [](Context& c) {
-                       useModel(firstModel([](const QString& m) { return inRole("ImageZplModels", m); }), "zpl");
+                       useModel(firstModel([](const QString& m) { return inRole("ImageZplModels", m); }),
+                                "zpl");
                        c.printer.storeFile("bitmaps", "A.GRF", QByteArray(100, 'x'));
                        auto p = std::make_shared<Pages>();
                        return pagesRun(p, p->forms.files.btnGetAllImage);
                    }});
     ops.push_back({"stored pictures: delete all of 3 (Files)", all, [](Context& c) {
-                       useModel(firstModel([](const QString& m) { return !inRole("PictureLanguage", m); }), "");
+                       useModel(firstModel([](const QString& m) { return !inRole("PictureLanguage", m); }),
+                                "");
                        auto p = std::make_shared<Pages>();
                        for (const char* n : {"A.BMP", "B.BMP", "C.BMP"}) {
                            c.printer.storeFile("bitmaps", n, QByteArray(100, 'x'));
@@ -180,7 +266,8 @@ QList<Operation> TransferStallOperations() {
                        return pagesRun(p, p->forms.font.btnDeleteAllFont);
                    }});
     ops.push_back({"PDF store: list (PDF)", all, [](Context& c) {
-                       useModel(firstModel([](const QString& m) { return !inRole("PictureLanguage", m); }), "zpl");
+                       useModel(firstModel([](const QString& m) { return !inRole("PictureLanguage", m); }),
+                                "zpl");
                        c.printer.storeFile("application", "A.PDF", "1");
                        auto p = std::make_shared<Pages>();
                        return pagesRun(p, p->forms.pdf.btnGetPDF);
@@ -271,5 +358,6 @@ QList<Operation> TransferStallOperations() {
     };
     ops.push_back({"font library 200 MB, quick (frame)", all, fontLibrary(0)});
     ops.push_back({"font library 200 MB, Cancel after 2 s (frame)", {Printer::Fast}, fontLibrary(2000)});
+    ops.push_back({"1 MiB in one write, serial 4 KiB/200 ms, Cancel", {Printer::Fast}, slowSerialWrite});
     return ops;
 }

@@ -6,6 +6,7 @@
 #include "TransferFixtures.h"
 #include "WindowExchanges.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 #include "transfer/TransferWorker.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using sim::XferFault;
 
@@ -252,4 +254,81 @@ TEST_F(XferWorkerTest, PackLengthTakenUnchangedOrDefault) {
     printer.setText("pack_length", "abc"); // three bytes: not a size
     EXPECT_EQ(ReadPackLength(), 1024);
     ClosePort();
+}
+
+// Every door to the port goes through the holder's gate: the window's thread,
+// which does not act for the job holding the port, is refused at each of them
+// (the open included), leaves the job's pending answer where it lies, puts
+// nothing on the wire, and each attempt is noted as a window-thread exchange.
+TEST_F(XferWorkerTest, EveryDoorToThePortRefusesAThreadThatDoesNotActForTheHolder) {
+    AllowWindowThreadExchanges(
+        "the test knocks at each door on the window's thread while another job holds the port");
+    int holder = 0;
+    ASSERT_TRUE(PortHolder::instance().take(&holder));
+    struct Release {
+        int* owner;
+        ~Release() { PortHolder::instance().give(owner); }
+    } release{&holder};
+    printer.setText("version", "ABCD");
+    // The holder asks; its 4-byte answer is pending.
+    std::thread([&] {
+        const PortActing acting(&holder);
+        QString error;
+        ASSERT_TRUE(OpenCurrentPortEx(error, false)) << error.toStdString();
+        const QByteArray ask = sim::kTextPrefix + "getval \"version\"\r\n";
+        ASSERT_EQ(PrtWriteData(reinterpret_cast<const uint8_t*>(ask.constData()), int(ask.size())), 0);
+        PrtWaitAnswer(20000, AnswerEnd::exactly(4));
+    }).join();
+    const std::atomic<bool> stop{false};
+    XferExchange x(shortTiming(), stop, printer.portString());
+    struct Door {
+        const char* name;
+        std::function<bool()> refused;
+    } const doors[] = {
+        {"open",
+         [] {
+             QString e;
+             return !OpenCurrentPortEx(e, false);
+         }},
+        {"wait", [] { return PrtWaitAnswer(200, AnswerEnd::exactly(4)) == kPortHeldResult; }},
+        {"transfer wait", [&] { return x.Wait(200, AnswerEnd::exactly(4)); }},
+        {"discard",
+         [] {
+             PrtDiscardStaleInput();
+             return true;
+         }},
+        {"link check", [&] { return !x.LinkHeld() && gLastPortError == kPortHeldResult; }},
+        {"stream", [&] { return !x.Stream("STRAY"); }},
+        {"write", [&] { return !x.Write("STRAY"); }},
+        {"read", [&] { return x.Read(4, 1, 0).isEmpty() && gLastPortError == kPortHeldResult; }},
+        {"plain read",
+         [] {
+             uint8_t b[4];
+             int got = 0;
+             return PrtReadData(b, 4, got) == kPortHeldResult && got == 0;
+         }},
+        {"plain write",
+         [] { return PrtWriteData(reinterpret_cast<const uint8_t*>("STRAY"), 5) == kPortHeldResult; }},
+        {"close", [] { return PrtPortClose() == kPortHeldResult; }},
+    };
+    for (const Door& d : doors) {
+        SCOPED_TRACE(d.name);
+        const int before = WindowThreadExchanges();
+        EXPECT_TRUE(d.refused());
+        EXPECT_GT(WindowThreadExchanges(), before) << "the attempt was not noted";
+    }
+    // The holder still finds its answer whole, and nothing of the doors went out.
+    QByteArray answer;
+    std::thread([&] {
+        const PortActing acting(&holder);
+        uint8_t buf[8] = {};
+        int got = 0;
+        PrtReadDataTimeout(buf, 4, got, 5, 20);
+        answer = QByteArray(reinterpret_cast<const char*>(buf), got);
+        ClosePort();
+    }).join();
+    EXPECT_EQ(answer, "ABCD");
+    ASSERT_TRUE(printer.waitConnectionsEnded(20000));
+    for (const sim::Frame& f : printer.frames())
+        EXPECT_FALSE(f.bytes.contains("STRAY")) << f.bytes.toStdString();
 }
