@@ -136,13 +136,7 @@ TEST_F(PortJobTest, ThePortComesBackOnEveryWayOut) {
 // while it is held: one the work asks for, one it leaves for afterwards, and
 // one a post or done shows while the job holds the port.
 TEST_F(PortJobTest, BoxesWaitUntilThePortIsGivenBack) {
-    struct HeldAtBox : RecordingNotifier {
-        std::vector<bool> held;
-        MsgAnswer show(const MsgRequest& r) override {
-            held.push_back(PortHolder::instance().held());
-            return RecordingNotifier::show(r);
-        }
-    } boxes;
+    RecordingNotifier& boxes = rec;
     boxes.allowAll();
     PortJob job(&owner);
     ASSERT_TRUE(job.begin());
@@ -163,7 +157,7 @@ TEST_F(PortJobTest, BoxesWaitUntilThePortIsGivenBack) {
     EXPECT_TRUE(boxes.boxes.empty()) << "no box while the job holds the port";
     job.end();
     ASSERT_EQ(boxes.boxes.size(), 5u);
-    for (bool held : boxes.held)
+    for (bool held : boxes.portHeld)
         EXPECT_FALSE(held);
 }
 
@@ -334,15 +328,6 @@ const std::vector<Kind>& kinds() {
     return all;
 }
 
-// Boxes with the port's state at the moment each shows.
-struct HeldAtBox : RecordingNotifier {
-    std::vector<bool> held;
-    MsgAnswer show(const MsgRequest& r) override {
-        held.push_back(PortHolder::instance().held());
-        return RecordingNotifier::show(r);
-    }
-};
-
 class JobKinds : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -357,7 +342,7 @@ protected:
         gPortString = "USB";
     }
     sim::PrinterSim printer{sim::kBare};
-    HeldAtBox boxes;
+    RecordingNotifier boxes;
 };
 
 } // namespace
@@ -381,7 +366,7 @@ TEST_F(JobKinds, ABoxOfTheWorkComesWithThePortFree) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(k.name) + ", " + c.name);
             boxes.boxes.clear();
-            boxes.held.clear();
+            boxes.portHeld.clear();
             Running r;
             k.start(r, c.work);
             ASSERT_TRUE(SpinUntil([&] { return !r.holding(); }));
@@ -394,7 +379,7 @@ TEST_F(JobKinds, ABoxOfTheWorkComesWithThePortFree) {
             } else {
                 EXPECT_TRUE(shown.contains(c.text)) << shown.toStdString();
             }
-            for (bool held : boxes.held)
+            for (bool held : boxes.portHeld)
                 EXPECT_FALSE(held) << "a box while the port was held";
         }
 }

@@ -213,13 +213,7 @@ TEST_F(OneHolder, ABoxOfTheValuesReadWaitsUntilThePortIsFree) {
     remember(heatAdj, "4", printer.portString());
     pick(heatAdj);
     applyModel();
-    struct PortAtBox : RecordingNotifier {
-        std::vector<bool> held;
-        MsgAnswer show(const MsgRequest& r) override {
-            held.push_back(PortHolder::instance().held());
-            return RecordingNotifier::show(r);
-        }
-    } boxes;
+    RecordingNotifier& boxes = rec;
     boxes.allowAll();
     gGlobalVar->DebugMode = true;
     printer.setText("heat_adj", "7");
@@ -236,7 +230,7 @@ TEST_F(OneHolder, ABoxOfTheValuesReadWaitsUntilThePortIsFree) {
     }));
     gGlobalVar->DebugMode = false;
     EXPECT_EQ(texts.count(test), 1);
-    for (bool held : boxes.held)
+    for (bool held : boxes.portHeld)
         EXPECT_FALSE(held) << "a box while the port was held";
 }
 

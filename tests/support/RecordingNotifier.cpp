@@ -1,5 +1,7 @@
 #include "RecordingNotifier.h"
 
+#include "printer/PortHolder.h"
+
 #include <gtest/gtest.h>
 
 RecordingNotifier::RecordingNotifier() : m_previous(setNotifier(this)) {}
@@ -15,6 +17,7 @@ void RecordingNotifier::expect(MsgAnswer answer) {
 
 MsgAnswer RecordingNotifier::show(const MsgRequest& r) {
     boxes.push_back(r);
+    portHeld.push_back(PortHolder::instance().held());
     if (!m_answers.empty()) {
         MsgAnswer a = m_answers.front();
         m_answers.pop_front();

@@ -24,6 +24,8 @@ public:
     int execDialog(QDialog& dialog) override;
 
     std::vector<MsgRequest> boxes;
+    // Whether a job held the printer port when each box showed (none may).
+    std::vector<bool> portHeld;
     int dialogsRun = 0;
 
 private:
