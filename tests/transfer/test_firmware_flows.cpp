@@ -676,7 +676,8 @@ TEST_F(FirmwareFlows, DfuType1CancelInTheVerdictWait) {
     ASSERT_TRUE(printer.waitForFrames(3, 20000)); // the image is in
     {
         Watchdog dog("stopping the wait for the verdict", 60000);
-        t.StopThread();
+        t.StopThread(); // returns at once; the run ends at its next look at the stop
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.Running(); }, 60000));
     }
     QCoreApplication::processEvents();
     for (const QString& s : texts)
