@@ -177,6 +177,13 @@ const QStringList kShownKeys = {
     "Lang_Tool_PickListTitle",
     "Lang_Tool_PickListNotInCodePage",
     "Lang_Tool_PickListEmpty",
+    "Lang_Tool_RtcNotATime",
+    "Lang_Mes_LimitsUnreadable",
+    "Lang_Mes_LimitsLineUnread",
+    "Lang_Mes_LimitsNone",
+    "Lang_Mes_LimitsReversed",
+    "Lang_Wave_NoData",
+    "Lang_Wave_Saved",
 };
 
 QStringList RequiredKeys() {
