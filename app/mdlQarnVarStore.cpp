@@ -37,11 +37,11 @@ QString TQarnVar::BuiltInServiceUrl() {
 
 bool TQarnVar::EnsureFile(const QString& path, bool userChoices) {
     if (QFileInfo::exists(path)) return true;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
-    if (QFileInfo::exists(path)) return true; // made by someone else meanwhile
+    // One made by someone else meanwhile stays as it is.
+    QString why;
+    if (CreateFileIfMissing(path, &why)) return true;
     // The program goes on with defaults; the user learns that nothing is kept.
-    ReportUnsavedFile(path, f.errorString(), userChoices);
+    ReportUnsavedFile(path, why, userChoices);
     return false;
 }
 
@@ -112,8 +112,8 @@ bool TQarnVar::WritePrtInfoStore(const QString& section, const QList<QPair<QStri
     for (const auto& [key, value] : pairs)
         safe.append({key, IniSafe(value)});
     if (IniFile(PrtInfoPath).writeStrings(section, safe)) return true;
-    ReportUnsavedFile(PrtInfoPath, QFileInfo(PrtInfoPath).isWritable() ? QString() : QStringLiteral("read-only"),
-                      false);
+    ReportUnsavedFile(PrtInfoPath,
+                      QFileInfo(PrtInfoPath).isWritable() ? QString() : QStringLiteral("read-only"), false);
     return false;
 }
 

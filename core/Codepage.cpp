@@ -104,4 +104,19 @@ QString decode(const QByteArray& bytes, int codePage) {
         cd.get(), bytes, [](const unsigned char*, size_t) { return size_t(1); }, "?"));
 }
 
+QString lacking(const QString& text, int codePage) {
+    if (codePage == 65001 || decode(encode(text, codePage), codePage) == text) return {};
+    // A character (a surrogate pair counts as one) that does not come back as itself.
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString one = text.mid(i, n);
+        i += n - 1;
+        if (!out.contains(one) && decode(encode(one, codePage), codePage) != one) out += one;
+    }
+    // The whole text does not come back although each character does: name it whole.
+    return out.isEmpty() ? text : out;
+}
+
 } // namespace Codepage

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <cstring>
@@ -108,10 +109,12 @@ void IniFile::reload() {
     const QString error = m_error;
     if (const std::shared_ptr<const IniFile> parsed = path.isEmpty() ? nullptr : snapshot(path)) {
         *this = *parsed; // shares the parsed lines and look-ups
+        m_readFailed = false;
     } else {
         m_lines.clear();
         m_bom = false;
         reindex();
+        m_readFailed = !path.isEmpty() && QFileInfo::exists(path);
     }
     m_path = path;
     m_error = error;
@@ -194,6 +197,21 @@ bool IniFile::keyExists(const QString& section, const QString& key) const {
     return findKey(findSection(section), key) >= 0;
 }
 
+QList<int> IniFile::unparsedLines() const {
+    QList<int> out;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines[i];
+        const QString s = l.text.trimmed();
+        if (l.kind == Line::Other && !s.isEmpty() && !s.startsWith(';')) out << int(i) + 1;
+    }
+    return out;
+}
+
+QString IniFile::lineText(int line) const {
+    if (line < 1 || size_t(line) > m_lines.size()) return {};
+    return m_lines[size_t(line - 1)].text;
+}
+
 bool IniFile::sectionExists(const QString& section) const {
     return findSection(section) >= 0;
 }
@@ -228,7 +246,9 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (!lock.locked()) return lockFailed(lock.error());
     reload();
     put(section, key, value);
-    return save();
+    if (save()) return true;
+    lock.removeCreated(); // a new file that could not be written leaves nothing behind
+    return false;
 }
 
 bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& pairs, bool fresh) {
@@ -247,6 +267,7 @@ bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
     for (const auto& [key, value] : pairs)
         put(section, key, value);
     if (save()) return true;
+    lock.removeCreated(); // a new file that could not be written leaves nothing behind
     reload();
     return false;
 }

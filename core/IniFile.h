@@ -21,6 +21,13 @@ public:
 
     const QString& path() const { return m_path; }
     bool exists() const;
+    // The file is there but could not be read (the snapshot reads as empty).
+    bool readFailed() const { return m_readFailed; }
+    // The lines (counted from 1) that are neither blank, a comment, a section
+    // header nor a key with its value.
+    QList<int> unparsedLines() const;
+    // The text of a line (counted from 1) as read; empty when there is none.
+    QString lineText(int line) const;
 
     // Reads come from the snapshot taken at construction or by the last reload/write.
     void reload();
@@ -80,11 +87,12 @@ private:
     QString m_path;
     std::vector<Line> m_lines;
     bool m_bom = false;
+    bool m_readFailed = false;
     QString m_error;
     // Look-ups by folded name: the first section of a name, and per section
     // line the first pair of a key. Built whole on every change, so a parsed
     // file shared between threads is only ever read.
     QHash<QString, int> m_sectionAt;
-    QHash<QString, int> m_pairAt; // "<section line>/<folded key>"
+    QHash<QString, int> m_pairAt;  // "<section line>/<folded key>"
     std::vector<int> m_sectionEnd; // per line: index after the last line of its section
 };

@@ -151,10 +151,8 @@ bool IniKeyExists(const QString& file, const QString& section, const QString& ke
     return false;
 }
 
-bool CreateFileIfMissing(const QString& file) {
-    if (QFile::exists(file)) return true;
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly);
+bool CreateFileIfMissing(const QString& file, QString* error) {
+    return CreateMissingFile(file, {}, error) != FileReplaced::Failed;
 }
 
 QStringList LoadTextFileLines(const QString& file) {
@@ -198,7 +196,9 @@ bool AppendUniqueLine(const QString& file, const QString& line) {
     QByteArray out;
     for (const QString& l : lines)
         out += l.toUtf8() + "\r\n";
-    return WriteFileAtomically(file, out);
+    if (WriteFileAtomically(file, out)) return true;
+    lock.removeCreated();
+    return false;
 }
 
 QByteArray ReadFileBytes(const QString& file) {

@@ -62,7 +62,8 @@ inline bool WriteIniValue(const QString& f, const QString& s, const QString& k, 
 bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key,
                      const QString& value);
 bool IniKeyExists(const QString& file, const QString& section, const QString& key);
-bool CreateFileIfMissing(const QString& file);
+// Creates the file, empty, through the checked writer; a file that is there stays as it is.
+bool CreateFileIfMissing(const QString& file, QString* error = nullptr);
 QStringList LoadTextFileLines(const QString& file);
 bool WriteTextFile(const QString& file, const QString& line);
 bool AppendUniqueLine(const QString& file, const QString& line);

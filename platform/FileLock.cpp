@@ -21,14 +21,16 @@ bool sameFile(int fd, const QByteArray& path) {
 
 } // namespace
 
-FileReplaceLock::FileReplaceLock(const QString& path, int timeoutMs) {
+FileReplaceLock::FileReplaceLock(const QString& path, int timeoutMs) : m_path(path) {
     const QByteArray name = QFile::encodeName(path);
     m_error = ENOENT;
     if (name.isEmpty()) return;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const bool made = fd >= 0;
+        if (fd < 0 && errno == EEXIST) fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // read-only file
         if (fd < 0) {
             m_error = errno;
@@ -53,6 +55,7 @@ FileReplaceLock::FileReplaceLock(const QString& path, int timeoutMs) {
         if (sameFile(fd, name)) {
             m_fd = fd;
             m_error = 0;
+            m_created = made;
             return;
         }
         // Replaced (or removed) while we waited: lock what the path names now.
@@ -64,6 +67,17 @@ FileReplaceLock::FileReplaceLock(const QString& path, int timeoutMs) {
 
 FileReplaceLock::~FileReplaceLock() {
     if (m_fd >= 0) ::close(m_fd); // closing releases the lock
+}
+
+void FileReplaceLock::removeCreated() {
+    if (m_fd < 0 || !m_created) return;
+    struct stat held {};
+    // Still the empty file the lock made: nobody got to write it, as the lock was held.
+    if (::fstat(m_fd, &held) == 0 && held.st_size == 0 && sameFile(m_fd, QFile::encodeName(m_path)))
+        ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
+    m_created = false;
 }
 
 FileStamp StatFile(const QString& path) {

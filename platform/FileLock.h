@@ -18,12 +18,19 @@ public:
     FileReplaceLock& operator=(const FileReplaceLock&) = delete;
 
     bool locked() const { return m_fd >= 0; }
+    // The lock made the file: it did not exist before. A write that then
+    // fails removes it again (removeCreated), so no empty file stays behind.
+    bool created() const { return m_created; }
+    // Removes the file the lock made while it is still empty; the lock is released.
+    void removeCreated();
     // Why the lock was not had: the system's error, EWOULDBLOCK when another holder kept it.
     int error() const { return m_error; }
 
 private:
     int m_fd = -1;
     int m_error = 0;
+    bool m_created = false;
+    QString m_path;
 };
 
 // What the file system says about a file: which file it is and when it last changed.

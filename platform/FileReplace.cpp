@@ -147,6 +147,52 @@ FileReplaced ReplaceFileContents(const QString& path, const QByteArray& bytes, Q
     return FileReplaced::Written;
 }
 
+FileReplaced CreateMissingFile(const QString& path, const QByteArray& bytes, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old {};
+    if (name.isEmpty()) {
+        fail(error, path, ENOENT);
+        return FileReplaced::Failed;
+    }
+    if (::lstat(name.constData(), &old) == 0) return FileReplaced::Unchanged;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = name + ".new-" + QByteArray::number(qint64(::getpid())) + "-" +
+               QByteArray::number(gTempCounter.fetch_add(1));
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        fail(error, path, errno);
+        return FileReplaced::Failed;
+    }
+    int code = writeAll(fd, bytes);
+    if (code == 0) code = syncFile(fd);
+    const int closed = closeFile(fd);
+    if (code == 0) code = closed;
+    bool there = false;
+    if (code == 0) {
+        // The link never replaces a file: one made meanwhile by someone else stays.
+        if (injected(FileStep::Rename, code) == Injected::None &&
+            ::link(temp.constData(), name.constData()) != 0) {
+            code = errno;
+            there = code == EEXIST;
+            // A file system without links: the rename, while the name is still free.
+            if ((code == EPERM || code == EOPNOTSUPP) && ::lstat(name.constData(), &old) != 0)
+                code = renameFile(temp, name);
+        }
+    }
+    ::unlink(temp.constData());
+    if (there) return FileReplaced::Unchanged;
+    if (code != 0) {
+        fail(error, path, code);
+        return FileReplaced::Failed;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return FileReplaced::Written;
+}
+
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

@@ -14,6 +14,12 @@ enum class FileReplaced { Written, Unchanged, Failed };
 // stays as it was, the new file is removed and error says why.
 FileReplaced ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Creates the file with these bytes only when it does not exist: written and
+// checked under a new name as above, then linked into place, so a file that
+// is there (also one another process made meanwhile) stays as it is
+// (Unchanged) and a failure leaves no file, not even an empty one.
+FileReplaced CreateMissingFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // Appends the bytes to the file (created when missing). On a failure the file
 // is cut back to its old length, so no part of the bytes stays behind.
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);

@@ -294,9 +294,8 @@ QString BluetoothRefusal(const BluetoothForm& f, const SettingsContext& c) {
         const QString caption = label(c, "lblBTName");
         if (!IsFrameText(name)) return fmt("Lang_Wifi_TextBadChar", {caption});
         // The name goes out in the language's code page: a letter it lacks would arrive as "?".
-        const QByteArray bytes = Codepage::toAnsi(name);
-        if (Codepage::fromAnsi(bytes) != name) return fmt("Lang_Word_NotInCodePage", {caption});
-        if (btKey(c) && bytes.size() > 32) return fmt("Lang_Wifi_TextTooLong", {caption});
+        if (!Codepage::holdsAnsi(name)) return fmt("Lang_Word_NotInCodePage", {caption});
+        if (btKey(c) && Codepage::toAnsi(name).size() > 32) return fmt("Lang_Wifi_TextTooLong", {caption});
     }
     static const QRegularExpression pinChars(QStringLiteral("^[0-9A-Za-z]*$"));
     const QString pin = f.pin.trimmed();

@@ -331,7 +331,8 @@ bool ParamFiles::SaveDefaultSettings(const QString& displayName) {
 bool ParamFiles::textFits(const QString& control, const QString& value, bool inch,
                           bool tearOffInUnits) const {
     const QLineEdit* edit = m_w.control<QLineEdit>(control);
-    if (value.size() > edit->maxLength()) return false; // the edit would cut it
+    if (const int limit = CharLimitOf(edit); limit > 0 && value.size() > limit)
+        return false; // too long for it
     const QValidator* v = edit->validator();
     if (!v) return true;
     QString probe = value;

@@ -3,8 +3,6 @@
 #include "app/DplControlCodes.h"
 #include "app/MainWindowContext.h"
 #include "app/PortGate.h"
-#include "printer/PortHolder.h"
-#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/ValueLists.h"
 #include "app/mdlGlobalVar.h"
@@ -16,6 +14,8 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
+#include "printer/PortJob.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
@@ -803,7 +803,7 @@ PreSetForm SettingsPages::preSetForm() const {
     f.portCaption = c<QLabel>("lblPort")->text();
     const SettingsContext sc = Context();
     f.zplRefused = ZplRefusedPrefix(zplForm(), sc);
-    f.dplRefused = DplRefusedUserCode(dplUserCodeTexts(sc), sc);
+    f.dplRefused = DplRefusedUserCode(dplUserCodeTexts(sc), sc, dplCustomCodes(sc));
     f.dplDecimal = sc.generation == 1;
     return f;
 }
@@ -837,7 +837,7 @@ void SettingsPages::addRangedEdits(PreSetForm& f) const {
 }
 
 bool SettingsPages::ValidateParamsBeforeSet() {
-    return validate(withoutUnwrittenPages(AllPreSetChecks, false));
+    return validate(withoutUnwrittenPages(AllPreSetChecks, false)) && textsFitCodePage(0);
 }
 
 bool SettingsPages::validate(unsigned checks) {
@@ -855,6 +855,25 @@ bool SettingsPages::validate(unsigned checks) {
     return r.ok;
 }
 
+bool SettingsPages::textsFitCodePage(int group) const {
+    const SettingsContext ctx = Context();
+    std::vector<const SettingsPage*> pages;
+    if (group == 0) {
+        for (const SettingsPage* page : m_pages.writeOrder())
+            if (page->write && page->inWritePass(ctx)) pages.push_back(page);
+    } else if (const SettingsPage* page = m_pages.group(group);
+               page && page->write && page->groupWrites(ctx)) {
+        pages.push_back(page);
+    }
+    for (const SettingsPage* page : pages) {
+        const QString caption = FirstOutsideCodePage(page->write());
+        if (caption.isEmpty()) continue;
+        showInfo(FormatLangText(text(QStringLiteral("Lang_Word_NotInCodePage")), {caption}));
+        return false;
+    }
+    return true;
+}
+
 bool SettingsPages::CheckWifiApPassword(QString& out) {
     return ::CheckWifiApPassword(preSetForm(), Context(), out);
 }
@@ -870,7 +889,9 @@ void SettingsPages::SetParamKeyFilters() {
         std::function<bool()> point = [field = name] {
             return TakesDecimalPoint(field, gUnitText != QLatin1String("mm"), tearOffInUnits());
         };
-        e->setValidator(new FieldValidator(kind, point, e));
+        // The address octets keep their length in the edit: their helper moves on after three digits.
+        const int limit = kind == InputKind::Octet ? 0 : TakeCharLimit(e);
+        e->setValidator(new FieldValidator(kind, point, e, limit));
     }
     // Leaving an edit changes nothing: a value out of its range is refused by
     // name, with the range, when it would be sent.

@@ -248,6 +248,8 @@ private:
     // The model's user codes with the texts of their rows.
     std::vector<std::pair<const struct TDplUserCode*, QString>>
     dplUserCodeTexts(const SettingsContext& sc) const;
+    // The custom control-code set is chosen: the user-code rows are shown.
+    bool dplCustomCodes(const SettingsContext& sc) const;
     // The checks of the ZPL and DPL pages, left out for a page the write does not reach.
     unsigned withoutUnwrittenPages(unsigned checks, bool group) const;
     void connectControls();
@@ -275,6 +277,9 @@ private:
     void addRangedEdits(struct PreSetForm& f) const;
     void setPassButtons(bool enabled);
     bool validate(unsigned checks);
+    // A write (0: the whole pass, else one group) refused by name before the
+    // port is asked for when a text it carries is outside the code page.
+    bool textsFitCodePage(int group) const;
     void startReadPass();
     void showPassPanel();
     // The jobs of the write pass (group 0) and the groups: the port and the

@@ -6,7 +6,6 @@
 
 #include "app/MainWindowContext.h"
 #include "app/PortGate.h"
-#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlGlobalVar.h"
 #include "catalog/mdlFtnTable.h"
@@ -16,6 +15,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
 #include "printer/PortHolder.h"
+#include "printer/PortJob.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -310,6 +310,7 @@ void SettingsPages::SetParam(int group) {
                                       0};
     const unsigned wanted = withoutUnwrittenPages(checks[group], true);
     if (wanted && !validate(wanted)) return;
+    if (!textsFitCodePage(group)) return;
     startWrite(group);
 }
 

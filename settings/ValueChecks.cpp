@@ -5,6 +5,7 @@
 #include "settings/SettingsContext.h"
 #include "settings/WifiPage.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -267,8 +268,29 @@ std::pair<QString, QString> UnitRangeOfDots(long long low, long long high, const
 
 // ---------------------------------------------------------------- validators
 
-FieldValidator::FieldValidator(InputKind kind, std::function<bool()> decimalPoint, QObject* parent)
-    : QValidator(parent), m_kind(kind), m_decimalPoint(std::move(decimalPoint)) {}
+FieldValidator::FieldValidator(InputKind kind, std::function<bool()> decimalPoint, QObject* parent,
+                               int maxChars)
+    : QValidator(parent), m_kind(kind), m_decimalPoint(std::move(decimalPoint)), m_maxChars(maxChars) {
+    auto* edit = qobject_cast<QLineEdit*>(parent);
+    if (!edit || maxChars <= 0) return;
+    m_shown = edit->text();
+    QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = text; });
+}
+
+int TakeCharLimit(QLineEdit* edit) {
+    static const char kLimit[] = "charLimit";
+    if (edit->property(kLimit).isValid()) return edit->property(kLimit).toInt();
+    const int limit = edit->maxLength() < 32767 ? edit->maxLength() : 0;
+    edit->setProperty(kLimit, limit);
+    edit->setMaxLength(32767);
+    return limit;
+}
+
+int CharLimitOf(const QLineEdit* edit) {
+    const QVariant limit = edit->property("charLimit");
+    if (limit.isValid()) return limit.toInt();
+    return edit->maxLength() < 32767 ? edit->maxLength() : 0;
+}
 
 QValidator::State FieldValidator::validate(QString& input, int&) const {
     auto matches = [&](const char* pattern) {
@@ -276,6 +298,7 @@ QValidator::State FieldValidator::validate(QString& input, int&) const {
                                                                                         : Invalid;
     };
     const bool point = m_decimalPoint && m_decimalPoint();
+    if (m_maxChars > 0 && input.size() > std::max<qsizetype>(m_maxChars, m_shown.size())) return Invalid;
     switch (m_kind) {
     case InputKind::Unsigned:
         return matches("^[0-9]*$");
@@ -287,10 +310,12 @@ QValidator::State FieldValidator::validate(QString& input, int&) const {
         return point ? matches("^-?[0-9]*(\\.[0-9]*)?$") : matches("^-?[0-9]*$");
     case InputKind::HexByte:
         return matches("^[0-9A-Fa-f]{0,2}$");
-    case InputKind::Pin:
-        return matches("^[0-9A-Za-z]{0,4}$");
+    case InputKind::Pin: // its four characters are the edit's length
+        return matches("^[0-9A-Za-z]*$");
     case InputKind::Alnum:
         return matches("^[0-9A-Za-z]*$");
+    case InputKind::Any:
+        return Acceptable;
     case InputKind::Printable:
         for (QChar ch : input)
             if (ch.unicode() < 32 || ch.unicode() > 126) return Invalid;
@@ -322,6 +347,7 @@ const QList<QPair<QString, InputKind>>& EditInputKinds() {
         put(InputKind::SignedDecimal,
             {"txtTearOff", "txtDColumnOffse", "txtDRowOffset", "txt2HorizontalOffset", "txt2VerticalOffset"});
         put(InputKind::Pin, {"txtBTPWD"});
+        put(InputKind::Any, {"txtBTName"});
         put(InputKind::Alnum, {"txtSN"});
         put(InputKind::Printable, {"txtWPWD"});
         for (const char* prefix : {"txtIP", "txtSN", "txtGate", "txtdns", "txtWIP", "txtWSN", "txtWGate"})

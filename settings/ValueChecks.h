@@ -50,18 +50,29 @@ QString ClampText(const QString& text, const ClampRange& r);
 // printer stays editable in its edit).
 inline constexpr int kWifiKeyMaxChars = 20;
 // Input kinds of the edits; the validator refuses typed and pasted text alike.
-enum class InputKind { Unsigned, Signed, Decimal, SignedDecimal, HexByte, Pin, Printable, Octet, Alnum };
+enum class InputKind { Unsigned, Signed, Decimal, SignedDecimal, HexByte, Pin, Printable, Octet, Alnum, Any };
+class QLineEdit;
 class FieldValidator : public QValidator {
 public:
     // decimalPoint: asked while validating whether "." may be typed (inch mode).
-    FieldValidator(InputKind kind, std::function<bool()> decimalPoint, QObject* parent);
+    // maxChars (0: none): the edit's length; a change that would make the text
+    // longer than that and than the text shown is refused whole, so a paste is
+    // never cut, and a longer text the printer gave can still be shortened.
+    FieldValidator(InputKind kind, std::function<bool()> decimalPoint, QObject* parent, int maxChars = 0);
     State validate(QString& input, int& pos) const override;
     InputKind kind() const { return m_kind; }
 
 private:
     InputKind m_kind;
     std::function<bool()> m_decimalPoint;
+    int m_maxChars = 0;
+    QString m_shown; // the edit's text before the change being judged
 };
+// The length an edit takes. The first call moves it from the edit, which
+// would cut a paste too long for it, to the caller's validator, which refuses
+// such a paste whole; the edit keeps it as its "charLimit" property. 0: none.
+int TakeCharLimit(QLineEdit* edit);
+int CharLimitOf(const QLineEdit* edit);
 // Whether the edit takes a decimal point: length fields in inches; the
 // tear-off only for models that keep it in the page unit.
 bool TakesDecimalPoint(const QString& edit, bool inch, bool tearOffInUnits);

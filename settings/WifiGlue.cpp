@@ -7,6 +7,7 @@
 #include "core/SlotGuard.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
+#include "settings/ValueChecks.h"
 #include "settings/WifiPage.h"
 
 #include <QCheckBox>
@@ -67,7 +68,8 @@ void SettingsPages::connectWifiControls() {
             guard("20240710_100104", [this] { btnDownloadSecretClick(); }));
     // The name's characters follow the model's name coding, asked at every check.
     QLineEdit* name = c<QLineEdit>("txtWName");
-    name->setValidator(new WifiNameValidator([this] { return WifiNameCharsOf(Context()); }, name));
+    name->setValidator(
+        new WifiNameValidator([this] { return WifiNameCharsOf(Context()); }, name, TakeCharLimit(name)));
     // A name the user typed, even cleared, is the user's: it is written.
     connect(name, &QLineEdit::textEdited, this, [this] { m_wifiNameKnown = true; });
     // A key read from the printer is not shown in the clear.

@@ -343,7 +343,7 @@ WifiMode modeShown(const SettingsContext& c, const QString& caption) {
 
 // The name goes out in the language's code page: a character it lacks would arrive as "?".
 bool nameEncodable(const QString& name) {
-    return Codepage::fromAnsi(Codepage::toAnsi(name)) == name;
+    return Codepage::holdsAnsi(name);
 }
 
 } // namespace
@@ -515,14 +515,16 @@ bool WifiNameAccepts(const QString& text, WifiNameChars chars) {
     return true;
 }
 
-WifiNameValidator::WifiNameValidator(std::function<WifiNameChars()> chars, QLineEdit* edit)
-    : QValidator(edit), m_chars(std::move(chars)) {
+WifiNameValidator::WifiNameValidator(std::function<WifiNameChars()> chars, QLineEdit* edit, int maxChars)
+    : QValidator(edit), m_chars(std::move(chars)), m_maxChars(maxChars) {
     if (!edit) return;
     m_shown = edit->text();
     QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = text; });
 }
 
 QValidator::State WifiNameValidator::validate(QString& input, int&) const {
+    // A paste too long for the edit is refused whole, never cut.
+    if (m_maxChars > 0 && input.size() > std::max<qsizetype>(m_maxChars, m_shown.size())) return Invalid;
     const WifiNameChars chars = m_chars ? m_chars() : WifiNameChars::Any;
     if (WifiNameAccepts(input, chars)) return Acceptable;
     // Characters the set refuses may stay where they were, never come in.

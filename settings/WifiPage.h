@@ -84,10 +84,12 @@ bool WifiNameAccepts(const QString& text, WifiNameChars chars);
 // characters the set refuses stays editable, but no new one can be typed or pasted.
 class WifiNameValidator : public QValidator {
 public:
-    WifiNameValidator(std::function<WifiNameChars()> chars, QLineEdit* edit);
+    // maxChars (0: none): as the settings edits' FieldValidator takes it.
+    WifiNameValidator(std::function<WifiNameChars()> chars, QLineEdit* edit, int maxChars = 0);
     State validate(QString& input, int& pos) const override;
 
 private:
     std::function<WifiNameChars()> m_chars;
+    int m_maxChars = 0;
     QString m_shown; // the edit's text before the change being judged
 };

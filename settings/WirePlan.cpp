@@ -6,6 +6,17 @@
 #include "printer/PrtCmd.h"
 #include "settings/PageContract.h"
 
+namespace {
+
+// A text the code page lacks letters of goes out as nothing, named as refused.
+void refuseOutsideCodePage(WireOp& op) {
+    if (Codepage::holdsAnsi(op.text)) return;
+    op.kind = WireOp::Kind::Refused;
+    op.outsideCodePage = true;
+}
+
+} // namespace
+
 void PlanSetVal(WirePlan& plan, const QString& caption, const char* word, const QString& value, bool lower) {
     WireOp op;
     op.kind = WireOp::Kind::SetVal;
@@ -13,6 +24,7 @@ void PlanSetVal(WirePlan& plan, const QString& caption, const char* word, const 
     op.word = word;
     op.text = value;
     op.lower = lower;
+    refuseOutsideCodePage(op);
     plan.push_back(op);
 }
 
@@ -40,6 +52,7 @@ void PlanSetKeyText(WirePlan& plan, const QString& caption, uint16_t id, const Q
     op.text = text;
     op.lower = false;
     op.access = access;
+    refuseOutsideCodePage(op);
     plan.push_back(op);
 }
 
@@ -85,6 +98,12 @@ bool sendKey(const WireOp& op) {
 }
 
 } // namespace
+
+QString FirstOutsideCodePage(const WirePlan& plan) {
+    for (const WireOp& op : plan)
+        if (op.outsideCodePage) return op.caption;
+    return {};
+}
 
 void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
     for (const WireOp& op : plan) {

@@ -25,9 +25,12 @@ struct WireOp {
     int width = 1;
     int64_t number = 0;
     uint8_t access = 1;
+    bool outsideCodePage = false; // Refused: the text holds letters the language's code page lacks
 };
 using WirePlan = std::vector<WireOp>;
 
+// Text values are checked against the language's code page: a text it cannot
+// hold is planned as refused (never sent with "?" in place of its letters).
 // Appends "setval" of a word (the value lower-cased by the sender unless told not to).
 void PlanSetVal(WirePlan& plan, const QString& caption, const char* word, const QString& value,
                 bool lower = true);
@@ -44,6 +47,10 @@ void PlanSetKeyBytes(WirePlan& plan, const QString& caption, uint16_t id, const 
 void PlanRefused(WirePlan& plan, const QString& caption);
 // Appends "do" of a word as the printer takes it, quotes included.
 void PlanDo(WirePlan& plan, const QByteArray& quotedWord, const QString& caption = {});
+
+// The caption of the first field whose text the language's code page cannot
+// hold; empty when there is none.
+QString FirstOutsideCodePage(const WirePlan& plan);
 
 // Sends the plan in order on the port the caller holds open. A refused value
 // is reported and the rest goes on; a failed send is reported and ends it.

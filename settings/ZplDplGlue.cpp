@@ -1,5 +1,6 @@
 // The ZPL and DPL pages on the window: forms, values put back, writers.
 #include "app/MainWindowContext.h"
+#include "app/ValueLists.h"
 #include "app/mdlQarnVar.h"
 #include "core/mdlGlobal.h"
 #include "settings/PageContract.h"
@@ -96,6 +97,14 @@ SettingsPages::dplUserCodeTexts(const SettingsContext& sc) const {
     return codes;
 }
 
+bool SettingsPages::dplCustomCodes(const SettingsContext& sc) const {
+    QString value;
+    int found = 0;
+    ValueLists::ValueOfCaption(c<QComboBox>("cmbDControlCodes")->currentText(),
+                               sc.valueList(TValueLists::DControlCodes), value, found);
+    return found != 0 && IsCustomControlCodes(sc, value);
+}
+
 unsigned SettingsPages::withoutUnwrittenPages(unsigned checks, bool group) const {
     const SettingsContext sc = Context();
     const std::pair<int, unsigned> pages[] = {{2, Page2Checks}, {3, ZplChecks}, {4, DplChecks}};
@@ -128,7 +137,8 @@ WirePlan SettingsPages::DplPagePlan() const {
     f.flags = CheckedFlagsOf(m_w, {"chkRwFlag_DplDControlCodes", "chkRwFlag_DplDLabelWidth"});
     // User codes, whatever the flags.
     WirePlan plan = DplControlCodesPlan(f, sc);
-    for (WirePlan part : {DplUserCodesPlan(dplUserCodeTexts(sc), sc), DplLabelWidthPlan(f, sc)})
+    for (WirePlan part :
+         {DplUserCodesPlan(dplUserCodeTexts(sc), sc, dplCustomCodes(sc)), DplLabelWidthPlan(f, sc)})
         plan.insert(plan.end(), part.begin(), part.end());
     return plan;
 }

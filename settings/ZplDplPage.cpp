@@ -241,13 +241,14 @@ WirePlan DplLabelWidthPlan(const DplForm& f, const SettingsContext& c) {
 }
 
 WirePlan DplUserCodesPlan(const std::vector<std::pair<const TDplUserCode*, QString>>& codes,
-                          const SettingsContext& c) {
+                          const SettingsContext& c, bool custom) {
     WirePlan plan;
     if (DplPageSkipped(c)) return plan;
     for (const auto& [code, text] : codes) {
         const QString caption = c.text(QString::fromLatin1(code->nameKey));
         const QString value = text.trimmed().toUpper();
-        if (value.isEmpty()) continue; // never read nor typed: nothing to write
+        // A hidden row never read nor typed has nothing to write; a shown one left empty is refused.
+        if (value.isEmpty() && !custom) continue;
         if (!IsDplUserCode(value, c.generation))
             PlanRefused(plan, caption);
         else if (c.generation == 1)
@@ -259,8 +260,8 @@ WirePlan DplUserCodesPlan(const std::vector<std::pair<const TDplUserCode*, QStri
 }
 
 QString DplRefusedUserCode(const std::vector<std::pair<const TDplUserCode*, QString>>& codes,
-                           const SettingsContext& c) {
-    for (const WireOp& op : DplUserCodesPlan(codes, c))
+                           const SettingsContext& c, bool custom) {
+    for (const WireOp& op : DplUserCodesPlan(codes, c, custom))
         if (op.kind == WireOp::Kind::Refused) return op.caption;
     return {};
 }

@@ -48,11 +48,13 @@ struct DplForm {
 WirePlan DplControlCodesPlan(const DplForm& f, const SettingsContext& c);
 WirePlan DplLabelWidthPlan(const DplForm& f, const SettingsContext& c);
 // The user codes of the rows (name, value) the model has, whatever the flags.
+// custom: the custom control-code set is chosen, so the rows are shown and an
+// empty one is refused by name (it would leave the printer's code as it was).
 WirePlan DplUserCodesPlan(const std::vector<std::pair<const struct TDplUserCode*, QString>>& codes,
-                          const SettingsContext& c);
+                          const SettingsContext& c, bool custom = false);
 // The caption of the first user code the writer would refuse; empty when none.
 QString DplRefusedUserCode(const std::vector<std::pair<const struct TDplUserCode*, QString>>& codes,
-                           const SettingsContext& c);
+                           const SettingsContext& c, bool custom = false);
 // The model's DPL page is neither read by the pass nor written.
 bool DplPageSkipped(const SettingsContext& c);
 // A DPL user code as the generation takes it: decimal 0-255 at generation 1, else 1-2 hex digits.

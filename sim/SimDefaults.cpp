@@ -75,8 +75,9 @@ void loadDefaultState(PrinterSim& p) {
 
     // Key protocol: a value of the parameter's size for every id the program uses.
     for (uint16_t id :
-         {1, 3, 4, 6, 8, 11, 166, 258, 514, 104, 105, 122, 123, 124, 125, 160, 161, 317, 318, 319, 437})
+         {1, 3, 4, 6, 8, 11, 166, 258, 514, 104, 122, 123, 124, 125, 160, 161, 317, 318, 319, 437})
         p.setKey(id, text32("SIM" + QByteArray::number(id)));
+    p.setKey(105, text32("0000")); // the Bluetooth PIN: four characters, as the text word's
     for (uint16_t id : {101, 102, 103, 157, 128, 129, 133, 134, 154, 155, 108})
         p.setKey(id, le(0xC0000200u + id, 4));
     for (uint16_t id : {113, 107, 147})

@@ -43,6 +43,23 @@ QByteArray ConsoleEngine::TextToBytes(const QString& text, int method) {
     }
 }
 
+int ConsoleEngine::CodePageOf(int method) {
+    switch (method) {
+    case Utf8:
+        return 65001;
+    case Cp866:
+        return 866;
+    case Cp855:
+        return 855;
+    case Cp1251:
+        return 1251;
+    case Cp932:
+        return 932;
+    default:
+        return Codepage::current();
+    }
+}
+
 QString ConsoleEngine::BytesToText(const QByteArray& bytes, int method) {
     switch (method) {
     case Utf8:

@@ -24,6 +24,8 @@ public:
 
     // Text to bytes by load method; any other method is ANSI.
     static QByteArray TextToBytes(const QString& text, int method);
+    // The code page a load method writes text in (65001 for UTF-8).
+    static int CodePageOf(int method);
     static QString BytesToText(const QByteArray& bytes, int method);
     // The bytes a page sends: its text by load method, or in hexadecimal view
     // its hexadecimal pieces. A piece that is no hexadecimal number shows

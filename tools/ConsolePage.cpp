@@ -144,6 +144,15 @@ void ConsolePage::CommandChange(int page) {
     }
     if (text.isEmpty()) return;
     if (toHex) {
+        // A letter the load method's code page lacks would turn into "3F" for good.
+        if (!TextFitsCodePage(text, c.tabCommandPages->tabText(page),
+                              ConsoleEngine::CodePageOf(loadMethod()))) {
+            const QSignalBlocker block(c.hexView[page]);
+            const QSignalBlocker block2(c.textView[page]);
+            c.textView[page]->setChecked(true);
+            if (page == currentPage()) ConsoleHexView = false;
+            return;
+        }
         c.RE[page]->setPlainText(ConsoleEngine::TextToHex(text, loadMethod()));
         return;
     }
@@ -208,6 +217,9 @@ void ConsolePage::btnSendClick() {
     if (ConsoleHexView) {
         if (!CreateSendByteArray()) return;
     } else {
+        if (!TextFitsCodePage(ConsolePageText, c.tabCommandPages->tabText(currentPage()),
+                              ConsoleEngine::CodePageOf(loadMethod())))
+            return;
         ConsoleSendBytes = ConsoleEngine::TextToBytes(ConsolePageText, loadMethod());
     }
     if (ConsoleSendBytes.isEmpty()) return; // a hexadecimal page of blanks

@@ -50,6 +50,9 @@ void TForm3::FormShow() {
 }
 
 void TForm3::btnSetClick() {
+    if (!TextFitsCodePage(ui->Edit6->text(), ui->Label18->text()) ||
+        !TextFitsCodePage(ui->Edit7->text(), ui->Label19->text()))
+        return;
     const QByteArray paper = Codepage::toAnsi(ui->Edit6->text());
     const QByteArray gap = Codepage::toAnsi(ui->Edit7->text());
     // The lengths go out on the dialog's worker; the dialog closes once both went.

@@ -68,6 +68,7 @@ void TForm1::setParam() {
     QString value;
     int found = 0;
     TValueLists::ValueOfCaption(ui->cmbArmMode->currentText(), &ArmModeList, value, found);
+    if (!TextFitsCodePage(ui->txtArmBlowTime->text(), ui->lblArmBlowTime->text())) return;
     const QByteArray blow = Codepage::toAnsi(ui->txtArmBlowTime->text());
     // Both values go out on the dialog's worker.
     RunToolWork(this, [found, value, blow](const PortStage&) {

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -126,6 +127,10 @@ QTextEdit* T_frmCommandTest::currentPage() const {
     return const_cast<QTextEdit*>(pages[std::clamp(m_ui->tabCommandPages->currentIndex(), 0, 4)]);
 }
 
+QString T_frmCommandTest::pageCaption() const {
+    return m_ui->tabCommandPages->tabText(m_ui->tabCommandPages->currentIndex());
+}
+
 void T_frmCommandTest::appendRead(const QString& text) {
     QTextCursor end(m_ui->txtReadData->document());
     end.movePosition(QTextCursor::End);
@@ -142,6 +147,13 @@ void T_frmCommandTest::CommandChange() {
     const QString text = ConsoleEngine::PageTextOf(page->toPlainText()).trimmed();
     if (text.isEmpty()) return;
     if (m_ui->rdoHex->isChecked()) {
+        // A letter the code page lacks would turn into "3F" for good.
+        if (!TextFitsCodePage(text, pageCaption())) {
+            const QSignalBlocker block(m_ui->rdoHex);
+            const QSignalBlocker block2(m_ui->rdoChar);
+            m_ui->rdoChar->setChecked(true);
+            return;
+        }
         page->setPlainText(ConsoleEngine::TextToHex(text, ConsoleEngine::Ansi, true));
         return;
     }
@@ -194,6 +206,7 @@ void T_frmCommandTest::btnSendClick() {
     if (m_ui->rdoHex->isChecked()) {
         if (!CreateSendByteArray()) return;
     } else {
+        if (!TextFitsCodePage(PageText, pageCaption())) return;
         SendBytes = PageAnsi;
     }
     if (SendBytes.isEmpty()) return;

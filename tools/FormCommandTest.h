@@ -54,6 +54,7 @@ protected:
 
 private:
     QTextEdit* currentPage() const;
+    QString pageCaption() const; // the tab caption of the current page
     void appendRead(const QString& text);
 
     std::unique_ptr<Ui::T_frmCommandTest> m_ui;

@@ -70,6 +70,7 @@ void TfrmFormCommands::btnSetClick() {
     // A value that would end the frame never reaches the port.
     const QString value = m_ui->edtSKValue->text();
     if (!DebugWindows::CheckFrameValue(value)) return;
+    if (!TextFitsCodePage(value, m_ui->cmbStrKey->currentText())) return;
     const QString word = WordOfCaption(m_ui->cmbStrKey->currentText());
     if (!word.isEmpty()) DebugWindows::NoteSecret(word, value);
     RunToolWork(this, [word, value](const PortStage& job) {

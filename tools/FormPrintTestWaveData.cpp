@@ -205,7 +205,7 @@ void TFormPrintTestWaveData::btnEndClick() {
 void TFormPrintTestWaveData::saveCapture() {
     const QByteArray data = WaveCaptureBuffer().bytes();
     if (data.isEmpty()) {
-        ShowToolInfo(QString::fromUtf8("Data is null！"));
+        ShowToolInfo(ToolText(QStringLiteral("Lang_Wave_NoData")));
         return;
     }
     QByteArray text;
@@ -221,7 +221,7 @@ void TFormPrintTestWaveData::saveCapture() {
     if (notifier().execDialog(SaveDialog1) != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
         return; // the capture stays until the next start
     SaveToFile(SaveDialog1.selectedFiles().constFirst(), out + "\r\n");
-    ShowToolInfo(QString::fromUtf8("Save Successfully！"));
+    ShowToolInfo(ToolText(QStringLiteral("Lang_Wave_Saved")));
 }
 
 void TFormPrintTestWaveData::FormClose() {

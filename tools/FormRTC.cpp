@@ -94,7 +94,9 @@ void Tfrm_RTC::InitLanguage() {
     ui->lblClockNote->setVisible(ProtocolGen == 1);
 }
 
-QDateTime Tfrm_RTC::TimestampToClock(qint64 timestamp) {
+std::optional<QDateTime> Tfrm_RTC::TimestampToClock(qint64 timestamp) {
+    // Only what the clock's own writer sends is a time of the printer's clock.
+    if (timestamp < 0 || timestamp > 0xFFFFFFFFLL) return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(timestamp + kPrinterClockOffsetSecs, Qt::UTC);
 }
 
@@ -136,11 +138,16 @@ void Tfrm_RTC::ReadClock() {
         [this, gen1, read] {
             if (!read->opened) return;
             if (gen1) {
+                // No answer, or one that is no time of the clock: the edits keep what they had.
+                const QString answer = read->answers.value(0).trimmed();
+                if (answer.isEmpty()) return ShowToolError(gErrTexts.ReadData);
                 bool ok = false;
-                const qint64 t = read->answers.value(0).trimmed().toLongLong(&ok);
-                // No number: the edits keep what they had.
-                if (!ok) return ShowToolError(gErrTexts.ReadData);
-                return showClock(TimestampToClock(t));
+                const qint64 t = answer.toLongLong(&ok);
+                const std::optional<QDateTime> clock = ok ? TimestampToClock(t) : std::nullopt;
+                if (!clock)
+                    return ShowToolError(
+                        FillFirst(ToolText(QStringLiteral("Lang_Tool_RtcNotATime")), answer.left(40)));
+                return showClock(*clock);
             }
             bool any = false;
             for (int i = 0; i < read->answers.size(); ++i) {

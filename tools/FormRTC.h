@@ -31,8 +31,9 @@ public:
 
     // The printer clock of generation 1: the time the printer's timestamp
     // stands for, at the fixed UTC+8 (a date-time without a zone), and back.
-    // Back is empty for a time before the clock's start or past its 32 bits.
-    static QDateTime TimestampToClock(qint64 timestamp);
+    // Either way empty for a time before the clock's start or past its 32
+    // bits: the clock's own writer sends nothing else.
+    static std::optional<QDateTime> TimestampToClock(qint64 timestamp);
     static std::optional<qint64> ClockToTimestamp(const QDateTime& clock);
 
 protected:

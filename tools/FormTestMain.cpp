@@ -104,6 +104,7 @@ void TfrmTestMain::btnMoreClick() {
 void TfrmTestMain::btnTmp_DelCurClick() {
     const QString name = m_ui->edtTmp->text();
     if (!DebugWindows::CheckFrameValue(name)) return;
+    if (!TextFitsCodePage(name, m_ui->pagecA->tabText(m_ui->pagecA->indexOf(m_ui->tabsB)))) return;
     // The printer work runs on the window's worker.
     RunToolWork(this, [name](const PortStage&) {
         ToolSession port;
@@ -140,7 +141,7 @@ void TfrmTestMain::mitemCmd_StrKey_SetClick() {
     if (!askWord(word)) return;
     if (!DebugWindows::AskText(QStringLiteral("Please Input Value"), QStringLiteral("Value:"),
                                QStringLiteral("WifiName"), value) ||
-        !DebugWindows::CheckFrameValue(value))
+        !DebugWindows::CheckFrameValue(value) || !TextFitsCodePage(value, word))
         return;
     DebugWindows::NoteSecret(word, value);
     RunToolWork(this, [word, value](const PortStage& job) {

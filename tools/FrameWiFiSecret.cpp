@@ -544,10 +544,10 @@ bool TForm28::textModel() const {
 }
 
 bool TForm28::checkSendable(const QString& text, const QString& caption, bool byKey) {
+    if (!TextFitsCodePage(text, caption)) return false;
     const QByteArray ansi = Codepage::toAnsi(text);
-    // A character the code page lacks would go out as "?"; a quote or a line
-    // break would end the text frame early.
-    bool bad = Codepage::fromAnsi(ansi) != text;
+    // A quote or a line break would end the text frame early.
+    bool bad = false;
     if (!byKey)
         for (QChar c : text)
             bad |= c == QLatin1Char('"') || c.unicode() < 0x20 || c.unicode() == 0x7f;

@@ -59,7 +59,9 @@ IdentityExchange setKey(IdentityValue v, uint16_t key, int width, QByteArray byt
 }
 
 IdentityExchange setKeyText(IdentityValue v, uint16_t key, const QString& text) {
-    return setKey(v, key, kIdentityKeyTextBytes, Codepage::toAnsi(text));
+    IdentityExchange e = setKey(v, key, kIdentityKeyTextBytes, Codepage::toAnsi(text));
+    e.outsideCodePage = !Codepage::holdsAnsi(text);
+    return e;
 }
 
 IdentityExchange setText(IdentityValue v, const char* word, const QByteArray& bytes) {
@@ -68,6 +70,13 @@ IdentityExchange setText(IdentityValue v, const char* word, const QByteArray& by
     e.value = v;
     e.word = word;
     e.bytes = bytes;
+    return e;
+}
+
+// A text value in the language's code page.
+IdentityExchange setAnsiText(IdentityValue v, const char* word, const QString& text) {
+    IdentityExchange e = setText(v, word, Codepage::toAnsi(text));
+    e.outsideCodePage = !Codepage::holdsAnsi(text);
     return e;
 }
 
@@ -244,7 +253,7 @@ IdentityWritePlan PlanIdentityWrite(const IdentityFacts& f, const IdentityInput&
     }
     if (in.screenName.ticked && f.screenNameRow()) {
         if (f.screenNameText)
-            s << setText(V::ScreenName, "lcd_model", Codepage::toAnsi(in.screenName.text));
+            s << setAnsiText(V::ScreenName, "lcd_model", in.screenName.text);
         else
             s << setKeyText(V::ScreenName, Key::ScreenName, in.screenName.text);
     }
@@ -254,29 +263,29 @@ IdentityWritePlan PlanIdentityWrite(const IdentityFacts& f, const IdentityInput&
     if (f.asset && in.deviceName.ticked) s << setKeyText(V::DeviceName, Key::DeviceName, in.deviceName.text);
     if (in.headModel.ticked && f.headModel) {
         const QString value = valueOf(in.headModel.text, in.headTypeList);
-        if (!value.isEmpty()) s << setText(V::HeadModel, "tph_model", Codepage::toAnsi(value));
+        if (!value.isEmpty()) s << setAnsiText(V::HeadModel, "tph_model", value);
     }
     if (in.maker.ticked) {
         if (f.keyMode() || f.fixedModel)
             s << setKeyText(V::Maker, Key::Maker, in.maker.text);
         else
-            s << setText(V::Maker, "company", Codepage::toAnsi(in.maker.text));
+            s << setAnsiText(V::Maker, "company", in.maker.text);
     }
     if (writePrinterName) {
-        const QByteArray ansi = Codepage::toAnsi(in.printerName.text);
+        const QString& name = in.printerName.text;
         if (f.keyMode() || f.fixedModel)
-            s << setKeyText(V::PrinterName, Key::PrinterName, in.printerName.text);
+            s << setKeyText(V::PrinterName, Key::PrinterName, name);
         else if (f.swappedName || f.shortModel)
-            s << setText(V::PrinterName, "model", ansi);
+            s << setAnsiText(V::PrinterName, "model", name);
         else
-            s << setText(V::PrinterName, f.printerNameWord ? "printer_name" : "printer", ansi);
+            s << setAnsiText(V::PrinterName, f.printerNameWord ? "printer_name" : "printer", name);
     }
     if (in.modelName.ticked && f.modelNameRow()) {
         if (f.generation == 1)
             s << setKeyText(V::ModelName, Key::ModelName, in.modelName.text);
         else
-            s << setText(V::ModelName, f.swappedName || f.printerWord ? "printer" : "model",
-                         Codepage::toAnsi(in.modelName.text));
+            s << setAnsiText(V::ModelName, f.swappedName || f.printerWord ? "printer" : "model",
+                             in.modelName.text);
     }
     const bool ethStep = !f.noEthSwitch || f.generation == 1;
     const bool comStep = !f.noComSwitch;
@@ -295,9 +304,15 @@ IdentityWritePlan PlanIdentityWrite(const IdentityFacts& f, const IdentityInput&
     s << command(Kind::KeyDo, V::Save, "save_param_zone");
     s << command(Kind::Do, V::Reset, "reset_printer");
 
-    // Refused before anything goes out: a key cuts a long value, a quote or
-    // line break ends a text frame early.
+    // Refused before anything goes out: a letter the code page lacks would
+    // arrive as "?", a key cuts a long value, a quote or line break ends a
+    // text frame early.
     for (const IdentityExchange& e : s) {
+        if (e.outsideCodePage) {
+            p.refusal =
+                FillFirst(ToolText(QStringLiteral("Lang_Word_NotInCodePage")), IdentityValueName(e.value));
+            break;
+        }
         if (e.kind == Kind::SetKey && e.width == kIdentityKeyTextBytes &&
             e.bytes.size() > kIdentityKeyTextBytes) {
             p.refusal = FillFirst(ToolText(QStringLiteral("Lang_Tool_ValueTooLong")),

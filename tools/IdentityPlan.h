@@ -76,6 +76,7 @@ struct IdentityExchange {
     int dropLast = 0;   // read: characters dropped from the end of the answer
     bool lower = false; // read: the answer lower-cased
     bool stopsRead = false;
+    bool outsideCodePage = false; // write: the text holds letters the language's code page lacks
 };
 
 // One line per exchange for logs and tests: "getkey 8", "getval company",

@@ -25,17 +25,6 @@ bool ensureFolder(const QString& path, QString* error) {
     return false;
 }
 
-// Characters of the text that do not survive the language's code page.
-QString outsideCodePage(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        const QString one(c);
-        if (c.isSurrogate() || Codepage::fromAnsi(Codepage::toAnsi(one)) != one)
-            if (!out.contains(c)) out += c;
-    }
-    return out;
-}
-
 // The characters of `text` among `reserved`, each once, blank-separated.
 QString reservedIn(const QString& text, const QString& reserved) {
     QStringList found;
@@ -200,11 +189,13 @@ QString PickEntryRefusal(PickListKind kind, const QString& text) {
     if (kind == PickListKind::Makers) reserved += QStringLiteral("[]=;");
     // Printer names are kept joined by commas; quotes around the value go when it is read.
     if (kind == PickListKind::PrinterNames) reserved += QStringLiteral(",\"");
-    QString found = reservedIn(text, reserved);
+    return reservedIn(text, reserved);
+}
+
+QString PickEntryOutsideCodePage(PickListKind kind, const QString& text) {
     // Text lists are written in the language's code page (the printer names go as UTF-8).
-    const QString lost = kind == PickListKind::PrinterNames ? QString() : outsideCodePage(text);
-    if (!lost.isEmpty()) found += (found.isEmpty() ? QString() : QStringLiteral(" ")) + lost;
-    return found;
+    if (kind == PickListKind::PrinterNames) return {};
+    return Codepage::lacking(text, Codepage::current());
 }
 
 QString MakerSectionRefusal(const QString& maker) {

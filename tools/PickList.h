@@ -58,9 +58,11 @@ QStringList ApplyLeadingBlankRule(const QStringList& lines);
 QStringList SplitPrinterNames(const QString& value);
 
 // What keeps an entry out of a list: the characters of `text` that the list's
-// file cannot hold ("" when it can). Makers head sections of the printer-name
-// list, printer names are joined by commas, and every list is written in the
-// language's code page.
+// file reserves ("" when there are none). Makers head sections of the
+// printer-name list and printer names are joined by commas.
 QString PickEntryRefusal(PickListKind kind, const QString& text);
+// The characters of `text` that the language's code page lacks, in which the
+// text lists are written ("" when it holds them all, and for printer names).
+QString PickEntryOutsideCodePage(PickListKind kind, const QString& text);
 // The same for the maker whose printer names are edited.
 QString MakerSectionRefusal(const QString& maker);

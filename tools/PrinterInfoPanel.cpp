@@ -244,6 +244,7 @@ void PrinterInfoPanel::WritePrinterSerialNo() {
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty()) return;
     const QString model = currentModel();
+    if (!TextFitsCodePage(typed, ToolText(QStringLiteral("lblNo")))) return;
     // The key holds 32 bytes; a longer number would be cut on one path and sent whole on the other.
     if (Codepage::toAnsi(trimmed).size() > 32 || Codepage::toAnsi(typed).size() > 32) {
         ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_SerialTooLong")), QStringLiteral("32")));

@@ -78,5 +78,6 @@ void TfraIntelligentVar::btnGetIntelligentVarClick() {
 void TfraIntelligentVar::btnSetIntelligentVarClick() {
     const QByteArray word = VarWord();
     const QString value = ui->txtIntelligentVar->text();
+    if (!TextFitsCodePage(value, ui->lblIntelligentVar->text())) return;
     WriteOnDevicePort(this, [word, value] { return gQarnVar->DevPrt->SetVal(word, value); });
 }

@@ -132,6 +132,17 @@ void TfraRfidTest::setValue(QLineEdit* edit, const QByteArray& word, bool power)
         showPowerRange();
         return;
     }
+    // The offset takes what its hint says, also a value the printer gave.
+    if (!power && (!WholeNumber(edit->text(), v) || v < 0)) {
+        ShowBox(
+            MsgIcon::Warning, gWarnTitle,
+            FillFirst(ToolText(QStringLiteral("Lang_Word_ValueAtLeast")), {ui->lblPosOffset->text(), "0"}));
+        return;
+    }
+    const QLabel* caption = edit == ui->edtReadPower    ? ui->lblReadPower
+                            : edit == ui->edtWritePower ? ui->lblWritePower
+                                                        : ui->lblPosOffset;
+    if (!TextFitsCodePage(edit->text(), caption->text())) return;
     const QByteArray value = Codepage::toAnsi(edit->text());
     WriteOnDevicePort(this, [word, value] { return SendSetValLogged(word, value); });
 }

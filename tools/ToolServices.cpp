@@ -2,15 +2,16 @@
 
 #include "app/mdlConstLangV.h"
 #include "app/mdlQarnVar.h"
+#include "core/Codepage.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/Worker.h"
 #include "core/mdlGlobal.h"
 #include "printer/PauseScale.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
-#include "core/Worker.h"
 #include "tools/ToolJob.h"
 
 #include <QFileDialog>
@@ -176,6 +177,12 @@ void ShowToolError(const QString& text) {
 
 void ShowWriteFailed() {
     ShowToolError(gErrTexts.WriteData);
+}
+
+bool TextFitsCodePage(const QString& text, const QString& field, int codePage) {
+    if (Codepage::holds(text, codePage == 0 ? Codepage::current() : codePage)) return true;
+    ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Word_NotInCodePage")), field));
+    return false;
 }
 
 QString ToolOpenFileName(QWidget* parent, const QString& filter) {

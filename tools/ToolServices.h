@@ -81,6 +81,12 @@ QString ToolOpenFileName(QWidget* parent, const QString& filter);
 // out (failed false and the reset sent), else "_Err_WriteData".
 void RestartPrinterAndConfirm(ToolSession& port, bool failed);
 
+// The one check of a text for the printer, made before the port is taken:
+// true when the code page (0: the language's) holds the whole text; else the
+// error box names the field, and false. A letter the code page lacks would
+// reach the printer as "?".
+bool TextFitsCodePage(const QString& text, const QString& field, int codePage = 0);
+
 // The common boxes of the tools.
 void ShowToolInfo(const QString& text);
 void ShowToolError(const QString& text);

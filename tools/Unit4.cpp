@@ -108,7 +108,7 @@ void TForm4::setEntries(const QStringList& entries) {
 }
 
 void TForm4::FormShow() {
-    setWindowTitle(m_title + ToolText(QStringLiteral("lblEdit")));
+    setWindowTitle(FillFirst(ToolText(QStringLiteral("Lang_Tool_PickListTitle")), m_title));
     const PickLists lists = PickLists::Current();
     const PickListKind kind = ListKind();
     const QStringList loaded =
@@ -134,7 +134,10 @@ void TForm4::SaveModelNameList() {
 
 void TForm4::btnIPOKClick() {
     const QString text = ui->Edit1->text().trimmed();
-    if (text.isEmpty()) return;
+    if (text.isEmpty()) {
+        ShowToolInfo(ToolText(QStringLiteral("Lang_Tool_PickListEmpty")));
+        return;
+    }
     const QStringList before = Entries();
     if (before.contains(text, Qt::CaseSensitive)) {
         ShowToolError(kExists);
@@ -156,6 +159,11 @@ void TForm4::btnIPOKClick() {
     }
     if (!refused.isEmpty()) {
         ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_PickListRefused")), {text, refused}));
+        return;
+    }
+    const QString lost = PickEntryOutsideCodePage(kind, text);
+    if (!lost.isEmpty()) {
+        ShowToolError(FillFirst(ToolText(QStringLiteral("Lang_Tool_PickListNotInCodePage")), {text, lost}));
         return;
     }
     QStringList after = before;

@@ -308,6 +308,7 @@ void TForm5::applyRead(const IdentityExchange& e, const IdentityAnswer& a) {
     if (!a.ok) return;
     switch (e.value) {
     case IdentityValue::ModelName:
+        m_printerModelName = a.text;
         SelectOrAddSorted(ui->cmbZHeadClose, a.text, true);
         break;
     case IdentityValue::HeadMaker:
@@ -376,6 +377,9 @@ void TForm5::LoadModelNameList() {
     if (lists.exists(PickListKind::ModelNames))
         for (const QString& l : lists.lines(PickListKind::ModelNames))
             if (!l.isEmpty()) names << l;
+    // The printer's own model name stays offered, whatever the list file holds.
+    if (!m_printerModelName.isEmpty() && !names.contains(m_printerModelName, Qt::CaseInsensitive))
+        names << m_printerModelName;
     fillSorted(ui->cmbZHeadClose, names);
 }
 
@@ -426,8 +430,11 @@ void TForm5::openEditor(const char* titleKey, const QString& maker) {
 }
 
 void TForm5::btnZHeadCloseClick() {
+    const QString chosen = ui->cmbZHeadClose->currentText();
     openEditor("lblModelName", {});
     LoadModelNameList();
+    // A Set after the edit still writes the name that was chosen, while the list offers it.
+    if (!chosen.isEmpty()) ui->cmbZHeadClose->setCurrentIndex(ui->cmbZHeadClose->findText(chosen));
 }
 
 void TForm5::Button1Click() {

@@ -88,6 +88,7 @@ private:
     QButtonGroup* m_com = nullptr;
     bool m_shown = false;
     bool m_namesFilled = false;
+    QString m_printerModelName; // the model name the printer gave
     ToolJob* m_job;
 };
 

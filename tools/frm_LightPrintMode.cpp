@@ -16,7 +16,6 @@
 #include "ui_frm_LightPrintMode.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -41,6 +40,7 @@ QString dumpFolder() {
 struct TForm23::Run {
     QString path;
     SaveType type = Text;
+    QString fileError; // the dump file could not be emptied: nothing was asked of the printer
     QString openError; // the port did not open
     bool writeFailed = false;
     QString failure; // an exception ended the reads
@@ -111,19 +111,20 @@ void TForm23::btnStartClick() {
     run->type = saveType();
     // The window stays live while the printer sends: the port, the file and
     // the reads are the worker's, and the port is this dump's until it ends.
-    const bool started =
-        m_job->start([this, run](const PortStage& job) { dump(job, *run); }, [this, run] { dumpEnded(*run); });
+    const bool started = m_job->start([this, run](const PortStage& job) { dump(job, *run); },
+                                      [this, run] { dumpEnded(*run); });
     if (started) ui->btnStart->setEnabled(false);
 }
 
 void TForm23::dump(const PortStage& job, Run& run) {
-    if (!OpenCurrentPortEx(run.openError, false)) return;
-    {
-        // Truncates an earlier dump, or creates the file.
-        QFile file(run.path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ShowToolError(QStringLiteral("clear file error!"));
+    // An earlier dump is emptied, or the file made, before the printer is asked:
+    // a dump that could not be kept is not started.
+    QString why;
+    if (ReplaceFileContents(run.path, {}, &why) == FileReplaced::Failed) {
+        run.fileError = FillFirst(ToolText(QStringLiteral("Lang_Word_FileNotSaved")), run.path) + "\n" + why;
+        return;
     }
+    if (!OpenCurrentPortEx(run.openError, false)) return;
     if (SendDoOpen(CmdWord("dump_text_on")) != 0) {
         run.writeFailed = true;
         ClosePort();
@@ -151,6 +152,7 @@ void TForm23::dumpEnded(const Run& run) {
     ui->btnStart->setEnabled(true);
     ui->gpbSaveType->setEnabled(true);
     // What the dump came to is told once the port is free.
+    if (!run.fileError.isEmpty()) return ShowToolError(run.fileError);
     if (!run.openError.isEmpty()) return ShowBox(MsgIcon::Error, gErrTitle, run.openError);
     if (run.writeFailed) return ShowWriteFailed();
     if (!run.failure.isEmpty()) return ShowToolError(TagMessage(QString(), run.failure));

@@ -205,7 +205,7 @@ void TfrmMesMain::LoadLimits() {
     const QString file =
         QFileInfo::exists(gMesPaths.ParamFile) ? gMesPaths.ParamFile : gMesPaths.ShippedParamFile;
     const IniFile ini(file);
-    m_limitsRefusal.clear();
+    m_limitsRefusal = FileRefusal(ini);
     for (const MesLimitKey& k : kMesLimitKeys) {
         const QString key = QString::fromLatin1(k.key);
         QLineEdit* e = LimitEdit(key);
@@ -231,6 +231,39 @@ void TfrmMesMain::LoadLimits() {
         EditChange_Value(e);
     }
     if (!m_limitsRefusal.isEmpty()) ShowBox(MsgIcon::Error, gErrTitle, m_limitsRefusal);
+}
+
+QString TfrmMesMain::FileRefusal(const IniFile& ini) {
+    // No file: the built-in limits, as the file would give them.
+    if (!ini.exists()) return {};
+    const QString file = QDir::toNativeSeparators(ini.path());
+    if (ini.readFailed()) return FillFirst(ToolText(QStringLiteral("Lang_Mes_LimitsUnreadable")), file);
+    if (const QList<int> bad = ini.unparsedLines(); !bad.isEmpty()) {
+        // Shown short, and without the control bytes a file of random bytes holds.
+        QString text = ini.lineText(bad.front()).trimmed().left(40);
+        for (QChar& c : text)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(QChar::ReplacementCharacter);
+        return FillFirst(ToolText(QStringLiteral("Lang_Mes_LimitsLineUnread")),
+                         {file, QString::number(bad.front()), text});
+    }
+    for (const MesLimitKey& k : kMesLimitKeys)
+        if (ini.keyExists(kMesSection, QString::fromLatin1(k.key))) return {};
+    return FillFirst(ToolText(QStringLiteral("Lang_Mes_LimitsNone")), {file, kMesSection});
+}
+
+QStringList TfrmMesMain::ReversedLimits(const QHash<QString, QString>& limits) {
+    QStringList out;
+    for (const MesLimitKey& k : kMesLimitKeys) {
+        const QString low = QString::fromLatin1(k.key);
+        if (!low.endsWith(QLatin1String("_Min"))) continue;
+        const QString high = low.left(low.size() - 4) + QStringLiteral("_Max");
+        const QString lowText = limits.value(low), highText = limits.value(high);
+        if (!limits.contains(high) || !isBound(lowText) || !isBound(highText)) continue;
+        if (lowText.toULongLong() > highText.toULongLong())
+            out << FillFirst(ToolText(QStringLiteral("Lang_Mes_LimitsReversed")),
+                             {low + QLatin1Char('=') + lowText, high + QLatin1Char('=') + highText});
+    }
+    return out;
 }
 
 bool TfrmMesMain::SaveLimits() {
@@ -306,6 +339,9 @@ void TfrmMesMain::btn_Mes_StartTestClick() {
     QHash<QString, QString> limits;
     for (const MesLimitKey& k : kMesLimitKeys)
         limits.insert(QString::fromLatin1(k.key), LimitEdit(QString::fromLatin1(k.key))->text());
+    // A pair no value can pass is run as set, but the operator knows before.
+    if (const QStringList reversed = ReversedLimits(limits); !reversed.isEmpty())
+        ShowBox(MsgIcon::Warning, gWarnTitle, reversed.join(QLatin1Char('\n')));
     const QHash<QString, QString> texts = gMesTexts;
     m_slot->restart();
     m_outcome = MesRun::Outcome::NotOpened;

@@ -5,8 +5,11 @@
 #include "tools/MesRun.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QStringList>
 #include <memory>
 
+class IniFile;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,11 +30,19 @@ public:
     void FormDestroy();
     void LoadLanguage();
     // A limit that is not a whole number from 0 to 4294967295 (a key that is
-    // missing takes its default) refuses the file: its box names the line and
-    // the key, no run starts, and the file is not written at close.
+    // missing takes its default), or a file refused as a whole (FileRefusal),
+    // refuses the file: its box names the file and the line, no run starts,
+    // and the file is not written at close.
     void LoadLimits();
     bool SaveLimits(); // false (with its box) when the file could not be written
     const QString& limitsRefusal() const { return m_limitsRefusal; }
+    // Why an existing limits file is not used as a whole: it cannot be read,
+    // a line is none of section, key and comment, or it holds no limit of the
+    // station's section. Empty when it can be used (or there is none).
+    static QString FileRefusal(const IniFile& ini);
+    // The pairs whose minimum lies above their maximum, one text each: every
+    // value fails them.
+    static QStringList ReversedLimits(const QHash<QString, QString>& limits);
     void btn_Mes_StartTestClick();
     void btn_Mes_CancelClick();
 

@@ -24,7 +24,7 @@ uint32_t le32(const QByteArray& b, int at) {
 // Every character has to survive the trip to the code page and back.
 bool encodable(const QString& text, int codePage, QByteArray& bytes) {
     bytes = Codepage::encode(text, codePage);
-    return Codepage::decode(bytes, codePage) == text;
+    return Codepage::holds(text, codePage);
 }
 
 } // namespace

@@ -54,11 +54,9 @@ QString ScreenTextRefusal(const QString& text, int codePage) {
         const char16_t u = c.unicode();
         if (u == ',' || u == '"' || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return QString(c);
     }
-    if (Codepage::decode(Codepage::encode(text, codePage), codePage) == text) return {};
-    for (const QChar c : text)
-        if (Codepage::decode(Codepage::encode(QString(c), codePage), codePage) != QString(c))
-            return QString(c);
-    return text.left(1);
+    const QString lost = Codepage::lacking(text, codePage);
+    if (lost.isEmpty()) return {};
+    return lost.left(lost.front().isHighSurrogate() ? 2 : 1);
 }
 
 QString ScreenAnnouncement(ScreenKind kind, qint64 size, const QString& name, const QString& id) {

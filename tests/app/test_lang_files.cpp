@@ -1,9 +1,9 @@
 // The shipped language files: every key the program shows has a text in all
 // ten languages; and what one text table load costs.
 #include "TempDir.h"
-#include "core/IniFile.h"
 #include "app/mdlConstLangV.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/IniFile.h"
 #include "mainwindow/CaptionTable.h"
 
 #include <QElapsedTimer>
@@ -172,6 +172,18 @@ const QStringList kShownKeys = {
     "Lang_Word_NeedsWorkMode",
     "Lang_Word_OneAsciiChar",
     "Lang_Word_HexByteValue",
+    "Lang_Word_ValueAtLeast",
+    // the tools' refusals and reports
+    "Lang_Tool_PickListTitle",
+    "Lang_Tool_PickListNotInCodePage",
+    "Lang_Tool_PickListEmpty",
+    "Lang_Tool_RtcNotATime",
+    "Lang_Mes_LimitsUnreadable",
+    "Lang_Mes_LimitsLineUnread",
+    "Lang_Mes_LimitsNone",
+    "Lang_Mes_LimitsReversed",
+    "Lang_Wave_NoData",
+    "Lang_Wave_Saved",
 };
 
 QStringList RequiredKeys() {

@@ -117,6 +117,57 @@ TEST_F(FullDisk, ANewFileThatDoesNotFitIsNotLeftHalfWritten) {
     EXPECT_TRUE(names().isEmpty()) << names().join(',').toStdString();
 }
 
+// A file that did not exist and could not be written is not left behind,
+// not even empty: a later read must not take an empty file for a saved one.
+TEST_F(FullDisk, ANewFileThatCannotBeWrittenLeavesNoFile) {
+    const Writer writers[] = {
+        {"IniFile::write",
+         [](const QString& p, QString* why) { return IniFile::write(p, "Para", "Speed", "4", why); }},
+        {"IniFile::writeStrings fresh",
+         [](const QString& p, QString* why) {
+             IniFile ini(p);
+             const bool ok = ini.writeStrings("Para", {{"Speed", "4"}, {"Density", "8"}}, true);
+             *why = ini.lastError();
+             return ok;
+         }},
+        {"AppendUniqueLine", [](const QString& p, QString*) { return AppendUniqueLine(p, "a line"); }},
+        {"CreateFileIfMissing", [](const QString& p, QString* why) { return CreateFileIfMissing(p, why); }},
+    };
+    for (const Writer& w : writers) {
+        for (const FileFault& f : kFaults) {
+            // Creating an empty file writes nothing that a write step could refuse.
+            if (QString(w.name) == "CreateFileIfMissing" && f.step == FileStep::Write) continue;
+            SCOPED_TRACE(std::string(w.name) + " refused at " + stepName(f.step));
+            SetFileFault(f);
+            QString why;
+            EXPECT_FALSE(w.write(dir.file("new.ini"), &why));
+            ClearFileFault();
+            EXPECT_TRUE(names().isEmpty()) << names().join(',').toStdString();
+            if (QString(w.name) != "AppendUniqueLine") {
+                EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(f.code)))) << why.toStdString();
+            }
+            EXPECT_TRUE(w.write(dir.file("new.ini"), &why)) << why.toStdString();
+            EXPECT_EQ(names(), QStringList{"new.ini"});
+            QFile::remove(dir.file("new.ini"));
+        }
+    }
+}
+
+// Creating a file that is there (also one made by another writer) keeps it as it is.
+TEST_F(FullDisk, CreatingAFileThatIsThereKeepsIt) {
+    dir.write("store.ini", kOld);
+    const FileStamp before = StatFile(dir.file("store.ini"));
+    SetFileFault({FileStep::Sync, 1, EIO});
+    EXPECT_TRUE(CreateFileIfMissing(dir.file("store.ini")));
+    ClearFileFault();
+    EXPECT_EQ(CreateMissingFile(dir.file("store.ini"), "other"), FileReplaced::Unchanged);
+    EXPECT_EQ(dir.read("store.ini"), kOld);
+    EXPECT_EQ(StatFile(dir.file("store.ini")), before);
+    EXPECT_EQ(CreateMissingFile(dir.file("made.ini"), "made"), FileReplaced::Written);
+    EXPECT_EQ(dir.read("made.ini"), "made");
+    EXPECT_EQ(names(), QStringList({"made.ini", "store.ini"}));
+}
+
 TEST_F(FullDisk, AppendsAreTakenBackWhole) {
     for (const FileFault& f : {FileFault{FileStep::Write, 1, ENOSPC}, FileFault{FileStep::Close, 1, EIO}}) {
         SCOPED_TRACE(std::string(stepName(f.step)) + " " + std::to_string(f.nth));

@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -27,7 +28,8 @@ const QByteArray kSample = "; comment=ignored\r\n"
                            "Name=Other\r\n"
                            "[main]\r\n"
                            "Late=x\r\n"
-                           "[Gr\xC3\xB6\xC3\x9F" "e]\r\n"
+                           "[Gr\xC3\xB6\xC3\x9F"
+                           "e]\r\n"
                            "\xC3\x84=1\r\n";
 
 } // namespace
@@ -46,11 +48,14 @@ TEST(IniFile, ReadsWithProfileSemantics) {
         {"Main", "Quoted", "  spaced  "}, // one pair of quotes removed, inside kept
         {"Main", "dup", "first"},         // first duplicate wins
         {"Main", "List", "a,b,,c"},       // comma texts untouched
-        {"Other", "Name", "Other"},       {"Main", "missing", ""},
-        {"Missing", "Name", ""},          {"Main", "; comment", ""},
-        {"Main", "Late", ""},             // a later section of the same name is not read
-        {"Gr\u00f6\u00dfe", "\u00c4", "1"},   // names beyond ASCII as written
-        {"GR\u00d6\u00dfE", "\u00c4", ""},    // ... compare exactly
+        {"Other", "Name", "Other"},
+        {"Main", "missing", ""},
+        {"Missing", "Name", ""},
+        {"Main", "; comment", ""},
+        {"Main", "Late", ""},               // a later section of the same name is not
+                                            // read
+        {"Gr\u00f6\u00dfe", "\u00c4", "1"}, // names beyond ASCII as written
+        {"GR\u00d6\u00dfE", "\u00c4", ""},  // ... compare exactly
         {"Gr\u00f6\u00dfe", "\u00e4", ""},
     };
     for (const Case& c : cases)
@@ -151,6 +156,34 @@ TEST(IniFile, SequenceCutOffAtTheEndIsRead) {
     TempDir d;
     d.write("cut.ini", "[S]\r\nk=caf\xC3");
     EXPECT_EQ(IniFile::read(d.file("cut.ini"), "S", "k"), QString::fromLatin1("caf\xC3"));
+}
+
+// What a reader of a hand-written file needs to tell a broken file from an
+// empty one: the lines that are nothing the format knows, and a file that is
+// there but cannot be read.
+TEST(IniFile, NamesLinesItCannotParseAndAFileItCannotRead) {
+    TempDir dir;
+    const struct {
+        QByteArray bytes;
+        QList<int> unparsed;
+    } cases[] = {
+        {"", {}},
+        {"; note\r\n\r\n[A]\r\nk=v\r\n  \r\n", {}},
+        {"[A]\r\nk v\r\n=x\r\n[B\r\nk=v\r\n", {2, 3, 4}},
+        {QByteArray("\x8f\x01\xfe\r\n[A]\r\n\x7fzz"), {1, 3}},
+    };
+    for (const auto& c : cases) {
+        dir.write("f.ini", c.bytes);
+        const IniFile ini(dir.file("f.ini"));
+        EXPECT_FALSE(ini.readFailed());
+        EXPECT_EQ(ini.unparsedLines(), c.unparsed) << c.bytes.toStdString();
+    }
+    const IniFile parsed(dir.file("f.ini"));
+    EXPECT_EQ(parsed.lineText(2), "[A]");
+    EXPECT_EQ(parsed.lineText(9), "");
+    EXPECT_FALSE(IniFile(dir.file("missing.ini")).readFailed());
+    ASSERT_TRUE(QDir().mkpath(dir.file("folder.ini"))); // there, but no file to read
+    EXPECT_TRUE(IniFile(dir.file("folder.ini")).readFailed());
 }
 
 TEST(IniFile, WriteCreatesMissingFile) {
@@ -326,6 +359,37 @@ TEST(Codepage, RoundTripsAndMarksUnmappable) {
                                           " A"),
                                936),
               QString("? A"));
+}
+
+// The one check of text for the printer names what the code page lacks,
+// each character once, and nothing for a text it holds whole.
+TEST(Codepage, LackingNamesEveryCharacterTheCodePageCannotHold) {
+    const struct {
+        int cp;
+        const char* text;
+        const char* lacking;
+    } cases[] = {
+        {1252, "Caf\u00e9 ?", ""},
+        {1252, "SN-\u03a9mega-\u6253\u5370\u673a", "\u03a9\u6253\u5370\u673a"},
+        {1252, "\u03a9\u03a9x\u03a9", "\u03a9"},
+        {936, "SN-\u03a9mega-\u6253\u5370\u673a", ""}, // GBK has Greek and Chinese
+        {936, "\u0416\u00e9\u20ac\u00df\u00f6\u00df", "\u00df\u00f6"},
+        {1251, "\u0416\u0443\u043a \u4e2d", "\u4e2d"},
+        {866, "\u042f \u20ac", "\u20ac"},
+        {932, "\u30c6\u30b9\u30c8\U0001F600", "\U0001F600"}, // a surrogate pair counts as one
+        {65001, "\u4e2d\U0001F600", ""},
+        {1252, "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(std::to_string(c.cp) + " " + c.text);
+        EXPECT_EQ(Codepage::lacking(text, c.cp), QString::fromUtf8(c.lacking));
+        EXPECT_EQ(Codepage::holds(text, c.cp), QString::fromUtf8(c.lacking).isEmpty());
+        // What it calls held comes back from the printer's bytes as it was.
+        if (Codepage::holds(text, c.cp)) {
+            EXPECT_EQ(Codepage::decode(Codepage::encode(text, c.cp), c.cp), text);
+        }
+    }
 }
 
 TEST(Codepage, FollowsCurrentLanguage) {

@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString maker;
     for (const QString& m : makers) {
         MakerSectionRefusal(m);
-        if (PickEntryRefusal(PickListKind::Makers, m).isEmpty()) takenMakers << m;
+        if (PickEntryRefusal(PickListKind::Makers, m).isEmpty() &&
+            PickEntryOutsideCodePage(PickListKind::Makers, m).isEmpty())
+            takenMakers << m;
         if (maker.isEmpty() && !m.isEmpty() && MakerSectionRefusal(m).isEmpty()) maker = m;
         lists.printerNames(m);
     }
@@ -44,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A line added to a list: the list as it was, and the line after it.
     QStringList takenModels;
     for (const QString& m : shownOf(lists.lines(PickListKind::HeadModels)))
-        if (PickEntryRefusal(PickListKind::HeadModels, m).isEmpty()) takenModels << m;
+        if (PickEntryRefusal(PickListKind::HeadModels, m).isEmpty() &&
+            PickEntryOutsideCodePage(PickListKind::HeadModels, m).isEmpty())
+            takenModels << m;
     if (!takenModels.isEmpty()) {
         const QStringList before = lists.lines(PickListKind::HeadModels);
         const QString value = takenModels.constFirst() + "x";

@@ -1,8 +1,8 @@
 // The command console page on the real window against the simulator: what
 // goes out for each view and load method, the edits' numbers, a repeated run
 // to its stop count, read-back and read on demand, and a lost printer.
-#include "WindowExchanges.h"
 #include "EventWait.h"
+#include "WindowExchanges.h"
 #include "WindowFixture.h"
 #include "app/mdlConstLangV.h"
 #include "core/DialogFactory.h"
@@ -10,6 +10,7 @@
 #include "tools/ConsoleEngine.h"
 #include "tools/ConsolePage.h"
 #include "tools/FormCommandTest.h"
+#include "tools/ToolServices.h"
 
 #include "ui_PageCT.h"
 
@@ -167,6 +168,54 @@ TEST_F(ConsolePageTest, ViewsConvertAndSendByLoadMethod) {
     window->timHintTip->setInterval(10);
     ASSERT_TRUE(SpinUntil([&] { return ct->lblSendTip->isHidden(); }));
     EXPECT_FALSE(window->timHintTip->isActive());
+}
+
+// A page text the load method's code page cannot hold is refused by the
+// page's name before the port is taken, and is not turned into "3F" by the
+// hexadecimal view; UTF-8 holds every text.
+TEST_F(ConsolePageTest, TextTheLoadMethodCannotHoldIsRefusedByThePagesName) {
+    const struct {
+        const char* page;
+        int method;
+        bool refused;
+    } rows[] = {
+        {"Привет", 0, true}, // the English texts' code page 1252
+        {"テスト", 2, true}, // code page 866
+        {"Привет", 4, false},
+        {"Ωmega 打印", 1, false},
+    };
+    const QString field = ct->tabCommandPages->tabText(0);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.page) + " method " + std::to_string(r.method));
+        printer.clearFrames();
+        const int connections = printer.connectionsAccepted();
+        ct->cmbFileLoadMethod->setCurrentIndex(r.method);
+        {
+            const QSignalBlocker b1(ct->rb12), b2(ct->rb11);
+            ct->rb11->setChecked(true);
+        }
+        const QString typed = QString::fromUtf8(r.page);
+        ct->RE1->setPlainText(typed);
+        rec.boxes.clear();
+        if (r.refused) {
+            rec.expect();
+            ct->rb12->setChecked(true); // to the hexadecimal view
+            EXPECT_EQ(ct->RE1->toPlainText(), typed);
+            EXPECT_TRUE(ct->rb11->isChecked()) << "the page stays in the view its text is in";
+            rec.expect();
+            ct->btnSend->click();
+            ASSERT_TRUE(settled());
+            const QString box = FillFirst(text("Lang_Word_NotInCodePage"), field);
+            EXPECT_EQ(boxTexts(), (QStringList{box, box}));
+            EXPECT_EQ(printer.connectionsAccepted(), connections) << "no port was opened";
+        } else {
+            ct->btnSend->click();
+            ASSERT_TRUE(settled());
+            EXPECT_TRUE(rec.boxes.empty());
+            ASSERT_TRUE(printer.waitForFrames(1, 20000));
+            EXPECT_EQ(rawFrames(), QList<QByteArray>{ConsoleEngine::TextToBytes(typed, r.method)});
+        }
+    }
 }
 
 TEST_F(ConsolePageTest, BadHexBackToTextKeepsThePage) {

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -680,6 +681,18 @@ TEST_F(DefaultSettingsTest, AFullDiskKeepsBothFilesAndSaysWhy) {
     // With room again the same saves go through.
     EXPECT_TRUE(pages().paramFiles().SaveParamFile(prt));
     EXPECT_NE(bytes(prt), oldPrt);
+    // A new name on a full disk leaves no file behind, not even an empty one.
+    const QString fresh = dir.file("new.prt");
+    for (const FileFault& fault :
+         {FileFault{FileStep::Write, 1, ENOSPC}, FileFault{FileStep::Rename, 1, ENOSPC}}) {
+        SetFileFault(fault);
+        rec.expect();
+        EXPECT_FALSE(pages().paramFiles().SaveParamFile(fresh));
+        ClearFileFault();
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+    }
+    EXPECT_TRUE(pages().paramFiles().SaveParamFile(fresh));
+    EXPECT_EQ(IniFile(fresh).keys("ParaConfig"), IniFile(prt).keys("ParaConfig"));
 }
 
 namespace {

@@ -6,11 +6,13 @@
 #include "ui_frm_SetTool.h"
 
 #include "catalog/mdlFtnTable.h"
+#include "core/IniFile.h"
 #include "core/mdlFormMsgBox.h"
 #include "core/mdlFunction.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsPages.h"
+#include "settings/ValueChecks.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "sim/SimSettings.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -310,4 +313,178 @@ TEST_F(Refusals, PasteWithACharacterTheFieldRefusesLeavesTheFieldUnchanged) {
     soh->clear();
     QTest::keyClicks(soh, "x1g");
     EXPECT_EQ(soh->text(), "1");
+}
+
+// A text the language's code page cannot hold is refused by name before any
+// connection, in the whole pass and in a group's Set; the same field with a
+// text the code page holds goes out.
+TEST_F(FactoryRefusals, TextOutsideTheCodePageIsRefusedByNameBeforeAnyConnection) {
+    const QString serialModel = LocalModelList("SerialNumber").split(',', Qt::SkipEmptyParts).value(0);
+    const QString outside = QString::fromUtf8("SN-Ωmega-打印机");
+    const struct {
+        QString model;
+        int group; // 0: the whole pass
+        const char* edit;
+        const char* label;
+        const char* word;
+        QString good;
+        QByteArray sent; // the good text as the printer gets it
+        bool wifi;       // the key needs its flag and a working mode
+    } rows[] = {
+        {serialModel, 0, "txtSN", "lblSN", "serial_no", "AB12cd", "ab12cd", false},
+        {neitherListModel(), 9, "txtWPWD", "lblWPWD", "wlan_key", QString::fromUtf8("Café-key-9"),
+         "Caf\xE9-key-9", true},
+        {neitherListModel(), 0, "txtWPWD", "lblWPWD", "wlan_key", "key-12345", "key-12345", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.edit) + " group " + std::to_string(r.group));
+        use(r.model);
+        get();
+        if (r.wifi) {
+            w<QCheckBox>("chkRwFlag_WifiPwd")->setChecked(true);
+            QComboBox* mode = w<QComboBox>("cmbWifiMode");
+            mode->setCurrentIndex(mode->findText(gQarnVar->Values.Context().tr("cmbWorkMode2")));
+        }
+        w<QLineEdit>(r.edit)->setText(outside); // as the printer or a file could bring it
+        set(r.group);
+        EXPECT_FALSE(connected());
+        EXPECT_TRUE(printer.frames().empty());
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Word_NotInCodePage"), {caption(r.label)}));
+        EXPECT_TRUE(success.isEmpty());
+        EXPECT_EQ(w<QLineEdit>(r.edit)->text(), outside);
+
+        w<QLineEdit>(r.edit)->setText(r.good);
+        set(r.group);
+        EXPECT_EQ(sent(r.word), QStringList({QString::fromLatin1(r.sent)}));
+        EXPECT_FALSE(success.isEmpty());
+    }
+}
+
+// The custom control-code set shows the user codes: one left empty is refused
+// by name before any connection instead of leaving the printer's code as it
+// was; with another set the hidden rows are not written.
+TEST_F(Refusals, AnEmptyUserCodeOfTheCustomSetIsRefusedByName) {
+    const TDplUserCode& cr = DplUserCodes()[2];
+    use(PlainModelWhere([&](const QString& m) {
+        return FtnIsSupportedByModel(QString::fromLatin1(cr.featureKey), m) &&
+               FtnIsSupportedByModel(FTNNo_DplControlCodes_ValueSome__01_custom_IsY, m) &&
+               !FtnIsSupportedByModel(FTNNo_GetParaDpl_SupportStyle__02_IsN, m) &&
+               !ModelInList(m, LocalModelList("NoDplRead")) &&
+               !ModelInList(m, LocalModelList("SecondFamily")) &&
+               !ModelInList(m, LocalModelList(SpRole::ReducedSettings)) &&
+               !ModelInList(m, LocalModelList(SpRole::SerialNumber));
+    }));
+    get();
+    TObj_Ult_DynamicParaManage& user = pages().dynamicParaRows();
+    QLineEdit* crValue = user.CrValue;
+    ASSERT_NE(crValue, nullptr);
+    const QString crCaption = lang(cr.nameKey);
+    const struct {
+        const char* set; // caption key of the control-code set
+        QString code;
+        bool refused;
+        QStringList sent; // the CR code's frames
+    } rows[] = {
+        {"cmbDControlCodes4", "", true, {}},
+        {"cmbDControlCodes4", "   ", true, {}},
+        {"cmbDControlCodes4", "0d", false, {"0d"}},
+        {"cmbDControlCodes1", "", false, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.set) + " <" + r.code.toStdString() + ">");
+        QComboBox* codes = w<QComboBox>("cmbDControlCodes");
+        codes->setCurrentIndex(codes->findText(lang(r.set)));
+        ASSERT_GE(codes->currentIndex(), 0);
+        for (QLineEdit* e : {user.SohValue, user.StxValue, user.CntbyValue})
+            if (e) e->setText("01"); // the other codes as the printer could hold them
+        crValue->setText(r.code);
+        set(4);
+        EXPECT_EQ(sent(cr.word), r.sent);
+        if (r.refused) {
+            EXPECT_FALSE(connected());
+            ASSERT_EQ(rec.boxes.size(), 1u);
+            EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Word_HexByteValue"), {crCaption}));
+            EXPECT_TRUE(success.isEmpty());
+        } else {
+            EXPECT_TRUE(rec.boxes.empty()) << rec.boxes.front().text.toStdString();
+            EXPECT_FALSE(success.isEmpty());
+        }
+    }
+}
+
+// A paste longer than the field takes is refused whole, never cut to fit and
+// sent; what the field holds can still be shortened, and every hint of a
+// length says the length the field takes, in every language.
+namespace {
+const char* const kLanguageIds[] = {"1033", "2052", "1028", "1036", "1034",
+                                    "1049", "1041", "1046", "1042", "1045"};
+// A key's text in the language file of a language other than the current one.
+QString languageText(const char* id, const char* key) {
+    const QString name = QString::fromLatin1(id);
+    return IniFile::read(gLangDir + "UtilityLanguage_" + name + ".ini", name, QString::fromLatin1(key));
+}
+} // namespace
+
+TEST_F(Refusals, APasteTooLongForItsFieldIsRefusedWholeAndHintsSayTheLength) {
+    use(neitherListModel());
+    const struct {
+        const char* edit;
+        const char* before;
+        QString pasted;
+        QString shown;
+    } rows[] = {
+        {"txtBTPWD", "", "Sekr3tPIN7", ""},
+        {"txtBTPWD", "12", "abc", "12"},
+        {"txtBTPWD", "12", "ab", "12ab"},
+        {"txtBTPWD", "", "ab1", "ab1"},
+        {"txtBTName", "", QString(17, 'n'), ""},
+        {"txtBTName", "", QString(16, 'n'), QString(16, 'n')},
+        {"txtWName", "home", QString(29, 'w'), "home"},
+        {"txtWName", "home", QString(28, 'w'), "home" + QString(28, 'w')},
+        {"txtSN", "", QString(33, 's'), ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.edit) + " <- " + r.pasted.toStdString());
+        QLineEdit* e = w<QLineEdit>(r.edit);
+        e->setText(QString::fromLatin1(r.before));
+        e->setFocus();
+        e->end(false);
+        QGuiApplication::clipboard()->setText(r.pasted);
+        e->paste();
+        EXPECT_EQ(e->text(), r.shown);
+    }
+    // A fifth character typed is refused; a longer PIN the printer gave is shown whole and can be shortened.
+    QLineEdit* pin = w<QLineEdit>("txtBTPWD");
+    pin->clear();
+    QTest::keyClicks(pin, "abcde"); // (the first key of an edit clears what a PIN edit showed)
+    EXPECT_EQ(pin->text(), "abcd");
+    pin->setText("abcdef");
+    EXPECT_EQ(pin->text(), "abcdef");
+    pin->end(false);
+    QTest::keyClick(pin, Qt::Key_Backspace);
+    EXPECT_EQ(pin->text(), "abcde");
+
+    const struct {
+        const char* hint;
+        const char* edit;
+        int length;
+    } hints[] = {
+        {"lblBTPWDLen", "txtBTPWD", 4}, {"lblBTNameLen", "txtBTName", 16}, {"lblWNameLen", "txtWName", 32}};
+    for (const auto& h : hints) {
+        EXPECT_EQ(CharLimitOf(w<QLineEdit>(h.edit)), h.length) << h.edit;
+        for (const char* id : kLanguageIds) {
+            const QString text = languageText(id, h.hint);
+            static const QRegularExpression number(QStringLiteral("[0-9]+"));
+            QStringList numbers;
+            for (auto it = number.globalMatch(text); it.hasNext();)
+                numbers << it.next().captured();
+            EXPECT_EQ(numbers, QStringList{QString::number(h.length)}) << h.hint << " " << id;
+        }
+    }
+    // The Wi-Fi key's hint gives both ends of what Set takes.
+    for (const char* id : kLanguageIds) {
+        const QString text = languageText(id, "lblWPWDLen");
+        EXPECT_TRUE(text.contains("8") && text.contains(QString::number(kWifiKeyMaxChars))) << id;
+    }
 }

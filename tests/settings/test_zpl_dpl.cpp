@@ -2,8 +2,10 @@
 #include "SettingsFixture.h"
 #include "SimPageFixture.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/mdlGlobal.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
+#include "settings/WirePlan.h"
 #include "settings/ZplDplPage.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "sim/PrinterSim.h"
@@ -11,6 +13,7 @@
 #include "sim/SimSettings.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -175,6 +178,67 @@ TEST(DplUserCodes, EmptyCodesAreSkippedBadOnesNamedGoodOnesSentByGeneration) {
     EXPECT_EQ(plan[0].kind, WireOp::Kind::SetKey);
     EXPECT_EQ(plan[0].id, soh.paramId);
     EXPECT_EQ(plan[0].number, 31);
+}
+
+// With the custom set the rows are shown: an empty code would leave the
+// printer's own in place, so it is refused by name; hidden rows are skipped.
+// A text value the language's code page cannot hold is planned as refused,
+// named by its field, whatever the language; never as "?" on the wire.
+TEST(WirePlans, TextsTheCodePageLacksArePlannedAsRefusedByName) {
+    const QString saved = gLangId;
+    const struct {
+        const char* lang;
+        const char* text;
+        bool refused;
+    } rows[] = {
+        {"1033", "Caf\u00e9", false},          {"1033", "\u03a9mega", true},
+        {"1033", "\u6253\u5370", true},        {"2052", "\u6253\u5370\u03a9", false},
+        {"1049", "\u0416\u0443\u043a", false}, {"1049", "Caf\u00e9", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.lang) + " " + r.text);
+        gLangId = QString::fromLatin1(r.lang);
+        const QString text = QString::fromUtf8(r.text);
+        WirePlan plan;
+        PlanSetVal(plan, "Name", "bt_name", "plain");
+        PlanSetVal(plan, "Text", "wlan_ssid", text, false);
+        PlanSetKeyText(plan, "Key", 0x7C, text, 32, 1);
+        ASSERT_EQ(plan.size(), 3u);
+        EXPECT_EQ(plan[0].kind, WireOp::Kind::SetVal);
+        EXPECT_EQ(plan[1].kind, r.refused ? WireOp::Kind::Refused : WireOp::Kind::SetVal);
+        EXPECT_EQ(plan[2].kind, r.refused ? WireOp::Kind::Refused : WireOp::Kind::SetKeyText);
+        EXPECT_EQ(FirstOutsideCodePage(plan), r.refused ? "Text" : "");
+    }
+    gLangId = saved;
+}
+
+TEST(DplUserCodes, AnEmptyCodeOfTheCustomSetIsRefusedByName) {
+    const TDplUserCode& cr = DplUserCodes()[2];
+    const struct {
+        const char* text;
+        bool custom;
+        int generation;
+        std::optional<WireOp::Kind> op; // none: nothing planned
+    } rows[] = {
+        {"", true, 2, WireOp::Kind::Refused},  {" ", true, 2, WireOp::Kind::Refused},
+        {"", true, 1, WireOp::Kind::Refused},  {"", false, 2, std::nullopt},
+        {"0d", true, 2, WireOp::Kind::SetVal}, {"13", true, 1, WireOp::Kind::SetKey},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string("<") + r.text + "> custom " + std::to_string(r.custom) + " gen " +
+                     std::to_string(r.generation));
+        SettingsContext c = FixtureContext();
+        c.generation = r.generation;
+        c.texts[cr.nameKey] = "CR";
+        const WirePlan plan = DplUserCodesPlan({{&cr, r.text}}, c, r.custom);
+        ASSERT_EQ(plan.size(), r.op ? 1u : 0u);
+        if (r.op) {
+            EXPECT_EQ(plan[0].kind, *r.op);
+            EXPECT_EQ(plan[0].caption, "CR");
+        }
+        EXPECT_EQ(DplRefusedUserCode({{&cr, r.text}}, c, r.custom),
+                  r.op == WireOp::Kind::Refused ? "CR" : "");
+    }
 }
 
 TEST(DplUserCodes, GenerationOneTakesDecimalBytesTextTakesOneOrTwoHexDigits) {

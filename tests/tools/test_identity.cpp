@@ -1,10 +1,10 @@
 // The factory identity: read and write plans by model list and generation,
 // the dialog against the simulator, and the production-line button.
-#include "WindowExchanges.h"
-#include "printer/PortHolder.h"
 #include "DialogFixture.h"
 #include "EventWait.h"
+#include "WindowExchanges.h"
 #include "app/ProtocolGeneration.h"
+#include "printer/PortHolder.h"
 #include "tools/FactoryIdentity.h"
 #include "tools/IdentityPlan.h"
 #include "tools/PickList.h"
@@ -176,6 +176,19 @@ TEST_F(IdentityPlans, ValuesThatWouldBeCutOrBreakAFrameAreRefusedBeforeAnyTraffi
         {"a quote in a text frame", 2, [](IdentityInput& in) { in.modelName.text = "M\"1"; },
          t("lblModelName") + "\r\n" + t("Lang_Tool_BadFrameText")},
         {"33 bytes as text go whole", 2, [&](IdentityInput& in) { in.maker.text = long33; }, {}},
+        {"a maker the code page lacks letters of, as text", 2,
+         [](IdentityInput& in) { in.maker.text = QString::fromUtf8("Ωmega"); },
+         FillFirst(t("Lang_Word_NotInCodePage"), t("lblFactoryName"))},
+        {"a model name the code page lacks letters of, by key", 1,
+         [](IdentityInput& in) { in.modelName.text = QString::fromUtf8("打印机"); },
+         FillFirst(t("Lang_Word_NotInCodePage"), t("lblModelName"))},
+        {"a printer name the code page lacks letters of, as text", 2,
+         [](IdentityInput& in) { in.printerName.text = QString::fromUtf8("Desk-Ω"); },
+         FillFirst(t("Lang_Word_NotInCodePage"), t("lblPrinterName"))},
+        {"letters of the code page go out",
+         2,
+         [](IdentityInput& in) { in.maker.text = QString::fromUtf8("Café"); },
+         {}},
         {"unticked empty printer name",
          2,
          [](IdentityInput& in) {
@@ -507,9 +520,40 @@ TEST_F(IdentityDialog, EditButtonsOpenTheEditorOnTheirListAndReload) {
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0].first, PickListKind::ModelNames);
     EXPECT_EQ(opened[1].first, PickListKind::PrinterNames);
-    EXPECT_EQ(opened[1].second, t("lblPrinterName") + t("lblEdit"));
+    EXPECT_EQ(opened[1].second, FillFirst(t("Lang_Tool_PickListTitle"), t("lblPrinterName")));
     EXPECT_EQ(opened[2].first, PickListKind::Makers);
     EXPECT_EQ(PickLists::Current().printerNames("ACME"), QStringList{"P1"});
+}
+
+// The model name the printer gave stays in the list, and chosen, whatever an
+// edit of the list file did: a Set after it writes that name, not nothing.
+TEST_F(IdentityDialog, TheModelNameReadStaysChosenAfterTheListIsEdited) {
+    useIdentityModel("SIM-200", 2);
+    app.write("PrinterList_ZHeadClose.txt", "Other\r\n");
+    TForm5 dlg;
+    dlg.FormShow();
+    ASSERT_TRUE(settled());
+    QComboBox* models = combo(dlg, "cmbZHeadClose");
+    const QString read = models->currentText();
+    ASSERT_FALSE(read.isEmpty());
+    ASSERT_NE(read, "Other");
+    for (const char* entry : {"Ombrel", "Zeta"}) {
+        SCOPED_TRACE(entry);
+        rec.onDialog([entry](QDialog& d) {
+            auto& editor = dynamic_cast<TForm4&>(d);
+            editor.FormShow();
+            editor.findChild<QLineEdit*>("Edit1")->setText(entry);
+            editor.btnIPOKClick();
+            return int(QDialog::Accepted);
+        });
+        dlg.btnZHeadCloseClick();
+        EXPECT_EQ(models->currentText(), read);
+        EXPECT_GE(models->findText(read), 0);
+        EXPECT_GE(models->findText(entry), 0);
+        EXPECT_EQ(dlg.Input().modelName.text, read);
+    }
+    EXPECT_EQ(PickLists::Current().lines(PickListKind::ModelNames), QStringList({"Ombrel", "Other", "Zeta"}));
+    EXPECT_TRUE(rec.boxes.empty());
 }
 
 // ---- the dialog writing ----

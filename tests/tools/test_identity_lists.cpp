@@ -179,13 +179,27 @@ TEST_F(PickListFiles, EntriesThatTheirFileCannotHoldAreNamed) {
         {PickListKind::PrinterNames, "\"Q\"", "\""},
         {PickListKind::PrinterNames, "A]B", ""}, // a value, not a section
         {PickListKind::ScreenNames, "A]B,=", ""},
-        {PickListKind::AssetNumbers, QString::fromUtf8("北京"),
-         QString::fromUtf8("北京")}, // English: code page 1252
+        {PickListKind::AssetNumbers, QString::fromUtf8("北京"), ""}, // the code page is its own check
         {PickListKind::HeadMakers, "Line\nBreak", QString::fromUtf8("\u21B5")},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text.toStdString());
         EXPECT_EQ(PickEntryRefusal(r.kind, r.text), r.refused);
+    }
+    // What the language's code page lacks (English: 1252), for the lists written in it.
+    const struct {
+        PickListKind kind;
+        QString text;
+        QString lacking;
+    } codePage[] = {
+        {PickListKind::AssetNumbers, QString::fromUtf8("北京"), QString::fromUtf8("北京")},
+        {PickListKind::Makers, QString::fromUtf8("Ωmega Ω"), QString::fromUtf8("Ω")},
+        {PickListKind::HeadMakers, QString::fromUtf8("Caf\u00e9"), ""},
+        {PickListKind::PrinterNames, QString::fromUtf8("北京"), ""}, // kept as UTF-8
+    };
+    for (const auto& r : codePage) {
+        SCOPED_TRACE(r.text.toStdString());
+        EXPECT_EQ(PickEntryOutsideCodePage(r.kind, r.text), r.lacking);
     }
     EXPECT_EQ(MakerSectionRefusal("ACME [EU]"), "[ ]");
     EXPECT_EQ(MakerSectionRefusal("ACME"), "");
@@ -233,27 +247,40 @@ TEST_F(PickListEditor, AddSortsTrimsSavesAndRefusesExactDuplicatesOnly) {
     app.write("Manufacturer.txt", "\r\nZeta\r\nalpha\r\n");
     TForm4 editor;
     open(editor, "lblFactoryName");
-    EXPECT_EQ(editor.windowTitle(), t("lblFactoryName") + t("lblEdit"));
+    EXPECT_EQ(editor.windowTitle(), FillFirst(t("Lang_Tool_PickListTitle"), t("lblFactoryName")));
     EXPECT_EQ(editor.Entries(), QStringList({"alpha", "Zeta"}));
 
     add(editor, "  Beta  ");
     EXPECT_EQ(editor.Entries(), QStringList({"alpha", "Beta", "Zeta"}));
     EXPECT_EQ(file(PickListKind::Makers), QByteArray("alpha\r\nBeta\r\nZeta\r\n"));
-    add(editor, "   ");   // nothing
     add(editor, "ALPHA"); // another case is another entry
     EXPECT_EQ(editor.Entries(), QStringList({"alpha", "ALPHA", "Beta", "Zeta"}));
     EXPECT_TRUE(rec.boxes.empty());
 
-    rec.expect();
-    add(editor, " Beta");
-    ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, QString::fromUtf8("添加的项目已存在！"));
-    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
-
-    rec.expect();
-    add(editor, "A]B");
-    ASSERT_EQ(rec.boxes.size(), 2u);
-    EXPECT_EQ(rec.boxes[1].text, FillFirst(t("Lang_Tool_PickListRefused"), {"A]B", "]"}));
+    // Every Add that adds nothing says why.
+    const struct {
+        QString text;
+        QString box;
+    } refused[] = {
+        {"   ", t("Lang_Tool_PickListEmpty")},
+        {" Beta", QString::fromUtf8("添加的项目已存在！")},
+        {"A]B", FillFirst(t("Lang_Tool_PickListRefused"), {"A]B", "]"})},
+        {QString::fromUtf8("打印机Ω"),
+         FillFirst(t("Lang_Tool_PickListNotInCodePage"),
+                   {QString::fromUtf8("打印机Ω"), QString::fromUtf8("打印机Ω")})},
+        {QString::fromUtf8("Caf\u00e9 \u03a9"),
+         FillFirst(t("Lang_Tool_PickListNotInCodePage"),
+                   {QString::fromUtf8("Caf\u00e9 \u03a9"), QString::fromUtf8("\u03a9")})},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.text.toStdString());
+        rec.boxes.clear();
+        rec.expect();
+        add(editor, r.text);
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].text, r.box);
+    }
+    EXPECT_EQ(editor.Entries(), QStringList({"alpha", "ALPHA", "Beta", "Zeta"}));
     EXPECT_EQ(file(PickListKind::Makers), QByteArray("alpha\r\nALPHA\r\nBeta\r\nZeta\r\n"));
 }
 
@@ -340,7 +367,12 @@ TEST_F(PickListEditor, EveryButtonClosesTheEditor) {
         TForm4 editor;
         open(editor, "lblDeviceName");
         editor.show();
+        const bool add = QString::fromLatin1(button) == "btnIPOK";
+        if (add) rec.expect(); // an Add with nothing typed says so
         editor.findChild<QPushButton*>(button)->click();
+        if (add) {
+            EXPECT_EQ(boxTexts(), QStringList{t("Lang_Tool_PickListEmpty")});
+        }
         EXPECT_FALSE(editor.isVisible()) << button;
         EXPECT_EQ(editor.result(), QDialog::Accepted) << button;
     }

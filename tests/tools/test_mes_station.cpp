@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -692,5 +693,104 @@ TEST_F(MesWindowTest, ClosingTheWindowStopsTheRunAndKeepsTheLimits) {
     EXPECT_EQ(codes(), (QList<int>{237, 3})) << "no item after the one under way";
     EXPECT_EQ(rec.dialogsRun, 0);
     EXPECT_EQ(IniFile::read(paramFile(), "MesParams", "Mes_DeviceId"), "XYZ");
+    EXPECT_TRUE(portClosed());
+}
+
+// A limits file that is there but yields no limits, or holds a line that is
+// none of section, key and comment, or cannot be read at all, is named with
+// the file (and the line) before any run; no test runs on the built-in
+// limits in its place, and closing the window leaves the operator's file as it was.
+TEST_F(MesWindowTest, AFileThatYieldsNoLimitsIsNamedAndKeptAndNoTestRuns) {
+    auto chars = [](std::initializer_list<char16_t> units) {
+        QString out;
+        for (const char16_t u : units)
+            out += QChar(u);
+        return out;
+    };
+    const QString file = QDir::toNativeSeparators(paramFile());
+    const struct {
+        const char* what;
+        QByteArray bytes; // empty and folder: a folder where the file belongs
+        bool folder;
+        QString refusal;
+    } rows[] = {
+        {"empty", "", false, FillFirst(ToolText("Lang_Mes_LimitsNone"), {file, "MesParams"})},
+        {"blank lines and comments", "\r\n; limits\r\n\r\n", false,
+         FillFirst(ToolText("Lang_Mes_LimitsNone"), {file, "MesParams"})},
+        {"misspelt section", "[MesParam]\r\nMes_Vol_Min=1200\r\n", false,
+         FillFirst(ToolText("Lang_Mes_LimitsNone"), {file, "MesParams"})},
+        {"random bytes",
+         QByteArray("\x8f\x01\xfe\x7f"
+                    "abc\x9c",
+                    8),
+         false,
+         FillFirst(ToolText("Lang_Mes_LimitsLineUnread"),
+                   {file, "1", chars({0x8f, 0xfffd, 0xfe, 0xfffd, 'a', 'b', 'c', 0x9c})})},
+        {"random bytes with a NUL", QByteArray("\x00\xe3\x81\r\n[MesParams]\r\nMes_Vol_Min=9\r\n", 33), false,
+         FillFirst(ToolText("Lang_Mes_LimitsLineUnread"), {file, "1", chars({0xfffd, 0xe3, 0x81})})},
+        {"a line that is no key", "[MesParams]\r\nMes_Vol_Max=5000\r\nMes_Vol_Min 1200\r\n", false,
+         FillFirst(ToolText("Lang_Mes_LimitsLineUnread"), {file, "3", "Mes_Vol_Min 1200"})},
+        {"unreadable", "", true, FillFirst(ToolText("Lang_Mes_LimitsUnreadable"), file)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(paramFile());
+        QDir(paramFile()).removeRecursively();
+        if (r.folder)
+            ASSERT_TRUE(QDir().mkpath(paramFile()));
+        else
+            writeParams(r.bytes);
+        rec.boxes.clear();
+        {
+            rec.expect();
+            TfrmMesMain w;
+            ASSERT_EQ(rec.boxes.size(), 1u);
+            EXPECT_EQ(rec.boxes[0].text, r.refusal);
+            EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+            EXPECT_EQ(w.limitsRefusal(), r.refusal);
+
+            rec.expect();
+            w.StartButton()->click();
+            EXPECT_FALSE(w.job().running());
+            ASSERT_EQ(rec.boxes.size(), 2u);
+            EXPECT_EQ(rec.boxes[1].text, r.refusal);
+            w.LimitEdit("Mes_Vol_Max")->setText("6000"); // not written over the file at close
+        }
+        EXPECT_EQ(rec.boxes.size(), 2u);
+        if (r.folder) {
+            EXPECT_TRUE(QFileInfo(paramFile()).isDir());
+        } else {
+            QFile f(paramFile());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), r.bytes) << "kept as the operator wrote it";
+        }
+    }
+    QDir(paramFile()).removeRecursively();
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+    EXPECT_TRUE(mesFrames().empty());
+}
+
+// A pair whose minimum lies above its maximum fails whatever the printer
+// says, as before; the operator is told which pair before the run starts.
+TEST_F(MesWindowTest, APairNoValueCanPassIsNamedBeforeTheRun) {
+    writeParams("[MesParams]\r\nMes_Vol_Min=5000\r\nMes_Vol_Max=100\r\nMes_Temp_Min=7\r\nMes_Temp_Max=7\r\n");
+    printer.setMesScript(3, {MesReply::silence()});
+    TfrmMesMain w;
+    EXPECT_TRUE(w.limitsRefusal().isEmpty());
+    EXPECT_TRUE(rec.boxes.empty());
+    w.LimitEdit("Mes_DeviceId")->setText("ABC123");
+    w.LimitEdit("Mes_LEDH_Min")->setText("20"); // typed in the window: named as well
+    w.LimitEdit("Mes_LEDH_Max")->setText("19");
+    rec.expect();
+    w.StartButton()->click();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(rec.boxes[0].text,
+              FillFirst(ToolText("Lang_Mes_LimitsReversed"), {"Mes_Vol_Min=5000", "Mes_Vol_Max=100"}) + "\n" +
+                  FillFirst(ToolText("Lang_Mes_LimitsReversed"), {"Mes_LEDH_Min=20", "Mes_LEDH_Max=19"}));
+    EXPECT_TRUE(w.job().running()) << "the run goes on, with the rule that every value fails";
+    ASSERT_TRUE(printer.waitForFrames(2, 20000));
+    w.CancelButton()->click();
+    ASSERT_TRUE(w.job().waitFinished(60000));
     EXPECT_TRUE(portClosed());
 }

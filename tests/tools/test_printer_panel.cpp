@@ -1,11 +1,11 @@
 // The printer panel's status, information and serial-number actions against
 // the printer simulator.
-#include "printer/PortHolder.h"
 #include "EventWait.h"
 #include "ToolFixture.h"
 #include "WindowExchanges.h"
 #include "app/FirmwareVersion.h"
 #include "printer/KeyCmd.h"
+#include "printer/PortHolder.h"
 #include "tools/PrinterInfoPanel.h"
 #include "tools/ToolJob.h"
 
@@ -500,6 +500,15 @@ TEST_F(PanelTest, SerialNumberRefusals) {
         ASSERT_EQ(rec.boxes.size(), 1u) << typed.toStdString();
         EXPECT_EQ(rec.boxes[0].text, t("lblNo") + "\r\n" + t("Lang_Tool_BadFrameText"));
     }
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+    // Letters the language's code page lacks: refused by name, never sent as "?".
+    controls.txtNO->setText(QString::fromUtf8("SN-Ωmega-打印机"));
+    rec.boxes.clear();
+    rec.expect();
+    panel->Button11Click();
+    finish();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, FillFirst(t("Lang_Word_NotInCodePage"), t("lblNo")));
     EXPECT_EQ(printer.connectionsAccepted(), 0);
     // 32 bytes go out.
     rec.boxes.clear();

@@ -73,6 +73,49 @@ TEST_F(RfidFrame, PowersOutsideZeroToTwentySevenAreRefusedBeforeAnyTraffic) {
     }
 }
 
+// The offset takes what its hint says, a whole number of 0 or more, also
+// when the value came from the printer: anything else is refused by name.
+TEST_F(RfidFrame, AnOffsetItsHintExcludesIsRefusedByName) {
+    const QString refusal =
+        FillFirst(t("Lang_Word_ValueAtLeast"), {frame->findChild<QLabel*>("lblPosOffset")->text(), "0"});
+    const struct {
+        const char* text;
+        bool fromPrinter;
+        QStringList frames; // empty: refused
+    } rows[] = {
+        {"-5", true, {}},
+        {"-5", false, {}},
+        {"", false, {}},
+        {"1.5", false, {}},
+        {"0", false, {"setval rfid_pos_offset 0"}},
+        {"12", true, {"setval rfid_pos_offset 12"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.text) + (r.fromPrinter ? " read" : " set"));
+        if (r.fromPrinter) {
+            printer.setText("rfid_pos_offset", r.text);
+            button("btnPosOffset_Get")->click();
+            ASSERT_TRUE(settled());
+            ASSERT_EQ(edit("edtPosOffset")->text(), QString::fromLatin1(r.text));
+        } else {
+            edit("edtPosOffset")->setText(QString::fromLatin1(r.text));
+        }
+        printer.clearFrames();
+        const int connections = printer.connectionsAccepted();
+        rec.boxes.clear();
+        rec.expect();
+        button("btnPosOffset_Set")->click();
+        ASSERT_TRUE(settled());
+        if (r.frames.isEmpty()) {
+            EXPECT_EQ(boxTexts(), QStringList{refusal});
+            expectNoTraffic(connections);
+        } else {
+            EXPECT_EQ(boxTexts(), QStringList{SuccessText()});
+            EXPECT_EQ(lines(r.frames.size()), r.frames);
+        }
+    }
+}
+
 TEST_F(RfidFrame, LeavingAnEditBringsItIntoRange) {
     const struct {
         const char* edit;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -163,18 +164,47 @@ TEST_F(ClockGen1, TimesThatDoNotExistOrThePrinterCannotKeepAreRefused) {
     EXPECT_EQ(Tfrm_RTC::ClockToTimestamp(QDateTime(QDate(2106, 2, 7), QTime(14, 28, 15))), 0xFFFFFFFFLL);
 }
 
-TEST_F(ClockGen1, AnAnswerThatIsNoNumberKeepsTheEditsAndSaysSo) {
+// Only what the clock's own writer sends (0 to 0xFFFFFFFF) is a time: no
+// answer is a read error, any other answer is named as not a time, and the
+// edits keep what they had either way.
+TEST_F(ClockGen1, AnAnswerThatIsNoTimeKeepsTheEditsAndSaysSo) {
     Tfrm_RTC dlg;
-    typeClock(dlg, {"2030", "3", "4", "5", "6", "7"});
-    for (const sim::Fault& f : {sim::Fault::silence(), sim::Fault::wrong("12ab")}) {
-        printer.setWordFault("timestamp", f);
+    const QStringList typed = {"2030", "3", "4", "5", "6", "7"};
+    const auto notATime = [this](const char* answer) {
+        return FillFirst(t("Lang_Tool_RtcNotATime"), answer);
+    };
+    const struct {
+        sim::Fault fault;
+        QString box;
+    } rows[] = {
+        {sim::Fault::silence(), gErrTexts.ReadData},
+        {sim::Fault::wrong("12ab"), notATime("12ab")},
+        {sim::Fault::wrong("9223372036854775807"), notATime("9223372036854775807")},
+        {sim::Fault::wrong("9223372036854775808"), notATime("9223372036854775808")},
+        {sim::Fault::wrong("-1"), notATime("-1")},
+        {sim::Fault::wrong("4294967296"), notATime("4294967296")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.box.toStdString());
+        typeClock(dlg, typed);
+        printer.setWordFault("timestamp", r.fault);
         rec.boxes.clear();
         rec.expect();
         dlg.btnGetClick();
         ASSERT_TRUE(settled());
-        EXPECT_EQ(boxTexts(), QStringList{gErrTexts.ReadData});
-        EXPECT_EQ(clockEdits(dlg), (QStringList{"2030", "3", "4", "5", "6", "7"}));
+        EXPECT_EQ(boxTexts(), QStringList{r.box});
+        EXPECT_EQ(clockEdits(dlg), typed);
     }
+    // The clock's last second is still a time.
+    printer.setWordFault("timestamp", sim::Fault::wrong("4294967295"));
+    rec.boxes.clear();
+    dlg.btnGetClick();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(rec.boxes.empty());
+    EXPECT_EQ(clockEdits(dlg), (QStringList{"2106", "2", "7", "14", "28", "15"}));
+    EXPECT_FALSE(Tfrm_RTC::TimestampToClock(std::numeric_limits<qint64>::max()).has_value());
+    EXPECT_FALSE(Tfrm_RTC::TimestampToClock(-1).has_value());
+    EXPECT_EQ(Tfrm_RTC::TimestampToClock(0), QDateTime(QDate(1970, 1, 1), QTime(8, 0), Qt::UTC));
 }
 
 TEST_F(ClockGen2, TheZoneFeatureSendsUtcAndTheBiasOthersTheTypedTime) {

@@ -1,8 +1,9 @@
 // The template-offset dialogs, the sensor wave-data capture and the
 // print-data dump against the simulator.
-#include "printer/PortHolder.h"
 #include "ToolFixture.h"
 #include "core/SlotGuard.h"
+#include "platform/FileReplace.h"
+#include "printer/PortHolder.h"
 #include "printer/mdlDevPrt.h"
 #include "tools/FormPrintTestWaveData.h"
 #include "tools/TemplateOffsetDialog.h"
@@ -14,6 +15,7 @@
 #include "ui_frm_LightPrintMode.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -39,6 +42,7 @@ protected:
         printer.setTextEndsWithNul(true);
     }
     void TearDown() override {
+        ClearFileFault();
         WaveCaptureBuffer().clear();
         ToolFixture::TearDown();
     }
@@ -366,7 +370,7 @@ TEST_F(Streams, WaveCaptureStreamsAndSavesNormalizedText) {
     EXPECT_EQ(filter, QString::fromUtf8("CSV 文件 (*.csv)"));
     EXPECT_EQ(suffix, "csv");
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, QString::fromUtf8("Save Successfully！"));
+    EXPECT_EQ(rec.boxes[0].text, ToolText("Lang_Wave_Saved"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "1,2\r\n3,4\r\n5,6\r\n");
@@ -388,8 +392,8 @@ TEST_F(Streams, WaveCaptureStreamsAndSavesNormalizedText) {
     dlg.btnEndClick();
     ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 3u);
-    EXPECT_EQ(rec.boxes[1].text, QString::fromUtf8("Data is null！"));
-    EXPECT_EQ(rec.boxes[2].text, QString::fromUtf8("Data is null！"));
+    EXPECT_EQ(rec.boxes[1].text, ToolText("Lang_Wave_NoData"));
+    EXPECT_EQ(rec.boxes[2].text, ToolText("Lang_Wave_NoData"));
     dlg.FormClose();
     EXPECT_FALSE(dlg.capturing());
     EXPECT_EQ(pauses, std::vector<int>({100, 100})); // one close per capture
@@ -404,7 +408,7 @@ TEST_F(Streams, WaveStopWithoutDataAFailedOpenAndATakenPortStayIdle) {
     dlg.btnEndClick();
     ASSERT_TRUE(settled());
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, QString::fromUtf8("Data is null！"));
+    EXPECT_EQ(rec.boxes[0].text, ToolText("Lang_Wave_NoData"));
     EXPECT_EQ(rec.dialogsRun, 0);
     // A printer that cannot be reached: its box once the port is free, the window stays idle.
     printer.setRefuseConnections(true);
@@ -563,18 +567,60 @@ TEST_F(Streams, DumpWithNothingReceivedSavesNothingAndClosingEndsTheDump) {
     EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
 }
 
+// A dump file that cannot be emptied or made stops the dump before the
+// printer is asked for anything, and says which file and why, in the
+// user's language; a file that fails later ends the dump at its first record.
 TEST_F(Streams, DumpFileThatCannotBeWrittenEndsTheDump) {
     printer.setStreamAfterDo("dump_text_on", {"AB"}, 20);
+    ASSERT_TRUE(QDir().mkpath(app.file("folder/HexDump.txt")));
+    ASSERT_TRUE(QDir().mkpath(app.file("full")));
+    app.write("full/HexDump.txt", "old dump");
+    const struct {
+        const char* what;
+        const char* file;
+        std::optional<FileFault> fault;
+    } rows[] = {
+        {"no folder", "missing-folder/HexDump.txt", std::nullopt},
+        {"a folder where the file goes", "folder/HexDump.txt", std::nullopt},
+        {"a disk that fails the flush", "full/HexDump.txt", FileFault{FileStep::Sync, 1, EIO}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TForm23 dlg;
+        dlg.DumpPath = app.file(r.file);
+        printer.clearFrames();
+        const int connections = printer.connectionsAccepted();
+        rec.boxes.clear();
+        rec.expect();
+        if (r.fault) SetFileFault(*r.fault);
+        dlg.btnStartClick();
+        ASSERT_TRUE(settled());
+        ClearFileFault();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_TRUE(
+            rec.boxes[0].text.startsWith(FillFirst(ToolText("Lang_Word_FileNotSaved"), dlg.DumpPath) + "\n"))
+            << rec.boxes[0].text.toStdString();
+        EXPECT_EQ(printer.connectionsAccepted(), connections) << "the printer was not asked";
+        EXPECT_TRUE(words().isEmpty());
+        EXPECT_EQ(dlg.chunksRead(), 0);
+        EXPECT_FALSE(dlg.reading());
+        EXPECT_TRUE(dlg.ui->btnStart->isEnabled());
+        EXPECT_FALSE(PortHolder::instance().held());
+    }
+    EXPECT_EQ(app.read("full/HexDump.txt"), "old dump") << "a failed emptying keeps the old dump";
+    // A disk that fills after the start: the first record cannot be written and ends the dump.
     TForm23 dlg;
-    dlg.DumpPath = app.file("missing-folder/HexDump.txt");
-    rec.expect(); // "clear file error!"; the dump goes on
-    rec.expect(); // the first record cannot be written
+    dlg.DumpPath = app.file("full/HexDump.txt");
+    SetFileFault({FileStep::Write, 1, ENOSPC}); // the emptying writes no byte; the first record does
+    rec.boxes.clear();
+    rec.expect();
     dlg.btnStartClick();
     ASSERT_TRUE(settled());
-    ASSERT_EQ(rec.boxes.size(), 2u);
-    EXPECT_EQ(rec.boxes[0].text, "clear file error!");
-    EXPECT_TRUE(rec.boxes[1].text.startsWith("ERRNO:,")) << rec.boxes[1].text.toStdString();
-    EXPECT_EQ(dlg.chunksRead(), 1) << "the dump went on after the first box";
+    ClearFileFault();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].text.startsWith("ERRNO:,")) << rec.boxes[0].text.toStdString();
+    EXPECT_EQ(dlg.chunksRead(), 1);
+    EXPECT_EQ(app.read("full/HexDump.txt"), "") << "emptied, and the record taken back whole";
     EXPECT_FALSE(dlg.reading());
     EXPECT_FALSE(PortHolder::instance().held());
 }

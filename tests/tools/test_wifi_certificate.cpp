@@ -619,7 +619,9 @@ TEST_F(Wifi, TextsThePrinterCannotTakeAreRefused) {
     } rows[] = {
         {"33 bytes by key", false, QString(33, 'u'), "Lang_Wifi_TextTooLong"},
         {"quote in a text frame", true, "al\"ice", "Lang_Wifi_TextBadChar"},
-        {"outside the code page", false, QString::fromUtf8("用户"), "Lang_Wifi_TextBadChar"},
+        {"outside the code page by key", false, QString::fromUtf8("用户"), "Lang_Word_NotInCodePage"},
+        {"outside the code page in a text frame", true, QString::fromUtf8("Ωmega"),
+         "Lang_Word_NotInCodePage"},
     };
     for (const auto& r : rows) {
         useModel(r.text ? textModel : keyModel);
