@@ -211,6 +211,22 @@ TEST(ScreenFormats, StatusRecords) {
 
 // ---- whole downloads ----
 
+// Reports after the first may be merged when they come close together (the
+// window shows only the newest), so a run is checked by its first and last
+// report, its order and how many it may have at most.
+void ExpectReports(const QList<std::tuple<qint64, qint64, bool>>& status, qint64 total, qint64 last,
+                   int most) {
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_LE(status.size(), most);
+    EXPECT_EQ(std::get<1>(status.front()), total);
+    EXPECT_TRUE(std::get<2>(status.front()));
+    EXPECT_EQ(status.back(), std::make_tuple(last, total, status.size() == 1));
+    for (int i = 1; i < status.size(); ++i) {
+        EXPECT_FALSE(std::get<2>(status[i]));
+        EXPECT_LE(std::get<0>(status[i - 1]), std::get<0>(status[i]));
+    }
+}
+
 struct Outcome {
     TransferOutcome outcome = TransferOutcome::Failed;
     QString message;
@@ -295,9 +311,7 @@ TEST_F(ScreenDownloads, DisplayFirmwareStartsWithItsRawTextAndEndsWhenTheReports
     EXPECT_EQ(text.front().word, "download");
     EXPECT_EQ(text.back().word, "lcd_firmware");
     // The total first, then 1..3: the last report ends it.
-    ASSERT_EQ(r.status.size(), 4);
-    EXPECT_EQ(r.status.front(), std::make_tuple(qint64(0), qint64(3), true));
-    EXPECT_EQ(r.status.back(), std::make_tuple(qint64(3), qint64(3), false));
+    ExpectReports(r.status, 3, 3, 4);
 }
 
 TEST_F(ScreenDownloads, LogoOutsideTheListStartsWithIdAndSize) {
@@ -327,26 +341,26 @@ TEST_F(ScreenDownloads, GenerationOneAnnouncesInLowerCaseSendsPacketsAndReadsIts
     EXPECT_EQ(text.back().args, QList<QByteArray>{"lcd_resources"});
     ASSERT_TRUE(printer.file("lcd_resources", "res.bin"));
     // KB installed 0..3 of a total of 3.
-    ASSERT_EQ(r.status.size(), 4);
-    EXPECT_EQ(r.status.back(), std::make_tuple(qint64(3), qint64(3), false));
+    ExpectReports(r.status, 3, 3, 4);
 }
 
 TEST_F(ScreenDownloads, GenerationOneStateByte) {
     struct Case {
         std::vector<QByteArray> records;
         TransferOutcome outcome;
-        int reports;
+        int reports; // at most
+        qint64 total, last;
     } cases[] = {
         // Still working at the total, then done.
         {{PrinterSim::screenRecord(true, 0, false), PrinterSim::screenRecord(true, 3, false),
           PrinterSim::screenRecord(true, 3, true)},
          TransferOutcome::Succeeded,
-         3},
+         3, 3, 3},
         // An error state stops it.
         {{PrinterSim::screenRecord(true, 1, false),
           QByteArray(4, '\0') + Le32(2) + char(2) + QByteArray(3, '\0')},
          TransferOutcome::Failed,
-         1},
+         1, 3, 1},
     };
     for (const Case& c : cases) {
         printer.setScreenStatus(c.records);
@@ -354,7 +368,7 @@ TEST_F(ScreenDownloads, GenerationOneStateByte) {
         p.generation1 = true;
         const Outcome r = run(p);
         EXPECT_EQ(r.outcome, c.outcome) << r.message.toStdString();
-        EXPECT_EQ(r.status.size(), c.reports);
+        ExpectReports(r.status, c.total, c.last, c.reports);
         if (c.outcome == TransferOutcome::Failed) {
             EXPECT_TRUE(r.message.contains(CurrentLangText("FormDownloadFont_ErrIO")));
             EXPECT_TRUE(r.message.contains("02")) << r.message.toStdString();
@@ -367,15 +381,14 @@ TEST_F(ScreenDownloads, RecordsInPiecesAndShortRecords) {
     printer.setScreenStatusPace(30, 3);
     Outcome r = run(plan(ScreenKind::DisplayResources, "res.bin", TestPattern(3000)));
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
-    ASSERT_EQ(r.status.size(), 4);
-    EXPECT_EQ(r.status.back(), std::make_tuple(qint64(3), qint64(3), false));
+    ExpectReports(r.status, 3, 3, 4);
     // Records of 4 bytes are taken as they are.
     printer.setScreenStatusPace(30, 0);
     printer.setScreenStatus(std::vector<QByteArray>{Le32(2), Le32(1), Le32(2), Le32(9) + '\0'});
     r = run(plan(ScreenKind::DisplayResources, "res.bin", TestPattern(3000)));
     EXPECT_EQ(r.outcome, TransferOutcome::Succeeded) << r.message.toStdString();
     // Nothing is read once the total was reported: the fourth record stays unread.
-    EXPECT_EQ(r.status.size(), 3);
+    ExpectReports(r.status, 2, 2, 3);
 }
 
 TEST_F(ScreenDownloads, NoReportsFailsAfterTheSilence) {
