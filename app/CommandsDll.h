@@ -1,6 +1,6 @@
 #pragma once
 // Entry points of the optional command library, bound by TGlobalVar at start-up.
-#include "platform/cendrix/Cendrix.h"
+#include "libs/cendrix/Cendrix.h"
 
 #include <QString>
 

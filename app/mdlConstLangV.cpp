@@ -6,7 +6,7 @@
 #include "core/IniFile.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "platform/lexomi/LexomiBinding.h"
+#include "libs/lexomi/LexomiBinding.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/cendrix/Cendrix.h"
+#include "libs/cendrix/Cendrix.h"
 
 class QWidget;
 class QLabel;

@@ -5,7 +5,7 @@
 #include "core/Notifier.h"
 #include "mainwindow/PortDialogCommon.h"
 #include "mainwindow/PortStrings.h"
-#include "platform/renvo/Renvo.h"
+#include "libs/renvo/Renvo.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"

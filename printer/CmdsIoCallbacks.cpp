@@ -2,7 +2,7 @@
 
 #include "core/CedQueue.h"
 #include "core/Worker.h"
-#include "platform/cendrix/Cendrix.h"
+#include "libs/cendrix/Cendrix.h"
 #include "printer/PortHolder.h"
 #include "printer/TConstVar.h"
 #include "printer/mdlPrtPort.h"

@@ -1,5 +1,5 @@
 #include "printer/KeyCmd.h"
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 
 #include "core/Notifier.h"
 #include "core/mdlGlobal.h"

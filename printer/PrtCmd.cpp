@@ -1,5 +1,5 @@
 #include "printer/PrtCmd.h"
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 
 #include "core/Codepage.h"
 #include "printer/mdlPrtPort.h"

@@ -2,7 +2,7 @@
 // The printer's text protocol: "do", "setval" and "getval" frames written on
 // the shared port, and the readers that collect their answers. Results: 0
 // success, -1 failure; every library result lands in gLastPortError.
-#include "platform/lintar/LintarTypes.h"
+#include "libs/lintar/LintarTypes.h"
 #include "printer/PrinterCmdWords.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "printer/TConstVar.h"
 
-#include "platform/cendrix/Cendrix.h"
+#include "libs/cendrix/Cendrix.h"
 
 TConstVar* gConstVar = nullptr;
 

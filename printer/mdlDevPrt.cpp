@@ -1,5 +1,5 @@
 #include "printer/mdlDevPrt.h"
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 
 #include "printer/FrameValue.h"
 #include "printer/PortHolder.h"

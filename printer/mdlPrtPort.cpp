@@ -1,6 +1,6 @@
 #include "printer/mdlPrtPort.h"
 
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 
 #include "core/DebugLog.h"
 #include "core/Notifier.h"

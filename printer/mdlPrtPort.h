@@ -1,8 +1,8 @@
 #pragma once
 // The shared printer handle and the plain port operations every printer
 // command goes through, plus the cross-process printer task lock.
-#include "platform/lintar/LintarTypes.h"
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/LintarTypes.h"
+#include "libs/lintar/PortString.h"
 
 #include <QString>
 #include <atomic>

@@ -14,10 +14,10 @@ import sys
 
 # Bottom to top. A folder of a row may include the folders of every row below.
 LAYERS = [
-    ("the operating-system seam", ["platform"]),  # its own files only, not its subfolders
+    ("the operating-system seam", ["platform"]),
     ("the ground", ["core"]),
-    ("the USB list and the plug-in libraries", ["platform/renvo", "platform/cendrix", "platform/lexomi"]),
-    ("the printer-port library", ["platform/lintar"]),  # it opens USB printers from the list
+    ("the USB list and the plug-in libraries", ["libs/renvo", "libs/cendrix", "libs/lexomi"]),
+    ("the printer-port library", ["libs/lintar"]),  # it opens USB printers from the list
     ("the model catalogue", ["catalog"]),
     ("the printer", ["printer"]),
     ("the program's state", ["app"]),
@@ -41,7 +41,7 @@ APART = {
 # its own, the printer layer's and the simulator's go through the printer layer
 # too.
 RESTRICTED = {
-    "platform/lintar": {"platform/lintar", "printer", "tests/platform", "tests/printer", "tests/sim",
+    "libs/lintar": {"libs/lintar", "printer", "tests/libs", "tests/printer", "tests/sim",
                         "tests/fuzz"},
 }
 
@@ -65,8 +65,8 @@ def folder_of(rel_dir):
     parts = rel_dir.split("/")
     for n in range(len(parts) - 1, 0, -1):
         head = "/".join(parts[:n])
-        # platform/ holds only its own files; its subfolders are rows of their own.
-        if head in KNOWN and head != "platform":
+        # libs/ only groups the libraries; each of its folders is a row of its own.
+        if head in KNOWN and head != "libs":
             return head
     return None
 

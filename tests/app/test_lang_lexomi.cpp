@@ -2,7 +2,7 @@
 // the plug-in, without it from the language files.
 #include "TempDir.h"
 #include "app/mdlConstLangV.h"
-#include "platform/lexomi/LexomiBinding.h"
+#include "libs/lexomi/LexomiBinding.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // the port dialogs, with the serial-port map file beside the program.
 #include "FuzzSupport.h"
 #include "mainwindow/PortStrings.h"
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/PortString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSetUp();

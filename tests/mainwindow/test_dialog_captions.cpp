@@ -15,7 +15,7 @@
 #include "mainwindow/FormRS232Set.h"
 #include "mainwindow/FormUsbPort.h"
 #include "mainwindow/PortDialogs.h"
-#include "platform/renvo/Renvo.h"
+#include "libs/renvo/Renvo.h"
 #include "tools/FormAdvC.h"
 #include "tools/FormCheckPrtFwVer.h"
 #include "tools/FormCheckVer.h"

@@ -3,7 +3,7 @@
 #include "core/mdlFunction.h"
 #include "mainwindow/PortDialogs.h"
 #include "mainwindow/TIPInputHelper.h"
-#include "platform/renvo/Renvo.h"
+#include "libs/renvo/Renvo.h"
 #include "printer/PortHolder.h"
 #include "ui_FormLPTSet.h"
 #include "ui_FormNetSet.h"

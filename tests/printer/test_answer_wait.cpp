@@ -5,7 +5,7 @@
 #include "EventWait.h"
 #include "RecordingNotifier.h"
 #include "core/mdlGlobal.h"
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 #include "printer/KeyCmd.h"
 #include "printer/PauseScale.h"
 #include "printer/PrtCmd.h"

@@ -4,7 +4,7 @@
 // stopped job, and a Cancel that never makes the window wait.
 #include "EventWait.h"
 #include "RecordingNotifier.h"
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 #include "printer/PortHolder.h"
 #include "printer/PortJob.h"
 #include "printer/mdlPrtPort.h"

@@ -1,6 +1,6 @@
 // Port binding: shared handle, opens and closes with the task lock, timed
 // reads, draining, and the open-failed box. Loopback only.
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 #include "printer/KeyCmd.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"

@@ -1,6 +1,6 @@
 // Loopback figures for the port library: WriteData + ReadDataExist round
 // trips against the simulator, and the cost of DrainInput on a silent port.
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 #include "printer/mdlPrtPort.h"
 #include "sim/PrinterSim.h"
 

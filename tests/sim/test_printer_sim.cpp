@@ -5,7 +5,7 @@
 
 #include "EventWait.h"
 #include "RawClient.h"
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 #include "printer/mdlPrtPort.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // A command library for tests: logs every call (with its text argument) to the
 // file named by CDX_TEST_LOG, and fills every output buffer to its very end
 // without a terminator. Built a second time with CDX_ONLY_INIT: CmdsInit only.
-#include "platform/cendrix/Cendrix.h"
+#include "libs/cendrix/Cendrix.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/renvo/Renvo.h"
+#include "libs/renvo/Renvo.h"
 
 #include <QStringList>
 #include <cstring>

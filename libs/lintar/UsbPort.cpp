@@ -2,10 +2,10 @@
 // endpoints; the kernel's printer driver is detached while we hold the
 // interface and attached again when we let it go.
 #include "core/Worker.h"
-#include "platform/lintar/Lintar.h"
-#include "platform/lintar/PortReasons.h"
-#include "platform/lintar/Transports.h"
-#include "platform/renvo/Renvo.h"
+#include "libs/lintar/Lintar.h"
+#include "libs/lintar/PortReasons.h"
+#include "libs/lintar/Transports.h"
+#include "libs/renvo/Renvo.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Serial round trip through a socat pseudo-terminal pair; COMn is mapped to
 // one end by the mapping file beside the program.
-#include "platform/lintar/Lintar.h"
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/Lintar.h"
+#include "libs/lintar/PortString.h"
 
 #include "TempDir.h"
 #include "core/DebugLog.h"

@@ -1,7 +1,7 @@
 // The language plug-in: serves the texts of the language file it was told,
 // in the section of the language id it was told or is asked for.
 // Standalone on purpose (no Qt): it is loaded into the program at run time.
-#include "platform/lexomi/LexomiApi.h"
+#include "libs/lexomi/LexomiApi.h"
 
 #include <algorithm>
 #include <fstream>

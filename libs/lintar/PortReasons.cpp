@@ -1,4 +1,4 @@
-#include "platform/lintar/PortReasons.h"
+#include "libs/lintar/PortReasons.h"
 
 #include "core/mdlFunction.h"
 

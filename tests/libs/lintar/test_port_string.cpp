@@ -1,5 +1,5 @@
 // Port strings: every shape the dialogs produce, and the malformed forms.
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/PortString.h"
 
 #include "TempDir.h"
 #include "core/DebugLog.h"

@@ -1,4 +1,4 @@
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/PortString.h"
 
 #include "core/DebugLog.h"
 #include "core/IniFile.h"

@@ -1,6 +1,6 @@
 // The cross-process printer task lock.
 #include "platform/NamedLock.h"
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 
 #include "TempDir.h"
 

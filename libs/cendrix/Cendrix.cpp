@@ -1,9 +1,9 @@
 // The command library: feature switches and model names from Cendrix.ini,
 // the release-service query, the port entries and the font-library download
 // through the program's callbacks.
-#include "platform/cendrix/Cendrix.h"
+#include "libs/cendrix/Cendrix.h"
 
-#include "platform/cendrix/CdxSupport.h"
+#include "libs/cendrix/CdxSupport.h"
 
 #include <QFileInfo>
 #include <algorithm>

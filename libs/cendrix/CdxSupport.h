@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces of the command library: texts across the C interface, its INI
 // file, the release-service query and the font-library download.
-#include "platform/cendrix/Cendrix.h"
+#include "libs/cendrix/Cendrix.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/cendrix/CdxSupport.h"
+#include "libs/cendrix/CdxSupport.h"
 
 #include <QFile>
 #include <QFileInfo>

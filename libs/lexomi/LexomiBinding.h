@@ -1,7 +1,7 @@
 #pragma once
 // Loads the optional language plug-in and calls it. Every call is a no-op when
 // the plug-in or the entry point is missing.
-#include "platform/lexomi/LexomiApi.h"
+#include "libs/lexomi/LexomiApi.h"
 
 #include <QString>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "platform/lintar/Transports.h"
+#include "libs/lintar/Transports.h"
 
 #include "core/Worker.h"
 
-#include "platform/lintar/Lintar.h"
-#include "platform/lintar/PortReasons.h"
+#include "libs/lintar/Lintar.h"
+#include "libs/lintar/PortReasons.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -8,7 +8,7 @@
 // Reads never wait longer than a short bound (kReadWaitMs for the first
 // byte, then they take what is pending); a write times out on a stall, a TCP
 // connect on its length.
-#include "platform/lintar/LintarTypes.h"
+#include "libs/lintar/LintarTypes.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The port library on TCP (loopback only), its handle rules and open errors.
-#include "platform/lintar/Lintar.h"
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/Lintar.h"
+#include "libs/lintar/PortString.h"
 
 #include "LoopbackServer.h"
 #include "TempDir.h"

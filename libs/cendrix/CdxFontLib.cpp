@@ -1,7 +1,7 @@
 // The font-library download: the file goes to the printer as 4108-byte packets
 // after the start command, through the program's port callbacks; every step is
 // reported as a progress record.
-#include "platform/cendrix/CdxSupport.h"
+#include "libs/cendrix/CdxSupport.h"
 
 #include "core/XferPackets.h"
 

@@ -1,9 +1,9 @@
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 
 #include "core/Worker.h"
 #include "platform/NamedLock.h"
-#include "platform/lintar/PortString.h"
-#include "platform/lintar/Transports.h"
+#include "libs/lintar/PortString.h"
+#include "libs/lintar/Transports.h"
 
 #include <algorithm>
 #include <atomic>

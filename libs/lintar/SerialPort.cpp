@@ -1,8 +1,8 @@
 // Serial ports through the Linux termios2 interface, which takes any baud
 // rate (BOTHER), such as 14400. <termios.h> cannot be used in the same unit.
-#include "platform/lintar/Lintar.h"
-#include "platform/lintar/PortReasons.h"
-#include "platform/lintar/Transports.h"
+#include "libs/lintar/Lintar.h"
+#include "libs/lintar/PortReasons.h"
+#include "libs/lintar/Transports.h"
 
 #include <asm/termbits.h>
 #include <cerrno>

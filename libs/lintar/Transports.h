@@ -1,6 +1,6 @@
 #pragma once
 // The connection behind an open handle. Each kind of port opens its own.
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/PortString.h"
 
 #include <QString>
 #include <cstdint>

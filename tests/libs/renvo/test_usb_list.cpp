@@ -1,7 +1,7 @@
 // The USB printer list behind a fake enumeration, and its device paths.
-#include "platform/renvo/Renvo.h"
+#include "libs/renvo/Renvo.h"
 
-#include "platform/lintar/PortString.h"
+#include "libs/lintar/PortString.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

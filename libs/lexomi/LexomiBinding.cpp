@@ -1,4 +1,4 @@
-#include "platform/lexomi/LexomiBinding.h"
+#include "libs/lexomi/LexomiBinding.h"
 
 #include "platform/PluginLoader.h"
 

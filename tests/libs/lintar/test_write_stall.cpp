@@ -1,7 +1,7 @@
 // A write to a printer on a slow line goes on as long as the printer keeps
 // taking bytes; it gives up only when the printer takes nothing for the write
 // timeout, and then says how much went.
-#include "platform/lintar/Lintar.h"
+#include "libs/lintar/Lintar.h"
 #include "sim/PrinterSim.h"
 
 #include <QElapsedTimer>
