@@ -141,16 +141,8 @@ public:
     void GetOffToken2(QString& v) const { v = ValueLists::GetOffToken2(Context()); }
     void GetWifiModeApValue(QString& v) const { v = ValueLists::GetWifiModeApValue(Context()); }
     void GetWifiModeStaValue(QString& v) const { v = ValueLists::GetWifiModeStaValue(Context()); }
-    void GetCustomToken(QString& v) const { v = QStringLiteral("custom"); }
-    void GetValueZero(QString& v) const { v = QStringLiteral("0"); }
     void GetNetOpenCaption(QString& v) const { v = Context().tr("Lang_Word_Open2"); }
-    void GetWifiOpenCaption(QString& v) const { v = Context().tr("Lang_Word_Open2"); }
-    void GetOnCaption(QString& v) const { v = Context().onCaption; }
-    void GetOffCaption(QString& v) const { v = Context().offCaption; }
     void GetWorkModeCaption1(QString& v) const { v = Context().tr("cmbWorkMode1"); }
-    void GetWorkModeCaption2(QString& v) const { v = Context().tr("cmbWorkMode2"); }
-    void GetActionCaption3(QString& v) const { v = Context().tr("cmbAction3"); }
-    void GetActionCaption4(QString& v) const { v = Context().tr("cmbAction4"); }
     void GetDoubleByteCaption(QString& v) const { v = ValueLists::GetDoubleByteCaption(Context()); }
     void GetUtf8Caption(QString& v) const { v = ValueLists::GetUtf8Caption(Context()); }
     void GetFileLoadMethodCaption1(QString& v) const { v = ValueLists::GetFileLoadMethodCaption1(Context()); }

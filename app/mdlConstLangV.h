@@ -90,7 +90,6 @@ public:
     void SetLibraryFileName(const QString& path);
     void ApplyDllLanguage();
     bool LibraryLoaded() const;
-    QString LibraryPath() const { return m_libPath; }
 
     // Texts.
     void LoadTexts();

@@ -272,18 +272,6 @@ void TGlobalVar::Delay(uint32_t ms) {
     } while (TickDiff(start, TickCount()) <= ms);
 }
 
-int32_t TGlobalVar::HexToInt(const QString& text) {
-    return HexStrToInt(text);
-}
-
-void TGlobalVar::BeginWaitCursor(QWidget* control) {
-    if (control) control->setCursor(Qt::WaitCursor);
-}
-
-void TGlobalVar::EndWaitCursor(QWidget* control) {
-    if (control) control->unsetCursor();
-}
-
 bool TGlobalVar::DebugMarkerExists() const {
     return ::DebugMarkerExists();
 }
@@ -313,22 +301,11 @@ QString TGlobalVar::BufferToIndexedHexText(const uint8_t* buffer, int start, int
     return out;
 }
 
-QString TGlobalVar::BytesToChars(const QByteArray& bytes, int start, int count) {
-    QString out;
-    for (int i = start; i < start + count && i < bytes.size(); ++i)
-        out += QChar(uint8_t(bytes[i]));
-    return out;
-}
-
 QString TGlobalVar::AnsiTextToHexSpaced(const QString& text) {
     QString out;
     for (char b : TextToAnsi(text))
         out += " " + ByteToHex2(uint8_t(b));
     return out;
-}
-
-void TGlobalVar::TextToBuffer(const QString& text, QByteArray& buffer) {
-    TextToFixedBytes(TextToAnsi(text), buffer);
 }
 
 // ---- debug log ----
@@ -352,14 +329,6 @@ void TGlobalVar::WriteLog(const QString& text) {
 void TGlobalVar::OpenLogMutex() {
     ::LogMutex();
     LogMutex = &::LogMutex();
-}
-
-void TGlobalVar::LockLog() {
-    if (LogMutex) LogMutex->lock();
-}
-
-void TGlobalVar::UnlockLog() {
-    if (LogMutex) LogMutex->unlock();
 }
 
 void TGlobalVar::CloseLogMutex() {

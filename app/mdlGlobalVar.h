@@ -86,11 +86,7 @@ public:
     void Delay(uint32_t ms);
     static uint32_t TickDiff(uint32_t first, uint32_t second);
     static uint32_t TickCount();
-    static int32_t HexToInt(const QString& text); // throws LablynError
-    void BeginWaitCursor(QWidget* control);
-    void EndWaitCursor(QWidget* control);
     QString Translate(const QString& text) const { return text; }
-    QString PassText(const QString& text) const { return text; }
     void TraceNoOp(const QString&) const {}
     static void NoOp1() {}
     static void NoOp2() {}
@@ -110,17 +106,13 @@ public:
     static QString BytesToIndexedDecText(const QByteArray& bytes, int start, int count);
     static QString BytesToIndexedHexText(const QByteArray& bytes, int start, int count);
     static QString BufferToIndexedHexText(const uint8_t* buffer, int start, int count);
-    static QString BytesToChars(const QByteArray& bytes, int start, int count);
     static QString AnsiTextToHexSpaced(const QString& text);
-    static void TextToBuffer(const QString& text, QByteArray& buffer);
 
     // Debug log.
     void WriteLog(const QString& text);
     QString GetLogFolder();
     QString GetLogFileName();
     void OpenLogMutex();
-    void LockLog();
-    void UnlockLog();
     void CloseLogMutex();
 
     // The optional command library (loaded while the object is built).

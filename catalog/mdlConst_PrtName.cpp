@@ -224,9 +224,6 @@ QString HideTabOtherAModels() {
 QString FtnListPrintSpeedWithNoDpi() {
     return L("FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012");
 }
-QString FtnListDownFontLibPacketSleep15() {
-    return L("FTNNo_DownFontLib__PacketData_Write_After_SleepTime__Time15");
-}
 
 QString PrtNameAutoTemp(int kind) {
     return ModelCatalog::instance().constant("TypedAutoTemp", kind);

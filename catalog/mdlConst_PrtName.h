@@ -94,7 +94,6 @@ QString PrintSpeedModelsM();
 QString PrintSpeedModelsN();
 QString HideTabOtherAModels();
 QString FtnListPrintSpeedWithNoDpi();
-QString FtnListDownFontLibPacketSleep15();
 
 // The automatic-template model (both kinds give the same name).
 QString PrtNameAutoTemp(int kind);

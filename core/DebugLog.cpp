@@ -73,10 +73,6 @@ void SetAppFolderOverride(const QString& folder) {
     gAppFolderOverride = folder;
 }
 
-QString PathDelimText() {
-    return kPathDelim;
-}
-
 QString MarkerFolderPath() {
     return MarkerRoot() + "qq47316952841756/";
 }
@@ -117,10 +113,6 @@ QString GetDebugLogFolder() {
     QString folder = base + "Log/DebugLog/";
     if (!QDir(folder).exists()) makePathLevels(base, {"Log", "DebugLog"});
     return folder;
-}
-
-QString GetDebugLogFileName() {
-    return LogFileNameFor(GetDebugLogFolder(), LogNow());
 }
 
 QString LogFileNameFor(const QString& folder, const QDateTime& when) {

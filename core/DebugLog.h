@@ -12,7 +12,6 @@ void SetMarkerRoot(const QString& root); // empty restores the default
 // The program folder (folder of the executable), with a trailing separator.
 QString GetAppFolder();
 void SetAppFolderOverride(const QString& folder); // for tests; empty restores
-QString PathDelimText();
 
 QString MarkerFolderPath(); // root + "qq47316952841756/"
 bool DebugMarkerExists();
@@ -24,7 +23,6 @@ QString GetRealModeRemark();
 QString DebugBaseFolderPath(); // marker folder + "Base_Zelto_20191110_084601/"
 QString GetDebugBaseFolder();  // created in debug mode; "x/x\x" otherwise
 QString GetDebugLogFolder();   // created in debug mode; empty otherwise
-QString GetDebugLogFileName();
 
 // The writer of the helper unit: does nothing outside debug mode.
 void WriteDebugLog(const QString& text);

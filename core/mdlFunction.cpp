@@ -68,20 +68,6 @@ QString TrimNulChars(const QString& text) {
     return text.mid(b, e - b);
 }
 
-QString ListBoxItemsText(const QListWidget* list, const QString& separator) {
-    QString out;
-    for (int i = 0; i < list->count(); ++i)
-        out += list->item(i)->text() + separator;
-    if (!separator.isEmpty() && out.endsWith(separator)) out.chop(separator.size());
-    return out;
-}
-
-double ValFloat(const QString& text) {
-    bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
 QString FormatIntText(const QString& text, QString* errorText) {
     // Read as a number in the current locale (a ".10" tail that must parse with
     // the locale's decimal separator), then shown with thousands separators.
@@ -119,11 +105,6 @@ QString CheckAsciiFileName(const QString& fileName) {
     return {};
 }
 
-bool IsPrintableKey(QChar key) {
-    ushort c = key.unicode();
-    return c == 8 || (c >= 32 && c <= 127);
-}
-
 void AcceptDigitsOnly(QLineEdit* edit, int maxLength) {
     edit->setMaxLength(maxLength);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -137,18 +118,6 @@ QString ReadIniText(const QString& file, const QString& section, const QString& 
 
 bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value) {
     return IniFile::write(file, section, key, value);
-}
-
-bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key,
-                     const QString& value) {
-    return IniFile::write(gLangDir + fileName, section, key, value);
-}
-
-bool IniKeyExists(const QString& file, const QString& section, const QString& key) {
-    IniFile ini(file);
-    for (const QString& k : ini.keys(section))
-        if (k == key) return true;
-    return false;
 }
 
 bool CreateFileIfMissing(const QString& file, QString* error) {
@@ -245,13 +214,6 @@ void SelectComboItemAfterColon(QComboBox* combo, const QString& text) {
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
 }
 
-void FillLanguageCombo(QComboBox* combo, const QString& commaList) {
-    QString list = commaList;
-    if (list.isEmpty()) list = GetLangText(gLangFileName, gLangId, "cbbLanguageList");
-    combo->clear();
-    combo->addItems(SplitToList(list, ","));
-}
-
 bool IsKnownLanguageId(const QString& id) {
     static const QStringList ids = {"2052", "1033", "1028", "1036", "1034",
                                     "1049", "1041", "1046", "1042", "1045"};
@@ -324,23 +286,6 @@ void AppendBytesHexSpaced(const QByteArray& bytes, QString& out) {
     BytesToHexSpaced(bytes, int(bytes.size()), out);
 }
 
-void AppendBytesHex(const QByteArray& bytes, int count, QString& out) {
-    for (int i = 0; i < count && i < bytes.size(); ++i)
-        out += ByteToHex2(uint8_t(bytes[i]));
-}
-
-void TextToHexSpaced(const QString& text, QString& out) {
-    for (QChar c : text)
-        out += QString::asprintf("%02X ", c.unicode());
-}
-
-void BytesToTextUntilCtl(const QByteArray& bytes, QString& out) {
-    for (char b : bytes) {
-        if (uint8_t(b) < 33) break;
-        out += QChar(uint8_t(b));
-    }
-}
-
 int32_t HexStrToInt(const QString& text) {
     // Every character must be a digit: no blanks or line breaks are trimmed
     // away; leading zeros are fine, a value beyond 32 bits is not.
@@ -400,17 +345,6 @@ QByteArray ParseCommandBytes(const QString& text) {
     return out;
 }
 
-bool CopyTextToBuffer(const QString& text, QByteArray& buffer) {
-    if (text.isEmpty()) return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i < buffer.size())
-            buffer[i] = char(text[i].unicode() & 0xFF);
-        else
-            buffer.append(char(text[i].unicode() & 0xFF));
-    }
-    return true;
-}
-
 void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer) {
     for (qsizetype i = 0; i < ansi.size(); ++i) {
         if (i < buffer.size())
@@ -420,15 +354,6 @@ void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer) {
     }
 }
 
-QString BufferToText(const QByteArray& buffer, int count) {
-    return AnsiToText(buffer.left(count));
-}
-QByteArray BytesToAnsiText(const QByteArray& bytes) {
-    return bytes;
-}
-QByteArray AnsiToBytes(const QByteArray& ansi) {
-    return ansi;
-}
 QByteArray TextToAnsi(const QString& text) {
     return Codepage::toAnsi(text);
 }
@@ -459,12 +384,6 @@ QString DecodeCp932(const QByteArray& b) {
 }
 QString DecodeCp1251(const QByteArray& b) {
     return Codepage::decode(b, 1251);
-}
-QByteArray AnsiToUtf8Bytes(const QByteArray& ansi) {
-    return AnsiToText(ansi).toUtf8();
-}
-QByteArray DecodeUtf8Bytes(const QByteArray& utf8) {
-    return utf8;
 }
 
 QString EmptyFileText(const QString& path) {

@@ -22,11 +22,8 @@ bool ListContainsEx(const QString& item, const QString& commaList, QString* list
 QString PadLeftZeros(const QString& text, int width);
 QString PadRightWith(const QString& text, int width, const QString& pad);
 QString TrimNulChars(const QString& text);
-QString ListBoxItemsText(const QListWidget* list, const QString& separator);
-double ValFloat(const QString& text); // 0 when the text is not a number
 QString FormatIntText(const QString& text, QString* errorText);
 QString CheckAsciiFileName(const QString& fileName);
-bool IsPrintableKey(QChar key);
 // Number edits: only digits go in, typed or pasted (a paste holding any other
 // character is refused whole and the edit stays as it was); backspace,
 // delete and Enter keep working.
@@ -52,16 +49,7 @@ inline void StoreByte(uint8_t& target, uint8_t value) {
 
 // Files and INI files (every INI access goes through IniFile)
 QString ReadIniText(const QString& file, const QString& section, const QString& key);
-inline QString ReadIniValue(const QString& f, const QString& s, const QString& k) {
-    return ReadIniText(f, s, k);
-}
 bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value);
-inline bool WriteIniValue(const QString& f, const QString& s, const QString& k, const QString& v) {
-    return WriteIniText(f, s, k, v);
-}
-bool WriteAppIniText(const QString& fileName, const QString& section, const QString& key,
-                     const QString& value);
-bool IniKeyExists(const QString& file, const QString& section, const QString& key);
 // Creates the file, empty, through the checked writer; a file that is there stays as it is.
 bool CreateFileIfMissing(const QString& file, QString* error = nullptr);
 QStringList LoadTextFileLines(const QString& file);
@@ -84,7 +72,6 @@ bool FileCanBeSent(const QString& path);
 void SelectComboItemText(QComboBox* combo, const QString& text);
 bool TrySelectComboItemText(QComboBox* combo, const QString& text);
 void SelectComboItemAfterColon(QComboBox* combo, const QString& text);
-void FillLanguageCombo(QComboBox* combo, const QString& commaList);
 // Program-wide language read: file in gLangDir; the current language's section
 // of the index file is read from "UtilityLanguage_<id>.ini". Empty when missing.
 QString GetLangText(const QString& file, const QString& section, const QString& key);
@@ -101,9 +88,6 @@ void LoadCommonMessages();
 QString BytesToHexText(const QByteArray& bytes);
 void BytesToHexSpaced(const QByteArray& bytes, int count, QString& out);
 void AppendBytesHexSpaced(const QByteArray& bytes, QString& out);
-void AppendBytesHex(const QByteArray& bytes, int count, QString& out);
-void TextToHexSpaced(const QString& text, QString& out);
-void BytesToTextUntilCtl(const QByteArray& bytes, QString& out);
 QString ByteToHex2(int value);
 int32_t HexStrToInt(const QString& text); // throws LablynError when not hexadecimal
 uint32_t HexTextToInt(const QString& text);
@@ -111,11 +95,7 @@ uint32_t HexTextToInt(const QString& text);
 QByteArray ParseCommandBytes(const QString& text);
 // The same without the box: false when a piece is not hexadecimal (out is then empty).
 bool TryParseCommandBytes(const QString& text, QByteArray& out);
-bool CopyTextToBuffer(const QString& text, QByteArray& buffer);
 void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer);
-QString BufferToText(const QByteArray& buffer, int count);
-QByteArray BytesToAnsiText(const QByteArray& bytes);
-QByteArray AnsiToBytes(const QByteArray& ansi);
 QByteArray TextToAnsi(const QString& text);
 QString AnsiToText(const QByteArray& ansi);
 
@@ -128,5 +108,3 @@ QString DecodeCp855(const QByteArray& bytes);
 QString DecodeCp866(const QByteArray& bytes);
 QString DecodeCp932(const QByteArray& bytes);
 QString DecodeCp1251(const QByteArray& bytes);
-QByteArray AnsiToUtf8Bytes(const QByteArray& ansi);
-QByteArray DecodeUtf8Bytes(const QByteArray& utf8);

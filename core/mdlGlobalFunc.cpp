@@ -41,20 +41,6 @@ bool TGlobalFunc::AskWarn(const QString& text) {
     return AskOkCancelBox("Warn", text, true, true);
 }
 
-QString TGlobalFunc::InputText(const QString& caption, const QString& prompt, const QString& def) {
-    QInputDialog dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(caption);
-    dlg.setLabelText(prompt);
-    dlg.setTextValue(def);
-    if (notifier().execDialog(dlg) == QDialog::Accepted) return dlg.textValue();
-    return def;
-}
-
-void TGlobalFunc::ShellOpen(const QString& fileOrAddress) {
-    QUrl url = QUrl::fromUserInput(fileOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile);
-    QDesktopServices::openUrl(url);
-}
-
 void TGlobalFunc::MakeReadOnlyEdit(QLineEdit* edit) {
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, ButtonFaceColor);
@@ -92,32 +78,6 @@ void TGlobalFunc::PutInt16LE(uint16_t value, QByteArray& buffer, int position) {
     if (buffer.size() < position + 2) buffer.resize(position + 2);
     buffer[position] = char(value & 0xFF);
     buffer[position + 1] = char(value >> 8);
-}
-
-void TGlobalFunc::SplitInto(const QString& text, const QString& delimiter, QStringList& list) const {
-    list += SplitToList(text, delimiter);
-}
-
-QString TGlobalFunc::ReplaceFirst(const QString& text, const QString& oldText, const QString& newText) const {
-    qsizetype at = oldText.isEmpty() ? -1 : text.indexOf(oldText);
-    if (at < 0) return text;
-    QString out = text;
-    out.replace(at, oldText.size(), newText);
-    return out;
-}
-
-QString TGlobalFunc::ReplaceText(const QString& text, const QString& oldText, const QString& newText,
-                                 bool all, bool ignoreCase) const {
-    if (oldText.isEmpty()) return text;
-    Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (all) {
-        QString out = text;
-        return out.replace(oldText, newText, cs);
-    }
-    qsizetype at = text.indexOf(oldText, 0, cs);
-    if (at < 0) return text;
-    QString out = text;
-    return out.replace(at, oldText.size(), newText);
 }
 
 QString TGlobalFunc::UrlEncodeUtf8(const QString& text, QString* errorText) const {
@@ -247,20 +207,4 @@ int TGlobalFunc::CompareVersions(const QString& a, const QString& b) const {
         if (const int c = x.letters.compare(y.letters, Qt::CaseInsensitive); c != 0) return c > 0 ? 1 : -1;
     }
     return 0;
-}
-
-void TGlobalFunc::CopyToWideBuffer(char16_t* buffer, int bufferChars, const QString& text) {
-    if (!buffer || bufferChars <= 0) return;
-    int n = std::min<int>(int(text.size()), bufferChars - 1);
-    for (int i = 0; i < n; ++i)
-        buffer[i] = char16_t(text[i].unicode());
-    buffer[n] = 0;
-}
-
-QString TGlobalFunc::WideBufferToText(const char16_t* buffer, int bufferChars) {
-    if (!buffer) return {};
-    int n = 0;
-    while (n < bufferChars && buffer[n] != 0)
-        ++n;
-    return QString::fromUtf16(buffer, n);
 }

@@ -15,8 +15,6 @@ public:
 
     void ShowInfo(const QString& text);
     bool AskWarn(const QString& text);
-    QString InputText(const QString& caption, const QString& prompt, const QString& def);
-    void ShellOpen(const QString& fileOrAddress);
     void MakeReadOnlyEdit(QLineEdit* edit);
     QDateTime GetNow() const;
     QString GetLocalAppData() const;
@@ -24,10 +22,6 @@ public:
     QDateTime LocalTimeToUtc(const QDateTime& local, int* biasMinutes) const;
     static void PutInt32LE(uint32_t value, QByteArray& buffer, int position);
     static void PutInt16LE(uint16_t value, QByteArray& buffer, int position);
-    void SplitInto(const QString& text, const QString& delimiter, QStringList& list) const;
-    QString ReplaceFirst(const QString& text, const QString& oldText, const QString& newText) const;
-    QString ReplaceText(const QString& text, const QString& oldText, const QString& newText, bool all,
-                        bool ignoreCase) const;
     QString UrlEncodeUtf8(const QString& text, QString* errorText) const;
     QString UrlDecodeUtf8(const QString& text, QString* errorText) const;
     QString ExtractVersionDigits(const QString& text) const;
@@ -35,8 +29,6 @@ public:
     // each by its number and then by the letters after it ("1.00.50T" is newer
     // than "1.00.48T", "1.00.48a" than "1.00.48"); missing parts count as 0.
     int CompareVersions(const QString& a, const QString& b) const;
-    static void CopyToWideBuffer(char16_t* buffer, int bufferChars, const QString& text);
-    static QString WideBufferToText(const char16_t* buffer, int bufferChars);
     void AssignStr(QString& target, const QString& value) const { target = value; }
     void SetByte(uint8_t& target, uint8_t value) const { target = value; }
     void TraceNoOp(const QString&) const {}

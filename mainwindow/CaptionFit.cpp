@@ -306,10 +306,6 @@ int CaptionNeed(const QWidget* w) {
     return 0;
 }
 
-bool CaptionFits(const QWidget* control) {
-    return CaptionNeed(control) <= control->width();
-}
-
 QString TwoLineCaption(const QString& text) {
     if (text.contains(QLatin1Char('\n'))) return text;
     const QString t = text.trimmed();

@@ -7,8 +7,6 @@ class QWidget;
 
 // Width the control needs to show its whole caption (0: no caption or it wraps).
 int CaptionNeed(const QWidget* control);
-// True when the control shows its whole caption.
-bool CaptionFits(const QWidget* control);
 
 // The caption on two lines, broken at the blank nearest its middle; unchanged
 // without a blank.

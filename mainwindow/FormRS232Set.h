@@ -22,8 +22,6 @@ public:
     void btnOKClick();
     // The port string of the current choices; empty while port or baud rate is not chosen.
     QString BuildPortString() const;
-    // Item index last chosen by the operator in each combo (port, baud, data bits, parity, stop bits, flow).
-    const std::array<int, 6>& ChosenIndexes() const { return m_chosen; }
 
 protected:
     void KeepShown() override;

@@ -13,7 +13,6 @@ class TPortDialog : public QDialog {
 public:
     using QDialog::QDialog;
     void SetModelKey(const QString& model) { m_model = model; }
-    QString ModelKey() const { return m_model; }
     // The window the next show is centred on (the main window).
     void SetOwnerWindow(QWidget* window) { m_owner = window; }
     // Captions of the current language, then the preset of the model.

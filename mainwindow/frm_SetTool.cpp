@@ -5,7 +5,6 @@
 
 #include "app/DplControlCodes.h"
 #include "app/PortGate.h"
-#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -27,6 +26,7 @@
 #include "mainwindow/SettingsSteps.h"
 #include "platform/TrimMemory.h"
 #include "printer/PortHolder.h"
+#include "printer/PortJob.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/FormSysPara.h"
@@ -90,7 +90,6 @@ std::atomic<int64_t>& gFreeCapacity = gPrinterFreeBytes;
 
 namespace {
 
-std::function<QWidget*()> gAltMainFormFactory;
 std::function<void()> gProgramShutdown;
 
 bool debugMode() {
@@ -1260,10 +1259,6 @@ void TfrmSetTool::mitemTSystemClick() {
 
 // ---- creation -----------------------------------------------------------------
 
-void SetAltMainFormFactory(std::function<QWidget*()> factory) {
-    gAltMainFormFactory = std::move(factory);
-}
-
 void SetProgramShutdown(std::function<void()> shutdown) {
     gProgramShutdown = std::move(shutdown);
 }
@@ -1274,7 +1269,7 @@ void RunProgramShutdown() {
 
 QWidget* CreateMainForm() {
     const bool alt = gGlobalVar && gGlobalVar->OemProfile && gGlobalVar->OemProfile->MainWindowSwitch == 1;
-    if (alt) return gAltMainFormFactory ? gAltMainFormFactory() : new TfrmSetTool2;
+    if (alt) return new TfrmSetTool2;
     return new TfrmSetTool;
 }
 

@@ -236,8 +236,6 @@ public:
 
     // Protocol generation and resolution (frm_SetTool_Port.cpp).
     int DetectProtocolGen();
-    // False when the printer did not answer the resolution query.
-    bool RefreshProtocolGenAndDpi();
     bool GetDPI();
     // Takes a resolution read on the open port over (globals and the files page).
     void ShowDpiText(const QString& text);
@@ -252,7 +250,6 @@ public:
     // first asks the printer on a worker (modelJob) with the busy panel; the
     // window applies the rest when the answer is in.
     void Combobox5Change();
-    void Combobox5KeyUp() {}
     void ApplySelectedModel();
     // done: on the window's thread once the model is applied (at once when no
     // printer is asked). within: the job the printer query is a stage of.
@@ -266,7 +263,6 @@ public:
     void GetCurModelNames(QString& displayName, QString& baseName) const;
     void GetModelItemNames(int index, QString& displayName, QString& baseName) const;
     void SelectModelByName(const QString& name);
-    void SelectModelIfNone(const QString& name);
 
     // Language application (frm_SetTool_Language.cpp).
     void ApplyLanguage();
@@ -340,7 +336,8 @@ private:
 
 extern TfrmSetTool* frmSetTool;
 
-// Creates the main window of the edition (start-up step 12) and the port dialogs.
+// Creates the main window of the edition and the port dialogs, once the
+// language and the model catalogue are loaded.
 QWidget* CreateMainForm();
 // The program-wide folders, language file name and edition values that either
 // main window sets up when it starts first.
@@ -348,9 +345,6 @@ void SetProgramFoldersAndEdition();
 void CreatePortForms();
 // The screen area the window lays itself out for (tests; a null area: the screen's own).
 void SetScreenAreaOverride(const QRect& area);
-// The alternative main window of the edition that asks for it; until it is
-// registered, the full window opens.
-void SetAltMainFormFactory(std::function<QWidget*()> factory);
 // The program-wide shut-down the main window runs as it goes (start-up registers
 // it); without one, closing the window frees only the window's own objects.
 void SetProgramShutdown(std::function<void()> shutdown);

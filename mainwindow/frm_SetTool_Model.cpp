@@ -2,7 +2,6 @@
 // the chosen model, in their order.
 #include "app/CommandsDll.h"
 #include "app/DplControlCodes.h"
-#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/TValueLists.h"
 #include "app/mdlGlobalVar.h"
@@ -21,6 +20,7 @@
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/PortHolder.h"
+#include "printer/PortJob.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/Emulation.h"
@@ -82,10 +82,6 @@ void TfrmSetTool::SelectModelByName(const QString& name) {
             return;
         }
     }
-}
-
-void TfrmSetTool::SelectModelIfNone(const QString& name) {
-    if (ui->Combobox5->currentIndex() < 0) SelectModelByName(name);
 }
 
 // ---------------------------------------------------------------- model change
@@ -311,7 +307,8 @@ void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done
         },
         [this, job, within, query, panel, rest] {
             // The open box waits until the port is given back, at the end of the job asking.
-            if (!query->opened) job->later([error = query->error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
+            if (!query->opened)
+                job->later([error = query->error] { ShowBox(MsgIcon::Error, gErrTitle, error); });
             if (!within) modelJob->end();
             if (panel) gGlobalVar->HideBusyPanel();
             if (query->opened) ShowDpiText(query->dpiText);

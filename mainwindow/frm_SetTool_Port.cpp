@@ -161,13 +161,6 @@ int TfrmSetTool::DetectProtocolGen() {
     return ::DetectProtocolGen();
 }
 
-bool TfrmSetTool::RefreshProtocolGenAndDpi() {
-    QString text;
-    const bool answered = QueryProtocolGenAndDpi(text);
-    ShowDpiText(text);
-    return answered;
-}
-
 bool TfrmSetTool::GetDPI() {
     int length = 0;
     QString text;

@@ -25,7 +25,7 @@ public:
         if (frmSetTool) frmSetTool->ApplyModelControls(first, last);
     }
     void Run(const QString& step) override {
-        // The serial fields of the model application's step 15.
+        // The serial fields are ruled once their value lists are filled.
         if (step == QLatin1String("SerialFieldsAndValueLists")) ControlRules(22, 22);
         if (step == QLatin1String("CreateIpInputHelpers") && frmSetTool) frmSetTool->CreateIpInputHelpers();
         // The firmware page's version check, by the command library's grant.

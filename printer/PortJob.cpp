@@ -78,7 +78,8 @@ const void* PortStage::key() const {
 
 // ---- the job ----
 
-PortJob::PortJob(QObject* owner) : QObject(owner), m_worker(new Worker(this)), m_gate(new ProgressGate(this)) {}
+PortJob::PortJob(QObject* owner)
+    : QObject(owner), m_worker(new Worker(this)), m_gate(new ProgressGate(this)) {}
 
 PortJob::~PortJob() {
     stopAndWait();
@@ -253,15 +254,4 @@ void PortJob::finish(std::function<void()> done) {
     }
     emit ended();
     PortHolder::instance().runWhenFree();
-}
-
-bool PortJob::waitEnded(int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_active) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
 }

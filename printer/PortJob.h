@@ -111,9 +111,6 @@ public:
 
     // How many jobs hold the port or wait for their stage to end (tests and benches).
     static int activeJobs();
-    // Processes events until the job no longer holds the port; false after
-    // timeoutMs. For tests and benches only: the window never waits in a loop of its own.
-    bool waitEnded(int timeoutMs);
 
 signals:
     // The port has been given back (what was left for afterwards follows).

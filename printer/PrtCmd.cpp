@@ -130,10 +130,6 @@ int SendDo(const QByteArray& word) {
     return writeFrame(BuildDo(word));
 }
 
-int SendDoArgValue(const QByteArray& word, const QByteArray& arg, const QByteArray& value) {
-    return writeFrame(BuildDo3(word, arg, value));
-}
-
 int SendDoArgText(const QByteArray& word, const QByteArray& arg, const QString& value) {
     return writeFrame(BuildDo3(word, arg, Codepage::toAnsi(value)));
 }
@@ -156,14 +152,6 @@ int setValAndRead(const QByteArray& frame, uint8_t* buffer, int size) {
     return got;
 }
 } // namespace
-
-int SetValTextAndRead(const QByteArray& word, const QString& value, uint8_t* buffer, int size) {
-    return setValAndRead(BuildSetVal(word, Codepage::toAnsi(value)), buffer, size);
-}
-
-int SetValLowerAndRead(const QByteArray& word, const QByteArray& value, uint8_t* buffer, int size) {
-    return setValAndRead(BuildSetVal(word, AsciiLower(value)), buffer, size);
-}
 
 int SendRaw(QString& line) {
     const int r = line.isEmpty() ? 0 : writeFrame(Codepage::toAnsi(line) + kCrLf);
@@ -297,16 +285,6 @@ int GetValToBuf5(const QByteArray& word, uint8_t* buffer) {
 int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size) {
     if (!OpenCurrentPort()) return 0;
     return GetValToBuf(word, buffer, size);
-}
-
-int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffer) {
-    if (!OpenCurrentPort()) return 0;
-    writeQuery(BuildGetValArg(word, arg));
-    WaitAfterWrite({}, AnswerEnd::byteCount(buffer ? 5 : 0));
-    int got = 0;
-    const int r = buffer ? readData(buffer, 5, got) : 0;
-    ClosePortDelayed();
-    return r != 0 ? -1 : got;
 }
 
 int SendRawAndReadText(const QString& line, QString& answer) {

@@ -23,7 +23,6 @@ QByteArray AsciiLower(const QByteArray& bytes);
 
 // Senders on the port the caller opened.
 int SendDo(const QByteArray& word);
-int SendDoArgValue(const QByteArray& word, const QByteArray& arg, const QByteArray& value);
 int SendDoArgText(const QByteArray& word, const QByteArray& arg, const QString& value);
 int SendSetVal(const QByteArray& word, const QByteArray& value);
 inline int SendSetVal2(const QByteArray& w, const QByteArray& v) {
@@ -33,10 +32,6 @@ inline int SendSetValLogged(const QByteArray& w, const QByteArray& v) {
     return SendSetVal(w, v);
 }
 int SendSetValLower(const QByteArray& word, const QByteArray& value);
-// setval, then one read of up to `size` bytes after WaitAfterWrite; the byte count (0 when none), -1 on a
-// failed write.
-int SetValTextAndRead(const QByteArray& word, const QString& value, uint8_t* buffer, int size);
-int SetValLowerAndRead(const QByteArray& word, const QByteArray& value, uint8_t* buffer, int size);
 // Sends the line with CR LF (nothing for an empty line) and empties it; 0, or -1 when the write failed.
 int SendRaw(QString& line);
 
@@ -55,7 +50,6 @@ void GetValUntilNul(const QByteArray& word, QString& answer);
 int GetValToBuf(const QByteArray& word, uint8_t* buffer, int size);
 int GetValToBuf5(const QByteArray& word, uint8_t* buffer);
 int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size);
-int GetValArgToBuf(const QByteArray& word, const QByteArray& arg, uint8_t* buffer);
 // The line with CR LF, then its text answer; 0, or -1 when the write failed.
 int SendRawAndReadText(const QString& line, QString& answer);
 // Writes the bytes, collects what comes back; `end` lets the first pause end

@@ -375,21 +375,12 @@ int TDevPrt::SetBtSvcMask(bool openPort, const QString& value) {
     return typedSet(openPort, WBtSvcMask, 0, true, value);
 }
 
-int TDevPrt::SetDisplayLanguage(bool openPort, const QString& value) {
-    return typedSet(openPort, WDisplayLanguage, 0, true, value);
-}
-
 int TDevPrt::SetEthSwitch(bool openPort, const QString& value) {
     return typedSet(openPort, EthSwitchWord(), ParamIds::EthSwitch, false, value);
 }
 
 int TDevPrt::SetWlanKeyRequire(bool openPort, const QString& value) {
     return typedSet(openPort, WWlanKeyRequire, ParamIds::WifiKeyRequired, false, value);
-}
-
-int TDevPrt::SetWlanSwitch(bool /*openPort*/, const QString& value) {
-    // Sends on the port as the caller left it.
-    return typedSet(false, WWlanSwitch, ParamIds::WifiSwitch, false, value);
 }
 
 int TDevPrt::SetBtSimplePairing(bool openPort, const QString& value) {

@@ -91,10 +91,8 @@ public:
     int GetBtSwitch(bool openPort, QString& value);
     int GetBtVersion(bool openPort, QString& value);
     int SetBtSvcMask(bool openPort, const QString& value);
-    int SetDisplayLanguage(bool openPort, const QString& value);
     int SetEthSwitch(bool openPort, const QString& value);
     int SetWlanKeyRequire(bool openPort, const QString& value);
-    int SetWlanSwitch(bool openPort, const QString& value);
     int SetBtSimplePairing(bool openPort, const QString& value);
     int SetBtSwitch(bool openPort, const QString& value);
 

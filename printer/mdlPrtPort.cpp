@@ -171,9 +171,6 @@ bool OpenCurrentPort() {
     QString text;
     return OpenCurrentPortEx(text, true);
 }
-bool OpenCurrentPortMsg() {
-    return OpenCurrentPort();
-}
 bool OpenCurrentPortChecked() {
     return OpenCurrentPort();
 }

@@ -96,7 +96,6 @@ bool PortCallAllowed(const char* what);
 bool RefusePortOpen(QString& errorText, bool showBox);
 
 bool OpenCurrentPort();
-bool OpenCurrentPortMsg();
 bool OpenCurrentPortChecked();
 bool OpenCurrentPortEx(QString& errorText, bool showBox);
 void ClosePort();

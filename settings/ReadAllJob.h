@@ -19,7 +19,7 @@ public:
     struct Setup {
         SettingsContext context;
         std::vector<SettingsPage> pages; // in the pass's order
-        // Step 3: the print speeds, computed on the reading thread.
+        // The print speeds, computed on the reading thread before the pages are read.
         std::function<void(const SettingsContext&)> fillSpeeds;
     };
 

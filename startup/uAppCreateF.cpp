@@ -1,15 +1,15 @@
 #include "startup/uAppCreateF.h"
 
-#include "core/DebugLog.h"
-#include "core/Notifier.h"
-#include "core/SlotGuard.h"
 #include "app/mdlConstLangV.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalCmdsVar.h"
-#include "core/mdlGlobalFunc.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
+#include "core/DebugLog.h"
 #include "core/DialogFactory.h"
+#include "core/Notifier.h"
+#include "core/SlotGuard.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlGlobalFunc.h"
 #include "mainwindow/CaptionFit.h"
 #include "mainwindow/frm_SetTool.h"
 #include "printer/TConstVar.h"
@@ -75,10 +75,6 @@ std::unique_ptr<AppLifecycle> gLifecycle;
 AppLifecycle& CurrentLifecycle() {
     if (!gLifecycle) gLifecycle = std::make_unique<AppLifecycle>(DefaultLifecycle());
     return *gLifecycle;
-}
-
-void SetLifecycle(const AppLifecycle& lc) {
-    gLifecycle = std::make_unique<AppLifecycle>(lc);
 }
 
 QWidget* RunStartup(AppLifecycle& lc) {

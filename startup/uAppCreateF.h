@@ -43,7 +43,6 @@ struct AppLifecycle {
 
 AppLifecycle DefaultLifecycle();
 AppLifecycle& CurrentLifecycle();
-void SetLifecycle(const AppLifecycle& lc);
 
 // Start-up steps 3 to 12; returns the main window. Throws on a failed step.
 QWidget* RunStartup(AppLifecycle& lc);

@@ -96,8 +96,6 @@ public:
     bool ReadOnDemand(int readLength);
     ToolJob& job() const { return *m_job; }
 
-    // Figures of the current run.
-    const QByteArray& sendBytes() const { return m_sendBytes; }
     int readLength() const { return m_readLength; }
     int sendCount() const { return m_sendCount; }
     int reconnectFailures() const { return m_reconnectFailures; }

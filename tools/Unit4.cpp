@@ -128,10 +128,6 @@ bool TForm4::saveList(const QStringList& before) {
     return false;
 }
 
-void TForm4::SaveModelNameList() {
-    saveList(Entries());
-}
-
 void TForm4::btnIPOKClick() {
     const QString text = ui->Edit1->text().trimmed();
     if (text.isEmpty()) {

@@ -31,7 +31,6 @@ public:
     void Button1Click(); // delete
     void Button2Click(); // delete all
     void Button3Click(); // close
-    void SaveModelNameList();
 
     PickListKind ListKind() const;
     QStringList Entries() const;

@@ -36,10 +36,6 @@ struct MesLimitKey {
 };
 // The keys of the limits file in file order, with their defaults.
 extern const std::array<MesLimitKey, 28> kMesLimitKeys;
-// The edit of a key: "edt_" + key.
-inline QString MesEditName(const char* key) {
-    return QStringLiteral("edt_") + QString::fromLatin1(key);
-}
 
 // The keys of the station's message texts: 9 messages and the 32 item names.
 const QStringList& MesMessageKeys();

@@ -5,8 +5,8 @@
 // environment image, and the owner side of the OTA frame. Every transfer runs
 // on a worker; while one runs the window's other printer controls are locked.
 #include "transfer/DfuThreads.h"
-#include "transfer/TransferTiming.h"
 #include "transfer/PortTask.h"
+#include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
 
 #include <QObject>
@@ -98,8 +98,6 @@ public:
     std::function<void()> screenFileDownload;
 
     TransferWorker& worker() { return m_xfer; }
-    TDFUType1Thread* dfuThread() const { return m_dfu; }
-    TEnvImageThread* envThread() const { return m_env; }
 
 private:
     struct Controls {

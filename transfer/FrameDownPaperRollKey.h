@@ -19,7 +19,6 @@ public:
     void btnDLFontClick() override;
 
     int Mode() const { return mode(); }
-    int FullHeight() const { return m_fullHeight; }
     static constexpr int kShortHeight = 106;
 
 private:

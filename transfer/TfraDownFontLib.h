@@ -88,7 +88,6 @@ public:
     QString PendingResult() const { return m_pendingResult; }
     TDownFontLibType1Thread* Type1Thread() const { return m_type1; }
     TfrmProgressInfo* ProgressForm() const { return m_progressForm.get(); }
-    QTimer* ShowDlgTimer() const { return m_tmShowDlg; }
     const TLockedControls& LockedControls() const { return m_locked; }
 
     // Fixtures for tests and measurements: the device object of the quick

@@ -20,7 +20,6 @@ public:
     QString error() const { return m_error; }
 
     bool hasReadIni() const { return m_readIni != nullptr; }
-    bool hasGet() const { return m_get != nullptr; }
 
     void init();
     void unInit();
