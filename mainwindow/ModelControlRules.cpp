@@ -1,12 +1,14 @@
 #include "mainwindow/ModelControlRules.h"
 
-#include "core/DebugLog.h"
-#include "core/mdlFunction.h"
-#include "core/mdlGlobal.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/DebugLog.h"
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+
+#include <array>
 
 const QStringList& ModelControlRoles() {
     using namespace McRole;
@@ -63,12 +65,19 @@ QString EditionFirmText(const QString& oemCo) {
 
 namespace {
 
+// The controls a rule shows or hides together; unused places stay empty.
+using ControlNames = std::array<const char*, 8>;
+
 class RuleWriter {
 public:
     RuleWriter(ControlChanges& out, int rule) : m_out(out), m_rule(rule) {}
     void visible(std::initializer_list<const char*> names, bool v) {
         for (const char* n : names)
             m_out << ControlChange::visible(QString::fromLatin1(n), v, m_rule);
+    }
+    void visible(const ControlNames& names, bool v) {
+        for (const char* n : names)
+            if (n) m_out << ControlChange::visible(QString::fromLatin1(n), v, m_rule);
     }
     void visible(const QString& name, bool v) { m_out << ControlChange::visible(name, v, m_rule); }
     void enabled(const char* n, bool v) {
@@ -136,347 +145,339 @@ bool IsEdition(const ModelFacts& f, std::initializer_list<const char*> keys) {
     return false;
 }
 
-void Rule(int n, const ModelFacts& f, ControlChanges& out) {
-    using namespace McRole;
-    RuleWriter w(out, n);
-    const bool blue = f.modelIn(BlueToolbarModel);
-    const bool gen1 = f.generation == 1;
-    switch (n) {
-    case 1: {
-        const bool hide = f.generation == 0 || gen1 || f.modelIn(NoWidth1) || f.modelIn(NoWidth2);
-        w.visible(
-            {"lblZPrintWidth", "txtZPrintWidth", "lblmm5", "lblDLabelWidth", "txtDLabelWidth", "lblmm2"},
-            !hide);
-        break;
-    }
-    case 2: {
-        const bool hide = (gen1 && f.modelIn(NoOffset1)) || f.modelIn(NoOffset2) || f.modelIn(NoOffset3);
-        w.visible({"lblDColumnOffse", "txtDColumnOffse", "lblDColumnOffsetRangeTip", "lblmm3",
-                   "lblDRowOffset", "txtDRowOffset", "lblDRowOffsetRangeTip", "lblmm4"},
-                  !hide);
-        break;
-    }
-    case 3:
-        w.visible({"Button24", "Button25"}, true);
-        break;
-    case 4: {
-        const bool v = f.hasFtn(FTNNo_CutTimes) || f.modelIn(ExtraFeature);
-        w.visible({"txtCutTimes1", "lblCutTimes"}, v);
-        if (v) w.caption("lblCutTimes", f.tr(f.modelIn(SmallPrinter) ? "lblByCutTimes" : "lblCutTimes"));
-        break;
-    }
-    case 5:
-        if (blue) {
-            w.caption("lblCutTimes", f.tr("lblPrtL"));
-            w.caption("lblPrtL", f.tr("lblMilleage_Reset"));
-        } else {
-            w.caption("lblNO", f.tr("lblNo"));
-            w.caption("lblPrtL", f.tr("lblPrtL"));
-        }
-        break;
-    case 6:
-        w.readOnly("REStatus", true);
-        break;
-    case 7:
-        // Disabled only: the page's layout keeps its place.
-        w.enabled("cmbBuzzerVolume", f.hasFtn(FTNNo_Wmqyl_Set) || f.modelIn(ExtraFeature));
-        break;
-    case 8:
-        w.visible({"tabZPL"}, f.modelIn(NoZplTab) ? false : !f.secondListModel);
-        break;
-    case 9: {
-        const bool hide = f.hasFtn(FTNNo_GetParaDpl_SupportStyle__02_IsN) || f.modelIn(NoDplTab);
-        w.visible({"tabDPL"}, hide ? false : !f.secondListModel);
-        break;
-    }
-    case 10:
-        w.visible({"cmbDpi", "edtLbl_Dpi"}, !f.modelIn(FixedResolution));
-        break;
-    case 11: {
-        const bool v = f.hasFtn(FTNNo_Bluetooth_0_tabBT) || f.modelIn(ExtraFeature);
-        w.visible({"tabBT"}, v);
-        if (v)
-            for (const char* mac :
-                 {"txtBT_MAC1", "txtBT_MAC2", "txtBT_MAC3", "txtBT_MAC4", "txtBT_MAC5", "txtBT_MAC6"})
-                w.enabled(mac, false);
-        break;
-    }
-    case 12: {
-        QString text;
-        if (DotOffsetRangeText(f, &text)) w.caption("Label1", text);
-        break;
-    }
-    case 13:
-        w.visible({"Label16", "cbbStopBits"}, f.secondListModel);
-        break;
-    case 14:
-        w.visible({"cmbHeatAdj", "Label19"}, !f.hasFtn(FTNNo_HeatAdj_SupportStyle__02_IsN));
-        break;
-    case 15:
-        if (f.agent && f.modelIn(AgentModel)) {
-            w.visible({"lblMilleageSwitch", "cmbMilleageSwitch"}, true);
-            w.geometry("lblMilleageSwitch", 19, 319, -1, -1);
-            w.geometry("cmbMilleageSwitch", 206, 319, -1, -1);
-        } else {
-            w.visible({"lblMilleageSwitch", "cmbMilleageSwitch"}, false);
-        }
-        break;
-    case 16:
-        w.visible({"Label13"}, !f.modelIn(LogoLessModel));
-        break;
-    case 17: {
-        const bool v = !f.modelIn(LogoLessModel) && !blue;
-        w.visible({"Button22"}, v);
-        for (int i = 23; i <= 41; ++i)
-            w.visible(QStringLiteral("Button%1").arg(i), v);
-        break;
-    }
-    case 18: {
-        // Supported and writable both come from the same pair of keys.
-        const bool style = f.hasFtn(FTNNo_ReprintAfterError_SupportStyle__01_IsY) &&
-                           !f.hasFtn(FTNNo_ReprintAfterError_SupportStyle__02_IsN);
-        w.visible({"lblReprintAfterError", "cmbReprintAfterError"}, style && !f.displayIn(NoReprintModel));
-        break;
-    }
-    case 19:
-        w.visible({"btnRTC"}, !(f.hasFtn(FTNNo_HLCD) || f.modelIn(NoRtc)));
-        break;
-    case 20:
-        w.visible({"grpDownScreenFile"}, f.hasFtn(FTNNo_IsScreenFile));
-        break;
-    case 21:
-        w.visible({"cmbRibbon", "lblRibbon"}, f.hasFtn(FTNNo_IsRibbon) || f.modelIn(RibbonModels));
-        w.visible({"txtSupport_Ribbon"}, f.debug);
-        break;
-    case 22:
-        w.visible({"cbbDataBits", "lblDataBits", "cbbParity", "lblParity", "cmbFlowControl", "lblFlowControl",
-                   "cbbStopBits", "Label16"},
-                  f.hasFtn(FTNNo_DataBits));
-        break;
-    case 23:
-        w.visible({"btnT_Fonts"}, !f.modelIn(SmallPrinter));
-        break;
-    case 24:
-        w.visible({"btnT_CT"}, !f.model.isEmpty());
-        break;
-    case 25:
-        w.visible({"btnT_Test"}, !f.modelIn(NoTestButton));
-        break;
-    case 26: {
-        bool v = f.hasFtn(FTNNo_DownloadFontLib_0);
-        if (v && blue) v = f.factory;
-        w.visible({"btnT_DownFontLib", "btnT2_DownFontLib", "fontLibFrame"}, v);
-        break;
-    }
-    case 27:
-        w.visible({"btnT_DownloadCSV", "btnT2_DownloadCSV"}, (f.modelIn(CsvDownload) && gen1) || blue);
-        break;
-    case 28:
-        w.visible({"btnT_DownloadRFID", "btnT2_DownRFID"}, false);
-        break;
-    case 29:
-        w.visible({"btnT_DownPDF", "btnT2_DownPDF"}, f.modelIn(PdfDownload));
-        break;
-    case 30:
-        w.visible({"grpDownloadEnvVar"}, f.hasFtn(FTNNo_DownloadEnvVar_0) && f.factory);
-        break;
-    case 31: {
-        bool v = f.factory ? !f.modelIn(NoMoreButton) : f.hasFtn(FTNNo_btnMore_0);
-        if (blue) v = false;
-        w.visible({"btnMore"}, v);
-        break;
-    }
-    case 32:
-        w.visible({"mitemResetPrinter"}, f.debug);
-        break;
-    case 33:
-        w.visible({"mitembtParameters"}, false);
-        break;
-    case 34:
-        w.visible({"mitemFactory"}, f.factory);
-        break;
-    case 35:
-        w.visible({"mitemDownPaperRollKey", "mitemDownCarbonBeltKey"}, f.hasFtn(FTNNo_mitemDownPaperRollKey));
-        break;
-    case 36: {
-        const QString ram = f.fontIdTexts.value(0), flash = f.fontIdTexts.value(1);
-        // A model that keeps downloaded fonts in flash only is offered no RAM entry.
-        w.items("cmbFontID",
-                f.hasFtn(FTNNo_DownloadFonts_0_RE1) ? QStringList{flash} : QStringList{ram, flash});
-        w.call(McCall::SelectCurrentFontId);
-        break;
-    }
-    case 37:
-        w.visible({"btnAdvancedSettings"}, f.factory && f.hasFtn(FTNNo_AdvancedSettings_0));
-        break;
-    case 38: {
-        const bool ota = f.hasFtn(FTNNo_DownloadDFU_Ota);
-        w.visible({"firmwareFrame"}, ota);
-        if (ota) w.call(McCall::RefreshFirmwareFileLabel);
-        w.visible({"lblSelectFile"}, !ota);
-        break;
-    }
-    case 39:
-        w.visible({"tabRS232"}, !(f.hasFtn(FTNNo_Port_ComType1__N) || f.modelIn(SerialLess)));
-        break;
-    case 40:
-        w.visible({"tabNet"}, !f.hasFtn(FTNNo_Port_ETHType1__N));
-        break;
-    case 41:
-        w.visible({"tabV6"}, f.modelIn(IPv6) && f.displayIn(IPv6));
-        break;
-    case 42:
-        w.visible({"tabWifi"}, !f.hasFtn(FTNNo_Port_WifiType1__N));
-        break;
-    case 43:
-        w.flag(McCall::CodePageReadWrite, !f.displayIn(NoCodepage));
-        break;
-    case 44:
-        w.visible({"tabComSet2"}, f.showsSecondPage());
-        break;
-    case 45:
-        w.visible({"lblSecretType", "cmbSecretType", "btnDownloadSecret"},
-                  (f.modelIn(ConnectType) && gen1) || f.modelIn(PdfDownload));
-        w.call(McCall::SecretTypeClick);
-        break;
-    case 46: {
-        const QString t = f.tr("stbSS_tabComSet");
-        if (f.showsSecondPage()) {
-            w.caption("tabComSet", t + " 1/2");
-            w.caption("tabComSet2", t + " 2/2");
-        } else {
-            w.caption("tabComSet", t);
-        }
-        break;
-    }
-    case 47:
-        w.visible({"tabComSet"}, !f.modelIn(SmallPrinter));
-        break;
-    case 48:
-        w.visible({"lblWSwitch", "cmbWSwitch"}, f.showWifiSwitch || f.modelIn(WifiSwitchTab));
-        break;
-    case 49:
-        w.visible({"lblNetSwitch", "cmbNetSwitch"}, f.showNetSwitch);
-        break;
-    case 50:
-        w.visible({"lblPort", "txtport", "lblPortLimit"},
-                  f.modelIn(TcpPort) || (gen1 && !f.modelIn(FixedPort)));
-        break;
-    case 51:
-        w.visible({"lblDNS", "txtdns1", "txtdns2", "txtdns3", "txtdns4", "Label46"},
-                  f.modelIn(ConnectType) && gen1);
-        break;
-    case 52:
-        w.visible({"lblWifiAP_PwdNeeded", "cmbWifiAP_PwdNeeded"},
-                  f.hasFtn(FTNNo_wlan_key_require_1) || f.modelIn(ExtraFeature));
-        break;
-    case 53:
-        w.visible({"lblBtSwitch", "cmbBtSwitch"}, f.showBtSwitch);
-        break;
-    case 54: {
-        const bool v = f.modelIn(MultiConnection) && gen1;
-        w.visible({"lblBluetoothMultiCnnection", "cmbBluetoothMultiCnnection"}, v);
-        if (v)
-            w.call(McCall::BluetoothMultiConnectionList,
-                   {"disable=" + f.tr("FormRTC_btnClose"), "enable=" + f.tr("Lang_Word_Open")});
-        w.call(McCall::FillPairingAndMileageCombos);
-        break;
-    }
-    case 55: {
-        const bool v = f.hasFtn(FTNNo_BtSimplePairing_SupportStyle__01_IsY) || f.modelIn(ExtraFeature);
-        w.visible({"lblBtSimplePairing", "cmbBtSimplePairing"}, v);
-        w.visible({"txtSupport_BtSimplePairing"}, false);
-        if (v) {
-            w.caption("txtSupport_BtSimplePairing", f.tr("cmbAction4"));
-            w.enabled("cmbBtSimplePairing", true);
-        } else {
-            w.caption("txtSupport_BtSimplePairing", f.tr("cmbAction3"));
-            w.enabled("cmbBtSimplePairing", false);
-            w.select("cmbBtSimplePairing", 0);
-        }
-        if (f.debug)
-            w.visible({"lblBtSimplePairing", "cmbBtSimplePairing", "txtSupport_BtSimplePairing"}, true);
-        break;
-    }
-    case 56:
-        w.visible({"txtTearOff", "lblZTearOff", "Label1"}, !f.hasFtn(FTNNo_TearOff_NotVisible));
-        if (f.displayIn(NoTearLabel)) w.visible({"Label1"}, false);
-        break;
-    case 57:
-        w.visible({"tabIntelligentVar"},
-                  f.hasFtn(FTNNo_IntelligentVar_Tab) || f.displayIn(IntelligentVarNames));
-        break;
-    case 58:
-        w.visible({"tabRfidTest"}, f.hasFtn(FTNNo_RfidTest_SupportStyle__01_IsY) || f.modelIn(RfidTest));
-        break;
-    case 59:
-        w.visible({"tabOtherA"},
-                  !(f.modelIn(HideTabOtherA) || f.modelIn(NoOtherTab) || f.displayIn(NoOtherTabName)));
-        break;
-    case 60:
-        w.visible({"TabSN"}, f.displayIn(BlueToolbarModel) && f.factory);
-        break;
-    case 61:
-        w.visible({"edtlbl_Codepage", "cmbCodepage"}, !f.displayIn(NoCodepage));
-        break;
-    case 62:
-        w.visible({"lblRibbonLength", "txtRibbonLength", "Label55"}, f.modelIn(RibbonLength) && f.factory);
-        break;
-    case 63:
-        if (IsEdition(f, {"Zelto_MARVIK", "Zelto_AMBREL"})) {
-            w.caption("lblCI", EditionFirmText(f.oemCo));
-            w.fontSize("lblCI", 12);
-        } else {
-            w.caption("lblCI", QString(8, QLatin1Char(' ')) + f.tr("lblCI"));
-        }
-        w.visible({"btnAbout", "btnHelp"}, true);
-        break;
-    case 64:
-        if (IsEdition(f, {"Zelto_SORVIK", "Zelto_DUNMAR", "Zelto_AMBREL", "Zelto_QUESSOR", "Zelto_BOSTIQ",
-                          "Zelto_JORVEL", "Zelto_QUORIN", "Zelto_ORVANE", "Zelto_ORVANES", "Zelto_WENDAL",
-                          "Zelto_WENDALS", "Zelto_ILVANE", "Zelto_YSELIN", "Zelto_FENWYN", "Zelto_ULVARA"}))
-            w.visible({"btnAbout", "btnHelp"}, false);
-        else if (IsEdition(f, {"Zelto_GORSEL"}))
-            w.visible({"btnAbout", "btnHelp", "gpbCI"}, false);
-        else if (IsEdition(f, {"Zelto_ISKARA"}))
-            w.visible({"btnAbout", "btnHelp", "Image1", "gpbCI"}, false);
-        break;
-    case 65:
-        if (f.modelIn(RaisedAbout)) w.geometry("gpbCI", -1, 40, -1, -1);
-        break;
-    case 66: {
-        struct Logo {
-            const char* edition;
-            int left, top, width, height;
-        };
-        static const Logo logos[] = {
-            {"Zelto_QUORIN", -1, -1, 361, -1},   {"Zelto_ULVARA", -1, -1, 361, -1},
-            {"Zelto_SORVIK", -1, -1, 361, 260},  {"Zelto_QUESSOR", 0, 0, 403, 376},
-            {"Zelto_BOSTIQ", -1, -1, 361, 172},  {"Zelto_WENDAL", -1, -1, 361, 172},
-            {"Zelto_WENDALS", -1, -1, 361, 172}, {"Zelto_ORVANE", 30, 10, 340, 130},
-            {"Zelto_ORVANES", 30, 10, 340, 130}, {"Zelto_DUNMAR", 40, 10, 340, 230},
-            {"Zelto_AMBREL", 20, 40, 360, 70},   {"Zelto_FENWYN", 50, 100, 300, 120},
-            {"Zelto_JORVEL", -1, -1, 360, 360},  {"Zelto_YSELIN", -1, -1, 360, 100},
-            {"Zelto_ILVANE", 30, 20, 340, 120},
-        };
-        for (const Logo& l : logos)
-            if (f.oemCo == QLatin1String(l.edition)) {
-                w.geometry("Image1", l.left, l.top, l.width, l.height);
-                return;
-            }
-        w.geometry("Image1", -1, -1, 210, -1);
-        break;
-    }
-    default:
-        break;
+bool Blue(const ModelFacts& f) {
+    return f.modelIn(McRole::BlueToolbarModel);
+}
+bool Gen1(const ModelFacts& f) {
+    return f.generation == 1;
+}
+
+// Rules that do more than show or hide one group of controls.
+
+void CutTimesRule(const ModelFacts& f, RuleWriter& w) {
+    const bool v = f.hasFtn(FTNNo_CutTimes) || f.modelIn(McRole::ExtraFeature);
+    w.visible({"txtCutTimes1", "lblCutTimes"}, v);
+    if (v) w.caption("lblCutTimes", f.tr(f.modelIn(McRole::SmallPrinter) ? "lblByCutTimes" : "lblCutTimes"));
+}
+
+void CounterCaptionsRule(const ModelFacts& f, RuleWriter& w) {
+    if (Blue(f)) {
+        w.caption("lblCutTimes", f.tr("lblPrtL"));
+        w.caption("lblPrtL", f.tr("lblMilleage_Reset"));
+    } else {
+        w.caption("lblNO", f.tr("lblNo"));
+        w.caption("lblPrtL", f.tr("lblPrtL"));
     }
 }
+
+void StatusReadOnlyRule(const ModelFacts&, RuleWriter& w) {
+    w.readOnly("REStatus", true);
+}
+
+void BuzzerVolumeRule(const ModelFacts& f, RuleWriter& w) {
+    // Disabled only: the page's layout keeps its place.
+    w.enabled("cmbBuzzerVolume", f.hasFtn(FTNNo_Wmqyl_Set) || f.modelIn(McRole::ExtraFeature));
+}
+
+void BluetoothTabRule(const ModelFacts& f, RuleWriter& w) {
+    const bool v = f.hasFtn(FTNNo_Bluetooth_0_tabBT) || f.modelIn(McRole::ExtraFeature);
+    w.visible({"tabBT"}, v);
+    if (v)
+        for (const char* mac :
+             {"txtBT_MAC1", "txtBT_MAC2", "txtBT_MAC3", "txtBT_MAC4", "txtBT_MAC5", "txtBT_MAC6"})
+            w.enabled(mac, false);
+}
+
+void DotOffsetRangeRule(const ModelFacts& f, RuleWriter& w) {
+    QString text;
+    if (DotOffsetRangeText(f, &text)) w.caption("Label1", text);
+}
+
+void AgentMileageSwitchRule(const ModelFacts& f, RuleWriter& w) {
+    const bool v = f.agent && f.modelIn(McRole::AgentModel);
+    w.visible({"lblMilleageSwitch", "cmbMilleageSwitch"}, v);
+    if (v) {
+        w.geometry("lblMilleageSwitch", 19, 319, -1, -1);
+        w.geometry("cmbMilleageSwitch", 206, 319, -1, -1);
+    }
+}
+
+void LogoButtonsRule(const ModelFacts& f, RuleWriter& w) {
+    const bool v = !f.modelIn(McRole::LogoLessModel) && !Blue(f);
+    w.visible({"Button22"}, v);
+    for (int i = 23; i <= 41; ++i)
+        w.visible(QStringLiteral("Button%1").arg(i), v);
+}
+
+void RibbonRule(const ModelFacts& f, RuleWriter& w) {
+    w.visible({"cmbRibbon", "lblRibbon"}, f.hasFtn(FTNNo_IsRibbon) || f.modelIn(McRole::RibbonModels));
+    w.visible({"txtSupport_Ribbon"}, f.debug);
+}
+
+void FontIdRule(const ModelFacts& f, RuleWriter& w) {
+    const QString ram = f.fontIdTexts.value(0), flash = f.fontIdTexts.value(1);
+    // A model that keeps downloaded fonts in flash only is offered no RAM entry.
+    w.items("cmbFontID", f.hasFtn(FTNNo_DownloadFonts_0_RE1) ? QStringList{flash} : QStringList{ram, flash});
+    w.call(McCall::SelectCurrentFontId);
+}
+
+void FirmwareFrameRule(const ModelFacts& f, RuleWriter& w) {
+    const bool ota = f.hasFtn(FTNNo_DownloadDFU_Ota);
+    w.visible({"firmwareFrame"}, ota);
+    if (ota) w.call(McCall::RefreshFirmwareFileLabel);
+    w.visible({"lblSelectFile"}, !ota);
+}
+
+void CodePageFlagRule(const ModelFacts& f, RuleWriter& w) {
+    w.flag(McCall::CodePageReadWrite, !f.displayIn(McRole::NoCodepage));
+}
+
+void SecretTypeRule(const ModelFacts& f, RuleWriter& w) {
+    using namespace McRole;
+    w.visible({"lblSecretType", "cmbSecretType", "btnDownloadSecret"},
+              (f.modelIn(ConnectType) && Gen1(f)) || f.modelIn(PdfDownload));
+    w.call(McCall::SecretTypeClick);
+}
+
+void SettingsTabCaptionsRule(const ModelFacts& f, RuleWriter& w) {
+    const QString t = f.tr("stbSS_tabComSet");
+    if (f.showsSecondPage()) {
+        w.caption("tabComSet", t + " 1/2");
+        w.caption("tabComSet2", t + " 2/2");
+    } else {
+        w.caption("tabComSet", t);
+    }
+}
+
+void BluetoothMultiConnectionRule(const ModelFacts& f, RuleWriter& w) {
+    const bool v = f.modelIn(McRole::MultiConnection) && Gen1(f);
+    w.visible({"lblBluetoothMultiCnnection", "cmbBluetoothMultiCnnection"}, v);
+    if (v)
+        w.call(McCall::BluetoothMultiConnectionList,
+               {"disable=" + f.tr("FormRTC_btnClose"), "enable=" + f.tr("Lang_Word_Open")});
+    w.call(McCall::FillPairingAndMileageCombos);
+}
+
+void SimplePairingRule(const ModelFacts& f, RuleWriter& w) {
+    const bool v = f.hasFtn(FTNNo_BtSimplePairing_SupportStyle__01_IsY) || f.modelIn(McRole::ExtraFeature);
+    w.visible({"lblBtSimplePairing", "cmbBtSimplePairing"}, v);
+    w.visible({"txtSupport_BtSimplePairing"}, false);
+    if (v) {
+        w.caption("txtSupport_BtSimplePairing", f.tr("cmbAction4"));
+        w.enabled("cmbBtSimplePairing", true);
+    } else {
+        w.caption("txtSupport_BtSimplePairing", f.tr("cmbAction3"));
+        w.enabled("cmbBtSimplePairing", false);
+        w.select("cmbBtSimplePairing", 0);
+    }
+    if (f.debug) w.visible({"lblBtSimplePairing", "cmbBtSimplePairing", "txtSupport_BtSimplePairing"}, true);
+}
+
+void TearOffRule(const ModelFacts& f, RuleWriter& w) {
+    w.visible({"txtTearOff", "lblZTearOff", "Label1"}, !f.hasFtn(FTNNo_TearOff_NotVisible));
+    if (f.displayIn(McRole::NoTearLabel)) w.visible({"Label1"}, false);
+}
+
+void FirmLineRule(const ModelFacts& f, RuleWriter& w) {
+    if (IsEdition(f, {"Zelto_MARVIK", "Zelto_AMBREL"})) {
+        w.caption("lblCI", EditionFirmText(f.oemCo));
+        w.fontSize("lblCI", 12);
+    } else {
+        w.caption("lblCI", QString(8, QLatin1Char(' ')) + f.tr("lblCI"));
+    }
+    w.visible({"btnAbout", "btnHelp"}, true);
+}
+
+// Editions whose about panel leaves out its buttons, firm box or logo.
+void AboutPanelHiddenRule(const ModelFacts& f, RuleWriter& w) {
+    struct Hidden {
+        const char* edition;
+        ControlNames names;
+    };
+    static constexpr Hidden hidden[] = {
+        {"Zelto_SORVIK", {"btnAbout", "btnHelp"}},
+        {"Zelto_DUNMAR", {"btnAbout", "btnHelp"}},
+        {"Zelto_AMBREL", {"btnAbout", "btnHelp"}},
+        {"Zelto_QUESSOR", {"btnAbout", "btnHelp"}},
+        {"Zelto_BOSTIQ", {"btnAbout", "btnHelp"}},
+        {"Zelto_JORVEL", {"btnAbout", "btnHelp"}},
+        {"Zelto_QUORIN", {"btnAbout", "btnHelp"}},
+        {"Zelto_ORVANE", {"btnAbout", "btnHelp"}},
+        {"Zelto_ORVANES", {"btnAbout", "btnHelp"}},
+        {"Zelto_WENDAL", {"btnAbout", "btnHelp"}},
+        {"Zelto_WENDALS", {"btnAbout", "btnHelp"}},
+        {"Zelto_ILVANE", {"btnAbout", "btnHelp"}},
+        {"Zelto_YSELIN", {"btnAbout", "btnHelp"}},
+        {"Zelto_FENWYN", {"btnAbout", "btnHelp"}},
+        {"Zelto_ULVARA", {"btnAbout", "btnHelp"}},
+        {"Zelto_GORSEL", {"btnAbout", "btnHelp", "gpbCI"}},
+        {"Zelto_ISKARA", {"btnAbout", "btnHelp", "Image1", "gpbCI"}},
+    };
+    for (const Hidden& h : hidden)
+        if (f.oemCo == QLatin1String(h.edition)) {
+            w.visible(h.names, false);
+            return;
+        }
+}
+
+void RaisedAboutRule(const ModelFacts& f, RuleWriter& w) {
+    if (f.modelIn(McRole::RaisedAbout)) w.geometry("gpbCI", -1, 40, -1, -1);
+}
+
+// Where each edition's logo sits; other editions keep the default place.
+void LogoGeometryRule(const ModelFacts& f, RuleWriter& w) {
+    struct Logo {
+        const char* edition;
+        int left, top, width, height;
+    };
+    static constexpr Logo logos[] = {
+        {"Zelto_QUORIN", -1, -1, 361, -1},   {"Zelto_ULVARA", -1, -1, 361, -1},
+        {"Zelto_SORVIK", -1, -1, 361, 260},  {"Zelto_QUESSOR", 0, 0, 403, 376},
+        {"Zelto_BOSTIQ", -1, -1, 361, 172},  {"Zelto_WENDAL", -1, -1, 361, 172},
+        {"Zelto_WENDALS", -1, -1, 361, 172}, {"Zelto_ORVANE", 30, 10, 340, 130},
+        {"Zelto_ORVANES", 30, 10, 340, 130}, {"Zelto_DUNMAR", 40, 10, 340, 230},
+        {"Zelto_AMBREL", 20, 40, 360, 70},   {"Zelto_FENWYN", 50, 100, 300, 120},
+        {"Zelto_JORVEL", -1, -1, 360, 360},  {"Zelto_YSELIN", -1, -1, 360, 100},
+        {"Zelto_ILVANE", 30, 20, 340, 120},
+    };
+    for (const Logo& l : logos)
+        if (f.oemCo == QLatin1String(l.edition)) {
+            w.geometry("Image1", l.left, l.top, l.width, l.height);
+            return;
+        }
+    w.geometry("Image1", -1, -1, 210, -1);
+}
+
+// One rule: a group of controls shown or hidden together, or a function for a
+// rule that does more. A rule's place in the table is its number, less one.
+struct Rule {
+    ControlNames names{};
+    bool (*shown)(const ModelFacts&) = nullptr;
+    void (*apply)(const ModelFacts&, RuleWriter&) = nullptr;
+};
+
+constexpr Rule Does(void (*apply)(const ModelFacts&, RuleWriter&)) {
+    return {{}, nullptr, apply};
+}
+
+using namespace McRole;
+using F = const ModelFacts&; // what a visibility test reads
+
+constexpr Rule kRules[] = {
+    // The settings pages' fields.
+    {{"lblZPrintWidth", "txtZPrintWidth", "lblmm5", "lblDLabelWidth", "txtDLabelWidth", "lblmm2"},
+     [](F f) { return !(f.generation == 0 || Gen1(f) || f.modelIn(NoWidth1) || f.modelIn(NoWidth2)); }},
+    {{"lblDColumnOffse", "txtDColumnOffse", "lblDColumnOffsetRangeTip", "lblmm3", "lblDRowOffset",
+      "txtDRowOffset", "lblDRowOffsetRangeTip", "lblmm4"},
+     [](F f) {
+         return !((Gen1(f) && f.modelIn(NoOffset1)) || f.modelIn(NoOffset2) || f.modelIn(NoOffset3));
+     }},
+    {{"Button24", "Button25"}, [](F) { return true; }},
+    Does(CutTimesRule),
+    Does(CounterCaptionsRule),
+    Does(StatusReadOnlyRule),
+    Does(BuzzerVolumeRule),
+    {{"tabZPL"}, [](F f) { return !f.modelIn(NoZplTab) && !f.secondListModel; }},
+    {{"tabDPL"},
+     [](F f) {
+         return !(f.hasFtn(FTNNo_GetParaDpl_SupportStyle__02_IsN) || f.modelIn(NoDplTab)) &&
+                !f.secondListModel;
+     }},
+    {{"cmbDpi", "edtLbl_Dpi"}, [](F f) { return !f.modelIn(FixedResolution); }},
+    Does(BluetoothTabRule),
+    Does(DotOffsetRangeRule),
+    {{"Label16", "cbbStopBits"}, [](F f) { return f.secondListModel; }},
+    {{"cmbHeatAdj", "Label19"}, [](F f) { return !f.hasFtn(FTNNo_HeatAdj_SupportStyle__02_IsN); }},
+    Does(AgentMileageSwitchRule),
+    {{"Label13"}, [](F f) { return !f.modelIn(LogoLessModel); }},
+    Does(LogoButtonsRule),
+    // Supported and writable both come from the same pair of keys.
+    {{"lblReprintAfterError", "cmbReprintAfterError"},
+     [](F f) {
+         return f.hasFtn(FTNNo_ReprintAfterError_SupportStyle__01_IsY) &&
+                !f.hasFtn(FTNNo_ReprintAfterError_SupportStyle__02_IsN) && !f.displayIn(NoReprintModel);
+     }},
+    {{"btnRTC"}, [](F f) { return !(f.hasFtn(FTNNo_HLCD) || f.modelIn(NoRtc)); }},
+    {{"grpDownScreenFile"}, [](F f) { return f.hasFtn(FTNNo_IsScreenFile); }},
+    Does(RibbonRule),
+    {{"cbbDataBits", "lblDataBits", "cbbParity", "lblParity", "cmbFlowControl", "lblFlowControl",
+      "cbbStopBits", "Label16"},
+     [](F f) { return f.hasFtn(FTNNo_DataBits); }},
+
+    // The tools page, its downloads and the menus.
+    {{"btnT_Fonts"}, [](F f) { return !f.modelIn(SmallPrinter); }},
+    {{"btnT_CT"}, [](F f) { return !f.model.isEmpty(); }},
+    {{"btnT_Test"}, [](F f) { return !f.modelIn(NoTestButton); }},
+    {{"btnT_DownFontLib", "btnT2_DownFontLib", "fontLibFrame"},
+     [](F f) { return f.hasFtn(FTNNo_DownloadFontLib_0) && (!Blue(f) || f.factory); }},
+    {{"btnT_DownloadCSV", "btnT2_DownloadCSV"},
+     [](F f) { return (f.modelIn(CsvDownload) && Gen1(f)) || Blue(f); }},
+    {{"btnT_DownloadRFID", "btnT2_DownRFID"}, [](F) { return false; }},
+    {{"btnT_DownPDF", "btnT2_DownPDF"}, [](F f) { return f.modelIn(PdfDownload); }},
+    {{"grpDownloadEnvVar"}, [](F f) { return f.hasFtn(FTNNo_DownloadEnvVar_0) && f.factory; }},
+    {{"btnMore"},
+     [](F f) { return !Blue(f) && (f.factory ? !f.modelIn(NoMoreButton) : f.hasFtn(FTNNo_btnMore_0)); }},
+    {{"mitemResetPrinter"}, [](F f) { return f.debug; }},
+    {{"mitembtParameters"}, [](F) { return false; }},
+    {{"mitemFactory"}, [](F f) { return f.factory; }},
+    {{"mitemDownPaperRollKey", "mitemDownCarbonBeltKey"},
+     [](F f) { return f.hasFtn(FTNNo_mitemDownPaperRollKey); }},
+    Does(FontIdRule),
+    {{"btnAdvancedSettings"}, [](F f) { return f.factory && f.hasFtn(FTNNo_AdvancedSettings_0); }},
+    Does(FirmwareFrameRule),
+
+    // The communication tabs and the further settings tabs.
+    {{"tabRS232"}, [](F f) { return !(f.hasFtn(FTNNo_Port_ComType1__N) || f.modelIn(SerialLess)); }},
+    {{"tabNet"}, [](F f) { return !f.hasFtn(FTNNo_Port_ETHType1__N); }},
+    {{"tabV6"}, [](F f) { return f.modelIn(IPv6) && f.displayIn(IPv6); }},
+    {{"tabWifi"}, [](F f) { return !f.hasFtn(FTNNo_Port_WifiType1__N); }},
+    Does(CodePageFlagRule),
+    {{"tabComSet2"}, [](F f) { return f.showsSecondPage(); }},
+    Does(SecretTypeRule),
+    Does(SettingsTabCaptionsRule),
+    {{"tabComSet"}, [](F f) { return !f.modelIn(SmallPrinter); }},
+    {{"lblWSwitch", "cmbWSwitch"}, [](F f) { return f.showWifiSwitch || f.modelIn(WifiSwitchTab); }},
+    {{"lblNetSwitch", "cmbNetSwitch"}, [](F f) { return f.showNetSwitch; }},
+    {{"lblPort", "txtport", "lblPortLimit"},
+     [](F f) { return f.modelIn(TcpPort) || (Gen1(f) && !f.modelIn(FixedPort)); }},
+    {{"lblDNS", "txtdns1", "txtdns2", "txtdns3", "txtdns4", "Label46"},
+     [](F f) { return f.modelIn(ConnectType) && Gen1(f); }},
+    {{"lblWifiAP_PwdNeeded", "cmbWifiAP_PwdNeeded"},
+     [](F f) { return f.hasFtn(FTNNo_wlan_key_require_1) || f.modelIn(ExtraFeature); }},
+    {{"lblBtSwitch", "cmbBtSwitch"}, [](F f) { return f.showBtSwitch; }},
+    Does(BluetoothMultiConnectionRule),
+    Does(SimplePairingRule),
+    Does(TearOffRule),
+    {{"tabIntelligentVar"},
+     [](F f) { return f.hasFtn(FTNNo_IntelligentVar_Tab) || f.displayIn(IntelligentVarNames); }},
+    {{"tabRfidTest"},
+     [](F f) { return f.hasFtn(FTNNo_RfidTest_SupportStyle__01_IsY) || f.modelIn(RfidTest); }},
+    {{"tabOtherA"},
+     [](F f) { return !(f.modelIn(HideTabOtherA) || f.modelIn(NoOtherTab) || f.displayIn(NoOtherTabName)); }},
+    {{"TabSN"}, [](F f) { return f.displayIn(BlueToolbarModel) && f.factory; }},
+    {{"edtlbl_Codepage", "cmbCodepage"}, [](F f) { return !f.displayIn(NoCodepage); }},
+    {{"lblRibbonLength", "txtRibbonLength", "Label55"},
+     [](F f) { return f.modelIn(RibbonLength) && f.factory; }},
+
+    // The about panel.
+    Does(FirmLineRule),
+    Does(AboutPanelHiddenRule),
+    Does(RaisedAboutRule),
+    Does(LogoGeometryRule),
+};
+static_assert(std::size(kRules) == kModelControlRuleCount);
 
 } // namespace
 
 ControlChanges ModelControlRules(const ModelFacts& facts, int first, int last) {
     ControlChanges out;
-    for (int n = qMax(1, first); n <= qMin(last, kModelControlRuleCount); ++n)
-        Rule(n, facts, out);
+    for (int n = qMax(1, first); n <= qMin(last, kModelControlRuleCount); ++n) {
+        const Rule& rule = kRules[n - 1];
+        RuleWriter w(out, n);
+        if (rule.apply)
+            rule.apply(facts, w);
+        else
+            w.visible(rule.names, rule.shown(facts));
+    }
     return out;
 }
