@@ -145,7 +145,6 @@ public:
     void GetWorkModeCaption1(QString& v) const { v = Context().tr("cmbWorkMode1"); }
     void GetDoubleByteCaption(QString& v) const { v = ValueLists::GetDoubleByteCaption(Context()); }
     void GetUtf8Caption(QString& v) const { v = ValueLists::GetUtf8Caption(Context()); }
-    void GetFileLoadMethodCaption1(QString& v) const { v = ValueLists::GetFileLoadMethodCaption1(Context()); }
 
     // Look-ups.
     static void FillComboFromList(QComboBox* combo, const QStringList* list) {

@@ -557,10 +557,6 @@ void FillFileLoadMethodList(const ValueListContext& c, QStringList* list) {
         add(*list, r.value, fileLoadTemplate(c, r.number) + QLatin1String(r.suffix));
 }
 
-QString GetFileLoadMethodCaption1(const ValueListContext& c) {
-    return fileLoadTemplate(c, "1");
-}
-
 void FillDisplayLangList(const ValueListContext& c, QStringList* list) {
     if (!list) return;
     list->clear();

@@ -153,7 +153,6 @@ QString GetDoubleByteCaption(const ValueListContext& c);
 QString GetUtf8Caption(const ValueListContext& c);
 void FillCharSetList(const ValueListContext& c, QStringList* list);
 void FillFileLoadMethodList(const ValueListContext& c, QStringList* list);
-QString GetFileLoadMethodCaption1(const ValueListContext& c);
 void FillDisplayLangList(const ValueListContext& c, QStringList* list);
 void FillDControlCodesList(const ValueListContext& c, QStringList* list);
 void FillCheckFwVerWhenRunList(const ValueListContext& c, QStringList* list);

@@ -545,11 +545,6 @@ void TConstLangV::LoadTexts() {
     m_transferProgress = currentText(QStringLiteral("Lang_All_00210058_11"));
 }
 
-QString TConstLangV::PortTypeWord(int portType) const {
-    if (portType < 1 || portType > int(m_portWords.size())) return {};
-    return m_portWords[size_t(portType - 1)];
-}
-
 void CreateConstLangV() {
     FreeConstLangV();
     gConstLangV = new TConstLangV();

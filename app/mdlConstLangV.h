@@ -80,7 +80,6 @@ public:
     QString UserIndexFile() const;
     // A key of section "LanguageCollect": the user's file first, then the shipped one.
     QString ReadCollectValue(const QString& key) const;
-    static QString GetTestSuffix() { return QStringLiteral("(TEST)"); }
 
     // Language library call sites.
     void LoadLangLibrary();
@@ -104,8 +103,6 @@ public:
     QString TransferProgressTemplate() const { return m_transferProgress; }
     QString OnCaption() const { return m_on; }
     QString OffCaption() const { return m_off; }
-    // Port type words for the port type ids 1 to 4; empty for any other id.
-    QString PortTypeWord(int portType) const;
 
     // The keys of the table.
     static const QStringList& FileTextKeys();

@@ -278,33 +278,11 @@ bool TGlobalVar::DebugMarkerExists() const {
 
 // ---- byte formatters ----
 
-QString TGlobalVar::BytesToIndexedDecText(const QByteArray& bytes, int start, int count) {
-    QString out;
-    for (int i = start; i < start + count && i < bytes.size(); ++i)
-        out += "," + QString::number(i) + ":" + QString::number(uint8_t(bytes[i]));
-    return out;
-}
-
-QString TGlobalVar::BytesToIndexedHexText(const QByteArray& bytes, int start, int count) {
-    if (start < 0) return {};
-    count = std::min<int>(count, int(bytes.size()) - start);
-    return count > 0
-               ? BufferToIndexedHexText(reinterpret_cast<const uint8_t*>(bytes.constData()), start, count)
-               : QString();
-}
-
 QString TGlobalVar::BufferToIndexedHexText(const uint8_t* buffer, int start, int count) {
     QString out;
     if (!buffer) return out;
     for (int i = start; i < start + count; ++i)
         out += "," + QString::number(i) + ":" + ByteToHex2(buffer[i]);
-    return out;
-}
-
-QString TGlobalVar::AnsiTextToHexSpaced(const QString& text) {
-    QString out;
-    for (char b : TextToAnsi(text))
-        out += " " + ByteToHex2(uint8_t(b));
     return out;
 }
 

@@ -88,25 +88,9 @@ public:
     static uint32_t TickCount();
     QString Translate(const QString& text) const { return text; }
     void TraceNoOp(const QString&) const {}
-    static void NoOp1() {}
-    static void NoOp2() {}
-    // Store into the caller's variables (used to clear out-arguments).
-    static void SetFlag(bool& target, bool value) { target = value; }
-    static void SetByte(uint8_t& target, uint8_t value) { target = value; }
-    static void SetInt(int32_t& target, int32_t value) { target = value; }
-    static void SetCardinal(uint32_t& target, uint32_t value) { target = value; }
-    static void SetStr(QString& target, const QString& value) { target = value; }
-    static void SetPair(int32_t& first, int32_t& second, int32_t firstValue, int32_t secondValue) {
-        first = firstValue;
-        second = secondValue;
-    }
     bool DebugMarkerExists() const;
 
-    // Byte formatters for the debug log.
-    static QString BytesToIndexedDecText(const QByteArray& bytes, int start, int count);
-    static QString BytesToIndexedHexText(const QByteArray& bytes, int start, int count);
     static QString BufferToIndexedHexText(const uint8_t* buffer, int start, int count);
-    static QString AnsiTextToHexSpaced(const QString& text);
 
     // Debug log.
     void WriteLog(const QString& text);

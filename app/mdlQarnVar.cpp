@@ -262,8 +262,3 @@ QString TQarnVar::FormatProgressTemplate(QString tmpl, int64_t first, int64_t se
     }
     return tmpl;
 }
-
-void TQarnVar::FormatTransferProgress(QString& text, int64_t first, int64_t second) const {
-    const QString tmpl = gConstLangV ? gConstLangV->TransferProgressTemplate() : QString();
-    text = FormatProgressTemplate(tmpl, first, second);
-}

@@ -116,8 +116,6 @@ public:
 
     // Key filters of edit fields.
     static bool IsAlnumKey(QChar key);
-    static bool IsAlnumKey2(QChar key) { return IsAlnumKey(key); }
-    static bool IsAlnumKey3(QChar key) { return IsAlnumKey(key); }
     static bool IsHexKey(QChar key);
 
     // Layout.
@@ -125,8 +123,6 @@ public:
     int PlaceGridButton(QWidget* button);
     static void SetDialogBorder(QWidget* window);
 
-    // "{0}".."{5}": mebibytes, remaining kibibytes and bytes of the two counts.
-    void FormatTransferProgress(QString& text, int64_t first, int64_t second) const;
     static QString FormatProgressTemplate(QString tmpl, int64_t first, int64_t second);
 
     // Settings store (system settings, connection diary).

@@ -46,19 +46,6 @@ bool ListContainsEx(const QString& item, const QString& commaList, QString* list
     return ListContains(item, commaList);
 }
 
-QString PadLeftZeros(const QString& text, int width) {
-    if (text.size() >= width) return text;
-    return QString(width - text.size(), '0') + text;
-}
-
-QString PadRightWith(const QString& text, int width, const QString& pad) {
-    if (pad.isEmpty()) return text; // an empty pad would never reach the width
-    QString out = text;
-    while (out.size() < width)
-        out += pad;
-    return out;
-}
-
 QString TrimNulChars(const QString& text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b] == QChar(0))
@@ -116,10 +103,6 @@ QString ReadIniText(const QString& file, const QString& section, const QString& 
     return IniFile::read(file, section, key);
 }
 
-bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value) {
-    return IniFile::write(file, section, key, value);
-}
-
 bool CreateFileIfMissing(const QString& file, QString* error) {
     return CreateMissingFile(file, {}, error) != FileReplaced::Failed;
 }
@@ -148,26 +131,6 @@ QString FileNotWrittenText(const QString& file, const QString& reason) {
     text = text.arg(file);
     if (!reason.isEmpty()) text += "\n" + reason;
     return text;
-}
-
-bool WriteTextFile(const QString& file, const QString& line) {
-    return WriteFileAtomically(file, line.toUtf8() + "\r\n");
-}
-
-bool AppendUniqueLine(const QString& file, const QString& line) {
-    // Another instance may append at the same time: read, add and save under the lock.
-    FileReplaceLock lock(file);
-    if (!lock.locked()) return false;
-    QStringList lines = LoadTextFileLines(file);
-    for (const QString& l : lines)
-        if (l.compare(line, Qt::CaseInsensitive) == 0) return true;
-    lines << line;
-    QByteArray out;
-    for (const QString& l : lines)
-        out += l.toUtf8() + "\r\n";
-    if (WriteFileAtomically(file, out)) return true;
-    lock.removeCreated();
-    return false;
 }
 
 QByteArray ReadFileBytes(const QString& file) {
@@ -306,20 +269,6 @@ int32_t HexStrToInt(const QString& text) {
     return int32_t(uint32_t(v));
 }
 
-uint32_t HexTextToInt(const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    uint32_t sum = 0;
-    for (QChar c : t) {
-        uint32_t d = 0;
-        if (c >= '0' && c <= '9')
-            d = uint32_t(c.unicode() - '0');
-        else if (c >= 'A' && c <= 'F')
-            d = uint32_t(c.unicode() - 'A' + 10);
-        sum = sum * 16 + d;
-    }
-    return sum;
-}
-
 bool TryParseCommandBytes(const QString& text, QByteArray& out) {
     out.clear();
     QString t = text;
@@ -338,27 +287,8 @@ bool TryParseCommandBytes(const QString& text, QByteArray& out) {
     return true;
 }
 
-QByteArray ParseCommandBytes(const QString& text) {
-    QByteArray out;
-    if (!TryParseCommandBytes(text, out))
-        ShowBox(MsgIcon::Error, gErrTitle, QStringLiteral("Command Error!"));
-    return out;
-}
-
-void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer) {
-    for (qsizetype i = 0; i < ansi.size(); ++i) {
-        if (i < buffer.size())
-            buffer[i] = ansi[i];
-        else
-            buffer.append(ansi[i]);
-    }
-}
-
 QByteArray TextToAnsi(const QString& text) {
     return Codepage::toAnsi(text);
-}
-QString AnsiToText(const QByteArray& ansi) {
-    return Codepage::fromAnsi(ansi);
 }
 
 QByteArray EncodeCp855(const QString& t) {

@@ -19,8 +19,6 @@ class QListWidget;
 QStringList SplitToList(const QString& text, const QString& delimiter);
 bool ListContains(const QString& item, const QString& commaList);
 bool ListContainsEx(const QString& item, const QString& commaList, QString* listCopy, QString* itemCopy);
-QString PadLeftZeros(const QString& text, int width);
-QString PadRightWith(const QString& text, int width, const QString& pad);
 QString TrimNulChars(const QString& text);
 QString FormatIntText(const QString& text, QString* errorText);
 QString CheckAsciiFileName(const QString& fileName);
@@ -28,33 +26,13 @@ QString CheckAsciiFileName(const QString& fileName);
 // character is refused whole and the edit stays as it was); backspace,
 // delete and Enter keep working.
 void AcceptDigitsOnly(QLineEdit* edit, int maxLength = 9);
-// Small passers and setters (the setters clear out-arguments).
-inline int PassInt(int value) {
-    return value;
-}
-inline int PassInt2(int value) {
-    return value;
-}
 inline void TraceNoOp(const QString&) {}
-inline void TraceCall(const QString&) {}
-inline void AssignStr(QString& target, const QString& value) {
-    target = value;
-}
-inline void StoreInt(int32_t& target, int32_t value) {
-    target = value;
-}
-inline void StoreByte(uint8_t& target, uint8_t value) {
-    target = value;
-}
 
 // Files and INI files (every INI access goes through IniFile)
 QString ReadIniText(const QString& file, const QString& section, const QString& key);
-bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value);
 // Creates the file, empty, through the checked writer; a file that is there stays as it is.
 bool CreateFileIfMissing(const QString& file, QString* error = nullptr);
 QStringList LoadTextFileLines(const QString& file);
-bool WriteTextFile(const QString& file, const QString& line);
-bool AppendUniqueLine(const QString& file, const QString& line);
 QByteArray ReadFileBytes(const QString& file); // throws LablynError on an I/O failure
 // Writes the whole file atomically (a complete new file, flushed to disk, then
 // renamed over the old one). A file that already holds the bytes is left
@@ -90,14 +68,9 @@ void BytesToHexSpaced(const QByteArray& bytes, int count, QString& out);
 void AppendBytesHexSpaced(const QByteArray& bytes, QString& out);
 QString ByteToHex2(int value);
 int32_t HexStrToInt(const QString& text); // throws LablynError when not hexadecimal
-uint32_t HexTextToInt(const QString& text);
-// Empty result (nothing to send) after the error box when a piece is not hexadecimal.
-QByteArray ParseCommandBytes(const QString& text);
 // The same without the box: false when a piece is not hexadecimal (out is then empty).
 bool TryParseCommandBytes(const QString& text, QByteArray& out);
-void TextToFixedBytes(const QByteArray& ansi, QByteArray& buffer);
 QByteArray TextToAnsi(const QString& text);
-QString AnsiToText(const QByteArray& ansi);
 
 // Code pages
 QByteArray EncodeCp855(const QString& text);

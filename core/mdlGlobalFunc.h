@@ -29,8 +29,6 @@ public:
     // each by its number and then by the letters after it ("1.00.50T" is newer
     // than "1.00.48T", "1.00.48a" than "1.00.48"); missing parts count as 0.
     int CompareVersions(const QString& a, const QString& b) const;
-    void AssignStr(QString& target, const QString& value) const { target = value; }
-    void SetByte(uint8_t& target, uint8_t value) const { target = value; }
     void TraceNoOp(const QString&) const {}
 
     QColor WindowColor;

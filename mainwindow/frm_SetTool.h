@@ -262,7 +262,6 @@ public:
     class PortGate* portGate = nullptr; // greys the model and language choices while a job holds the port
     void GetCurModelNames(QString& displayName, QString& baseName) const;
     void GetModelItemNames(int index, QString& displayName, QString& baseName) const;
-    void SelectModelByName(const QString& name);
 
     // Language application (frm_SetTool_Language.cpp).
     void ApplyLanguage();

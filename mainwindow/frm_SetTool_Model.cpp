@@ -73,17 +73,6 @@ void TfrmSetTool::GetModelItemNames(int index, QString& displayName, QString& ba
     baseName = modelIn(displayName, "UnmappedModel") ? displayName : NormalizeModelName(displayName, 2);
 }
 
-void TfrmSetTool::SelectModelByName(const QString& name) {
-    for (int i = 0; i < ui->Combobox5->count(); ++i) {
-        QString display, base;
-        GetModelItemNames(i, display, base);
-        if (display == name) {
-            ui->Combobox5->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
 // ---------------------------------------------------------------- model change
 
 void TfrmSetTool::Combobox5Change() {

@@ -142,16 +142,7 @@ int SendSetValLower(const QByteArray& word, const QByteArray& value) {
     return writeFrame(BuildSetVal(word, AsciiLower(value)));
 }
 
-namespace {
-int setValAndRead(const QByteArray& frame, uint8_t* buffer, int size) {
-    if (writeQuery(frame) != 0) return -1;
-    WaitAfterWrite({}, AnswerEnd::byteCount(buffer ? size : 0));
-    if (!buffer || size <= 0) return 0;
-    int got = 0;
-    readData(buffer, size, got);
-    return got;
-}
-} // namespace
+namespace {} // namespace
 
 int SendRaw(QString& line) {
     const int r = line.isEmpty() ? 0 : writeFrame(Codepage::toAnsi(line) + kCrLf);

@@ -319,21 +319,3 @@ void MoreMenu::SetNetSwitch(bool on) {
 }
 
 // ---- handlers bound to no control --------------------------------------------------
-
-void MoreMenu::btnClearClick() {
-    for (const char* page : {"tabComSet", "tabRS232"}) {
-        QWidget* p = w.control<QWidget>(QString::fromLatin1(page));
-        for (QLineEdit* e : p->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
-            e->clear();
-        for (QComboBox* c : p->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly))
-            c->setCurrentIndex(-1);
-    }
-}
-
-void MoreMenu::btnDumpClick() {
-    run([](const PortStage&) {
-        ToolSession port; // closed again however the send ends
-        if (!port.ok()) return;
-        if (SendDoLogged(CmdWord("dump_text")) != 0) ShowWriteFailed();
-    });
-}

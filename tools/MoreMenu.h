@@ -53,10 +53,6 @@ public:
     void mitemWSwitchGetClick();
     void mitemWKeyRequireGetClick();
 
-    // Bound to no control.
-    void btnClearClick();
-    void btnDumpClick();
-
     // Runs an item's printer work on the menu's worker behind the busy panel
     // with Cancel; false (busy box) when another job holds the port.
     bool run(std::function<void(const PortStage&)> work);

@@ -83,28 +83,6 @@ TEST_F(GlobalVarTest, ClicksQueuedDuringAStepWaitForItsEnd) {
     ASSERT_TRUE(SpinUntil([&] { return clicks == 3; }, 30000)) << clicks;
 }
 
-TEST(GlobalVarServices, SettersStoreIntoTheCallersVariables) {
-    bool flag = false;
-    uint8_t byte = 0;
-    int32_t i = 0, first = 0, second = 0;
-    uint32_t cardinal = 0;
-    QString text = "old";
-    TGlobalVar::SetFlag(flag, true);
-    TGlobalVar::SetByte(byte, 0xAB);
-    TGlobalVar::SetInt(i, -5);
-    TGlobalVar::SetCardinal(cardinal, 0xFFFFFFFFu);
-    TGlobalVar::SetStr(text, "");
-    TGlobalVar::SetPair(first, second, 7, -8);
-    TGlobalVar::NoOp1();
-    TGlobalVar::NoOp2();
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(byte, 0xAB);
-    EXPECT_EQ(i, -5);
-    EXPECT_EQ(cardinal, 0xFFFFFFFFu);
-    EXPECT_TRUE(text.isEmpty());
-    EXPECT_EQ(std::pair(first, second), std::pair(7, -8));
-}
-
 // The edition-override dialog of debug mode.
 TEST_F(GlobalVarTest, TestConfigurationDialogLeftAloneClosesAfterOneSecond) {
     qint64 openMs = -1;

@@ -283,10 +283,6 @@ TEST(LanguageTexts, SpecialEntriesAndFixedWords) {
     EXPECT_EQ(lang.TransferProgressTemplate(), "{0} MB of {3} MB");
     EXPECT_EQ(lang.OnCaption(), "ON");
     EXPECT_EQ(lang.OffCaption(), "OFF");
-    const char* ports[] = {"", "USB", "COM", "LPT", "ETH", ""};
-    for (int i = 0; i <= 5; ++i)
-        EXPECT_EQ(lang.PortTypeWord(i), QString(ports[i])) << i;
-    EXPECT_EQ(TConstLangV::GetTestSuffix(), "(TEST)");
 }
 
 TEST(LanguageTexts, KeyListsHaveTheirSizes) {

@@ -436,8 +436,6 @@ TEST(QarnVarFilters, KeyFilterTables) {
     for (const Case& c : cases) {
         const QChar k(c.key);
         EXPECT_EQ(TQarnVar::IsAlnumKey(k), c.alnum) << int(c.key);
-        EXPECT_EQ(TQarnVar::IsAlnumKey2(k), c.alnum) << int(c.key);
-        EXPECT_EQ(TQarnVar::IsAlnumKey3(k), c.alnum) << int(c.key);
         EXPECT_EQ(TQarnVar::IsHexKey(k), c.hex) << int(c.key);
     }
 }
@@ -499,11 +497,6 @@ TEST_F(QarnVarTest, TransferProgressFromTheLanguageTemplate) {
     TConstLangV* saved = gConstLangV;
     gConstLangV = &lang;
     TQarnVar q(env());
-    QString text;
-    q.FormatTransferProgress(text, 1049601, 0);
-    EXPECT_EQ(text, "1M 1K 1B of 0M 0K 0B");
-    q.FormatTransferProgress(text, 1023, int64_t(5) * 1048576 * 1024 + 1048575);
-    EXPECT_EQ(text, "0M 0K 1023B of 5120M 1023K 1023B");
     // Words come from the language file and id the object was given.
     app.write("UtilityLanguage_1033.ini", app.read("UtilityLanguage_1033.ini") + "Lang_Word_Open=Open\r\n");
     EXPECT_EQ(q.GetLangWord("Lang_Word_Open"), ""); // no file and id copied in yet

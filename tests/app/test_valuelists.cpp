@@ -1,11 +1,11 @@
 // Value lists: look-ups, the numeric rule, code pages and every fill by the
 // model groups, generations, languages and editions that change them.
 #include "app/CodePageLists.h"
-#include "core/IniFile.h"
 #include "app/TValueLists.h"
 #include "app/ValueLists.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
+#include "core/IniFile.h"
 
 #include <QComboBox>
 #include <QMap>
@@ -883,7 +883,6 @@ TEST(ValueListFills, FileLoadMethodsFromTemplate) {
     FillFileLoadMethodList(c, &l);
     EXPECT_EQ(l, (QStringList{"0=Way 1:ANSI", "1=Way 2:UTF-8", "3=Way 3:CP866", "4=Way 4:CP855",
                               "5=Way 5:Windows-1251", "6=Way 6:Shift-JIS"}));
-    EXPECT_EQ(GetFileLoadMethodCaption1(c), "Way 1");
 }
 
 TEST(ValueListFills, DplControlCodes) {

@@ -59,8 +59,6 @@ const Writer kWriters[] = {
      }},
     {"WriteFileAtomically",
      [](const QString& p, QString* why) { return WriteFileAtomically(p, "new", why); }},
-    {"WriteTextFile", [](const QString& p, QString*) { return WriteTextFile(p, "one line"); }},
-    {"AppendUniqueLine", [](const QString& p, QString*) { return AppendUniqueLine(p, "another line"); }},
 };
 
 // Where the disk gives out: in the write (it takes half, then nothing), the
@@ -130,7 +128,6 @@ TEST_F(FullDisk, ANewFileThatCannotBeWrittenLeavesNoFile) {
              *why = ini.lastError();
              return ok;
          }},
-        {"AppendUniqueLine", [](const QString& p, QString*) { return AppendUniqueLine(p, "a line"); }},
         {"CreateFileIfMissing", [](const QString& p, QString* why) { return CreateFileIfMissing(p, why); }},
     };
     for (const Writer& w : writers) {
@@ -143,9 +140,7 @@ TEST_F(FullDisk, ANewFileThatCannotBeWrittenLeavesNoFile) {
             EXPECT_FALSE(w.write(dir.file("new.ini"), &why));
             ClearFileFault();
             EXPECT_TRUE(names().isEmpty()) << names().join(',').toStdString();
-            if (QString(w.name) != "AppendUniqueLine") {
-                EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(f.code)))) << why.toStdString();
-            }
+            EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(f.code)))) << why.toStdString();
             EXPECT_TRUE(w.write(dir.file("new.ini"), &why)) << why.toStdString();
             EXPECT_EQ(names(), QStringList{"new.ini"});
             QFile::remove(dir.file("new.ini"));
@@ -217,7 +212,6 @@ TEST_F(FullDisk, AFileThatWouldNotChangeIsNotWritten) {
     EXPECT_TRUE(IniFile(dir.file("store.ini")).writeStrings("SysPm", {{"LastSelPrtName", "M-200"}}));
     EXPECT_TRUE(IniFile(dir.file("store.ini")).eraseKey("SysPm", "NotThere"));
     EXPECT_TRUE(WriteFileAtomically(dir.file("list.txt"), "a\r\nb\r\n"));
-    EXPECT_TRUE(AppendUniqueLine(dir.file("list.txt"), "B"));
     EXPECT_EQ(StatFile(dir.file("store.ini")), store);
     EXPECT_EQ(StatFile(dir.file("list.txt")), list);
     // A real change still meets the full disk.

@@ -101,10 +101,6 @@ TEST(Texts, SplitToListKeepsEmptyPieces) {
     EXPECT_TRUE(ListContains("T1", ",A,T1,B,"));
     EXPECT_FALSE(ListContains("T", ",A,T1,B,"));
     EXPECT_TRUE(ListContains("", ",A,,B,"));
-    EXPECT_EQ(PadLeftZeros("12", 4), "0012");
-    EXPECT_EQ(PadLeftZeros("12345", 4), "12345");
-    EXPECT_EQ(PadRightWith("ab", 5, "xy"), "abxyxy");
-    EXPECT_EQ(PadRightWith("ab", 5, ""), "ab"); // an empty pad must not hang
     EXPECT_EQ(TrimNulChars(QString::fromLatin1("\0ab\0\0", 5)), "ab");
 }
 
@@ -124,8 +120,6 @@ TEST(Texts, UrlCoding) {
 
 TEST(Bytes, HexHelpers) {
     EXPECT_EQ(BytesToHexText(QByteArray("\x1B\x40\xff", 3)), "1B 40 FF");
-    EXPECT_EQ(HexTextToInt(" 1a "), 26u);
-    EXPECT_EQ(HexTextToInt("1G"), 16u); // non-hex digits count 0
     EXPECT_EQ(HexStrToInt("ff"), 255);
     EXPECT_EQ(HexStrToInt("000000001"), 1); // leading zeros are digits like any other
     EXPECT_EQ(HexStrToInt("0000000FFFFFFFF"), -1);
@@ -133,21 +127,6 @@ TEST(Bytes, HexHelpers) {
     // Only the digits are judged: nothing is trimmed away.
     for (const char* bad : {"", "xyz", "12 34", "-1", "123456789", "4\n", " 41", "41 ", "\t1", "$41", "0x41"})
         EXPECT_THROW(HexStrToInt(bad), LablynError) << bad;
-    EXPECT_EQ(TGlobalVar::BytesToIndexedHexText(QByteArray("\x01\xAB", 2), 0, 2), ",0:01,1:AB");
-    EXPECT_EQ(TGlobalVar::BytesToIndexedDecText(QByteArray("\x01\xAB", 2), 1, 1), ",1:171");
-    EXPECT_EQ(TGlobalVar::AnsiTextToHexSpaced("AB"), " 41 42");
-}
-
-TEST(Bytes, ParseCommandBytes) {
-    RecordingNotifier rec;
-    EXPECT_EQ(ParseCommandBytes("0x1B,0x40"), QByteArray("\x1B\x40"));
-    EXPECT_EQ(ParseCommandBytes("27"), QByteArray("\x27"));
-    EXPECT_EQ(ParseCommandBytes("1b\r\n0d 0a  ,"), QByteArray("\x1B\x0D\x0A"));
-    EXPECT_EQ(rec.boxes.size(), 0u);
-    rec.expect();
-    EXPECT_TRUE(ParseCommandBytes("1B 0X1B 40").isEmpty()); // nothing half-made is sent
-    ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, "Command Error!");
 }
 
 TEST(Time, TickDiffAndUtc) {
@@ -312,57 +291,4 @@ TEST(Texts, LoadCommonMessagesReadsTheCurrentLanguage) {
     gLangFileName = oldFile;
     LoadCommonMessages(); // back to what the missing files give: empty texts
     EXPECT_TRUE(gErrTitle.isEmpty());
-}
-
-TEST(Texts, PassersAndSetters) {
-    EXPECT_EQ(PassInt(-7), -7);
-    EXPECT_EQ(PassInt2(INT32_MAX), INT32_MAX);
-    QString text = "old";
-    int32_t i = 1;
-    uint8_t b = 1;
-    AssignStr(text, "new");
-    StoreInt(i, -9);
-    StoreByte(b, 0xFE);
-    TraceNoOp("x");
-    TraceCall("y");
-    EXPECT_EQ(text, "new");
-    EXPECT_EQ(i, -9);
-    EXPECT_EQ(b, 0xFE);
-}
-
-// Text files are UTF-8 both ways; files of older tools in the language's code
-// page are still read.
-TEST(TextFiles, RoundTripInEveryScript) {
-    const struct {
-        const char* lang;
-        QString line;
-    } cases[] = {
-        {"1049", QString::fromUtf8("Привет")},
-        {"2052", QString::fromUtf8("你好，打印机")},
-        {"1033", "Hello"},
-    };
-    for (const auto& c : cases) {
-        const LanguageScope scope(c.lang);
-        TempDir dir;
-        const QString file = dir.file("Manufacturer.txt");
-        for (int n = 0; n < 3; ++n)
-            ASSERT_TRUE(AppendUniqueLine(file, c.line));
-        ASSERT_TRUE(AppendUniqueLine(file, c.line.toUpper())); // no regard to letter case
-        EXPECT_EQ(LoadTextFileLines(file), QStringList{c.line}) << c.lang;
-        EXPECT_EQ(dir.read("Manufacturer.txt"), c.line.toUtf8() + "\r\n");
-        ASSERT_TRUE(AppendUniqueLine(file, "second"));
-        EXPECT_EQ(LoadTextFileLines(file), QStringList({c.line, "second"}));
-
-        ASSERT_TRUE(WriteTextFile(file, c.line));
-        EXPECT_EQ(dir.read("Manufacturer.txt"), c.line.toUtf8() + "\r\n");
-        EXPECT_EQ(LoadTextFileLines(file), QStringList{c.line});
-    }
-    // An older file in the language's code page.
-    const LanguageScope russian("1049");
-    TempDir dir;
-    dir.write("old.txt", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\r\nB\r\n")); // cp1251
-    EXPECT_EQ(LoadTextFileLines(dir.file("old.txt")), QStringList({QString::fromUtf8("Привет"), "B"}));
-    ASSERT_TRUE(AppendUniqueLine(dir.file("old.txt"), QString::fromUtf8("привет"))); // already there
-    ASSERT_TRUE(AppendUniqueLine(dir.file("old.txt"), "C"));
-    EXPECT_EQ(dir.read("old.txt"), QString::fromUtf8("Привет\r\nB\r\nC\r\n").toUtf8()); // UTF-8 once changed
 }

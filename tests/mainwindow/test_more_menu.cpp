@@ -385,10 +385,9 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
 
     printer.storeFile("labels", "A.PRN", "x");
     trigger("mitemFs_fatfs_format_disk");
-    window->moreMenu->btnDumpClick();
     settle();
-    ASSERT_TRUE(printer.waitForFrames(2, 20000));
-    EXPECT_EQ(frameWords(), QStringList({"do fs_fatfs_format_disk", "do dump_text"}));
+    ASSERT_TRUE(printer.waitForFrames(1, 20000));
+    EXPECT_EQ(frameWords(), QStringList({"do fs_fatfs_format_disk"}));
     EXPECT_TRUE(printer.files().empty());
 
     // A name no model carries keeps the model; a known one is applied.
@@ -409,16 +408,6 @@ TEST_F(MoreMenuTest, TestItemsOnThePrinterAndTheWindow) {
     answerInput("SIM-9");
     trigger("mitemSetDefPrt");
     EXPECT_EQ(diary("T1", "DefPrt"), "SIM-9");
-
-    // The unbound clear empties the two settings pages' own edits and combos, nothing else.
-    c.txtDensity->setText("10");
-    c.cbbBaudRate->addItem("9600");
-    c.cbbBaudRate->setCurrentIndex(0);
-    c.txtIP1->setText("10");
-    window->moreMenu->btnClearClick();
-    EXPECT_TRUE(c.txtDensity->text().isEmpty());
-    EXPECT_EQ(c.cbbBaudRate->currentIndex(), -1);
-    EXPECT_EQ(c.txtIP1->text(), "10");
 
     // The alternative window runs modally; this window's model stays the current one.
     gQarnVar->SetPrtModelName("M-A");

@@ -167,7 +167,9 @@ TEST_F(OneHolder, ASlowGetIsNeverInterleavedAndItsBoxComesAfterItsLastFrame) {
     pages().btnGetClick();
     // Away and back at the start, and again deep in the pass; other starters clicked between.
     for (const QByteArray& word : {QByteArray(), QByteArray("speed")}) {
-        if (!word.isEmpty()) ASSERT_TRUE(SpinUntil([&] { return asked(word); }, 30000));
+        if (!word.isEmpty()) {
+            ASSERT_TRUE(SpinUntil([&] { return asked(word); }, 30000));
+        }
         changeModel(other);
         w<QPushButton>("Button22")->click();
         changeModel(first);
