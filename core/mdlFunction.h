@@ -24,7 +24,11 @@ QString PadRightWith(const QString& text, int width, const QString& pad);
 QString TrimNulChars(const QString& text);
 QString ListBoxItemsText(const QListWidget* list, const QString& separator);
 double ValFloat(const QString& text); // 0 when the text is not a number
+// errorText: empty, or (the text not being a number) NotANumberText of it.
 QString FormatIntText(const QString& text, QString* errorText);
+// "the printer answered something that is not a number", with the answer as
+// it came (control characters as \xNN), in the user's language.
+QString NotANumberText(const QString& answer);
 QString CheckAsciiFileName(const QString& fileName);
 bool IsPrintableKey(QChar key);
 // Number edits: only digits go in, typed or pasted (a paste holding any other
