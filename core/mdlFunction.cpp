@@ -75,15 +75,26 @@ QString FormatIntText(const QString& text, QString* errorText) {
         out.chop(1 + 2); // the decimal separator and "10"
         return out;
     }
-    const QString first = "'" + probe + "' is not a valid floating point value(ERRNO:20210507_182601)";
     const qlonglong n = text.trimmed().toLongLong(&ok);
     Q_UNUSED(n);
     if (ok) {
         if (errorText) errorText->clear();
         return text.trimmed();
     }
-    if (errorText) *errorText = first + " '" + text + "' is not a valid integer value(ERRNO:20210507_182602)";
+    // What the printer sent, not how the conversion failed on it.
+    if (errorText) *errorText = NotANumberText(text);
     return {};
+}
+
+QString NotANumberText(const QString& answer) {
+    QString shown;
+    for (const QChar c : answer)
+        shown += c.unicode() < 0x20 || c.unicode() == 0x7F
+                     ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                     : QString(c);
+    QString t = CurrentLangText("Lang_Port_NotANumber").trimmed();
+    if (t.isEmpty()) t = QStringLiteral("the printer answered something that is not a number: \"{0}\"");
+    return t.replace(QStringLiteral("{0}"), shown);
 }
 
 QString CheckAsciiFileName(const QString& fileName) {

@@ -20,7 +20,11 @@ QStringList SplitToList(const QString& text, const QString& delimiter);
 bool ListContains(const QString& item, const QString& commaList);
 bool ListContainsEx(const QString& item, const QString& commaList, QString* listCopy, QString* itemCopy);
 QString TrimNulChars(const QString& text);
+// errorText: empty, or (the text not being a number) NotANumberText of it.
 QString FormatIntText(const QString& text, QString* errorText);
+// "the printer answered something that is not a number", with the answer as
+// it came (control characters as \xNN), in the user's language.
+QString NotANumberText(const QString& answer);
 QString CheckAsciiFileName(const QString& fileName);
 // Number edits: only digits go in, typed or pasted (a paste holding any other
 // character is refused whole and the edit stays as it was); backspace,

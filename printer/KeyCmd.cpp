@@ -77,7 +77,8 @@ void KeyClosePort() {
 }
 
 int KeyAnswerPoll(uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer) {
-    PrtDiscardStaleInput(); // a late answer to an earlier getkey is not this value
+    // A late answer to an earlier getkey is not this value.
+    PrtDiscardStaleInput(QByteArray("key ") + QByteArray::number(id));
     writeRecord(KeyCommandFrame(false, access, id, length));
     for (int attempt = 1; attempt <= 15; ++attempt) {
         // The first read ends the poll, so the pause waits for the whole value.

@@ -19,7 +19,7 @@ int writeFrame(const QByteArray& frame) {
 // A frame that gets an answer: what is still pending belongs to an earlier
 // query and must not become this one's answer.
 int writeQuery(const QByteArray& frame) {
-    PrtDiscardStaleInput();
+    PrtDiscardStaleInput(frame);
     return writeFrame(frame);
 }
 

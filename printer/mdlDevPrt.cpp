@@ -182,7 +182,7 @@ void TDevPrt::DrainInput(int /*pauseMs*/) {
 void TDevPrt::GetVal(const QByteArray& word, int& count, QString& answer) {
     answer.clear();
     count = 0;
-    PrtDiscardStaleInputOn(Handle); // a late answer to an earlier query is not this one's
+    PrtDiscardStaleInputOn(Handle, word); // a late answer to an earlier query is not this one's
     WriteData(Prefix + GetValWord + word + CrLf, false);
     // One read follows: the pause waits for the NUL that ends a text answer.
     int waited = 0;

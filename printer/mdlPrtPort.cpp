@@ -1,6 +1,7 @@
 #include "printer/mdlPrtPort.h"
 
 #include "libs/lintar/Lintar.h"
+#include "libs/lintar/PortReasons.h"
 
 #include "core/DebugLog.h"
 #include "core/Notifier.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 std::atomic<PrinterHandle> gPrinterHandle{nullptr};
@@ -100,10 +102,16 @@ int PrtReadDataOn(PrinterHandle handle, uint8_t* buffer, int count, int& got) {
     return ReadData(orShared(handle), buffer, count, got);
 }
 
-int PrtLinkStateOn(PrinterHandle handle, int& unsent) {
+int PrtLinkStateOn(PrinterHandle handle, int& unsent, bool* ended) {
     unsent = -1;
+    if (ended) *ended = false;
     if (!PortCallAllowed("PrtLinkStateOn")) return kPortHeldResult;
-    return LinkState(orShared(handle), unsent);
+    return LinkState(orShared(handle), unsent, ended);
+}
+
+int PrtEndOutputOn(PrinterHandle handle) {
+    if (!PortCallAllowed("PrtEndOutputOn")) return kPortHeldResult;
+    return EndOutput(orShared(handle));
 }
 
 QString PrtPortErrorTextOn(PrinterHandle handle) {
@@ -112,6 +120,16 @@ QString PrtPortErrorTextOn(PrinterHandle handle) {
 
 int PrtWriteStallLimitMs() {
     return lintar::writeTimeoutMs();
+}
+
+QString PrtSilentText(qint64 ms) {
+    return SilentReason(ms);
+}
+QString PrtLateText(qint64 ms) {
+    return LateReason(ms);
+}
+QString PrtPartText(int got, int count, qint64 ms) {
+    return PartReason(got, count, ms);
 }
 
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs) {
@@ -243,11 +261,67 @@ int PrtWaitAnswer(int maxMs, const AnswerEnd& end) {
     return PrtWaitAnswerOn(gPrinterHandle.load(), maxMs, end);
 }
 
-void PrtDiscardStaleInputOn(PrinterHandle handle) {
-    if (!PortCallAllowed("PrtDiscardStaleInput")) return;
-    if (handle) DiscardInput(handle);
+namespace {
+
+// The queries' record: the last one, and the latest of those answered late.
+std::mutex gQueryMutex;
+QueryMark gLastQuery;
+std::deque<int> gLateSerials;
+constexpr size_t kLateKept = 512;
+
+void markLate(int serial) {
+    if (!gLateSerials.empty() && gLateSerials.back() == serial) return;
+    gLateSerials.push_back(serial);
+    if (gLateSerials.size() > kLateKept) gLateSerials.pop_front();
 }
 
-void PrtDiscardStaleInput() {
-    PrtDiscardStaleInputOn(gPrinterHandle.load());
+QByteArray queryWord(const QByteArray& frame) {
+    const int open = int(frame.indexOf('"'));
+    const int close = open >= 0 ? int(frame.indexOf('"', open + 1)) : -1;
+    if (close > open) return frame.mid(open + 1, close - open - 1);
+    QByteArray shown;
+    for (const char c : frame)
+        shown += uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F
+                     ? QByteArray(1, c)
+                     : QByteArray("\\x") + QByteArray::number(uint8_t(c), 16).rightJustified(2, '0');
+    return shown.trimmed();
+}
+
+} // namespace
+
+void PrtDiscardStaleInputOn(PrinterHandle handle, const QByteArray& query) {
+    if (!PortCallAllowed("PrtDiscardStaleInput")) return;
+    int dropped = 0;
+    if (handle) DiscardInput(handle, &dropped);
+    std::lock_guard lk(gQueryMutex);
+    if (dropped > 0) markLate(gLastQuery.serial);
+    gLastQuery = {gLastQuery.serial + 1, queryWord(query)};
+}
+
+void PrtDiscardStaleInput(const QByteArray& query) {
+    PrtDiscardStaleInputOn(gPrinterHandle.load(), query);
+}
+
+QueryMark PrtLastQuery() {
+    std::lock_guard lk(gQueryMutex);
+    return gLastQuery;
+}
+
+bool PrtAnsweredLate(int serial) {
+    std::lock_guard lk(gQueryMutex);
+    return std::find(gLateSerials.begin(), gLateSerials.end(), serial) != gLateSerials.end();
+}
+
+bool PrtLookForLateAnswer(int maxMs) {
+    if (!PortCallAllowed("PrtLookForLateAnswer")) return false;
+    const PrinterHandle handle = gPrinterHandle.load();
+    if (!handle) return false;
+    const int serial = PrtLastQuery().serial;
+    PrtWaitAnswerOn(handle, maxMs, AnswerEnd::byteCount(1));
+    int dropped = 0;
+    DiscardInput(handle, &dropped);
+    if (dropped <= 0) return false;
+    std::lock_guard lk(gQueryMutex);
+    markLate(serial);
+    return true;
 }

@@ -56,12 +56,20 @@ int PrtReadDataExist(uint8_t* buffer, int offset, int count, uint8_t switch1, ui
 int PrtWriteDataOn(PrinterHandle handle, const uint8_t* buffer, int count);
 int PrtReadDataOn(PrinterHandle handle, uint8_t* buffer, int count, int& got);
 // Whether the link behind the open port still stands, and the bytes the
-// printer has not taken yet (-1: the port cannot tell); the library's LinkState.
-int PrtLinkStateOn(PrinterHandle handle, int& unsent);
+// printer has not taken yet (-1: the port cannot tell); `ended`: the printer
+// closed its side in order after taking every byte. The library's LinkState.
+int PrtLinkStateOn(PrinterHandle handle, int& unsent, bool* ended = nullptr);
+// Nothing more goes to the printer (TCP: the sending side is shut); the library's EndOutput.
+int PrtEndOutputOn(PrinterHandle handle);
 // Why the handle's last failing call failed (names the device); empty after a success.
 QString PrtPortErrorTextOn(PrinterHandle handle);
 // How long a write waits while the printer takes nothing.
 int PrtWriteStallLimitMs();
+// The port library's words, in the user's language, for an answer `ms` after
+// its request: none came, it came after the wait, only a part came.
+QString PrtSilentText(qint64 ms);
+QString PrtLateText(qint64 ms);
+QString PrtPartText(int got, int count, qint64 ms);
 // The pause before reading an answer, on the shared handle or another one
 // (the device object's copy): at most maxMs, shorter only once the pending
 // input holds the complete answer that `end` describes. Every reader waits
@@ -76,9 +84,25 @@ int PrtWaitAnswerExactOn(PrinterHandle handle, int maxMs, const AnswerEnd& end);
 // Measurements only: makes every answer pause take its full length.
 void SetFixedAnswerPauses(bool fixed);
 // Input pending when a query goes out is a late answer to an earlier one:
-// every query drops it, without waiting, right before it is written.
-void PrtDiscardStaleInput();
-void PrtDiscardStaleInputOn(PrinterHandle handle);
+// every query drops it, without waiting, right before it is written. `query`:
+// the frame that follows; the one before is marked as answered late when
+// input was dropped for it.
+void PrtDiscardStaleInput(const QByteArray& query = {});
+void PrtDiscardStaleInputOn(PrinterHandle handle, const QByteArray& query = {});
+// The query written last: a number that tells it from every other, and its
+// word (the first quoted word of a text frame, else the frame's text).
+struct QueryMark {
+    int serial = 0;
+    QByteArray word;
+};
+QueryMark PrtLastQuery();
+// Whether input came for that query after the next one was due (or after the look below).
+bool PrtAnsweredLate(int serial);
+// Looks up to maxMs on the shared port for an answer to the last query that
+// came after its wait; true when one came (it is dropped and the query marked late).
+bool PrtLookForLateAnswer(int maxMs);
+// How long the end of a read looks for the last query's late answer.
+inline constexpr int kLateAnswerLookMs = 2000;
 // Tries reads until `count` bytes came; a stopped worker's job tries no more.
 int PrtReadDataTimeout(uint8_t* buffer, int count, int& got, int attempts, int intervalMs);
 

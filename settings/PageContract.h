@@ -49,10 +49,18 @@ public:
     void attempt() { gParamReadCount.fetch_add(1); }
     void attempt(int fields) { gParamReadCount.fetch_add(fields); }
     // A field that could not be read: its label caption, the error text, CR LF.
-    void failed(const QString& caption) {
-        gParamReadFailText.append(caption + m_errRead + QStringLiteral("\r\n"));
-        m_failed << caption;
+    void failed(const QString& caption);
+    // For a reader that holds the open port on its worker: each failure looks
+    // on for the answer of the query that failed, up to lookMs (no more looks
+    // once one found nothing: a silent printer is not waited for again), only
+    // to name it; a field answered late says so with its word (`lateText`,
+    // "{0}" the word) instead of the error text.
+    void lookForLateAnswers(QString lateText, int lookMs) {
+        m_lateText = std::move(lateText);
+        m_lookMs = lookMs;
     }
+    // How many of the failures were answered late.
+    int late() const { return m_late; }
     bool aborted() const { return m_abort && m_abort(); }
     const std::atomic<bool>* stopFlag() const { return m_stop; }
     const QStringList& failures() const { return m_failed; }
@@ -62,6 +70,9 @@ private:
     std::function<bool()> m_abort;
     const std::atomic<bool>* m_stop = nullptr;
     QStringList m_failed;
+    QString m_lateText;
+    int m_lookMs = 0;
+    int m_late = 0;
 };
 
 class WriteTally {

@@ -1,9 +1,9 @@
 #include "settings/ReadAllJob.h"
 
-#include "printer/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "core/Notifier.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortJob.h"
 #include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
 
@@ -53,6 +53,7 @@ bool ReadAllJob::start(Setup setup) {
             gParamReadCount = 0;
             bool good = true;
             ReadTally tally(c.text(QStringLiteral("_Err_ReadData")), stop);
+            tally.lookForLateAnswers(c.text(QStringLiteral("Lang_Read_Late")), kLateAnswerLookMs);
             // The print speeds.
             if (s.fillSpeeds) s.fillSpeeds(c);
             // The pages in their order.
@@ -65,12 +66,13 @@ bool ReadAllJob::start(Setup setup) {
             }
             // One box for the whole pass, naming every field not read; a
             // cancelled pass shows none. The tip, where the language has one,
-            // comes first.
+            // comes first, unless every field named was only answered late.
             if (!good && !stop) {
+                const bool allLate = tally.late() > 0 && tally.late() == int(tally.failures().size());
                 const QString tip = c.text(QStringLiteral("readDataErrorTip"));
                 const QString list = gParamReadFailText.get();
                 QString text = list;
-                if (!c.factory && !tip.isEmpty())
+                if (!c.factory && !tip.isEmpty() && !allLate)
                     text = list.isEmpty() ? tip : tip + QStringLiteral("\r\n\r\n") + list;
                 stage.box(MsgIcon::Error, gErrTitle, text);
             }

@@ -61,6 +61,7 @@ const QStringList& SettingsTextKeys() {
         "FormDownloadFont_ErrIO",
         "Lang_Word_WaitReadPrtBasicInfo",
         "readDataErrorTip",
+        "Lang_Read_Late",
         "Lang_Word_Open3",
         "Lang_Word_Close3",
         "Lang_Word_NeededY",

@@ -497,6 +497,7 @@ void SettingsPages::readGroupPage(const std::shared_ptr<GroupRead>& run, const S
             if (group == 1) FillPrintSpeedList(ctx);
             if (!page->read || !page->groupReads(ctx)) return;
             ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")), stage.stopFlag());
+            tally.lookForLateAnswers(ctx.text(QStringLiteral("Lang_Read_Late")), kLateAnswerLookMs);
             run->page = page->read(ctx, tally);
             if (run->page.apply) stage.post(run->page.apply);
             run->read = !stage.cancelled();

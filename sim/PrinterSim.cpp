@@ -481,6 +481,13 @@ void PrinterSim::handleInput(Conn& c) {
             if (c.readBudget == 0) break;
             want = std::min(want, size_t(c.readBudget));
         }
+        // A printer that drops the link after some bytes never reads the rest:
+        // what is left in its buffer makes the close a reset.
+        if (const int64_t before = bytesBeforeClose(); before >= 0) want = std::min(want, size_t(before));
+        if (want == 0) {
+            ended = true;
+            break;
+        }
         const ssize_t n = ::recv(c.fd, buf, want, MSG_DONTWAIT);
         if (n > 0) {
             if (c.readBudget > 0) c.readBudget -= int(n);

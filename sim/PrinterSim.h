@@ -393,6 +393,8 @@ private:
     void endConnection(Conn& c);
     int64_t transferDeadline(const Conn& c) const; // -1: none
     void countReceived(Conn& c, QByteArray& chunk, bool& ended);
+    // Bytes still read before a fault's close; -1: no such fault.
+    int64_t bytesBeforeClose() const;
     bool answerSilenced(const Frame& f); // m_mutex held
     // Screen files (SimScreen.cpp).
     Cut cutScreenFrame(Conn& c, Frame& f, int& used);

@@ -172,6 +172,11 @@ int64_t PrinterSim::transferDeadline(const Conn& c) const {
     return c.xfer.otaSinceMs < 0 ? -1 : c.xfer.otaSinceMs + kNoticeQuietMs;
 }
 
+int64_t PrinterSim::bytesBeforeClose() const {
+    std::lock_guard lk(m_mutex);
+    return m_discard ? -1 : m_disconnectAfter;
+}
+
 void PrinterSim::countReceived(Conn&, QByteArray& chunk, bool& ended) {
     std::lock_guard lk(m_mutex);
     if (m_discard) {

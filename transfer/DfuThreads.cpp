@@ -26,6 +26,7 @@ enum class DfuStep { Done, DfuNotSent, NoHeadAnswer, WriteFailed, NoVerdict, Can
 struct DfuOutcome {
     DfuStep step = DfuStep::Done;
     uint8_t verdict = 0xFF;
+    QString why; // what the link did when a write failed or an answer did not come
 };
 
 QString str(const char* utf8) {
@@ -42,33 +43,36 @@ DfuOutcome RunDfuExchange(XferExchange& x, TDevPrt& dev, const QByteArray& head,
     log(str("Action:准备下发请求指令 dfu([") + str(l.request) + str("]请求指令):"));
     if (dev.EnterDfu(true) != 1) {
         log(str("  Action:下发请求指令 dfu([") + str(l.request) + str("]请求指令):,Res:失败"));
-        return {DfuStep::DfuNotSent};
+        return {DfuStep::DfuNotSent, 0xFF, {}};
     }
     log(str("  Action:下发请求指令 dfu([") + str(l.request) + str("]请求指令):,Res:成功"));
-    if (!x.Pause(timing.dfuPauseMs)) return {DfuStep::Cancelled};
+    if (!x.Pause(timing.dfuPauseMs)) return {DfuStep::Cancelled, 0xFF, {}};
 
     log(str("Action:") + str(l.head) + ":,Step:Before,Res:...");
     const bool written = x.Write(head);
     log(str("  Action:") + str(l.head) + ":,Step:After,Res:" + QString::number(int(gLastPortError)));
-    if (!written) return {DfuStep::WriteFailed};
+    if (!written) return {DfuStep::WriteFailed, 0xFF, x.PortError()};
     log(str("Action:获取回复-") + str(l.head) + ":,Step:Before,Res:...");
-    if (!x.Wait(timing.dfuPauseMs, AnswerEnd::exactly(1))) return {DfuStep::Cancelled};
+    if (!x.Wait(timing.dfuPauseMs, AnswerEnd::exactly(1))) return {DfuStep::Cancelled, 0xFF, {}};
     const QByteArray headAnswer = x.Read(1, 1, 0);
     const QString readLine = ",Step:After,Res:" + QString::number(int(gLastPortError)) +
                              ",ReadedLen:" + QString::number(headAnswer.size());
     if (headAnswer.isEmpty()) {
         log(str("Action:获取回复-") + str(l.head) + readLine + ",ERRNO:" + str(l.headTag));
-        return {terminated() ? DfuStep::Cancelled : DfuStep::NoHeadAnswer};
+        if (terminated()) return {DfuStep::Cancelled, 0xFF, {}};
+        const QString why = x.AnswerMissing(headAnswer, 1);
+        return {terminated() ? DfuStep::Cancelled : DfuStep::NoHeadAnswer, 0xFF, why};
     }
     // The value of the head's answer is not examined: the verdict tells.
     log(str("Action:获取回复-") + str(l.head) + ":" + readLine +
         ",response[0]:" + QString::number(uint8_t(headAnswer[0])));
 
-    if (!sendBody()) return {terminated() ? DfuStep::Cancelled : DfuStep::WriteFailed};
+    if (!sendBody()) return {terminated() ? DfuStep::Cancelled : DfuStep::WriteFailed, 0xFF, x.PortError()};
 
     for (int i = 0; i < timing.verdictReads; ++i) {
-        if (terminated()) return {DfuStep::Cancelled};
-        if (i > 0 && !x.Wait(timing.verdictIntervalMs, AnswerEnd::exactly(1))) return {DfuStep::Cancelled};
+        if (terminated()) return {DfuStep::Cancelled, 0xFF, {}};
+        if (i > 0 && !x.Wait(timing.verdictIntervalMs, AnswerEnd::exactly(1)))
+            return {DfuStep::Cancelled, 0xFF, {}};
         log(str("Action:获取回复第%1次-").arg(i + 1) + str(l.body) + ":,Step:Before,Res:...");
         const QByteArray v = x.Read(1, 1, 0);
         const QString line = ",Step:After,Res:" + QString::number(int(gLastPortError)) +
@@ -76,11 +80,14 @@ DfuOutcome RunDfuExchange(XferExchange& x, TDevPrt& dev, const QByteArray& head,
         if (!v.isEmpty()) {
             log(str("  Action:获取回复-") + str(l.body) + ":" + line +
                 ",response[0]:" + QString::number(uint8_t(v[0])));
-            return {DfuStep::Done, uint8_t(v[0])};
+            return {DfuStep::Done, uint8_t(v[0]), {}};
         }
         log(str("  Action:获取回复-") + str(l.body) + line + ",ERRNO:" + str(l.verdictTag));
+        if (gLastPortError != 0) break; // a lost link answers nothing more
     }
-    return {terminated() ? DfuStep::Cancelled : DfuStep::NoVerdict};
+    if (terminated()) return {DfuStep::Cancelled, 0xFF, {}};
+    const QString why = x.AnswerMissing({}, 1);
+    return {terminated() ? DfuStep::Cancelled : DfuStep::NoVerdict, 0xFF, why};
 }
 
 QString hexByte(uint8_t b) {
@@ -225,9 +232,10 @@ void TDFUType1Thread::Execute() {
     if (o.step == DfuStep::Done)
         detail = Text("Lang_Fw_Verdict").replace("{0}", hexByte(o.verdict));
     else if (o.step == DfuStep::WriteFailed)
-        detail = Text("FormDownloadFont_ErrIO");
+        detail =
+            Text("FormDownloadFont_ErrIO") + (o.why.isEmpty() ? QString() : Text("Lang_Word_Space") + o.why);
     else
-        detail = Text("Lang_Xfer_NoAnswer");
+        detail = o.why.isEmpty() ? Text("Lang_Xfer_NoAnswer") : o.why;
     OnText(head + Text("msgRP") + progressText() + Text("Lang_Word_Space") + detail);
 }
 
@@ -294,9 +302,10 @@ void TEnvImageThread::Execute() {
         break;
     case DfuStep::WriteFailed:
         text += Text("Lang_Word_Space") + Text("FormDownloadFont_ErrIO");
+        if (!o.why.isEmpty()) text += Text("Lang_Word_Space") + o.why;
         break;
     default:
-        text += Text("Lang_Word_Space") + Text("Lang_Xfer_NoAnswer");
+        text += Text("Lang_Word_Space") + (o.why.isEmpty() ? Text("Lang_Xfer_NoAnswer") : o.why);
         break;
     }
     finish(success, text);

@@ -30,11 +30,11 @@ QString FillPercentS(const QString& text, const QStringList& values) {
 
 QStringList TDownFirmwareOtaThread::TextKeys() const {
     return {
-        "_Err_FileNotExist",      "Lang_Word_Download",    "Lang_Word_Success",     "Lang_Word_fail",
-        "Lang_Word_Exclamation",  "Lang_Word_Space",       "Lang_Word_BreakDown",   "msgRP",
-        "Lang_All_00210215_11",   "Lang_All_00210215_13",  "Lang_All_00210215_14",  "Lang_Word_WaitPrtReady",
-        "Lang_Word_DownloadFile", "Lang_Xfer_BlockAnswer", "Lang_Xfer_NoAnswer",    "Lang_Xfer_FileUnusable",
-        "FormDownloadFont_ErrIO", "Lang_Xfer_EmptyFile",   "Lang_Xfer_BadBlockSize"};
+        "_Err_FileNotExist",      "Lang_Word_Download",    "Lang_Word_Success",      "Lang_Word_fail",
+        "Lang_Word_Exclamation",  "Lang_Word_Space",       "Lang_Word_BreakDown",    "msgRP",
+        "Lang_All_00210215_11",   "Lang_All_00210215_13",  "Lang_All_00210215_14",   "Lang_Word_WaitPrtReady",
+        "Lang_Word_DownloadFile", "Lang_Xfer_BlockAnswer", "Lang_Xfer_NoAnswer",     "Lang_Xfer_FileUnusable",
+        "FormDownloadFont_ErrIO", "Lang_Xfer_EmptyFile",   "Lang_Xfer_BadBlockSize", "Lang_Xfer_BlockFailed"};
 }
 
 QString TDownFirmwareOtaThread::FailureText(const QString& error) const {
@@ -42,6 +42,10 @@ QString TDownFirmwareOtaThread::FailureText(const QString& error) const {
                 Text("Lang_Word_Space") + Text("msgRP");
     if (!error.isEmpty()) t += Text("Lang_Word_Space") + error;
     return t;
+}
+
+QString TDownFirmwareOtaThread::FailedText(int packet, const QString& why) const {
+    return Text("Lang_Xfer_BlockFailed").replace("{0}", QString::number(packet)).replace("{1}", why);
 }
 
 QString TDownFirmwareOtaThread::AnswerText(int packet, const QByteArray& answer) const {
@@ -215,7 +219,8 @@ bool TDownFirmwareOtaThread::SendFirmware(int mode, QString& error) {
             if (Terminated()) return false;
             StepLog(QStringLiteral("Action:下发固件数据,Step:before,Res:...,这是第几个分包:%1").arg(j + 1));
             if (!x.Write(packet)) {
-                error = Text("FormDownloadFont_ErrIO") + Text("Lang_Word_Space") + AnswerText(j, {});
+                error =
+                    Text("FormDownloadFont_ErrIO") + Text("Lang_Word_Space") + FailedText(j, x.PortError());
                 return false;
             }
             if (attempt == 0) sent += n;
@@ -230,7 +235,9 @@ bool TDownFirmwareOtaThread::SendFirmware(int mode, QString& error) {
             }
             if (Terminated()) return false;
             if (answer.size() < kPacketAckSize) {
-                error = AnswerText(j, answer);
+                const QString why = x.AnswerMissing(answer, kPacketAckSize);
+                if (Terminated()) return false;
+                error = FailedText(j, why);
                 return false;
             }
             OnProgressText(

@@ -28,6 +28,8 @@ private:
     bool SendNotice(XferExchange& x, bool again);
     QString FailureText(const QString& error) const;
     QString AnswerText(int packet, const QByteArray& answer) const;
+    // A packet that failed on the link: what it did (closed, silent, late).
+    QString FailedText(int packet, const QString& why) const;
 };
 
 // "%s" markers filled in order (the language files' format texts).

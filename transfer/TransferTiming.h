@@ -35,6 +35,9 @@ struct TransferTiming {
     int innerFontRestartMs = 10;
     // The longest stretch of any wait between two looks at the cancel flag.
     int sliceMs = 50;
+    // After an answer that did not come in its wait: how long to look on for
+    // it, only to say whether the printer answered too late or not at all.
+    int lateLookMs = 2000;
 
     // Firmware of the main window: the start request's answer (reads a second
     // apart), the wait after do "enter_ota", the "ota" packets' answer (reads,

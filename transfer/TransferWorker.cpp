@@ -33,6 +33,8 @@ XferTexts XferTexts::Load() {
     t.blockAnswer = CurrentLangText("Lang_Xfer_BlockAnswer");
     t.startAnswer = CurrentLangText("Lang_Xfer_StartAnswer");
     t.noAnswer = CurrentLangText("Lang_Xfer_NoAnswer");
+    t.blockFailed = CurrentLangText("Lang_Xfer_BlockFailed");
+    t.startFailed = CurrentLangText("Lang_Xfer_StartFailed");
     t.progressInfo = CurrentLangText("ProgressInfo");
     t.success = CurrentLangText("_DownloadSuccess");
     t.linkDropped = CurrentLangText("Lang_Xfer_LinkDropped");
@@ -89,18 +91,24 @@ void TransferWorker::Cancel() {
 }
 
 QString DescribeBlockFailure(const XferTexts& t, const XferOutcome& o) {
-    const QString answer = o.result == XferResult::WriteFailed ? t.noAnswer : hexOrNone(o.answer, t.noAnswer);
     const QString head = o.result == XferResult::BadChecksum ? t.checkSum : t.errIO;
-    return head + "\r\n" +
-           QString(t.blockAnswer).replace("{0}", QString::number(o.index)).replace("{1}", answer);
+    const QString block = QString::number(o.index);
+    // What the link did, where it said: an answer that never came is no answer "no answer".
+    if (!o.why.isEmpty())
+        return head + "\r\n" + QString(t.blockFailed).replace("{0}", block).replace("{1}", o.why);
+    const QString answer = o.result == XferResult::WriteFailed ? t.noAnswer : hexOrNone(o.answer, t.noAnswer);
+    return head + "\r\n" + QString(t.blockAnswer).replace("{0}", block).replace("{1}", answer);
 }
 
 QString TransferWorker::describe(const TransferJob& job, const XferOutcome& o, bool start) {
     const XferTexts& t = job.texts;
     if (o.result == XferResult::FileFailed)
         return QString(t.fileFailed).replace("{0}", job.state.gXferFileName);
-    if (start && o.result != XferResult::WriteFailed && o.result != XferResult::BadChecksum)
-        return t.errIO + "\r\n" + QString(t.startAnswer).replace("{0}", hexOrNone(o.answer, t.noAnswer));
+    if (start && o.result != XferResult::BadChecksum) {
+        if (!o.why.isEmpty()) return t.errIO + "\r\n" + QString(t.startFailed).replace("{0}", o.why);
+        if (o.result != XferResult::WriteFailed)
+            return t.errIO + "\r\n" + QString(t.startAnswer).replace("{0}", hexOrNone(o.answer, t.noAnswer));
+    }
     return DescribeBlockFailure(t, o);
 }
 
@@ -186,7 +194,8 @@ void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& 
             return finish();
     }
     if (!job.trailer.isEmpty() && !x.Write(job.trailer)) {
-        if (!stop) message = describe(job, {XferResult::WriteFailed, s.gXferBlockIndex, {}}, false);
+        if (!stop)
+            message = describe(job, {XferResult::WriteFailed, s.gXferBlockIndex, {}, x.PortError()}, false);
         return finish();
     }
     // Written is not received: the bytes may sit in the socket's buffer of a printer that has gone.
@@ -217,15 +226,14 @@ void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& 
     }
     if (job.finishStep) {
         QString said;
-        const bool ok = job.finishStep(
-            x, s, said, [this, &stage](qint64 value, qint64 total, bool first) {
-                // The first report starts the display and is never replaced.
-                auto report = [=, this] { emit status(value, total, first); };
-                if (first)
-                    stage.post(report);
-                else
-                    stage.progress(report);
-            });
+        const bool ok = job.finishStep(x, s, said, [this, &stage](qint64 value, qint64 total, bool first) {
+            // The first report starts the display and is never replaced.
+            auto report = [=, this] { emit status(value, total, first); };
+            if (first)
+                stage.post(report);
+            else
+                stage.progress(report);
+        });
         if (!ok) {
             if (!stop) message = said;
             return finish();

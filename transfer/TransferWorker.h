@@ -24,6 +24,8 @@ struct XferTexts {
     QString blockAnswer;     // "Lang_Xfer_BlockAnswer", "{0}" the block, "{1}" the answer
     QString startAnswer;     // "Lang_Xfer_StartAnswer", "{0}" the answer
     QString noAnswer;        // "Lang_Xfer_NoAnswer"
+    QString blockFailed;     // "Lang_Xfer_BlockFailed", "{0}" the block, "{1}" what the link did
+    QString startFailed;     // "Lang_Xfer_StartFailed", "{0}" what the link did
     QString progressInfo;    // "ProgressInfo"
     QString success;         // "_DownloadSuccess"
     QString linkDropped;     // "Lang_Xfer_LinkDropped"
@@ -91,7 +93,7 @@ bool OpenTransferFile(XferData& data, const QString& path);
 enum class TransferOutcome { Succeeded, Failed, Cancelled };
 
 // The message of a failed block or packet: the error text with the block and
-// the printer's answer in hex ("no answer" when it sent none).
+// what the link did (closed, silent, late, a part) or the printer's answer in hex.
 QString DescribeBlockFailure(const XferTexts& t, const XferOutcome& o);
 
 class TransferWorker : public QObject {

@@ -41,7 +41,19 @@ PrinterHandle XferExchange::handle() const {
 }
 
 XferOutcome XferExchange::fail(XferResult r, int index, QByteArray answer) const {
-    return {m_stop ? XferResult::Cancelled : r, index, std::move(answer)};
+    return {m_stop ? XferResult::Cancelled : r, index, std::move(answer), {}};
+}
+
+XferOutcome XferExchange::writeFailed(int index) const {
+    XferOutcome o = fail(XferResult::WriteFailed, index);
+    o.why = PortError();
+    return o;
+}
+
+XferOutcome XferExchange::judged(XferResult r, int index, const QByteArray& answer, int count) {
+    XferOutcome o = fail(r, index, answer);
+    if (o.result == XferResult::Missing) o.why = AnswerMissing(answer, count);
+    return o;
 }
 
 bool WaitAnswerSliced(PrinterHandle handle, int ms, const AnswerEnd& end, const std::atomic<bool>& stop,
@@ -102,19 +114,36 @@ QByteArray XferExchange::Read(int count, int tries, const std::function<int(int 
 bool XferExchange::LinkHeld() {
     QElapsedTimer sinceTaken;
     sinceTaken.start();
+    QElapsedTimer sinceEnd;
     int last = -1;
     for (;;) {
         if (m_stop) return false;
         int unsent = -1;
-        const int r = PrtLinkStateOn(handle(), unsent);
+        bool ended = false;
+        const int r = PrtLinkStateOn(handle(), unsent, &ended);
         gLastPortError = r;
         if (r != 0) return false;
-        // All taken (or a port that cannot tell): the look just made found the link standing.
-        if (unsent <= 0) return true;
-        // The stall limit of a write: it restarts whenever the printer takes bytes.
-        if (last < 0 || unsent < last) sinceTaken.restart();
-        last = unsent;
-        if (sinceTaken.elapsed() > PrtWriteStallLimitMs()) return false;
+        // Closed in order with every byte acknowledged: the printer read them all.
+        if (ended) return true;
+        if (unsent < 0) return true; // a port that cannot tell
+        if (unsent == 0) {
+            // Acknowledged bytes may still sit unread in the printer's buffer,
+            // and a printer that drops them resets the link whenever it closes.
+            // The end of the output lets it read to the end and close in order.
+            if (!sinceEnd.isValid()) {
+                sinceEnd.start();
+                const int e = PrtEndOutputOn(handle());
+                gLastPortError = e;
+                if (e != 0) return false;
+            } else if (sinceEnd.elapsed() > PrtWriteStallLimitMs()) {
+                return true; // it keeps the link with nothing unacknowledged
+            }
+        } else {
+            // The stall limit of a write: it restarts whenever the printer takes bytes.
+            if (last < 0 || unsent < last) sinceTaken.restart();
+            last = unsent;
+            if (sinceTaken.elapsed() > PrtWriteStallLimitMs()) return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -128,7 +157,31 @@ bool XferExchange::Stream(const QByteArray& bytes) {
     const int r =
         PrtWriteDataOn(handle(), reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
     gLastPortError = r;
+    m_sinceWrite.start();
     return r == 0;
+}
+
+QString XferExchange::AnswerMissing(const QByteArray& answer, int count) {
+    if (gLastPortError != 0) {
+        const QString why = PortError();
+        if (!why.isEmpty()) return why;
+    }
+    const qint64 waited = m_sinceWrite.isValid() ? m_sinceWrite.elapsed() : 0;
+    const int rest = count - int(answer.size());
+    if (rest > 0 && m_timing.lateLookMs > 0 && Wait(m_timing.lateLookMs, AnswerEnd::exactly(rest))) {
+        std::vector<uint8_t> buf(static_cast<size_t>(rest), 0);
+        int got = 0;
+        const int r = PrtReadDataOn(handle(), buf.data(), rest, got);
+        gLastPortError = r;
+        if (got > 0) return PrtLateText(waited);
+        if (r != 0) {
+            const QString why = PortError();
+            if (!why.isEmpty()) return why;
+        }
+    }
+    if (answer.isEmpty()) return PrtSilentText(waited);
+    return PrtPartText(int(answer.size()), count, waited) + QStringLiteral(": ") +
+           QString::fromLatin1(answer.toHex(' ').toUpper());
 }
 
 XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs, int pauseMs) {
@@ -138,13 +191,14 @@ XferOutcome XferExchange::SendBlock(TransferState& s, int tries, int intervalMs,
     const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
     if (data.size() != n) return fail(XferResult::FileFailed, index);
     const QByteArray block = BuildFileBlockPacket(uint32_t(index), data.constData(), n, s.gXferBlockSize);
-    if (!Write(block)) return fail(XferResult::WriteFailed, index);
+    if (!Write(block)) return writeFailed(index);
     s.Advance(s.gXferBlockSize);
     if (!Wait(pauseMs >= 0 ? pauseMs : m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(kBlockAckSize)))
         return fail(XferResult::Cancelled, index);
     const QByteArray answer = Read(kBlockAckSize, tries, intervalMs);
     const XferResult r = FromAckCheck(CheckBlockAck(block, answer));
-    return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
+    return r == XferResult::Accepted ? XferOutcome{r, index, answer, {}}
+                                     : judged(r, index, answer, kBlockAckSize);
 }
 
 XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header, int pauseMs, int tries,
@@ -156,12 +210,12 @@ XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header,
     if (data.size() != n) return fail(XferResult::FileFailed, index);
     const QByteArray packet =
         BuildCrcDataPacket(header, uint32_t(s.gXferOffset), data.constData(), uint32_t(n));
-    if (!Write(packet)) return fail(XferResult::WriteFailed, index);
+    if (!Write(packet)) return writeFailed(index);
     s.Advance(n);
     if (tries <= 0) {
         // The edition whose printer does not answer packets: a pause instead.
         if (!Pause(pauseMs)) return fail(XferResult::Cancelled, index);
-        return {XferResult::Accepted, index, {}};
+        return {XferResult::Accepted, index, {}, {}};
     }
     if (!Wait(pauseMs, AnswerEnd::exactly(kPacketAckSize))) return fail(XferResult::Cancelled, index);
     QByteArray answer = Read(kPacketAckSize, tries, intervalMs);
@@ -170,7 +224,8 @@ XferOutcome XferExchange::SendPacket(TransferState& s, const QByteArray& header,
         answer += Read(kPacketAckSize - int(answer.size()), tries, intervalMs);
     }
     const XferResult r = FromAckCheck(CheckPacketAck(answer));
-    return r == XferResult::Accepted ? XferOutcome{r, index, answer} : fail(r, index, answer);
+    return r == XferResult::Accepted ? XferOutcome{r, index, answer, {}}
+                                     : judged(r, index, answer, kPacketAckSize);
 }
 
 XferOutcome XferExchange::SendRaw(TransferState& s) {
@@ -180,9 +235,9 @@ XferOutcome XferExchange::SendRaw(TransferState& s) {
     const QByteArray data = s.gXferData.Read(s.gXferOffset, n);
     if (data.size() != n) return fail(XferResult::FileFailed, index);
     // A stream whose length is a multiple of the piece ends with a tick that writes nothing.
-    if (n > 0 && !Stream(data)) return fail(XferResult::WriteFailed, index);
+    if (n > 0 && !Stream(data)) return writeFailed(index);
     s.Advance(n);
-    return {XferResult::Accepted, index, {}};
+    return {XferResult::Accepted, index, {}, {}};
 }
 
 XferOutcome XferExchange::Start(const QByteArray& kindWord, const QString& name) {
@@ -191,20 +246,19 @@ XferOutcome XferExchange::Start(const QByteArray& kindWord, const QString& name)
 
 XferOutcome XferExchange::StartWith(const QByteArray& frame) {
     if (m_stop) return fail(XferResult::Cancelled, 0);
-    if (!Write(frame)) return fail(XferResult::WriteFailed, 0);
+    if (!Write(frame)) return writeFailed(0);
     if (!Wait(m_timing.Pause(m_port, "DL"), AnswerEnd::exactly(2))) return fail(XferResult::Cancelled, 0);
     const QByteArray answer = Read(2, m_timing.startReadTries, m_timing.startReadIntervalMs);
-    if (answer == "OK") return {XferResult::Accepted, 0, answer};
-    return fail(answer.size() == 2 ? XferResult::Refused : XferResult::Missing, 0, answer);
+    if (answer == "OK") return {XferResult::Accepted, 0, answer, {}};
+    return judged(answer.size() == 2 ? XferResult::Refused : XferResult::Missing, 0, answer, 2);
 }
 
 XferOutcome XferExchange::Announce(const QString& text, bool lowerCase) {
     if (m_stop) return fail(XferResult::Cancelled, 0);
     const QByteArray ansi = Codepage::toAnsi(text);
-    if (!Write(BuildSetVal(CmdWord("file_info"), lowerCase ? AsciiLower(ansi) : ansi)))
-        return fail(XferResult::WriteFailed, 0);
+    if (!Write(BuildSetVal(CmdWord("file_info"), lowerCase ? AsciiLower(ansi) : ansi))) return writeFailed(0);
     if (!Wait(m_timing.Pause(m_port, {}), AnswerEnd::exactly(3))) return fail(XferResult::Cancelled, 0);
     const QByteArray answer = Read(3, 1, 0);
-    if (answer.size() == 3 && answer.startsWith("OK")) return {XferResult::Accepted, 0, answer};
-    return fail(answer.size() == 3 ? XferResult::Refused : XferResult::Missing, 0, answer);
+    if (answer.size() == 3 && answer.startsWith("OK")) return {XferResult::Accepted, 0, answer, {}};
+    return judged(answer.size() == 3 ? XferResult::Refused : XferResult::Missing, 0, answer, 3);
 }

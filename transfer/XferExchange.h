@@ -9,6 +9,7 @@
 #include "transfer/TransferTiming.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -31,6 +32,9 @@ struct XferOutcome {
     XferResult result = XferResult::Accepted;
     int index = 0;     // the block or packet
     QByteArray answer; // what the printer sent
+    // What the link did, in the user's language, when the port failed or the
+    // answer did not come whole (closed, silent, late); empty otherwise.
+    QString why;
     bool ok() const { return result == XferResult::Accepted; }
 };
 
@@ -78,21 +82,33 @@ public:
 
     // After a stream that gets no answer, where the port can tell (TCP): waits
     // until the printer's side has acknowledged every byte written (the write
-    // stall limit applies) and looks that the link still stands. False when
-    // the printer closed or reset it, stopped taking bytes, or when cancelled.
-    // Ports that cannot tell pass at once.
+    // stall limit applies), then ends the output and waits for the printer to
+    // close its side in order (it read everything) or, for up to the stall
+    // limit, to keep the link. False when the printer reset or closed it with
+    // bytes unread, stopped taking bytes, or when cancelled. Ports that cannot
+    // tell pass at once. Nothing more can be written after it.
     bool LinkHeld();
     // Why the port's last failing call failed (names the device); empty after a success.
     QString PortError() const { return PrtPortErrorTextOn(handle()); }
+    // Why `answer` falls short of the `count` bytes awaited since the last
+    // write: the port's reason when the link failed; else it looks on for the
+    // rest for up to lateLookMs, only to tell a late answer from none (the
+    // verdict stays), and the bytes it finds are no answer to anything.
+    QString AnswerMissing(const QByteArray& answer, int count);
 
     bool Cancelled() const { return m_stop.load(); }
     const std::atomic<bool>& StopFlag() const { return m_stop; }
 
 private:
     XferOutcome fail(XferResult r, int index, QByteArray answer = {}) const;
+    // A failed write, with the port's reason.
+    XferOutcome writeFailed(int index) const;
+    // A rejected answer of `count` bytes; one that fell short says why.
+    XferOutcome judged(XferResult r, int index, const QByteArray& answer, int count);
     PrinterHandle handle() const;
 
     TransferTiming m_timing;
+    QElapsedTimer m_sinceWrite; // the time an answer has had
     const std::atomic<bool>& m_stop;
     QString m_port;
     PrinterHandle m_handle;

@@ -25,8 +25,8 @@ QString word(const char* key) {
     return t;
 }
 
-XferOutcome outcome(XferResult r, int index, QByteArray answer = {}) {
-    return {r, index, std::move(answer)};
+XferOutcome outcome(XferResult r, int index, QByteArray answer = {}, QString why = {}) {
+    return {r, index, std::move(answer), std::move(why)};
 }
 
 // The keys of the coalesced reports: the bar's position and the memo's batch.
@@ -285,12 +285,23 @@ void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
                     ReportDebugOperation(OpInfo.MemoAdd,
                                          "  Test - (WriteData_TC:" + QString::number(w.elapsed()) + ")");
                     if (written != 0) {
-                        last = outcome(XferResult::WriteFailed, i);
+                        last =
+                            outcome(XferResult::WriteFailed, i, {}, PrtPortErrorTextOn(devp->Handle.load()));
                         break;
                     }
                     QByteArray answer;
                     if (!readAnswer(*devp, stop, answer)) break;
                     last = outcome(FromAckCheck(CheckBlockAck(packet, answer)), i, answer);
+                    if (last.result == XferResult::Missing) {
+                        // What the link did: the port's reason when it failed, else how long the answer had.
+                        last.why = PrtPortErrorTextOn(devp->Handle.load());
+                        if (last.why.isEmpty())
+                            last.why = answer.isEmpty()
+                                           ? PrtSilentText(w.elapsed())
+                                           : PrtPartText(int(answer.size()), kBlockAckSize, w.elapsed()) +
+                                                 QStringLiteral(": ") +
+                                                 QString::fromLatin1(answer.toHex(' ').toUpper());
+                    }
                     // No complete answer after every poll: the download ends at once.
                     if (last.ok() || answer.size() < kBlockAckSize) break;
                     if (attempt == 4)

@@ -284,14 +284,25 @@ int WaitAnswer(PrinterHandle h, int maxMs, const AnswerEnd& end) {
     return LT_OK;
 }
 
-int LinkState(PrinterHandle h, int& unsent) {
+int LinkState(PrinterHandle h, int& unsent, bool* ended) {
     unsent = -1;
-    return withOpenPort(h, [&](PortTransport& t, QString& error) { return t.linkState(unsent, error); });
+    if (ended) *ended = false;
+    bool peerEnded = false;
+    const int r = withOpenPort(
+        h, [&](PortTransport& t, QString& error) { return t.linkState(unsent, peerEnded, error); });
+    if (ended) *ended = peerEnded;
+    return r;
 }
 
-int DiscardInput(PrinterHandle h) {
+int EndOutput(PrinterHandle h) {
+    return withOpenPort(h, [&](PortTransport& t, QString& error) { return t.endOutput(error); });
+}
+
+int DiscardInput(PrinterHandle h, int* dropped) {
+    if (dropped) *dropped = 0;
     return withOpenPort(h, [&](PortTransport& t, QString&) {
-        t.discardInput();
+        const int n = t.discardInput();
+        if (dropped) *dropped = n;
         return int(LT_OK);
     });
 }

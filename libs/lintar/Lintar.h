@@ -49,11 +49,19 @@ int WaitAnswer(PrinterHandle handle, int maxMs, const AnswerEnd& end);
 // (a write only reaches the socket's buffer, so a stream that ends without an
 // answer learns of a dropped link only here). `unsent`: bytes written that the
 // printer's side has not taken yet, -1 where the port cannot tell (serial, USB,
-// parallel: LT_OK unless the device went away). Does not wait.
-int LinkState(PrinterHandle handle, int& unsent);
+// parallel: LT_OK unless the device went away). `ended` (when given): the
+// printer closed its side in order once every byte was acknowledged, which a
+// TCP peer does only with nothing unread (a close with bytes unread resets the
+// link): LT_OK with unsent 0. Does not wait.
+int LinkState(PrinterHandle handle, int& unsent, bool* ended = nullptr);
+// Says that nothing more goes to the printer, without closing (TCP: the
+// sending side is shut down, as a close would), so a printer can read to the
+// end and close its side. Other ports: nothing to do.
+int EndOutput(PrinterHandle handle);
 // Throws away the input that is pending now, without waiting for more
-// (sockets: a non-blocking read; serial lines: the input queue is flushed).
-int DiscardInput(PrinterHandle handle);
+// (sockets: a non-blocking read; serial lines: the input queue is flushed);
+// `dropped`: how many bytes went.
+int DiscardInput(PrinterHandle handle, int* dropped = nullptr);
 
 // Why the last failing call of this handle failed, naming the device
 // ("/dev/ttyS0: Permission denied"); empty after a success.

@@ -69,3 +69,17 @@ QString WriteStallText(const QString& name, int taken, int count, int64_t idleMs
            PortReason("Lang_Port_TookSome", "the printer took {0} of {1} bytes, then nothing for {2} ms",
                       {QString::number(taken), QString::number(count), QString::number(idleMs)});
 }
+
+QString SilentReason(int64_t ms) {
+    return PortReason("Lang_Port_Silent", "the printer did not answer within {0} ms", {QString::number(ms)});
+}
+
+QString LateReason(int64_t ms) {
+    return PortReason("Lang_Port_Late", "the printer answered too late, after more than {0} ms",
+                      {QString::number(ms)});
+}
+
+QString PartReason(int got, int count, int64_t ms) {
+    return PortReason("Lang_Port_Part", "the printer answered only {0} of {1} bytes within {2} ms",
+                      {QString::number(got), QString::number(count), QString::number(ms)});
+}

@@ -15,3 +15,8 @@ QString ErrnoReason(int err);
 QString UsbReason(int err);
 // Why a write gave up: how much went and how long the printer then took nothing.
 QString WriteStallText(const QString& name, int taken, int count, int64_t idleMs);
+// What an awaited answer did, `ms` after the request went out: none came, it
+// came only after the wait had ended, a part of it came.
+QString SilentReason(int64_t ms);
+QString LateReason(int64_t ms);
+QString PartReason(int got, int count, int64_t ms);

@@ -51,6 +51,15 @@ bool isLostErrno(int err) {
            err == ENXIO || err == ETIMEDOUT || err == EHOSTUNREACH || err == ENETUNREACH;
 }
 
+// Why a connection ended: a peer that resets or takes no more has closed it;
+// a device file that fails with one of these has gone (a serial adapter pulled).
+QString lostReason(int err, bool stream) {
+    if (stream && (err == ECONNRESET || err == EPIPE))
+        return PortReason("Lang_Port_Closed", "the printer closed the connection");
+    if (!stream && isLostErrno(err)) return PortReason("Lang_Port_DeviceGone", "the device went away");
+    return ErrnoReason(err);
+}
+
 } // namespace
 
 int DeviceOpenCode(int err) {
@@ -108,7 +117,7 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
         const int err = n < 0 ? errno : EAGAIN;
         if (err == EINTR) continue;
         if (err != EAGAIN && err != EWOULDBLOCK) {
-            error = m_name + ": " + ErrnoReason(err);
+            error = m_name + ": " + lostReason(err, m_stream);
             if (isLostErrno(err)) {
                 m_lost = true;
                 return LT_ERR_DISCONNECTED;
@@ -132,7 +141,9 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
             return LT_ERR_WRITE;
         }
         if ((ev & (POLLERR | POLLHUP | POLLNVAL)) && !(ev & POLLOUT)) {
-            error = m_name + ": " + PortReason("Lang_Port_Lost", "connection lost");
+            error = m_name + ": " +
+                    (m_stream ? PortReason("Lang_Port_Closed", "the printer closed the connection")
+                              : PortReason("Lang_Port_DeviceGone", "the device went away"));
             m_lost = true;
             return LT_ERR_DISCONNECTED;
         }
@@ -145,32 +156,57 @@ int FdTransport::outQueue() const {
     return ::ioctl(m_fd, m_stream ? SIOCOUTQ : TIOCOUTQ, &bytes) == 0 ? bytes : -1;
 }
 
-int PortTransport::linkState(int& unsent, QString& error) {
+int PortTransport::linkState(int& unsent, bool& ended, QString& error) {
     unsent = -1;
+    ended = false;
     if (!m_lost) return LT_OK;
     error = PortReason("Lang_Port_Lost", "connection lost");
     return LT_ERR_DISCONNECTED;
 }
 
-int FdTransport::linkState(int& unsent, QString& error) {
-    if (!m_stream) return PortTransport::linkState(unsent, error);
+int FdTransport::linkState(int& unsent, bool& ended, QString& error) {
+    if (!m_stream) return PortTransport::linkState(unsent, ended, error);
     unsent = -1;
+    ended = m_peerEnded;
+    if (m_peerEnded) {
+        unsent = 0;
+        return LT_OK;
+    }
+    const QString closed =
+        m_name + ": " + PortReason("Lang_Port_Closed", "the printer closed the connection");
     int err = 0;
     socklen_t len = sizeof err;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
         m_lost = true;
-        error = m_name + ": " + ErrnoReason(err);
+        // A reset is the printer's close with bytes it never read.
+        error = m_name + ": " + lostReason(err, true);
         return LT_ERR_DISCONNECTED;
     }
     // The printer's end of the stream (its close, or a reset) says it takes nothing more.
     pollfd p{m_fd, short(POLLRDHUP), 0};
-    if (m_lost || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))) {
+    const bool gone = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+    if (!m_lost && gone && !(p.revents & (POLLERR | POLLNVAL)) && outQueue() == 0) {
+        // Every byte was acknowledged before the close, and the close was no
+        // reset: the printer had read them all.
+        m_peerEnded = true;
+        ended = true;
+        unsent = 0;
+        return LT_OK;
+    }
+    if (m_lost || gone) {
         m_lost = true;
-        error = m_name + ": " + PortReason("Lang_Port_Closed", "the printer closed the connection");
+        error = closed;
         return LT_ERR_DISCONNECTED;
     }
     unsent = outQueue(); // on a socket: bytes not yet acknowledged by the printer
     return LT_OK;
+}
+
+int FdTransport::endOutput(QString& error) {
+    if (!m_stream || m_lost) return LT_OK;
+    if (::shutdown(m_fd, SHUT_WR) == 0 || errno == ENOTCONN) return LT_OK;
+    error = m_name + ": " + ErrnoReason(errno);
+    return LT_ERR_WRITE;
 }
 
 bool PortTransport::lookPending(QByteArray&, bool&) {
@@ -229,12 +265,16 @@ void FdTransport::waitForMore(int64_t us, int seen) const {
     waitFd(m_fd, short(POLLIN | (m_stream ? POLLRDHUP : 0)), int((us + 999) / 1000));
 }
 
-void FdTransport::discardInput() {
-    if (!m_readable) return;
+int FdTransport::discardInput() {
+    if (!m_readable) return 0;
+    int dropped = int(m_ahead.size());
     m_ahead.clear();
-    if (!m_stream && ::tcflush(m_fd, TCIFLUSH) == 0) return;
+    if (!m_stream) {
+        int queued = 0;
+        if (::ioctl(m_fd, FIONREAD, &queued) != 0) queued = 0;
+        if (::tcflush(m_fd, TCIFLUSH) == 0) return dropped + std::max(queued, 0);
+    }
     char buf[4096];
-    int dropped = 0;
     while (dropped < kLookAheadMax) {
         const ssize_t n =
             m_stream ? ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT) : ::read(m_fd, buf, sizeof buf);
@@ -245,6 +285,7 @@ void FdTransport::discardInput() {
         if (n < 0 && errno == EINTR) continue;
         break; // nothing more now, the peer closed, or an error the next read reports
     }
+    return dropped;
 }
 
 int FdTransport::read(uint8_t* data, int count, int& got, QString& error) {
@@ -280,7 +321,9 @@ int FdTransport::readFd(uint8_t* data, int count, int& got, QString& error, int 
         }
         if (n == 0) {
             if (m_stream || (ev & POLLHUP)) {
-                error = m_name + ": " + PortReason("Lang_Port_Closed", "the printer closed the connection");
+                error = m_name + ": " +
+                        (m_stream ? PortReason("Lang_Port_Closed", "the printer closed the connection")
+                                  : PortReason("Lang_Port_DeviceGone", "the device went away"));
                 m_lost = true;
                 return LT_ERR_DISCONNECTED;
             }
@@ -289,7 +332,7 @@ int FdTransport::readFd(uint8_t* data, int count, int& got, QString& error, int 
         const int err = errno;
         if (err == EINTR) continue;
         if (err == EAGAIN || err == EWOULDBLOCK) return LT_OK;
-        error = m_name + ": " + ErrnoReason(err);
+        error = m_name + ": " + lostReason(err, m_stream);
         if (isLostErrno(err)) {
             m_lost = true;
             return LT_ERR_DISCONNECTED;

@@ -15,11 +15,14 @@ public:
     virtual int write(const uint8_t* data, int count, QString& error) = 0;
     // Up to count pending bytes after at most a short wait; got = 0 when none.
     virtual int read(uint8_t* data, int count, int& got, QString& error) = 0;
-    // Drops the input pending now, without waiting for more.
-    virtual void discardInput() {}
+    // Drops the input pending now, without waiting for more; how many bytes went.
+    virtual int discardInput() { return 0; }
     // LT_ERR_DISCONNECTED once the connection is known to be gone; `unsent`
-    // the bytes the other side has not taken, -1 where this port cannot tell.
-    virtual int linkState(int& unsent, QString& error);
+    // the bytes the other side has not taken, -1 where this port cannot tell;
+    // `ended`: the other side closed in order after taking every byte.
+    virtual int linkState(int& unsent, bool& ended, QString& error);
+    // Nothing more is sent (sockets shut their sending side); others: nothing.
+    virtual int endOutput(QString&) { return 0; }
     // True once the connection is known to be gone.
     bool lost() const { return m_lost; }
     void markLost() { m_lost = true; }
@@ -51,8 +54,9 @@ public:
     ~FdTransport() override;
     int write(const uint8_t* data, int count, QString& error) override;
     int read(uint8_t* data, int count, int& got, QString& error) override;
-    void discardInput() override;
-    int linkState(int& unsent, QString& error) override;
+    int discardInput() override;
+    int linkState(int& unsent, bool& ended, QString& error) override;
+    int endOutput(QString& error) override;
     // ~1 ms on sockets, three characters on serial.
     void setQuietGapUs(int us) { m_quietGapUs = us; }
 
@@ -67,9 +71,10 @@ private:
     int m_quietGapUs = 1000;
     int m_fd;
     QString m_name;
-    bool m_stream;      // a read of 0 bytes after readiness means the peer closed
-    bool m_readable;    // parallel ports are write-only
-    QByteArray m_ahead; // ttys: input taken while waiting for an answer
+    bool m_stream;            // a read of 0 bytes after readiness means the peer closed
+    bool m_readable;          // parallel ports are write-only
+    QByteArray m_ahead;       // ttys: input taken while waiting for an answer
+    bool m_peerEnded = false; // the printer closed in order with every byte acknowledged
 };
 
 // Each returns the transport, or null with code and error set.

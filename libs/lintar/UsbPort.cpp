@@ -98,17 +98,18 @@ public:
         return LT_OK;
     }
 
-    void discardInput() override {
+    int discardInput() override {
+        int dropped = int(m_pending.size());
         m_pending.clear();
-        if (!m_itf.epIn) return;
+        if (!m_itf.epIn) return dropped;
         QString ignored;
-        int dropped = 0;
         while (dropped < kLookAheadMax) {
             if (pull(1, ignored) != LT_OK || m_pending.isEmpty()) break;
             dropped += int(m_pending.size());
             m_pending.clear();
         }
         m_pending.clear();
+        return dropped;
     }
 
     // USB cannot peek: what the printer sends collects in our own buffer.

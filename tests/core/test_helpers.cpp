@@ -217,11 +217,15 @@ TEST(Texts, FormatIntTextFollowsTheLocale) {
         QString error = "stale";
         EXPECT_EQ(FormatIntText(c.text, &error), QString::fromUtf8(c.want)) << c.locale << " " << c.text;
         EXPECT_EQ(!error.isEmpty(), c.error) << c.locale << " " << c.text << ": " << error.toStdString();
+        // What came, never how a conversion failed on it nor an error tag.
         if (c.error) {
-            EXPECT_TRUE(error.contains("(ERRNO:20210507_182601) ")) << error.toStdString();
-            EXPECT_TRUE(error.endsWith("(ERRNO:20210507_182602)")) << error.toStdString();
+            EXPECT_EQ(error, NotANumberText(c.text));
         }
     }
+    const QString garbage = NotANumberText(QStringLiteral("y\b"));
+    EXPECT_TRUE(garbage.contains(QStringLiteral("\"y\\x08\""))) << garbage.toStdString();
+    for (const char* never : {"ERRNO", "not a valid", ".10"})
+        EXPECT_FALSE(garbage.contains(never)) << never;
 }
 
 TEST(Texts, CheckAsciiFileNameLooksAtEveryCharacter) {

@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          a);
         const AckCheck p = CheckPacketAck(a);
         FUZZ_CHECK(p != AckCheck::Accepted || a.size() == kPacketAckSize);
-        for (const AckCheck c : {b, f, p})
-            DescribeBlockFailure(texts, {FromAckCheck(c), i, a});
+        for (const AckCheck c : {b, f, p}) {
+            DescribeBlockFailure(texts, {FromAckCheck(c), i, a, {}});
+            // A reason from the link, which may be any text, is put in as it is.
+            DescribeBlockFailure(texts, {FromAckCheck(c), i, a, QString::fromLatin1(a)});
+        }
     }
 
     // A transfer on the port: each answer is sent whole, as long as the

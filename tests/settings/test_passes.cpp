@@ -255,6 +255,22 @@ TEST_F(Passes, FailureBoxShowsTheTipThenTheFieldsNotReadOutsideFactoryMode) {
                                      gErrTexts.ReadData + "\r\n");
 }
 
+// A printer that answers a word only after the field's wait: the box names
+// the field and the word answered too late, not a field that could not be
+// read, and gives no tip that the answer could not be read.
+TEST_F(Passes, AFieldAnsweredLateIsNamedWithItsWord) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    // Beyond the 700 ms a text answer is waited for, well within the look after it.
+    printer.setWordFault("speed", sim::Fault::delay(1200));
+    rec.expect();
+    get();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text,
+              w<QLabel>("lblSpeed")->text() + lang("Lang_Read_Late").replace("{0}", "speed") + "\r\n");
+    EXPECT_FALSE(rec.boxes[0].text.contains(gErrTexts.ReadData));
+}
+
 TEST_F(FactoryPasses, FailureBoxListsTheFieldsInReaderOrder) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);

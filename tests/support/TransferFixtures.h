@@ -44,13 +44,13 @@ inline TransferTiming FastFirmwareTiming() {
     t.waitTextMs = 10;
     t.dfuPauseMs = 200;
     t.verdictIntervalMs = 500;
+    t.lateLookMs = 200; // only names a missing answer: a silent printer is waited out
     return t;
 }
 
 // Progress as the window sees it: the reports are coalesced, so the window
 // gets some of the ones the worker made, in their order, and always the last.
-template <class T>
-::testing::AssertionResult CoalescedFrom(const QList<T>& seen, const QList<T>& made) {
+template <class T>::testing::AssertionResult CoalescedFrom(const QList<T>& seen, const QList<T>& made) {
     if (seen.isEmpty() != made.isEmpty()) return ::testing::AssertionFailure() << "one of them is empty";
     if (seen.isEmpty()) return ::testing::AssertionSuccess();
     if (seen.back() != made.back()) return ::testing::AssertionFailure() << "the last report differs";

@@ -11,5 +11,6 @@ inline TransferTiming shortTiming() {
     t.startReadIntervalMs = 1000;
     t.finishWaitMs = 10;
     t.sliceMs = 10;
+    t.lateLookMs = 300; // only names a missing answer: a silent printer is waited out
     return t;
 }

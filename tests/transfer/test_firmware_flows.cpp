@@ -19,6 +19,7 @@
 #include "transfer/FirmwarePage.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ TransferTiming fast() {
     t.dfuPauseMs = 200;
     t.verdictIntervalMs = 500;
     return t;
+}
+
+// A language text with {0}, {1}, ... filled, as a pattern in which "MS" stands for any time.
+QString textPattern(const char* key, const QStringList& args = {}) {
+    QString t = QRegularExpression::escape(CurrentLangText(key));
+    for (int i = 0; i < args.size(); ++i)
+        t.replace(QStringLiteral("\\{%1\\}").arg(i), args[i]);
+    return t.replace("MS", "\\d+");
+}
+// "Block n: the printer did not answer within ... ms."
+QString silentBlock(int block) {
+    return textPattern("Lang_Xfer_BlockFailed",
+                       {QString::number(block), textPattern("Lang_Port_Silent", {"MS"})});
+}
+bool endsLike(const QString& text, const QString& pattern) {
+    return QRegularExpression("(" + pattern + ")$").match(text).hasMatch();
 }
 
 QList<QByteArray> words(const std::vector<Frame>& frames) {
@@ -246,6 +263,48 @@ TEST_F(FirmwareFlows, RawStreamToAPrinterThatDropsTheLinkFails) {
     slow.stop();
 }
 
+// A printer at full pace acknowledges the whole stream into its buffer before
+// it has read much of it, so whether it closed shows only after the last byte.
+// One that drops the link after some bytes fails on every run, however its
+// close falls against the end of the stream; one that reads it all succeeds.
+TEST_F(FirmwareFlows, RawStreamToAFastPrinterThatDropsTheLinkFailsOnEveryRun) {
+    const QByteArray data = pattern(24000);
+    FirmwarePlan plan;
+    plan.path = file("fw.bin", data);
+    const int request = int(BuildFirmwareStartRequest("fw.bin", data.size()).size());
+    const int wire = request + int(data.size()) + 4; // the request, the data and the marker
+    struct {
+        const char* what;
+        int after; // bytes the printer reads before it closes
+    } cuts[] = {
+        {"in the data", 20000},
+        {"before the marker", wire - 4},
+        {"inside the marker", wire - 1},
+    };
+    const QString closed = CurrentLangText("Lang_Port_Closed");
+    constexpr int kRuns = 10;
+    size_t updatesSeen = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        for (const auto& c : cuts) {
+            SCOPED_TRACE(testing::Message() << c.what << ", run " << run);
+            printer.pushTransferFault(XferFault::disconnectAfter(c.after));
+            const MainResult r = runMain(plan);
+            EXPECT_EQ(r.outcome, TransferOutcome::Failed) << r.message.toStdString();
+            EXPECT_TRUE(r.message.startsWith(CurrentLangText("msgUF") + "\r\n" + CurrentLangText("msgRP")))
+                << r.message.toStdString();
+            EXPECT_TRUE(r.message.contains(closed)) << r.message.toStdString();
+            const FirmwareUpdate u = lastUpdate(++updatesSeen);
+            EXPECT_FALSE(u.ended);
+        }
+        // The printer that reads every byte: a success on every run too.
+        const MainResult whole = runMain(plan);
+        EXPECT_EQ(whole.outcome, TransferOutcome::Succeeded) << whole.message.toStdString();
+        const FirmwareUpdate u = lastUpdate(++updatesSeen);
+        EXPECT_EQ(u.bytes, data);
+        EXPECT_TRUE(u.ended);
+    }
+}
+
 TEST_F(FirmwareFlows, StartAnswerDecidesAndNothingFollowsARefusal) {
     struct {
         const char* what;
@@ -320,22 +379,16 @@ TEST_F(FirmwareFlows, OtaFailuresNameThePacketAndSendNoMarker) {
     struct {
         const char* what;
         std::function<void()> arrange;
-        QString detail;
+        QString detail; // a pattern
     } cases[] = {
         {"refused", [&] { printer.pushTransferFault(XferFault::refuse(1)); },
-         CurrentLangText("Lang_Xfer_BlockAnswer")
-             .replace("{0}", "1")
-             .replace("{1}", "1B 1C 26 00 10 00 00 01")},
-        {"no answer", [&] { printer.pushTransferFault(XferFault::silentAck(1)); },
-         CurrentLangText("Lang_Xfer_BlockAnswer")
-             .replace("{0}", "1")
-             .replace("{1}", CurrentLangText("Lang_Xfer_NoAnswer"))},
-        {"packet size 0", [&] { printer.setPackLength(0); },
-         CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", "0")},
+         textPattern("Lang_Xfer_BlockAnswer", {"1", "1B 1C 26 00 10 00 00 01"})},
+        {"no answer", [&] { printer.pushTransferFault(XferFault::silentAck(1)); }, silentBlock(1)},
+        {"packet size 0", [&] { printer.setPackLength(0); }, textPattern("Lang_Xfer_BadBlockSize", {"0"})},
         {"packet size over 16 MiB", [&] { printer.setPackLength((16u << 20) + 1); },
-         CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", QString::number((16 << 20) + 1))},
+         textPattern("Lang_Xfer_BadBlockSize", {QString::number((16 << 20) + 1)})},
         {"garbage packet size", [&] { printer.setPackLength(0xC0000400u); },
-         CurrentLangText("Lang_Xfer_BadBlockSize").replace("{0}", QString::number(0xC0000400u))},
+         textPattern("Lang_Xfer_BadBlockSize", {QString::number(0xC0000400u)})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,7 +396,7 @@ TEST_F(FirmwareFlows, OtaFailuresNameThePacketAndSendNoMarker) {
         c.arrange();
         const MainResult r = runMain(plan);
         EXPECT_EQ(r.outcome, TransferOutcome::Failed);
-        EXPECT_TRUE(r.message.endsWith(c.detail)) << r.message.toStdString();
+        EXPECT_TRUE(endsLike(r.message, c.detail)) << r.message.toStdString();
         EXPECT_FALSE(words(printer.frames()).contains("end"));
         printer.setPackLength(4096);
     }
@@ -508,9 +561,8 @@ TEST_F(FirmwareFlows, FrameFailuresAndCancel) {
         t.Mode = 1;
         const Reports r = run(t);
         EXPECT_TRUE(CoalescedFrom(r.progress, QList<int>{0, 1})); // stays at the last packet taken
-        EXPECT_EQ(r.texts.back(), failure(CurrentLangText("Lang_Xfer_BlockAnswer")
-                                              .replace("{0}", "1")
-                                              .replace("{1}", CurrentLangText("Lang_Xfer_NoAnswer"))));
+        EXPECT_TRUE(r.texts.back().startsWith(failure({})));
+        EXPECT_TRUE(endsLike(r.texts.back(), silentBlock(1))) << r.texts.back().toStdString();
     }
     {
         SCOPED_TRACE("the printer never comes back");
@@ -618,32 +670,28 @@ TEST_F(FirmwareFlows, DfuType1VerdictsAndRefusedFiles) {
         {"verdict 1",
          good,
          [&] { printer.setDfuVerdict(1); },
-         CurrentLangText("Lang_Fw_Verdict").replace("{0}", "01"),
+         textPattern("Lang_Fw_Verdict", {"01"}),
          {"dfu", "dfu_head", "image"}},
         {"no verdict",
          good,
          [&] { printer.setDfuVerdict(-2); },
-         CurrentLangText("Lang_Xfer_NoAnswer"),
+         textPattern("Lang_Port_Silent", {"MS"}),
          {"dfu", "dfu_head", "image"}},
         {"no head answer",
          good,
          [&] { printer.setDfuHeadAnswer(std::nullopt); },
-         CurrentLangText("Lang_Xfer_NoAnswer"),
+         textPattern("Lang_Port_Silent", {"MS"}),
          {"dfu", "dfu_head"}},
-        {"head CRC is not the body's",
-         file("crc.bin", badCrc),
-         [] {},
-         CurrentLangText("Lang_Fw_BadDfuFile"),
-         {}},
+        {"head CRC is not the body's", file("crc.bin", badCrc), [] {}, textPattern("Lang_Fw_BadDfuFile"), {}},
         {"head length is not the body's",
          file("len.bin", badLength),
          [] {},
-         CurrentLangText("Lang_Fw_BadDfuFile"),
+         textPattern("Lang_Fw_BadDfuFile"),
          {}},
         {"shorter than a head",
          file("short.bin", QByteArray(75, '\0')),
          [] {},
-         CurrentLangText("Lang_Fw_BadDfuFile"),
+         textPattern("Lang_Fw_BadDfuFile"),
          {}},
     };
     for (const auto& c : cases) {
@@ -656,7 +704,7 @@ TEST_F(FirmwareFlows, DfuType1VerdictsAndRefusedFiles) {
         t.FileName = c.path;
         const Reports r = run(t);
         ASSERT_FALSE(r.texts.isEmpty());
-        EXPECT_TRUE(r.texts.back().endsWith(c.last)) << r.texts.back().toStdString();
+        EXPECT_TRUE(endsLike(r.texts.back(), c.last)) << r.texts.back().toStdString();
         EXPECT_EQ(words(printer.frames()), c.frames);
         EXPECT_EQ(dev.PortOpenFlag.load(), 0); // the port is closed on every way out
     }
@@ -696,8 +744,8 @@ TEST_F(FirmwareFlows, EnvironmentImageIsStoredOrItsVerdictSaid) {
         QString detail;
     } cases[] = {
         {"taken", -1, true, ""},
-        {"refused", 3, false, CurrentLangText("Lang_Fw_Verdict").replace("{0}", "03")},
-        {"silent", -2, false, CurrentLangText("Lang_Xfer_NoAnswer")},
+        {"refused", 3, false, textPattern("Lang_Fw_Verdict", {"03"})},
+        {"silent", -2, false, textPattern("Lang_Port_Silent", {"MS"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -708,7 +756,7 @@ TEST_F(FirmwareFlows, EnvironmentImageIsStoredOrItsVerdictSaid) {
         const TEnvImageThread::Outcome o = t.Result();
         EXPECT_TRUE(o.done);
         EXPECT_EQ(o.success, c.success);
-        EXPECT_TRUE(o.message.endsWith(c.detail)) << o.message.toStdString();
+        EXPECT_TRUE(endsLike(o.message, c.detail)) << o.message.toStdString();
     }
     EXPECT_EQ(printer.environment(), (QList<QByteArray>{"a=1", "b=2c=3"}));
     const FirmwareUpdate u = printer.firmwareUpdates().front();

@@ -119,7 +119,8 @@ TEST_F(QuickDownload, FilesGoAsPaddedPacketsEachAcknowledged) {
 }
 
 TEST_F(QuickDownload, WrongLateAndMissingAnswers) {
-    const QString noAnswer = FontLibLanguage::text("Lang_Xfer_NoAnswer");
+    // What the link did: the printer kept silent for the whole wait.
+    const QString silent = FontLibLanguage::text("Lang_Port_Silent").section("{0}", 0, 0);
     struct Case {
         const char* what;
         std::vector<XferFault> faults;
@@ -139,11 +140,7 @@ TEST_F(QuickDownload, WrongLateAndMissingAnswers) {
          false,
          4,
          "Block 1: the printer answered DD CC BB AA 01 00 00 00 01 00 "},
-        {"no answer ends at once",
-         {XferFault::silentAck(1)},
-         false,
-         1,
-         "Block 1: the printer answered " + noAnswer},
+        {"no answer ends at once", {XferFault::silentAck(1)}, false, 1, "Block 1: " + silent},
         {"half an answer ends too", {XferFault::shortAck(1, 6)}, false, 1, "Block 1"},
     };
     for (const Case& c : cases) {

@@ -181,7 +181,10 @@ TEST_F(InnerFont, FailuresAndCancelSendNoRestart) {
         p.Button47->click();
         ASSERT_TRUE(waitIdle(p));
         ASSERT_EQ(rec.boxes.size(), 1u);
-        EXPECT_TRUE(rec.boxes[0].text.contains(FontLibLanguage::text("Lang_Xfer_NoAnswer")));
+        // What the link did: the printer kept silent for the whole wait.
+        EXPECT_TRUE(
+            rec.boxes[0].text.contains(FontLibLanguage::text("Lang_Port_Silent").section("{0}", 0, 0)))
+            << rec.boxes[0].text.toStdString();
         rec.boxes.clear();
         EXPECT_FALSE(restarted());
     }

@@ -1,10 +1,12 @@
 // Transfers on the worker thread against the simulated printer: files stored
 // as sent, every fault ends with its message and a port that works again,
 // cancel, and one transfer at a time.
+#include "LangScope.h"
 #include "RecordingNotifier.h"
 #include "ShortTiming.h"
 #include "TransferFixtures.h"
 #include "WindowExchanges.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
@@ -13,6 +15,7 @@
 #include "transfer/XferBlockSize.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -38,6 +41,8 @@ XferTexts markers() {
     t.blockAnswer = "Block {0}: {1}";
     t.startAnswer = "Start: {0}";
     t.noAnswer = "none";
+    t.blockFailed = "Block {0}! {1}";
+    t.startFailed = "Start! {0}";
     t.progressInfo = "{0}/{1}";
     t.success = "done";
     return t;
@@ -147,11 +152,15 @@ TEST_F(XferWorkerTest, FilesArriveAsSent) {
 TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
     printer.setBlockSize(1024);
     const QByteArray data = pattern(3000);
+    // What the link did is named, in the words of the port layer (the English
+    // fallbacks here), with the time the answer had.
+    const QString port =
+        QRegularExpression::escape(printer.portString().section(',', 1, 2).replace(',', ':'));
     struct {
         const char* what;
         bool packets;
         std::vector<XferFault> faults;
-        QString message; // without the answer bytes where they vary
+        QString message; // a pattern where the time varies
     } cases[] = {
         {"refused block",
          false,
@@ -165,13 +174,25 @@ TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
          false,
          {XferFault::badAckEcho(0)},
          "IO\r\nBlock 0: DD CC BB AA 01 00 00 00 00 00 0F 03"},
-        {"short answer", false, {XferFault::shortAck(1, 7)}, "IO\r\nBlock 1: DD CC BB AA 01 00 00"},
-        {"silent", false, {XferFault::silentAck(2)}, "IO\r\nBlock 2: none"},
+        {"short answer",
+         false,
+         {XferFault::shortAck(1, 7)},
+         "IO\r\nBlock 1! the printer answered only 7 of 12 bytes within \\d+ ms: DD CC BB AA 01 00 00"},
+        {"silent",
+         false,
+         {XferFault::silentAck(2)},
+         "IO\r\nBlock 2! the printer did not answer within \\d+ ms"},
         {"start refused", false, {XferFault::sayNo()}, "IO\r\nStart: 4E 4F"},
-        {"printer gone", false, {XferFault::disconnectAfter(2000)}, "IO\r\nBlock 1: none"},
+        {"printer gone",
+         false,
+         {XferFault::disconnectAfter(2000)},
+         "IO\r\nBlock 1! " + port + ": the printer closed the connection"},
         {"announcement refused", true, {XferFault::sayNo()}, "IO\r\nStart: 4E 4F 00"},
         {"refused packet", true, {XferFault::refuse(1)}, "IO\r\nBlock 1: 1B 1C 26 00 04 00 00 01"},
-        {"silent packet", true, {XferFault::silentAck(0)}, "IO\r\nBlock 0: none"},
+        {"silent packet",
+         true,
+         {XferFault::silentAck(0)},
+         "IO\r\nBlock 0! the printer did not answer within \\d+ ms"},
     };
     int accepted = printer.connectionsAccepted();
     for (const auto& c : cases) {
@@ -181,7 +202,14 @@ TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
             printer.pushTransferFault(f);
         const Result r = run(c.packets ? packetsJob(data, "X.PRN", 1024) : blocksJob(data, "X.BMP"));
         EXPECT_EQ(r.outcome, TransferOutcome::Failed);
-        EXPECT_EQ(r.message.toStdString(), c.message.toStdString());
+        const bool fixed = !c.message.contains("\\d") && !c.message.contains(port);
+        if (fixed)
+            EXPECT_EQ(r.message.toStdString(), c.message.toStdString());
+        else
+            EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.message))
+                            .match(r.message)
+                            .hasMatch())
+                << r.message.toStdString();
         printer.clearFaults();
         const Result again = run(blocksJob(data, "Y.BMP"));
         EXPECT_EQ(again.outcome, TransferOutcome::Succeeded) << again.message.toStdString();
@@ -194,6 +222,69 @@ TEST_F(XferWorkerTest, EveryFaultEndsWithItsMessageAndTheNextTransferWorks) {
         EXPECT_EQ(printer.connectionsAccepted(), accepted); // each closed its port
     }
     EXPECT_TRUE(rec.boxes.empty()); // the worker shows nothing itself
+}
+
+// A block whose answer does not come whole says what the link did, in the
+// user's language: the printer closed the connection, kept silent, answered
+// after the wait, or sent something else; never a conversion text, an error
+// tag, or "the printer answered no answer".
+TEST_F(XferWorkerTest, BlockFailuresNameWhatTheLinkDidInTheUsersLanguage) {
+    LangScope lang;
+    gLangId = QStringLiteral("1036");
+    printer.setBlockSize(1024);
+    const QByteArray data = pattern(3000);
+    // A language text as a pattern: {n} filled, "MS" standing for any time.
+    auto text = [](const char* key, const QStringList& args = {}) {
+        QString t = QRegularExpression::escape(CurrentLangText(key));
+        for (int i = 0; i < args.size(); ++i)
+            t.replace(QStringLiteral("\\{%1\\}").arg(i), args[i]);
+        return t.replace("MS", "\\d+");
+    };
+    auto block = [&](int index, const QString& why) {
+        return text("Lang_Xfer_BlockFailed", {QString::number(index), why});
+    };
+    using sim::Fault;
+    struct {
+        const char* what;
+        std::vector<Fault> faults; // the start's answer first, then the blocks'
+        QString line;              // a pattern
+    } cases[] = {
+        {"closed",
+         {Fault::none(), Fault::none(), Fault::disconnect()},
+         block(1, ".*: " + text("Lang_Port_Closed"))},
+        {"silent", {Fault::none(), Fault::silence()}, block(0, text("Lang_Port_Silent", {"MS"}))},
+        // The answer comes well after its wait, within the look that names it.
+        {"late", {Fault::none(), Fault::delay(500)}, block(0, text("Lang_Port_Late", {"MS"}))},
+        {"a part",
+         {Fault::none(), Fault::shortAnswer(5)},
+         block(0, text("Lang_Port_Part", {"5", "12", "MS"}) + ": DD CC BB AA 00")},
+        {"garbage",
+         {Fault::none(), Fault::wrong("0123456789AB")},
+         text("Lang_Xfer_BlockAnswer", {"0", "30 31 32 33 34 35 36 37 38 39 41 42"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.clearFaults();
+        for (const Fault& f : c.faults)
+            printer.pushFault(f);
+        TransferJob job = blocksJob(data, "L.BMP");
+        job.texts = XferTexts::Load();
+        job.timing.pauseNetMs = job.timing.pauseDlMs = 100;
+        job.readTries = 2;
+        job.readIntervalMs = 20;
+        job.timing.lateLookMs = 1500;
+        const Result r = run(std::move(job));
+        EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+        const QString whole = text("FormDownloadFont_ErrIO") + "\r\n" + c.line;
+        EXPECT_TRUE(
+            QRegularExpression(QRegularExpression::anchoredPattern(whole)).match(r.message).hasMatch())
+            << r.message.toStdString() << "\n"
+            << whole.toStdString();
+        for (const char* never : {"ERRNO", "not a valid"})
+            EXPECT_FALSE(r.message.contains(never)) << never;
+        EXPECT_FALSE(r.message.contains(CurrentLangText("Lang_Xfer_NoAnswer")));
+    }
+    printer.clearFaults();
 }
 
 TEST_F(XferWorkerTest, CancelInsideAWaitLeavesThePortClosedAndUsable) {
@@ -298,6 +389,7 @@ TEST_F(XferWorkerTest, EveryDoorToThePortRefusesAThreadThatDoesNotActForTheHolde
              return true;
          }},
         {"link check", [&] { return !x.LinkHeld() && gLastPortError == kPortHeldResult; }},
+        {"end of output", [] { return PrtEndOutputOn(nullptr) == kPortHeldResult; }},
         {"stream", [&] { return !x.Stream("STRAY"); }},
         {"write", [&] { return !x.Write("STRAY"); }},
         {"read", [&] { return x.Read(4, 1, 0).isEmpty() && gLastPortError == kPortHeldResult; }},

@@ -241,3 +241,59 @@ TEST_F(LintarTcp, DiscardInputDropsWhatIsPendingOnly) {
     ASSERT_EQ(readAll(h, back, 3), LT_OK);
     EXPECT_EQ(back, "new");
 }
+
+// After a stream that gets no answer, the link tells whether the printer read
+// it all: a peer that reads to the end of the output and closes ends the link
+// in order; one that closes with bytes unread resets it, and that is a closed
+// connection, however the close falls against the end of the output.
+TEST_F(LintarTcp, EndOfOutputTellsAPeerThatReadEverythingFromOneThatDroppedBytes) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const QString port = netPort(ntohs(a.sin_port));
+    const QByteArray stream(4000, 'x');
+    struct {
+        const char* what;
+        int reads; // bytes the peer reads before it closes; -1: to the end
+        bool taken;
+    } cases[] = {
+        {"reads it all", -1, true}, {"drops the last byte", 3999, false}, {"drops most", 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::thread peer([&] {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            char buf[512];
+            for (int taken = 0; c.reads < 0 || taken < c.reads;) {
+                const ssize_t n = ::recv(
+                    fd, buf, c.reads < 0 ? sizeof buf : std::min<size_t>(sizeof buf, c.reads - taken), 0);
+                if (n <= 0) break;
+                taken += int(n);
+            }
+            ::close(fd);
+        });
+        ASSERT_EQ(PortOpen(h, port), LT_OK);
+        ASSERT_EQ(WriteData(h, reinterpret_cast<const uint8_t*>(stream.constData()), int(stream.size())),
+                  LT_OK);
+        EXPECT_EQ(EndOutput(h), LT_OK);
+        int r = LT_OK;
+        bool ended = false;
+        EXPECT_TRUE(waitFor([&] {
+            int unsent = -1;
+            r = LinkState(h, unsent, &ended);
+            return r != LT_OK || ended;
+        }));
+        peer.join();
+        EXPECT_EQ(r == LT_OK && ended, c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(PortErrorText(h).endsWith("the printer closed the connection"))
+                << PortErrorText(h).toStdString();
+        }
+        PortClose(h);
+    }
+    ::close(listener);
+}

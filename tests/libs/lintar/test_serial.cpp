@@ -182,6 +182,7 @@ TEST_F(SerialPair, LostDeviceIsAnErrorNotAHang) {
         r = ReadData(h, buf, sizeof buf, got);
     }
     EXPECT_EQ(r, LT_ERR_DISCONNECTED);
-    EXPECT_TRUE(PortErrorText(h).startsWith(a));
+    // What happened to the line, not the system's word for the failed call.
+    EXPECT_EQ(PortErrorText(h), a + ": the device went away");
     EXPECT_NE(PortOpen(h, "COM5,9600"), LT_OK);
 }
