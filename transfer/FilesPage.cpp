@@ -499,18 +499,17 @@ FilesPage::PictureRead FilesPage::ReadPictures(const PictureQuery& q) {
     return r;
 }
 
-bool FilesPage::ShowPictures(const PictureRead& r, bool tell) {
+void FilesPage::ShowPictures(const PictureRead& r, bool tell) {
     ImageListRead = false;
     if (!r.answer.whole()) {
         if (tell) ShowListingNotRead(StoredList::Pictures, r.answer);
-        return false;
+        return;
     }
     if (r.form == PictureForm::Zpl) c<QTreeWidget>(kFont, "lvFonts")->clear();
     QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
     list->clear();
     list->addItems(r.listing.entries);
     ImageListRead = r.listing.read;
-    return true;
 }
 
 void FilesPage::GetImage(QObject* button) {
@@ -637,7 +636,7 @@ FilesPage::FontRead FilesPage::ReadFonts(const FontQuery& q) {
     return r;
 }
 
-bool FilesPage::ShowFonts(const FontRead& r, bool tell) {
+void FilesPage::ShowFonts(const FontRead& r, bool tell) {
     FontListRead = false;
     ListingAnswer answer = r.answer;
     std::optional<QVector<FontRow>> rows;
@@ -650,13 +649,12 @@ bool FilesPage::ShowFonts(const FontRead& r, bool tell) {
     }
     if (!answer.whole()) {
         if (tell) ShowListingNotRead(StoredList::Fonts, answer);
-        return false;
+        return;
     }
     c<QTreeWidget>(kFont, "lvFonts")->clear();
     FontListRead = true;
     fillFontRows(*rows);
     if (gDebugAnswer && !r.query.dpl) fillFontRows({{FontMemFlashText(), QStringLiteral("SIMSUN.TTF")}});
-    return true;
 }
 
 void FilesPage::btnGetAllFontClick() {

@@ -87,7 +87,7 @@ public:
     // The picture listing in the form the model and language call for, on
     // the open port of a job's worker; and its display (ImageListRead). A
     // listing that did not come whole keeps the list and, when `tell`, says
-    // why in a box; the result is whether the list was shown.
+    // why in a box.
     struct PictureRead {
         PictureForm form = PictureForm::Packet;
         ListingAnswer answer;
@@ -100,7 +100,7 @@ public:
     };
     PictureQuery CurrentPictureQuery() const;
     static PictureRead ReadPictures(const PictureQuery& q);
-    bool ShowPictures(const PictureRead& r, bool tell = true);
+    void ShowPictures(const PictureRead& r, bool tell = true);
 
     // Stored fonts.
     void btnGetAllFontClick();
@@ -116,7 +116,7 @@ public:
     };
     FontQuery CurrentFontQuery() const;
     static FontRead ReadFonts(const FontQuery& q);
-    bool ShowFonts(const FontRead& r, bool tell = true);
+    void ShowFonts(const FontRead& r, bool tell = true);
     void DoActive_Fonts(QObject* sender);
     void DeleteFontByStandard(QObject* sender);
     void DeleteAllFontByStandard(QObject* sender);
