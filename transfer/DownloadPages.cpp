@@ -7,21 +7,22 @@
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
-#include "core/Worker.h"
 #include "core/Codepage.h"
 #include "core/Notifier.h"
 #include "core/SlotGuard.h"
+#include "core/Worker.h"
 #include "core/XferPackets.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "printer/PortHolder.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlDevPrt.h"
-#include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/DownloadNames.h"
 #include "transfer/FilesPage.h"
 #include "transfer/LanguageDownload.h"
+#include "transfer/ListingTexts.h"
 #include "transfer/OpenDialog.h"
 #include "transfer/TransferStarters.h"
 #include "transfer/XferBlockSize.h"
@@ -99,8 +100,9 @@ QByteArray readFile(const QString& path, bool& ok) {
 struct DownloadPages::Findings {
     bool spaceRead = false; // the storage figures before the transfer
     FilesPage::SpaceReading space;
-    bool tooLarge = false; // larger than the free storage: nothing was sent
-    bool unusable = false; // the picture's command could not be made: nothing was sent
+    bool tooLarge = false;     // larger than the free storage: nothing was sent
+    bool freeUnread = false;   // the printer gave no free figure: nothing was sent
+    bool unusable = false;     // the picture's command could not be made: nothing was sent
     bool picturesRead = false; // a picture's listing after the transfer
     FilesPage::PictureRead pictures;
     bool spaceAfterRead = false;
@@ -116,7 +118,8 @@ template <class T> T* DownloadPages::c(const char* page, const char* name) const
 }
 
 DownloadPages::DownloadPages(MainWindowContext& context, FilesPage& files, QObject* owner)
-    : QObject(owner), m_w(context), m_files(files), m_task(new PortTask(this)), m_converter(new Worker(this)) {
+    : QObject(owner), m_w(context), m_files(files), m_task(new PortTask(this)),
+      m_converter(new Worker(this)) {
     connect(m_converter, &Worker::finished, this, [this] {
         m_converter->stop(); // the conversion has left: frees its thread
         auto next = std::move(m_afterConvert);
@@ -151,7 +154,8 @@ DownloadPages::DownloadPages(MainWindowContext& context, FilesPage& files, QObje
 
     // While any job holds the port the starters are greyed; the running one's own button cancels it.
     m_starters = new TransferStarters(this, [this](QWidget* w) {
-        return w == m_task->cancelButton() || (!m_runningKind.isEmpty() && w == controlsOf(m_runningKind).button);
+        return w == m_task->cancelButton() ||
+               (!m_runningKind.isEmpty() && w == controlsOf(m_runningKind).button);
     });
     auto click = [this](const char* page, const char* name, const char* tag, bool starter, auto handler) {
         QWidget* p = m_w.find<QWidget>(QString::fromLatin1(page));
@@ -170,7 +174,8 @@ DownloadPages::DownloadPages(MainWindowContext& context, FilesPage& files, QObje
     click(kPdf, "Button46", "20240821_260106", false, [this](QAbstractButton*) { OpenPDFFilePath(); });
     for (const char* b : {"btnGetPDF", "btnDelPDF", "btnDelAllPDF"})
         click(kPdf, b, "20240821_260107", true, [this](QAbstractButton* s) { btnGetPDFClick(s); });
-    click(kCsv, "btnDowmloadCSV", "20240821_260108", true, [this](QAbstractButton*) { btnDowmloadCSVClick(); });
+    click(kCsv, "btnDowmloadCSV", "20240821_260108", true,
+          [this](QAbstractButton*) { btnDowmloadCSVClick(); });
     click(kCsv, "Button48", "20240821_260109", false, [this](QAbstractButton*) { OpenCSVFilePath(); });
     click(kRfid, "btnDLRFID", "20240821_260110", true, [this](QAbstractButton*) { btnDLRFIDClick(); });
     click(kRfid, "Button51", "20240821_260111", false, [this](QAbstractButton*) { Button51Click(); });
@@ -235,7 +240,8 @@ void DownloadPages::setRunning(const QString& kind, bool running) {
     if (m_picture) // the printer-language picture keeps the captions of its own
         k.button->setText(text(running ? "msgCC" : "msgDL"));
     else
-        k.button->setText(text(running ? "FormDownloadFont_btnDownloadCancel" : "FormDownloadFont_btnDownload"));
+        k.button->setText(
+            text(running ? "FormDownloadFont_btnDownloadCancel" : "FormDownloadFont_btnDownload"));
 }
 
 void DownloadPages::hideProgress(const QString& kind) {
@@ -436,15 +442,17 @@ void DownloadPages::startBlocks(const QString& kind, const QString& path, QStrin
     const qint64 size = s.gXferFileSize;
     const QString badSize = text("Lang_Xfer_BadBlockSize");
     job.prepare = [findings, m, generation, versionRead, size, badSize](XferExchange& x, TransferState& st,
-                                                                          QString& message) {
+                                                                        QString& message) {
         DrainInput();
         findings->space = FilesPage::ReadSpace(m, generation);
         findings->spaceRead = true;
-        qint64 free = gPrinterFreeBytes.load(); // the last figure when none came now
-        bool number = false;
-        const qint64 read = findings->space.free.trimmed().toLongLong(&number);
-        if (findings->space.answered && number) free = read;
-        if (size > free) {
+        // Only a figure the printer gave now can refuse a file; without one nothing goes.
+        const std::optional<qint64> free = FilesPage::FreeFigure(findings->space);
+        if (!free) {
+            findings->freeUnread = true;
+            return false;
+        }
+        if (size > *free) {
             findings->tooLarge = true;
             return false;
         }
@@ -452,7 +460,8 @@ void DownloadPages::startBlocks(const QString& kind, const QString& path, QStrin
         if (generation == 1)
             b = ReadPackLength(1024);
         else
-            b = GetDownloadPacketSize(m, versionRead ? ReadVersion() : QString(), [] { return ReadVersionBeta(); });
+            b = GetDownloadPacketSize(m, versionRead ? ReadVersion() : QString(),
+                                      [] { return ReadVersionBeta(); });
         if (x.Cancelled()) return false;
         if (UsablePacketSize(b) && st.Start(b, TransferState::CountRule::RoundUp)) return true;
         message = QString(badSize).replace("{0}", QString::number(b));
@@ -485,7 +494,8 @@ void DownloadPages::convertThen(
     };
     m_converting = true;
     showChoosers();
-    m_converter->start(QStringLiteral("ERRNO:20240905_270301"), [source, bmp, scale, maxWidth, ok](const std::atomic<bool>&) {
+    m_converter->start(QStringLiteral("ERRNO:20240905_270301"), [source, bmp, scale, maxWidth,
+                                                                 ok](const std::atomic<bool>&) {
         // The width is checked on the picture's own size first: nothing wider is converted.
         *ok = ConvertImageToBmp(source, bmp, scale, maxWidth) && CheckBitmapWidth(bmp, maxWidth);
     });
@@ -499,6 +509,9 @@ void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
         // Unless its last block had gone: the file is in the printer, and that is said.
         if (outcome == TransferOutcome::Succeeded && !message.isEmpty())
             ShowBox(MsgIcon::Information, gMsgTitle, message);
+        // Otherwise what went may sit in the printer under the file's name.
+        if (outcome == TransferOutcome::Cancelled)
+            ShowBox(MsgIcon::Warning, gMsgTitle, m_worker.StoppedText());
         return;
     }
     const QString kind = m_runningKind;
@@ -511,14 +524,17 @@ void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
     m_fontStream = false;
     m_picture = false;
     showChoosers();
-    if (findings && findings->spaceRead) m_files.ShowSpace(findings->space);
+    // A reading without a free figure is told once, by the box below.
+    if (findings && findings->spaceRead && !findings->freeUnread) m_files.ShowSpace(findings->space);
     if (outcome == TransferOutcome::Cancelled) {
         hideProgress(kind);
         return;
     }
     if (outcome == TransferOutcome::Failed) {
         hideProgress(kind);
-        if (findings && findings->tooLarge)
+        if (findings && findings->freeUnread)
+            ShowBox(MsgIcon::Error, gErrTitle, FilesPage::FreeUnreadText(findings->space));
+        else if (findings && findings->tooLarge)
             ShowBox(MsgIcon::Error, gWarnTitle, text("_E_MRS"));
         else
             ShowBox(MsgIcon::Error, gErrTitle,
@@ -528,8 +544,9 @@ void DownloadPages::finished(TransferOutcome outcome, const QString& message) {
         return;
     }
     if (picture) {
-        // The listing came on the transfer's port: only a listing the printer answered confirms it.
-        if (findings && findings->picturesRead) m_files.ShowPictures(findings->pictures);
+        // The listing came on the transfer's port: only a listing the printer answered confirms it
+        // (the box below says when it did not).
+        if (findings && findings->picturesRead) m_files.ShowPictures(findings->pictures, false);
         hideProgress(kind);
         if (!m_files.ImageListRead) {
             ShowBox(MsgIcon::Error, gErrTitle, text("Lang_Xfer_NotListed"));
@@ -560,7 +577,7 @@ void DownloadPages::refresh(const QString& kind, const QString& success) {
         };
         if (kind == QLatin1String("labels")) {
             space();
-            const QString answer = FilesPage::ReadTemplates();
+            const ListingAnswer answer = FilesPage::ReadTemplates();
             job.afterEnd([this, answer] { m_files.ShowTemplates(answer); });
         } else if (kind == QLatin1String("bitmaps")) {
             space();
@@ -573,15 +590,17 @@ void DownloadPages::refresh(const QString& kind, const QString& success) {
         } else if (kind == QLatin1String("fonts") || kind == QLatin1String("dplfont")) {
             // Nothing answers the DPL stream itself: only the printer's font listing confirms it.
             if (kind == QLatin1String("dplfont")) space();
+            // After the DPL stream the box of the failed confirmation says it once.
             const FilesPage::FontRead r = FilesPage::ReadFonts(fonts);
-            job.afterEnd([this, r] { m_files.ShowFonts(r); });
+            const bool tell = kind == QLatin1String("fonts");
+            job.afterEnd([this, r, tell] { m_files.ShowFonts(r, tell); });
             if (kind == QLatin1String("fonts")) space();
         } else if (kind == QLatin1String("application")) {
-            const QString answer = LoadPdfFileList();
+            const ListingAnswer answer = LoadPdfFileList();
             job.afterEnd([this, answer] { ShowPdfFiles(answer); });
             space();
         } else if (kind == QLatin1String("csv_file")) {
-            const QString answer = FilesPage::ReadCsvFiles();
+            const ListingAnswer answer = FilesPage::ReadCsvFiles();
             job.afterEnd([this, answer] { m_files.ShowCsvFiles(answer); });
             space();
         } else {
@@ -718,7 +737,7 @@ void DownloadPages::sendPicture(const std::shared_ptr<QTemporaryDir>& folder, co
     };
     const FilesPage::PictureQuery q = m_files.CurrentPictureQuery();
     job.finishStep = [findings, q, m, generation](XferExchange&, TransferState&, QString&,
-                                                   const std::function<void(qint64, qint64, bool)>&) {
+                                                  const std::function<void(qint64, qint64, bool)>&) {
         findings->pictures = FilesPage::ReadPictures(q);
         findings->picturesRead = true;
         if (findings->pictures.listing.read) {
@@ -773,12 +792,10 @@ void DownloadPages::DownloadFontByStandard() {
     job.prepare = [findings, m, generation, size](XferExchange&, TransferState&, QString&) {
         findings->space = FilesPage::ReadSpace(m, generation);
         findings->spaceRead = true;
-        qint64 free = gPrinterFreeBytes.load();
-        bool number = false;
-        const qint64 read = findings->space.free.trimmed().toLongLong(&number);
-        if (findings->space.answered && number) free = read;
-        findings->tooLarge = size > free;
-        return !findings->tooLarge;
+        const std::optional<qint64> free = FilesPage::FreeFigure(findings->space);
+        findings->freeUnread = !free;
+        findings->tooLarge = free && size > *free;
+        return free && !findings->tooLarge;
     };
     m_picture = false;
     m_findings = findings;
@@ -843,17 +860,16 @@ void DownloadPages::Button51Click() {
 
 // ---------------------------------------------------------------- PDF store
 
-QString DownloadPages::LoadPdfFileList() {
-    QString answer;
-    GetValUntilNul(CmdWord("application"), answer);
-    return answer;
+ListingAnswer DownloadPages::LoadPdfFileList() {
+    return ReadTextListing(CmdWord("application"), false);
 }
 
-void DownloadPages::ShowPdfFiles(const QString& answer) {
+void DownloadPages::ShowPdfFiles(const ListingAnswer& answer) {
+    if (!answer.whole()) return ShowListingNotRead(StoredList::Pdf, answer);
     QListWidget* list = c<QListWidget>(kPdf, "lvPDF");
     list->clear();
-    if (answer.isEmpty()) return;
-    list->addItems(answer.split(QLatin1Char(',')));
+    if (answer.text.isEmpty()) return;
+    list->addItems(answer.text.split(QLatin1Char(',')));
 }
 
 void DownloadPages::btnGetPDFClick(QObject* sender) {
@@ -876,7 +892,7 @@ void DownloadPages::btnGetPDFClick(QObject* sender) {
         const TaskPort port(job, true);
         if (!port.ok()) return;
         if (!listing) return;
-        const QString answer = LoadPdfFileList();
+        const ListingAnswer answer = LoadPdfFileList();
         job.afterEnd([this, answer] { ShowPdfFiles(answer); });
     });
 }

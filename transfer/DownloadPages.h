@@ -6,6 +6,7 @@
 // and the Files page; the methods keep the names of the window's operations.
 // Every exchange runs on a worker that holds the port: the checks before a
 // transfer in its preparation, the listings after it on a job of its own.
+#include "printer/ListingRead.h"
 #include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
@@ -63,8 +64,8 @@ public:
     // PDF files in the printer.
     void btnGetPDFClick(QObject* sender);
     // On the open port of a job's worker; and its display.
-    static QString LoadPdfFileList();
-    void ShowPdfFiles(const QString& answer);
+    static ListingAnswer LoadPdfFileList();
+    void ShowPdfFiles(const ListingAnswer& answer);
 
     // After the language application: the running page's button keeps its cancel caption.
     void ApplyLanguage();

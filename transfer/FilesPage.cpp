@@ -18,6 +18,7 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/FontSample.h"
+#include "transfer/ListingTexts.h"
 #include "transfer/TransferStarters.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferWorker.h"
@@ -206,8 +207,8 @@ void FilesPage::connectControls() {
                 [this] { SlotGuard(QStringLiteral("20240820_250110"), [this] { lvFontsClick(); }); });
 }
 
-bool FilesPage::onPort(QObject* sender, std::function<void(const PortStage&)> work, std::function<void()> done,
-                       bool delayedClose) {
+bool FilesPage::onPort(QObject* sender, std::function<void(const PortStage&)> work,
+                       std::function<void()> done, bool delayedClose) {
     m_task->setView(qobject_cast<QAbstractButton*>(sender));
     return m_task->start(
         [work = std::move(work), delayedClose](const PortStage& job) {
@@ -273,10 +274,26 @@ FilesPage::SpaceReading FilesPage::ReadSpace(const QString& model, int generatio
     int count = 0;
     GetValLogged(CmdWord(longWords ? "use_capacity" : "used_capacity"), r.used, count);
     // Without the used figure the free one is not asked.
-    if (r.used.isEmpty()) return r;
+    if (r.used.isEmpty()) {
+        if (gLastPortError.load() != 0) r.portText = PrtPortErrorTextOn(gPrinterHandle.load());
+        return r;
+    }
     GetValLogged(CmdWord(longWords ? "remain_capacity" : "free_capacity"), r.free, count);
     r.answered = !r.free.isEmpty();
+    if (!r.answered && gLastPortError.load() != 0) r.portText = PrtPortErrorTextOn(gPrinterHandle.load());
     return r;
+}
+
+std::optional<qint64> FilesPage::FreeFigure(const SpaceReading& r) {
+    if (!r.answered) return std::nullopt;
+    bool number = false;
+    const qint64 free = r.free.trimmed().toLongLong(&number);
+    if (!number || free < 0) return std::nullopt;
+    return free;
+}
+
+QString FilesPage::FreeUnreadText(const SpaceReading& r) {
+    return ::FreeUnreadText(r.answered, r.free, r.portText);
 }
 
 bool FilesPage::GetSpace() {
@@ -471,20 +488,24 @@ FilesPage::PictureQuery FilesPage::CurrentPictureQuery() const {
 
 FilesPage::PictureRead FilesPage::ReadPictures(const PictureQuery& q) {
     DrainInput();
-    QString answer;
-    if (q.form == PictureForm::Packet)
-        GetValAnsi(CmdWord("bitmaps"), answer);
-    else
-        SendRawAndReadText(PictureListCommand(q.form, q.allFiles, q.dpl), answer);
     PictureRead r;
     r.form = q.form;
-    r.answered = !answer.isEmpty();
-    r.listing = ParsePictureListing(q.form, answer, q.allFiles, q.dpl);
+    r.answer = q.form == PictureForm::Packet ? ReadTextListing(CmdWord("bitmaps"), true)
+                                             : ReadRawListing(PictureListCommand(q.form, q.allFiles, q.dpl));
+    if (!r.answer.whole()) return r;
+    r.listing = ParsePictureListing(q.form, r.answer.text, q.allFiles, q.dpl);
+    // A printer-language answer that its form does not take is no list.
+    if (q.form != PictureForm::Packet && !r.listing.read) r.answer = ListingAnswer::garbage();
     return r;
 }
 
-void FilesPage::ShowPictures(const PictureRead& r) {
-    if (r.form == PictureForm::Zpl && r.answered) c<QTreeWidget>(kFont, "lvFonts")->clear();
+void FilesPage::ShowPictures(const PictureRead& r, bool tell) {
+    ImageListRead = false;
+    if (!r.answer.whole()) {
+        if (tell) ShowListingNotRead(StoredList::Pictures, r.answer);
+        return;
+    }
+    if (r.form == PictureForm::Zpl) c<QTreeWidget>(kFont, "lvFonts")->clear();
     QListWidget* list = c<QListWidget>(kFiles, "lsbImage");
     list->clear();
     list->addItems(r.listing.entries);
@@ -495,7 +516,6 @@ void FilesPage::GetImage(QObject* button) {
     QAbstractButton* getAll = c<QAbstractButton>(kFiles, "btnGetAllImage");
     if (button != getAll) return;
     ImageListRead = false;
-    c<QListWidget>(kFiles, "lsbImage")->clear();
     const PictureQuery q = CurrentPictureQuery();
     onPort(getAll, [this, q](const PortStage& job) {
         const PictureRead r = ReadPictures(q);
@@ -506,7 +526,8 @@ void FilesPage::GetImage(QObject* button) {
 void FilesPage::printPicture(QObject* sender, PictureForm form, const QString& name) {
     const bool raw = form != PictureForm::Packet;
     if (!namesFit({name}, raw)) return;
-    const QByteArray bytes = raw ? Codepage::toAnsi(PicturePrintText(form, name, CurrentDplBytes())) : QByteArray();
+    const QByteArray bytes =
+        raw ? Codepage::toAnsi(PicturePrintText(form, name, CurrentDplBytes())) : QByteArray();
     onPort(sender, [this, raw, bytes, name](const PortStage& job) {
         int r = 0;
         if (raw) {
@@ -602,7 +623,6 @@ void FilesPage::deleteAllPictures(QObject* sender, PictureForm form) {
 FilesPage::FontQuery FilesPage::CurrentFontQuery() const {
     FontQuery q;
     q.dpl = inRole(model(), "FontDplModels") && gPrinterLanguage == QLatin1String("dpl");
-    q.listDpl = gPrinterLanguage == QLatin1String("dpl");
     q.dplBytes = CurrentDplBytes();
     return q;
 }
@@ -611,27 +631,30 @@ FilesPage::FontRead FilesPage::ReadFonts(const FontQuery& q) {
     FontRead r;
     r.query = q;
     DrainInput();
-    if (!q.dpl)
-        GetVal(CmdWord("fonts"), r.answer);
-    else if (q.listDpl)
-        SendRawAndReadText(DplFontListCommand(q.dplBytes), r.answer);
+    r.answer =
+        q.dpl ? ReadRawListing(DplFontListCommand(q.dplBytes)) : ReadTextListing(CmdWord("fonts"), false);
     return r;
 }
 
-void FilesPage::ShowFonts(const FontRead& r) {
+void FilesPage::ShowFonts(const FontRead& r, bool tell) {
     FontListRead = false;
-    c<QTreeWidget>(kFont, "lvFonts")->clear();
-    if (r.answer.isEmpty()) return;
-    if (r.query.dpl) {
-        const auto rows = ParseDplFonts(r.answer, r.query.dplBytes, FontMemFlashText());
-        if (!rows) return;
-        FontListRead = true;
-        fillFontRows(*rows);
+    ListingAnswer answer = r.answer;
+    std::optional<QVector<FontRow>> rows;
+    if (answer.whole()) {
+        if (r.query.dpl)
+            rows = ParseDplFonts(answer.text, r.query.dplBytes, FontMemFlashText());
+        else
+            rows = ParsePacketFonts(answer.text, ProtocolGen.load(), FontMemRamText(), FontMemFlashText());
+        if (!rows) answer = ListingAnswer::garbage(); // a DPL answer without its storage line
+    }
+    if (!answer.whole()) {
+        if (tell) ShowListingNotRead(StoredList::Fonts, answer);
         return;
     }
+    c<QTreeWidget>(kFont, "lvFonts")->clear();
     FontListRead = true;
-    fillFontRows(ParsePacketFonts(r.answer, ProtocolGen.load(), FontMemRamText(), FontMemFlashText()));
-    if (gDebugAnswer) fillFontRows({{FontMemFlashText(), QStringLiteral("SIMSUN.TTF")}});
+    fillFontRows(*rows);
+    if (gDebugAnswer && !r.query.dpl) fillFontRows({{FontMemFlashText(), QStringLiteral("SIMSUN.TTF")}});
 }
 
 void FilesPage::btnGetAllFontClick() {
@@ -668,7 +691,8 @@ void FilesPage::DoActive_Fonts(QObject* sender) {
         const QString m = model();
         const int generation = ProtocolGen.load();
         onPort(sender, [=, this](const PortStage& job) {
-            if (!deleteOnPort(CmdWord("fonts"), name, true)) return job.afterEnd([this] { showWriteError(); });
+            if (!deleteOnPort(CmdWord("fonts"), name, true))
+                return job.afterEnd([this] { showWriteError(); });
             job.afterEnd([this, index] { delete c<QTreeWidget>(kFont, "lvFonts")->topLevelItem(index); });
             spaceLater(job, m, generation);
         });
@@ -691,7 +715,8 @@ void FilesPage::DoActive_Fonts(QObject* sender) {
     onPort(sender, [=, this](const PortStage& job) {
         for (int i = int(names.size()) - 1; i >= 0; --i) {
             if (job.cancelled()) return;
-            if (!deleteOnPort(CmdWord("fonts"), names.at(i), true)) return job.afterEnd([this] { showWriteError(); });
+            if (!deleteOnPort(CmdWord("fonts"), names.at(i), true))
+                return job.afterEnd([this] { showWriteError(); });
             job.afterEnd([this, i] { delete c<QTreeWidget>(kFont, "lvFonts")->takeTopLevelItem(i); });
         }
         spaceLater(job, m, generation);
@@ -875,20 +900,19 @@ void FilesPage::DoActive_AutoTmp(QObject* sender) {
         DeleteSelectedAutoTemplate(sender);
 }
 
-QString FilesPage::ReadTemplates() {
+ListingAnswer FilesPage::ReadTemplates() {
     DrainInput();
-    QString answer;
-    GetValAnsi(CmdWord("labels"), answer);
-    return answer;
+    return ReadTextListing(CmdWord("labels"), true);
 }
 
-void FilesPage::ShowTemplates(const QString& answer) {
-    fillTemplateList(c<QListWidget>(kFiles, "lsbTemplate"), answer);
+void FilesPage::ShowTemplates(const ListingAnswer& answer) {
+    if (!answer.whole()) return ShowListingNotRead(StoredList::Templates, answer);
+    fillTemplateList(c<QListWidget>(kFiles, "lsbTemplate"), answer.text);
 }
 
 void FilesPage::ListTemplates(QObject* sender) {
     onPort(sender, [this](const PortStage& job) {
-        const QString answer = ReadTemplates();
+        const ListingAnswer answer = ReadTemplates();
         job.afterEnd([this, answer] { ShowTemplates(answer); });
     });
 }
@@ -908,28 +932,35 @@ FilesPage::AutoQuery FilesPage::CurrentAutoQuery() const {
 FilesPage::AutoRead FilesPage::ReadAutoTemplates(const AutoQuery& q) {
     DrainInput();
     AutoRead r;
-    GetValAnsi(CmdWord("autoform"), r.answer);
-    if (r.answer.isEmpty()) return r;
+    r.list = ReadTextListing(CmdWord("autoform"), true);
+    // The switch is asked only beside templates the printer named.
+    if (!r.list.whole() || r.list.text.isEmpty()) return r;
     if (q.switchIsText) {
         QString answer;
         GetVal(CmdWord("autoform_switch"), answer);
+        r.switchRead = !answer.isEmpty();
         r.on = answer == QLatin1String("on");
     } else {
         uint8_t ok = 0, value = 0;
         GetKeyByte(kvtByte, ok, q.access, ParamIds::AutoTemplateSwitch, value, false);
+        r.switchRead = ok == 1;
         r.on = QString::number(value) == q.onValue;
     }
     return r;
 }
 
 void FilesPage::ShowAutoTemplates(const AutoRead& r) {
+    if (!r.list.whole()) return ShowListingNotRead(StoredList::AutoTemplates, r.list);
     QListWidget* list = c<QListWidget>(kFiles, "lsbAutoTmp");
-    if (r.answer.isEmpty()) {
+    if (r.list.text.isEmpty()) {
         list->clear();
         return;
     }
-    fillTemplateList(list, r.answer);
-    c<QAbstractButton>(kFiles, "btnSwitchAutoform")->setText(r.on ? AutoformOnCaption() : AutoformOffCaption());
+    fillTemplateList(list, r.list.text);
+    // A switch that did not answer keeps the caption it had.
+    if (r.switchRead)
+        c<QAbstractButton>(kFiles, "btnSwitchAutoform")
+            ->setText(r.on ? AutoformOnCaption() : AutoformOffCaption());
 }
 
 void FilesPage::ListAutoTemplates(QObject* sender) {
@@ -954,8 +985,9 @@ void FilesPage::ToggleAutoformSwitch(QObject* sender) {
         bool failed = false;
         uint8_t ok = 0;
         if (unlock) failed |= SendDoCmd(2, ok, KeyCmdParts().UnlockPara, false) != 0;
-        const int written = text ? SendSetValLower(CmdWord("autoform_switch"), value.toLatin1())
-                                 : SetKeyByte(kvtByte, ok, access, ParamIds::AutoTemplateSwitch, value.toInt());
+        const int written =
+            text ? SendSetValLower(CmdWord("autoform_switch"), value.toLatin1())
+                 : SetKeyByte(kvtByte, ok, access, ParamIds::AutoTemplateSwitch, value.toInt());
         failed |= written != 0;
         if (save) failed |= SendDoCmd(2, ok, KeyCmdParts().SaveParamZone, false) != 0;
         if (drain) DrainInput();
@@ -1029,17 +1061,16 @@ void FilesPage::DeleteSelectedAutoTemplate(QObject* sender) {
     deleteEntry(sender, CmdWord("autoform"), c<QListWidget>(kFiles, "lsbAutoTmp"));
 }
 
-QString FilesPage::ReadCsvFiles() {
-    QString answer;
-    GetValUntilNul(CmdWord("csv_file"), answer);
-    return answer;
+ListingAnswer FilesPage::ReadCsvFiles() {
+    return ReadTextListing(CmdWord("csv_file"), false);
 }
 
-void FilesPage::ShowCsvFiles(const QString& answer) {
+void FilesPage::ShowCsvFiles(const ListingAnswer& answer) {
+    if (!answer.whole()) return ShowListingNotRead(StoredList::Csv, answer);
     QListWidget* list = c<QListWidget>(kCsv, "lvCSV");
     list->clear();
-    if (answer.isEmpty()) return;
-    list->addItems(answer.split(QLatin1Char(',')));
+    if (answer.text.isEmpty()) return;
+    list->addItems(answer.text.split(QLatin1Char(',')));
 }
 
 void FilesPage::btnGetCSVClick(QObject* sender) {
@@ -1058,7 +1089,7 @@ void FilesPage::btnGetCSVClick(QObject* sender) {
         onPort(
             sender,
             [this](const PortStage& job) {
-                const QString answer = ReadCsvFiles();
+                const ListingAnswer answer = ReadCsvFiles();
                 job.afterEnd([this, answer] { ShowCsvFiles(answer); });
             },
             {}, true);

@@ -6,6 +6,7 @@
 // window's operations. Its buttons' exchanges run on a worker that holds the
 // port (PortTask); the readers below run on such a worker, the Show... methods
 // apply what they read on the window's thread.
+#include "printer/ListingRead.h"
 #include "transfer/PortTask.h"
 #include "transfer/StoredFileCommands.h"
 
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QComboBox;
@@ -54,8 +56,13 @@ public:
     struct SpaceReading {
         bool answered = false; // both figures came
         QString used, free;
+        QString portText; // the port's reason when the link failed during the reading
     };
     static SpaceReading ReadSpace(const QString& model, int generation);
+    // The free figure the printer gave in a reading; none when it gave no number.
+    static std::optional<qint64> FreeFigure(const SpaceReading& r);
+    // The box text when a reading holds no free figure: why, and that nothing was sent.
+    static QString FreeUnreadText(const SpaceReading& r);
     // The figures into the labels and gPrinterFreeBytes (boxes for what is no
     // figure); true when the labels were updated.
     bool ShowSpace(const SpaceReading& r);
@@ -78,10 +85,12 @@ public:
     // btnGetAllImage: the listing on a worker, into lsbImage.
     void GetImage(QObject* button);
     // The picture listing in the form the model and language call for, on
-    // the open port of a job's worker; and its display (ImageListRead).
+    // the open port of a job's worker; and its display (ImageListRead). A
+    // listing that did not come whole keeps the list and, when `tell`, says
+    // why in a box.
     struct PictureRead {
         PictureForm form = PictureForm::Packet;
-        bool answered = false;
+        ListingAnswer answer;
         PictureListing listing;
     };
     struct PictureQuery {
@@ -91,24 +100,23 @@ public:
     };
     PictureQuery CurrentPictureQuery() const;
     static PictureRead ReadPictures(const PictureQuery& q);
-    void ShowPictures(const PictureRead& r);
+    void ShowPictures(const PictureRead& r, bool tell = true);
 
     // Stored fonts.
     void btnGetAllFontClick();
     // The font listing (the DPL one for the DPL models in DPL, else "fonts"),
     // on the open port of a job's worker; and its display (FontListRead).
     struct FontQuery {
-        bool dpl = false;      // the DPL listing
-        bool listDpl = false;  // the printer language is DPL (the DPL listing is sent)
+        bool dpl = false; // the DPL listing
         DplBytes dplBytes;
     };
     struct FontRead {
         FontQuery query;
-        QString answer;
+        ListingAnswer answer;
     };
     FontQuery CurrentFontQuery() const;
     static FontRead ReadFonts(const FontQuery& q);
-    void ShowFonts(const FontRead& r);
+    void ShowFonts(const FontRead& r, bool tell = true);
     void DoActive_Fonts(QObject* sender);
     void DeleteFontByStandard(QObject* sender);
     void DeleteAllFontByStandard(QObject* sender);
@@ -123,23 +131,25 @@ public:
     void DoActive_Label(QObject* sender);
     void DoActive_AutoTmp(QObject* sender);
     void btnGetCSVClick(QObject* sender);
-    // Listings on the open port of a job's worker, and their display.
-    static QString ReadTemplates();
-    void ShowTemplates(const QString& answer);
+    // Listings on the open port of a job's worker, and their display (a
+    // listing that did not come whole keeps the list and says why).
+    static ListingAnswer ReadTemplates();
+    void ShowTemplates(const ListingAnswer& answer);
     struct AutoQuery {
         bool switchIsText = true;
         uint8_t access = 0;
         QString onValue;
     };
     struct AutoRead {
-        QString answer;
+        ListingAnswer list;
+        bool switchRead = false; // the switch answered with a value it can hold
         bool on = false;
     };
     AutoQuery CurrentAutoQuery() const;
     static AutoRead ReadAutoTemplates(const AutoQuery& q);
     void ShowAutoTemplates(const AutoRead& r);
-    static QString ReadCsvFiles();
-    void ShowCsvFiles(const QString& answer);
+    static ListingAnswer ReadCsvFiles();
+    void ShowCsvFiles(const ListingAnswer& answer);
     // The buttons' operations on a worker: sender is the button, which cancels them.
     void ListTemplates(QObject* sender);
     void ListAutoTemplates(QObject* sender);

@@ -12,6 +12,7 @@
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
 #include "transfer/LanguageDownload.h"
+#include "transfer/ListingTexts.h"
 #include "transfer/OpenDialog.h"
 #include "transfer/TransferStarters.h"
 
@@ -203,7 +204,7 @@ void TfraDownAutoTempFile::listInto(const QString& answer, bool names, const Key
     if (keys.getType1) {
         for (const QString& part : answer.split(QLatin1Char(',')))
             if (!part.isEmpty()) entries << part;
-    } else {
+    } else if (!answer.isEmpty()) {
         entries << EntryOfSingleName(answer);
     }
     ui->lsbAutoTmp->addItems(entries);
@@ -214,13 +215,23 @@ void TfraDownAutoTempFile::showSwitch(const QString& mode) {
     ui->btnSwitchAutoform->setText(mode == QLatin1String("on") ? OnCaption : OffCaption);
 }
 
-bool TfraDownAutoTempFile::ReadAutoTemplates(const QByteArray& kind, bool readMode, QString& answer,
-                                             QString& mode) {
+ListingAnswer TfraDownAutoTempFile::ReadAutoTemplates(const QByteArray& kind, bool readMode, QString& mode) {
     DrainInput();
-    int count = 0;
-    GetValLogged(kind, answer, count);
-    if (answer.isEmpty()) return false;
-    if (readMode) GetVal(CmdWord("autoform_switch"), mode);
+    mode.clear();
+    const ListingAnswer answer = ReadTextListing(kind, false);
+    if (answer.whole() && !answer.text.isEmpty() && readMode) GetVal(CmdWord("autoform_switch"), mode);
+    return answer;
+}
+
+bool TfraDownAutoTempFile::showListing(const ListingAnswer& answer, const QString& mode, bool names,
+                                       bool showMode, const Keys& keys) {
+    if (!answer.whole()) {
+        ShowListingNotRead(StoredList::AutoTemplates, answer);
+        return false;
+    }
+    listInto(answer.text, names, keys);
+    // A switch that did not answer keeps its caption.
+    if (showMode && !mode.isEmpty()) showSwitch(mode);
     return true;
 }
 
@@ -228,12 +239,9 @@ void TfraDownAutoTempFile::btnGetAutoTmpClick() {
     const Keys keys = CurrentKeys();
     const QByteArray kind = FileKind;
     onPort(ui->btnGetAutoTmp, [this, keys, kind](const PortStage& c) {
-        QString answer, mode;
-        if (!ReadAutoTemplates(kind, !keys.switch1, answer, mode)) return;
-        c.afterEnd([this, keys, answer, mode] {
-            listInto(answer, true, keys);
-            if (!keys.switch1) showSwitch(mode);
-        });
+        QString mode;
+        const ListingAnswer answer = ReadAutoTemplates(kind, !keys.switch1, mode);
+        c.afterEnd([this, keys, answer, mode] { showListing(answer, mode, true, !keys.switch1, keys); });
     });
 }
 
@@ -387,7 +395,8 @@ void TfraDownAutoTempFile::ToggleAutoMode() {
 void TfraDownAutoTempFile::btnCloseSwitchAutoformClick() {
     onPort(ui->btnCloseSwitchAutoform, [this](const PortStage& c) {
         DrainInput();
-        if (SendSetVal(CmdWord("autoform_switch"), "off") != 0) return c.afterEnd([this] { showWriteError(); });
+        if (SendSetVal(CmdWord("autoform_switch"), "off") != 0)
+            return c.afterEnd([this] { showWriteError(); });
         const bool ok = WaitOk(c);
         if (c.cancelled()) return;
         c.afterEnd([this, ok] {
@@ -435,6 +444,7 @@ QString TfraDownAutoTempFile::CurrentFileName() const {
 
 void TfraDownAutoTempFile::btnDLFileClick() {
     if (m_transfer) {
+        m_stopAsked = true;
         m_xfer.Cancel(); // its end shows the frame idle again
         return;
     }
@@ -444,16 +454,15 @@ void TfraDownAutoTempFile::btnDLFileClick() {
     if (!keys.downRetOk1 || chosen.isEmpty()) return startDownload();
     // The printer's list first: a name it has already is refused before anything is sent.
     const QByteArray kind = FileKind;
+    // Without the printer's whole list the check cannot be made: nothing is sent.
     auto listed = std::make_shared<bool>(false);
     onPort(
         ui->btnDLFile,
         [this, keys, kind, listed](const PortStage& c) {
-            *listed = true; // the port opened: its failure has been told once
-            QString answer, mode;
-            if (!ReadAutoTemplates(kind, !keys.switch1, answer, mode)) return;
-            c.afterEnd([this, keys, answer, mode] {
-                listInto(answer, true, keys);
-                if (!keys.switch1) showSwitch(mode);
+            QString mode;
+            const ListingAnswer answer = ReadAutoTemplates(kind, !keys.switch1, mode);
+            c.afterEnd([this, keys, answer, mode, listed] {
+                *listed = showListing(answer, mode, true, !keys.switch1, keys);
             });
         },
         [this, chosen, listed] {
@@ -521,6 +530,7 @@ void TfraDownAutoTempFile::startDownload() {
     m_target = target;
     if (!m_xfer.Start(std::move(job))) return;
     m_transfer = true;
+    m_stopAsked = false;
     ui->ProgressBar2->setMaximum(size == 0 ? 0 : size / 1024 + 1);
     ui->ProgressBar2->setValue(0);
     ui->btnDLFile->setText(m_cancelCaption);
@@ -538,6 +548,9 @@ void TfraDownAutoTempFile::onFinished(TransferOutcome outcome, const QString& me
         m_transfer = false;
         setIdle();
         if (outcome == TransferOutcome::Failed) ShowBox(MsgIcon::Error, gErrTitle, message);
+        // What went of a template stopped by its button may sit in the printer under its name.
+        if (outcome == TransferOutcome::Cancelled && m_stopAsked)
+            ShowBox(MsgIcon::Warning, gMsgTitle, m_xfer.StoppedText());
         return;
     }
     const Keys keys = CurrentKeys();
@@ -555,12 +568,9 @@ void TfraDownAutoTempFile::onFinished(TransferOutcome outcome, const QString& me
     const bool started = onPort(
         nullptr,
         [this, keys, kind](const PortStage& c) {
-            QString answer, mode;
-            if (!ReadAutoTemplates(kind, true, answer, mode)) return;
-            c.afterEnd([this, keys, answer, mode] {
-                listInto(answer, false, keys);
-                showSwitch(mode);
-            });
+            QString mode;
+            const ListingAnswer answer = ReadAutoTemplates(kind, true, mode);
+            c.afterEnd([this, keys, answer, mode] { showListing(answer, mode, false, true, keys); });
         },
         [this, message] {
             setIdle();

@@ -3,6 +3,7 @@
 // automatic templates (list, print, delete, the automatic-label switch) and
 // the download of a new one in numbered blocks. Every exchange runs on a
 // worker that holds the port; the button that started it cancels it.
+#include "printer/ListingRead.h"
 #include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
@@ -57,12 +58,13 @@ public:
              downRetOk1 = false, fileNType1 = false, downOkSearch1 = false;
     };
     static Keys CurrentKeys();
-    // The listing on the open port (a worker's): the printer's answer, and the
-    // switch's word when readMode. False when the printer answered nothing.
-    static bool ReadAutoTemplates(const QByteArray& kind, bool readMode, QString& answer, QString& mode);
+    // The listing on the open port (a worker's): the printer's list, and the
+    // switch's word when readMode and the list names any (empty when unread).
+    static ListingAnswer ReadAutoTemplates(const QByteArray& kind, bool readMode, QString& mode);
     // The delete of one template on the open port and, with DelRetType1, the
     // wait for its "OK". False with the message when it failed (or was cancelled: no message).
-    bool DeleteAutoTemplate(const PortStage& c, const QString& name, const Keys& keys, QString& message) const;
+    bool DeleteAutoTemplate(const PortStage& c, const QString& name, const Keys& keys,
+                            QString& message) const;
     // Two bytes "OK" within OkWaitMs on the open port; false when they did not come or at a cancel.
     bool WaitOk(const PortStage& c) const;
     void ToggleAutoMode();
@@ -91,6 +93,10 @@ private:
     bool refuseWhenBusy() const;
     void showWriteError() const;
     void listInto(const QString& answer, bool names, const Keys& keys);
+    // A whole listing into the list (and the switch's caption when showMode);
+    // otherwise the box that says why, the list kept. True when shown.
+    bool showListing(const ListingAnswer& answer, const QString& mode, bool names, bool showMode,
+                     const Keys& keys);
     void showSwitch(const QString& mode);
     // Runs work on the task with the current port open (its failure told once
     // the port is given back) and closed at the end.
@@ -101,10 +107,11 @@ private:
     void onFinished(TransferOutcome outcome, const QString& message);
     void setIdle();
 
-    QString m_target; // the name the running download gives the file
+    QString m_target;                // the name the running download gives the file
     QString m_writeError, m_ioError; // the texts of a failed delete, for the worker
     QString m_downloadCaption, m_cancelCaption;
     bool m_transfer = false;
+    bool m_stopAsked = false; // the user stopped the running download with its button
     TransferWorker m_xfer;
     PortTask* m_task;
     TransferStarters* m_starters;

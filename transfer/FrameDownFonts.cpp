@@ -15,6 +15,7 @@
 #include "transfer/FilesPage.h"
 #include "transfer/FontSample.h"
 #include "transfer/LanguageDownload.h"
+#include "transfer/ListingTexts.h"
 #include "transfer/OpenDialog.h"
 #include "transfer/StoredFileCommands.h"
 #include "transfer/TransferStarters.h"
@@ -26,9 +27,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QVector>
 #include <memory>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -197,6 +198,7 @@ void TfraDownFonts::Button2Click() {
 
 void TfraDownFonts::btnDLFontClick() {
     if (m_transfer) {
+        m_stopAsked = true;
         m_xfer.Cancel(); // its end shows the frame idle again
         return;
     }
@@ -222,42 +224,46 @@ void TfraDownFonts::StartDownload() {
     auto job = std::make_shared<TransferJob>();
     if (!OpenTransferFile(job->state.gXferData, path)) return;
     // The figures first, on the port opened for them; the download goes on on that port.
-    capacityThen(ui->btnDLFont, [this, job, keys, target](bool read) {
-        if (!read) return;
-        const int32_t size = job->state.gXferData.Size();
-        if (!m_freeBytes || size > *m_freeBytes) {
-            ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
-            return;
-        }
-        job->state.gXferFileName = target;
-        job->state.gXferBlockSize = 1024;
-        job->countRule = TransferState::CountRule::DivPlusOne;
-        job->atLeastOneBlock = false;
-        job->format = TransferJob::Format::NumberedBlocks;
-        if (keys) {
-            job->opening = TransferJob::Opening::StartFrame;
-            job->startFrame = BuildDoCsv(m_commandWord, m_kindWord, QByteArray::number(size));
-        } else {
-            job->opening = TransferJob::Opening::DownloadStart;
-            job->kindWord = m_kindWord;
-            job->downloadName = target;
-        }
-        job->readTries = Timing.blockReadTries;
-        job->readIntervalMs = Timing.blockReadIntervalMs;
-        job->openPort = false; // open since the figures were read
-        job->closePort = false;
-        job->finishWait = true;
-        job->timing = Timing;
-        job->texts = XferTexts::Load();
-        job->port = gPortString.get();
-        const int blocks = size == 0 ? 0 : size / 1024 + 1;
-        if (!m_xfer.Start(std::move(*job))) return; // the port kept open is closed after this
-        m_transfer = true;
-        ui->proDLFont->setMaximum(blocks);
-        ui->proDLFont->setValue(0);
-        ui->btnDLFont->setText(lang("FormDownloadFont_btnDownloadCancel"));
-        m_starters->refresh();
-    }, /*keepOpen=*/true);
+    capacityThen(
+        ui->btnDLFont,
+        [this, job, keys, target](bool read) {
+            if (!read) return;
+            const int32_t size = job->state.gXferData.Size();
+            if (!m_freeBytes || size > *m_freeBytes) {
+                ShowBox(MsgIcon::Error, gWarnTitle, lang("_E_MRS"));
+                return;
+            }
+            job->state.gXferFileName = target;
+            job->state.gXferBlockSize = 1024;
+            job->countRule = TransferState::CountRule::DivPlusOne;
+            job->atLeastOneBlock = false;
+            job->format = TransferJob::Format::NumberedBlocks;
+            if (keys) {
+                job->opening = TransferJob::Opening::StartFrame;
+                job->startFrame = BuildDoCsv(m_commandWord, m_kindWord, QByteArray::number(size));
+            } else {
+                job->opening = TransferJob::Opening::DownloadStart;
+                job->kindWord = m_kindWord;
+                job->downloadName = target;
+            }
+            job->readTries = Timing.blockReadTries;
+            job->readIntervalMs = Timing.blockReadIntervalMs;
+            job->openPort = false; // open since the figures were read
+            job->closePort = false;
+            job->finishWait = true;
+            job->timing = Timing;
+            job->texts = XferTexts::Load();
+            job->port = gPortString.get();
+            const int blocks = size == 0 ? 0 : size / 1024 + 1;
+            if (!m_xfer.Start(std::move(*job))) return; // the port kept open is closed after this
+            m_transfer = true;
+            m_stopAsked = false;
+            ui->proDLFont->setMaximum(blocks);
+            ui->proDLFont->setValue(0);
+            ui->btnDLFont->setText(lang("FormDownloadFont_btnDownloadCancel"));
+            m_starters->refresh();
+        },
+        /*keepOpen=*/true);
 }
 
 void TfraDownFonts::Cancel() {
@@ -277,6 +283,9 @@ void TfraDownFonts::onFinished(TransferOutcome outcome, const QString& message) 
         // The worker closed the port; the caption goes back to the download text.
         setIdle();
         if (outcome == TransferOutcome::Failed) ShowBox(MsgIcon::Error, gErrTitle, message);
+        // A font stopped by its button may sit in the printer in part (a key file has no name to delete).
+        if (outcome == TransferOutcome::Cancelled && m_stopAsked && m_kindWord == CmdWord("fonts"))
+            ShowBox(MsgIcon::Warning, gMsgTitle, m_xfer.StoppedText());
         return;
     }
     // On the port the download left open: the list (fonts only) and the figures, then the success.
@@ -288,7 +297,7 @@ void TfraDownFonts::onFinished(TransferOutcome outcome, const QString& message) 
                 ~Close() { ClosePort(); }
             } close;
             if (fonts) {
-                const QString answer = ListFonts();
+                const ListingAnswer answer = ListFonts();
                 c.afterEnd([this, answer] { showFontList(answer); });
             }
             const FigureReading r = readFigures();
@@ -304,17 +313,16 @@ void TfraDownFonts::onFinished(TransferOutcome outcome, const QString& message) 
     }
 }
 
-QString TfraDownFonts::ListFonts() {
+ListingAnswer TfraDownFonts::ListFonts() {
     DrainInput();
-    QString answer;
-    GetVal(CmdWord("fonts"), answer);
-    return answer;
+    return ReadTextListing(CmdWord("fonts"), false);
 }
 
-void TfraDownFonts::showFontList(const QString& answer) {
+void TfraDownFonts::showFontList(const ListingAnswer& answer) {
+    if (!answer.whole()) return ShowListingNotRead(StoredList::Fonts, answer);
     ui->lvFonts->clear();
-    if (answer.isEmpty()) return;
-    for (const QString& entry : answer.split(QLatin1Char(','))) {
+    if (answer.text.isEmpty()) return;
+    for (const QString& entry : answer.text.split(QLatin1Char(','))) {
         if (entry.trimmed().isEmpty()) continue;
         auto* row = new QTreeWidgetItem(
             QStringList{entry.startsWith(QLatin1Char('R')) ? m_ramCaption : m_flashCaption, entry.mid(2)});
@@ -347,7 +355,8 @@ void TfraDownFonts::closeKeptPort() noexcept {
     }
 }
 
-void TfraDownFonts::capacityThen(QAbstractButton* button, std::function<void(bool read)> next, bool keepOpen) {
+void TfraDownFonts::capacityThen(QAbstractButton* button, std::function<void(bool read)> next,
+                                 bool keepOpen) {
     auto reading = std::make_shared<FigureReading>();
     m_task->setView(button);
     m_task->start(
@@ -357,7 +366,7 @@ void TfraDownFonts::capacityThen(QAbstractButton* button, std::function<void(boo
         },
         [this, reading, next = std::move(next), keepOpen] {
             const Figures f = showFigures(*reading);
-            if (f == Figures::NoAnswer) ShowBox(MsgIcon::Error, gErrTitle, lang("FormDownloadFont_ErrIO"));
+            if (f == Figures::NoAnswer) ShowBox(MsgIcon::Error, gErrTitle, FreeUnreadText(false, {}, {}));
             // A port kept open for a download that does not start is closed again.
             struct Close {
                 TfraDownFonts* self;
@@ -438,8 +447,9 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
     for (int i = ui->lvFonts->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* r = ui->lvFonts->topLevelItem(i);
         if (one && r != selected) continue;
-        rows.push_back({i, r->text(1), (r->text(0) == m_ramCaption ? QStringLiteral("R_") : QStringLiteral("E_")) +
-                                           r->text(1)});
+        rows.push_back(
+            {i, r->text(1),
+             (r->text(0) == m_ramCaption ? QStringLiteral("R_") : QStringLiteral("E_")) + r->text(1)});
     }
     auto* button = qobject_cast<QAbstractButton*>(sender);
     const int afterDelete = std::max(0, AfterDeleteMs);
@@ -472,7 +482,8 @@ void TfraDownFonts::DeleteFonts(QObject* sender) {
         c.afterEnd([this, failed] {
             lvFontsClick();
             if (!failed.isEmpty())
-                ShowBox(MsgIcon::Information, gMsgTitle, formatNames(m_deleteFailed, failed.join(QLatin1Char(','))));
+                ShowBox(MsgIcon::Information, gMsgTitle,
+                        formatNames(m_deleteFailed, failed.join(QLatin1Char(','))));
         });
     });
 }
@@ -489,7 +500,7 @@ void TfraDownFonts::btnGetAllFontClick() {
             c.afterEnd([this] { ShowBox(MsgIcon::Error, gErrTitle, lang("_Err_OpenPort")); });
             return;
         }
-        const QString answer = ListFonts();
+        const ListingAnswer answer = ListFonts();
         c.afterEnd([this, answer] { showFontList(answer); });
         const FigureReading f = readFigures();
         c.afterEnd([this, f] { showFigures(f); });

@@ -5,6 +5,7 @@
 // frame with a mode: a paper-roll or ribbon key file, or a font. Every
 // exchange runs on a worker that holds the port; the button that started it
 // cancels it.
+#include "printer/ListingRead.h"
 #include "transfer/PortTask.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWorker.h"
@@ -13,8 +14,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <QString>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,7 +43,7 @@ public:
     // The download of txtFilePath_F, after the storage figures; a click while one runs cancels it.
     void StartDownload();
     // The fonts the printer lists, on the open port of a job's worker.
-    static QString ListFonts();
+    static ListingAnswer ListFonts();
     void DeleteFonts(QObject* sender);
     // The answer up to its first byte of 32 or less.
     static QString AnswerText(const QByteArray& answer);
@@ -96,7 +97,8 @@ private:
     Figures showFigures(const FigureReading& r);
     void connectControls();
     bool ramSelected() const;
-    void showFontList(const QString& answer);
+    // A list that did not come whole is kept, and a box says why.
+    void showFontList(const ListingAnswer& answer);
     bool deleteOne(const PortStage& c, const QString& target) const;
     void setIdle();
     void onFinished(TransferOutcome outcome, const QString& message);
@@ -110,7 +112,8 @@ private:
     int m_mode = 1;
     QString m_filter;
     std::optional<int64_t> m_freeBytes;
-    bool m_transfer = false; // the worker started; cleared when its end is shown
+    bool m_transfer = false;  // the worker started; cleared when its end is shown
+    bool m_stopAsked = false; // the user stopped the running download with its button
     TransferWorker m_xfer;
     PortTask* m_task;
     TransferStarters* m_starters = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -70,6 +71,9 @@ bool TransferWorker::Start(TransferJob job) {
         return false;
     }
     if (job.port.isEmpty()) job.port = gPortString.get();
+    m_sent = 0;
+    m_total = job.state.gXferFileSize;
+    m_name = job.state.gXferFileName;
     auto result = std::make_shared<Result>();
     return m_job->start(
         QStringLiteral("ERRNO:20210402_120101"),
@@ -83,7 +87,18 @@ bool TransferWorker::Start(TransferJob job) {
                                              QStringLiteral("ERRNO:20210402_120101"));
             }
         },
-        [this, result] { emit finished(result->outcome, result->message); });
+        [this, result] {
+            m_sent = result->sent;
+            m_total = result->total;
+            emit finished(result->outcome, result->message);
+        });
+}
+
+QString TransferWorker::StoppedText() const {
+    return CurrentLangText("Lang_Xfer_Stopped")
+        .replace("{0}", QString::number(m_sent))
+        .replace("{1}", QString::number(m_total))
+        .replace("{2}", m_name);
 }
 
 void TransferWorker::Cancel() {
@@ -122,6 +137,8 @@ void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& 
         if (stop && outcome != TransferOutcome::Succeeded) outcome = TransferOutcome::Cancelled;
         result.outcome = outcome;
         result.message = message;
+        result.total = job.state.gXferFileSize;
+        result.sent = std::clamp<qint64>(job.state.gXferOffset, 0, result.total);
     };
 
     if (job.closeHeldOpenFirst && gPortOpen != 0) {

@@ -112,6 +112,13 @@ public:
     // For the owner's shut-down only: stops the transfer and waits for it; nothing more of it is reported.
     void StopAndWait() { m_job->stopAndWait(); }
     bool IsRunning() const { return m_job->active(); }
+    // Of the last transfer, set before finished(): the bytes of its data that
+    // were written whole (what a printer may keep of a stopped one), and its size.
+    qint64 SentBytes() const { return m_sent; }
+    qint64 TotalBytes() const { return m_total; }
+    // What a stopped download says: how much went, and that the printer may
+    // keep an incomplete file under the name the transfer stored it as.
+    QString StoppedText() const;
 
 signals:
     // Coalesced: at most one every ProgressGate::kIntervalMs, the last before finished().
@@ -130,11 +137,14 @@ private:
     struct Result {
         TransferOutcome outcome = TransferOutcome::Failed;
         QString message;
+        qint64 sent = 0, total = 0;
     };
     void transfer(TransferJob& job, const PortStage& stage, Result& result);
     static QString describe(const TransferJob& job, const XferOutcome& o, bool start);
 
     PortJob* m_job;
+    qint64 m_sent = 0, m_total = 0;
+    QString m_name; // the file name of the last transfer
 };
 
 class QLabel;

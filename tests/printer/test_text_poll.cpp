@@ -2,6 +2,7 @@
 #include "RecordingNotifier.h"
 #include "core/mdlGlobal.h"
 #include "printer/KeyCmd.h"
+#include "printer/ListingRead.h"
 #include "printer/PauseScale.h"
 #include "printer/PrtCmd.h"
 #include "printer/mdlPrtPort.h"
@@ -246,4 +247,51 @@ TEST_F(SimKeyPort, OpenFailureShowsCodeAndSendsNothing) {
     EXPECT_EQ(rec.boxes[0].text, "Open failed:-6");
     gErrTexts.OpenPort.clear();
     ASSERT_EQ(PrtLibCreate("RQ516"), 0);
+}
+
+// A list of stored files is whole only up to its NUL on a link that stayed
+// up: one that came in pieces with gaps is joined, and each way it can fail
+// is told apart from a printer that holds nothing.
+TEST_F(SimPort, ListingsAreWholeOnlyUpToTheirNul) {
+    using F = ListingAnswer::Fault;
+    QByteArray longList;
+    for (int i = 0; i < 200; ++i)
+        longList += "FILE" + QByteArray::number(i) + ".BMP,";
+    longList.chop(1);
+    const struct {
+        const char* what;
+        QByteArray stored; // the answer before its NUL
+        std::optional<sim::Fault> fault;
+        F fault_;
+        QString text;
+    } rows[] = {
+        {"two names", "A.BMP,B.BMP", std::nullopt, F::None, "A.BMP,B.BMP"},
+        {"nothing stored", "", std::nullopt, F::None, ""},
+        {"longer than many reads", longList, std::nullopt, F::None, QString::fromLatin1(longList)},
+        {"in pieces with a gap", "A.BMP,B.BMP", sim::Fault::splitAt(3, 40), F::None, "A.BMP,B.BMP"},
+        {"silent", "A.BMP", sim::Fault::silence(), F::Silent, ""},
+        {"broken off", "A.BMP", sim::Fault::shortAnswer(3), F::Cut, ""},
+        {"closed after 3 bytes", "A.BMP", sim::Fault::cutOff(3), F::Closed, ""},
+        {"control bytes", "A.BMP", sim::Fault::wrong(QByteArray("A\x01.BMP", 6) + '\0'), F::Garbage, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        printer.setText("bitmaps", r.stored + '\0');
+        if (r.fault) printer.pushFault(*r.fault);
+        const ListingAnswer a = ReadTextListing(CmdWord("bitmaps"), true);
+        EXPECT_EQ(a.fault, r.fault_);
+        EXPECT_EQ(a.text, r.text);
+        if (r.fault_ == F::Closed) EXPECT_FALSE(a.portText.isEmpty());
+        printer.clearFaults();
+        ClosePort();
+        ASSERT_TRUE(OpenCurrentPort());
+    }
+
+    // A printer-language listing has no end mark: what came on a link that stayed up.
+    printer.setRawAnswer("~!F", "A.BMP\rB.BMP\r\r\n");
+    EXPECT_EQ(ReadRawListing("~!F").text, "A.BMP\rB.BMP\r\r\n");
+    printer.pushFault(sim::Fault::silence());
+    EXPECT_EQ(ReadRawListing("~!F").fault, F::Silent);
+    printer.pushFault(sim::Fault::cutOff(2));
+    EXPECT_EQ(ReadRawListing("~!F").fault, F::Closed);
 }

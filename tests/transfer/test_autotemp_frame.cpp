@@ -270,3 +270,47 @@ TEST_F(AutoTempFrame, AFailedOpenBeforeTheDuplicateCheckIsToldOnce) {
     EXPECT_FALSE(frame->Running());
     EXPECT_EQ(rec.boxes.size(), 1u) << boxTexts().join(" | ").toStdString();
 }
+
+// A list that did not come whole keeps the frame's list and says why. Before
+// a download that must not repeat a listed name, it stops the download: the
+// check needs the printer's whole list.
+TEST_F(AutoTempFrame, AListThatDidNotComeWholeIsKeptAndStopsTheCheckedDownload) {
+    make(true);
+    printer.storeFile("autoform", "A.prn", QByteArray(10, 'x'));
+    press(frame->ui->btnGetAutoTmp);
+    ASSERT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"A.prn"});
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        QString reason;
+    } faults[] = {
+        {"closing after 2 bytes", sim::Fault::cutOff(2), lang("Lang_Port_Closed")},
+        {"silent", sim::Fault::silence(), lang("Lang_Port_NoAnswer")},
+        {"broken off", sim::Fault::shortAnswer(2), lang("Lang_List_Cut")},
+        {"garbage", sim::Fault::wrong(QByteArray("A\x01", 2) + '\0'), lang("Lang_List_Garbage")},
+    };
+    const QString sentence = lang("Lang_List_AutoTemplates");
+    for (const auto& r : faults) {
+        SCOPED_TRACE(r.what);
+        rec.boxes.clear();
+        printer.setWordFault("autoform", r.fault);
+        press(frame->ui->btnGetAutoTmp);
+        printer.clearFaults();
+        ASSERT_EQ(rec.boxes.size(), 1u) << boxTexts().join(" | ").toStdString();
+        EXPECT_TRUE(rec.boxes[0].text.startsWith(sentence.left(sentence.indexOf("{0}"))));
+        EXPECT_TRUE(rec.boxes[0].text.contains(r.reason)) << rec.boxes[0].text.toStdString();
+        EXPECT_EQ(entries(frame->ui->lsbAutoTmp), QStringList{"A.prn"});
+    }
+
+    frame->ui->txtFilePath->setText(file("new.prn", 100));
+    printer.setWordFault("autoform", sim::Fault::silence());
+    printer.clearFrames();
+    rec.boxes.clear();
+    press(frame->ui->btnDLFile);
+    printer.clearFaults();
+    ASSERT_EQ(rec.boxes.size(), 1u) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(rec.boxes[0].text.contains(lang("Lang_Port_NoAnswer")));
+    for (const QString& t : textFrames())
+        EXPECT_FALSE(t.startsWith("do download")) << t.toStdString();
+    EXPECT_TRUE(blockLengths().empty());
+}

@@ -201,7 +201,8 @@ TEST_F(DownloadFrames, FiguresThatAreNoNumberStopTheDownload) {
         EXPECT_FALSE(w.startsWith("do download")) << w.toStdString();
 }
 
-TEST_F(DownloadFrames, CancelStopsBetweenBlocksWithoutABox) {
+// The stop says how much went and the name the printer may keep it under.
+TEST_F(DownloadFrames, CancelStopsBetweenBlocksAndSaysWhatWent) {
     auto f = make<TfraDownFonts>();
     f->Timing.blockReadIntervalMs = 200;
     printer.pushTransferFault(sim::XferFault::silentAck(1));
@@ -212,8 +213,51 @@ TEST_F(DownloadFrames, CancelStopsBetweenBlocksWithoutABox) {
     ASSERT_TRUE(finish(*f));
     EXPECT_EQ(f->ui->btnDLFont->text(), lang("FormDownloadFont_btnDownload"));
     EXPECT_TRUE(f->ui->proDLFont->isHidden());
-    EXPECT_TRUE(rec.boxes.empty());
     EXPECT_LT(blockLengths().size(), 8u);
+    ASSERT_TRUE(printer.waitConnectionsEnded(5000));
+    const std::vector<sim::StoredFile> stored = printer.files();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].bytes.size(), 2048) << "the block without its answer was taken";
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, lang("Lang_Xfer_Stopped")
+                                     .replace("{0}", "2048")
+                                     .replace("{1}", "8000")
+                                     .replace("{2}", QString::fromLatin1(stored[0].name)));
+}
+
+// The frame's font list keeps what it showed when the printer's answer did not
+// come whole, and says why; an empty list only when the printer holds no font.
+TEST_F(DownloadFrames, AFontListThatDidNotComeWholeIsKept) {
+    auto f = make<TfraDownFonts>();
+    printer.storeFile("fonts", "E_B.TTF", QByteArray(10, 'b'));
+    press(*f, f->ui->btnGetAllFont);
+    const QStringList listed = rows(*f);
+    ASSERT_EQ(listed.size(), 1);
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        QString reason;
+    } faults[] = {
+        {"closing after 4 bytes", sim::Fault::cutOff(4), lang("Lang_Port_Closed")},
+        {"silent", sim::Fault::silence(), lang("Lang_Port_NoAnswer")},
+        {"garbage", sim::Fault::wrong(QByteArray("E_", 3) + '\0'), lang("Lang_List_Garbage")},
+    };
+    for (const auto& r : faults) {
+        SCOPED_TRACE(r.what);
+        rec.boxes.clear();
+        printer.setWordFault("fonts", r.fault);
+        press(*f, f->ui->btnGetAllFont);
+        printer.clearFaults();
+        ASSERT_FALSE(rec.boxes.empty());
+        EXPECT_TRUE(rec.boxes[0].text.contains(r.reason)) << rec.boxes[0].text.toStdString();
+        EXPECT_TRUE(rec.boxes[0].text.endsWith(lang("Lang_List_Kept")));
+        EXPECT_EQ(rows(*f), listed);
+    }
+    printer.setText("fonts", QByteArray(1, '\0'));
+    rec.boxes.clear();
+    press(*f, f->ui->btnGetAllFont);
+    EXPECT_TRUE(rows(*f).isEmpty());
+    EXPECT_TRUE(rec.boxes.empty()) << boxTexts().join("|").toStdString();
 }
 
 TEST_F(DownloadFrames, TestPrintNamesTheFontInZpl) {
@@ -358,7 +402,8 @@ TEST_F(DownloadFrames, APrinterWithoutFiguresIsToldAndNothingStarts) {
         act();
         EXPECT_TRUE(finish(*fonts));
         EXPECT_TRUE(finish(*keys));
-        EXPECT_EQ(boxTexts(), QStringList{lang("FormDownloadFont_ErrIO")});
+        EXPECT_EQ(boxTexts(),
+                  QStringList{lang("Lang_Free_Unread").replace("{0}", lang("Lang_Port_NoAnswer"))});
     }
     for (const QString& w : words())
         EXPECT_FALSE(w.startsWith("do ")) << w.toStdString();

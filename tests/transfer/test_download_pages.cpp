@@ -18,6 +18,7 @@
 #include "transfer/TransferState.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,14 +360,18 @@ TEST_F(DownloadPagesTest, ACancelSaysWhetherTheFileArrived) {
                 return f && f->complete;
             }));
         }
-        if (row.arrived) rec.expect();
         pdf.btnDLPDF->click();
         ASSERT_TRUE(portFree());
+        ASSERT_TRUE(pump([&] { return !rec.boxes.empty(); }));
+        ASSERT_EQ(rec.boxes.size(), 1u);
         if (row.arrived) {
-            ASSERT_TRUE(pump([&] { return !rec.boxes.empty(); }));
             EXPECT_EQ(lastBox(), t("Lang_Xfer_ArrivedBeforeCancel"));
         } else {
-            EXPECT_TRUE(rec.boxes.empty());
+            // Two blocks went: the printer may keep them under the file's name.
+            EXPECT_EQ(lastBox(), t("Lang_Xfer_Stopped")
+                                     .replace("{0}", "2048")
+                                     .replace("{1}", "2500")
+                                     .replace("{2}", name.toUpper()));
             const auto f = printer.file("application", name.toUpper().toLatin1());
             EXPECT_FALSE(f && f->bytes == pattern(2500)); // the third block never went
         }
@@ -420,6 +425,86 @@ TEST_F(DownloadPagesTest, FailuresEndWithTheirMessageAClosedPortAndAnIdleButton)
     EXPECT_TRUE(starts().isEmpty());
     EXPECT_FALSE(pages->Running());
     EXPECT_EQ(rfid.btnDLRFID->text(), t("FormDownloadFont_btnDownload"));
+}
+
+// Only a free figure the printer gave now can refuse a file: a figure that did
+// not come, came late or is no number is said to be unread, with the reason,
+// and nothing is sent (the last figure read, 0 here, refuses nothing).
+TEST_F(DownloadPagesTest, AnUnreadFreeFigureIsSaidAndNothingIsSent) {
+    files.cmbFileType->setCurrentIndex(0);
+    gMaxImageWidthDots = 864;
+    files.txtFilePath->setText(picture("logo.png", 40, 30));
+    const QString unread = t("Lang_Free_Unread");
+    const struct {
+        const char* what;
+        const char* word;
+        sim::Fault fault;
+        QString reason;
+    } rows[] = {
+        {"used figure silent", "use_capacity", sim::Fault::silence(), t("Lang_Port_NoAnswer")},
+        {"free figure late", "remain_capacity", sim::Fault::held(), t("Lang_Port_NoAnswer")},
+        {"free figure no number", "remain_capacity", sim::Fault::wrong(QByteArray("8x\0", 3)),
+         t("Lang_Free_NotANumber").replace("{0}", "8x")},
+        {"link closed at the free figure", "remain_capacity", sim::Fault::disconnect(),
+         t("Lang_Port_Closed")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        printer.setWordFault(r.word, r.fault);
+        printer.clearFrames();
+        rec.boxes.clear();
+        press(files.btnDLFile);
+        printer.clearFaults();
+        printer.releaseHeld();
+        ASSERT_EQ(rec.boxes.size(), 1u) << boxTexts().join("|").toStdString();
+        const QString box = rec.boxes.back().text;
+        EXPECT_TRUE(box.startsWith(unread.left(unread.indexOf("{0}")))) << box.toStdString();
+        EXPECT_TRUE(box.contains(r.reason)) << box.toStdString();
+        EXPECT_NE(box, t("_E_MRS"));
+        EXPECT_EQ(rec.boxes.back().icon, MsgIcon::Error);
+        EXPECT_TRUE(starts().isEmpty());
+        EXPECT_EQ(files.btnDLFile->text(), t("FormDownloadFont_btnDownload"));
+        EXPECT_EQ(gPrinterFreeBytes.load(), 0) << "no figure was taken";
+    }
+    // Read now, the figure lets the picture go.
+    rec.boxes.clear();
+    press(files.btnDLFile);
+    EXPECT_EQ(starts(), QStringList{"bitmaps LOGO.BMP"});
+    EXPECT_EQ(lastBox(), t("_DownloadSuccess"));
+}
+
+// A stopped picture download says how much went and names the file the
+// printer may keep in part; what the printer stored is what the box says.
+TEST_F(DownloadPagesTest, ACancelledPictureSaysWhatWentAndWhatMayBeLeft) {
+    files.cmbFileType->setCurrentIndex(0);
+    gMaxImageWidthDots = 864;
+    const QString png = picture("logo.png", 200, 200);
+    files.txtFilePath->setText(png);
+    const QString bmp = dir.file("expected.bmp");
+    ASSERT_TRUE(ConvertImageToBmp(png, bmp, 1.0f));
+    const qint64 size = QFileInfo(bmp).size();
+    ASSERT_GT(size, 3 * 1024);
+    pages->Timing.blockReadTries = 1000; // the block without its answer keeps the transfer waiting
+    printer.pushTransferFault(sim::XferFault::silentAck(2));
+    files.btnDLFile->click();
+    // Blocks 0 and 1 taken, block 2 in the printer and waiting for its answer.
+    ASSERT_TRUE(pump([&] { return printer.dataRecords().size() == 3u; }, 15000));
+    ASSERT_TRUE(pump([&] { return files.ProgressBar2->value() == 2; }));
+    files.btnDLFile->click();
+    ASSERT_TRUE(portFree());
+    ASSERT_TRUE(pump([&] { return !rec.boxes.empty(); }));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(lastBox(), t("Lang_Xfer_Stopped")
+                             .replace("{0}", QString::number(3 * 1024))
+                             .replace("{1}", QString::number(size))
+                             .replace("{2}", "LOGO.BMP"));
+    EXPECT_TRUE(files.Label9->isHidden()) << "no frozen progress";
+    EXPECT_TRUE(files.ProgressBar2->isHidden());
+    EXPECT_EQ(files.btnDLFile->text(), t("FormDownloadFont_btnDownload"));
+    ASSERT_TRUE(printer.waitConnectionsEnded(5000));
+    const auto stored = printer.file("bitmaps", "LOGO.BMP");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->bytes.size(), 3 * 1024);
 }
 
 TEST_F(DownloadPagesTest, OneTransferAtATimeAndItsOwnButtonCancels) {
@@ -617,7 +702,7 @@ TEST_F(DownloadPagesTest, DplFontStreamEndsWithoutSuccessWhenCancelledOrNotListe
     gPrinterLanguage = QStringLiteral("dpl");
     font.txtFilePath_F->setText(file("arial.ttf", pattern(40000)));
 
-    // Cancelled half-way: idle, no box, nothing stored, and the next start is not refused.
+    // Cancelled half-way: idle, the stop said, and the next start is not refused.
     pages->FontPieceMs = 50;
     font.btnDLFont->click();
     ASSERT_TRUE(pages->Running());
@@ -628,10 +713,13 @@ TEST_F(DownloadPagesTest, DplFontStreamEndsWithoutSuccessWhenCancelledOrNotListe
     EXPECT_EQ(font.btnDLFont->text(), t("FormDownloadFont_btnDownload"));
     EXPECT_TRUE(font.proDLFont->isHidden());
     EXPECT_TRUE(font.lblProgressInfo_F->isHidden());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(rec.boxes.empty()) << boxTexts().join("|").toStdString();
-    EXPECT_FALSE(printer.file("fonts", "ARIAL").has_value());
     ASSERT_TRUE(portFree());
+    ASSERT_TRUE(pump([&] { return !rec.boxes.empty(); }));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(lastBox().startsWith(t("Lang_Xfer_Stopped").left(t("Lang_Xfer_Stopped").indexOf("{0}"))));
+    EXPECT_TRUE(lastBox().contains("ARIAL")) << lastBox().toStdString();
+    EXPECT_FALSE(printer.file("fonts", "ARIAL").has_value());
+    rec.boxes.clear();
 
     // Sent whole, but the printer does not answer the font listing: not confirmed.
     pages->FontPieceMs = 5;
@@ -701,4 +789,48 @@ TEST_F(DownloadPagesTest, PdfStoreListsAndDeletes) {
             deletes << QString::fromLatin1(f.args.join(' '));
     EXPECT_EQ(deletes, (QStringList{"application A.PDF", "application B.PDF"}));
     EXPECT_TRUE(rec.boxes.empty()) << boxTexts().join("|").toStdString();
+}
+
+// The PDF listing, and the lists read again after a download, keep what they
+// showed when the printer's answer did not come whole, and say why; a list
+// longer than a few reads comes whole.
+TEST_F(DownloadPagesTest, PdfListingsThatDidNotComeWholeKeepTheList) {
+    QByteArray many;
+    for (int i = 0; i < 60; ++i)
+        many += QByteArray("LONG_NAME_OF_A_PDF_FILE_") + QByteArray::number(i) + ".PDF,";
+    many.chop(1);
+    printer.setText("application", many + '\0');
+    press(pdf.btnGetPDF);
+    EXPECT_EQ(pdf.lvPDF->count(), 60);
+    EXPECT_EQ(pdf.lvPDF->item(59)->text(), "LONG_NAME_OF_A_PDF_FILE_59.PDF");
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        QString reason;
+    } rows[] = {
+        {"closing after 10 bytes", sim::Fault::cutOff(10), t("Lang_Port_Closed")},
+        {"silent", sim::Fault::silence(), t("Lang_Port_NoAnswer")},
+        {"garbage", sim::Fault::wrong(QByteArray("\x07\x08", 2) + '\0'), t("Lang_List_Garbage")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        rec.boxes.clear();
+        printer.setWordFault("application", r.fault);
+        press(pdf.btnGetPDF);
+        printer.clearFaults();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_TRUE(lastBox().startsWith(t("Lang_List_Pdf").left(t("Lang_List_Pdf").indexOf("{0}"))));
+        EXPECT_TRUE(lastBox().contains(r.reason)) << lastBox().toStdString();
+        EXPECT_EQ(pdf.lvPDF->count(), 60);
+    }
+    // After a download the list is read again: a failed listing is said, the download's success too.
+    pdf.txtFilePath_PDF->setText(file("new.pdf", pattern(100)));
+    printer.setWordFault("application", sim::Fault::silence());
+    rec.boxes.clear();
+    press(pdf.btnDLPDF);
+    printer.clearFaults();
+    EXPECT_EQ(boxTexts(), (QStringList{t("Lang_List_Pdf").replace("{0}", t("Lang_Port_NoAnswer")) + "\n" +
+                                           t("Lang_List_Kept"),
+                                       t("_DownloadSuccess")}));
+    EXPECT_EQ(pdf.lvPDF->count(), 60);
 }

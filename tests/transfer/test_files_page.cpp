@@ -613,6 +613,124 @@ TEST_F(FilesPageTest, CsvFilesListedSortedAndDeleted) {
     EXPECT_TRUE(rec.boxes.empty());
 }
 
+// ---------------------------------------------------------------- listings that did not come whole
+
+// Every listing button against a printer that closes the link after a few
+// bytes, says nothing, breaks off before the end or answers garbage: a box
+// names the list and the reason, and the list keeps what it showed. An
+// empty list only when the printer said it holds nothing.
+TEST_F(FilesPageTest, AListingThatDidNotComeWholeKeepsTheListAndSaysWhy) {
+    use(model("ImageDplModels", [](const QString& m) { return !InRole("FontDplModels", m); }), 2, "zpl");
+    auto listTexts = [](const QListWidget* l) { return texts(l); };
+    struct Listing {
+        const char* what;
+        QAbstractButton* button;
+        const char* word; // the getval word, also the kind of the stored files
+        const char* stored;
+        const char* sentence; // the language key of the box's first sentence
+        std::function<QStringList()> shown;
+        std::function<void()> seed; // the list as an earlier listing left it
+    };
+    const Listing listings[] = {
+        {"pictures", files.btnGetAllImage, "bitmaps", "P.BMP", "Lang_List_Pictures",
+         [&] { return listTexts(files.lsbImage); }, [&] { files.lsbImage->addItem("OLD.BMP"); }},
+        {"templates", files.btnGetAllTmp, "labels", "T.prn", "Lang_List_Templates",
+         [&] { return listTexts(files.lsbTemplate); }, [&] { files.lsbTemplate->addItem("OLD.prn"); }},
+        {"automatic templates", files.btnGetAutoTmp, "autoform", "A.prn", "Lang_List_AutoTemplates",
+         [&] { return listTexts(files.lsbAutoTmp); }, [&] { files.lsbAutoTmp->addItem("OLD.prn"); }},
+        {"fonts", font.btnGetAllFont, "fonts", "F.TTF", "Lang_List_Fonts",
+         [&] {
+             QStringList t;
+             for (int i = 0; i < font.lvFonts->topLevelItemCount(); ++i)
+                 t << font.lvFonts->topLevelItem(i)->text(1);
+             return t;
+         },
+         [&] {
+             font.lvFonts->addTopLevelItem(new QTreeWidgetItem(QStringList{"x", "OLD.TTF"}));
+         }},
+        {"CSV files", csv.btnGetCSV, "csv_file", "c.csv", "Lang_List_Csv",
+         [&] { return listTexts(csv.lvCSV); }, [&] { csv.lvCSV->addItem("OLD.csv"); }},
+    };
+    struct Fault {
+        const char* what;
+        sim::Fault fault;
+        QString reason;
+    };
+    const Fault faults[] = {
+        {"closing after 3 bytes", sim::Fault::cutOff(3), lang("Lang_Port_Closed")},
+        {"silent", sim::Fault::silence(), lang("Lang_Port_NoAnswer")},
+        {"broken off before the end", sim::Fault::shortAnswer(3), lang("Lang_List_Cut")},
+        {"garbage", sim::Fault::wrong(QByteArray("\x1b\x02P.BMP\x01", 8) + '\0'), lang("Lang_List_Garbage")},
+    };
+    for (const Listing& l : listings) {
+        SCOPED_TRACE(l.what);
+        store(l.word, {l.stored});
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(f.what);
+            l.seed();
+            const QStringList before = l.shown();
+            printer.setWordFault(l.word, f.fault);
+            rec.boxes.clear();
+            rec.expect();
+            press(l.button);
+            printer.clearFaults();
+            ASSERT_EQ(rec.boxes.size(), 1u);
+            const QString box = rec.boxes.back().text;
+            const QString sentence = lang(l.sentence);
+            EXPECT_TRUE(box.startsWith(sentence.left(sentence.indexOf("{0}")))) << box.toStdString();
+            EXPECT_TRUE(box.contains(f.reason)) << box.toStdString();
+            EXPECT_TRUE(box.endsWith(lang("Lang_List_Kept"))) << box.toStdString();
+            EXPECT_FALSE(box.contains("ERRNO")) << box.toStdString();
+            EXPECT_EQ(l.shown(), before);
+        }
+        // A whole answer replaces the list; a printer that holds nothing empties it, without a box.
+        rec.boxes.clear();
+        press(l.button);
+        EXPECT_FALSE(l.shown().isEmpty());
+        EXPECT_FALSE(l.shown().join(",").contains("OLD"));
+        printer.setText(l.word, QByteArray(1, '\0'));
+        press(l.button);
+        EXPECT_TRUE(l.shown().isEmpty());
+        EXPECT_TRUE(rec.boxes.empty());
+    }
+    EXPECT_FALSE(pg->ImageListRead);
+}
+
+// A printer-language listing has no end mark: a link that closed and an
+// answer its form does not take are no list either.
+TEST_F(FilesPageTest, APrinterLanguageListingThatFailedKeepsThePictures) {
+    use(model("ImageDplModels"), 2, "dpl");
+    store("bitmaps", {"A.BMP"});
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        QString reason;
+    } rows[] = {
+        {"closing", sim::Fault::cutOff(4), lang("Lang_Port_Closed")},
+        {"silent", sim::Fault::silence(), lang("Lang_Port_NoAnswer")},
+        {"no storage line",
+         sim::Fault::wrong("\x02"
+                           "A BMP\r"),
+         lang("Lang_List_Garbage")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        files.lsbImage->clear();
+        files.lsbImage->addItem("OLD.BMP");
+        printer.pushFault(r.fault);
+        rec.boxes.clear();
+        rec.expect();
+        press(files.btnGetAllImage);
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_TRUE(rec.boxes.back().text.contains(r.reason)) << rec.boxes.back().text.toStdString();
+        EXPECT_EQ(texts(files.lsbImage), QStringList{"OLD.BMP"});
+        EXPECT_FALSE(pg->ImageListRead);
+    }
+    press(files.btnGetAllImage);
+    EXPECT_EQ(texts(files.lsbImage), QStringList{"A.BMP"});
+    EXPECT_TRUE(pg->ImageListRead);
+}
+
 // ---------------------------------------------------------------- storage figures
 
 TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {

@@ -13,15 +13,15 @@
 #include "app/DplControlCodes.h"
 #include "app/PictureConvert.h"
 #include "app/ProtocolGeneration.h"
-#include "printer/PrinterCmdWords.h"
+#include "core/ProgressGate.h"
 #include "printer/PortHolder.h"
+#include "printer/PrinterCmdWords.h"
 #include "transfer/DownloadPages.h"
 #include "transfer/FilesPage.h"
 #include "transfer/FrameDownAutoTempFile.h"
 #include "transfer/FrameDownFonts.h"
 #include "transfer/FrameProgressInfo.h"
 #include "transfer/LanguageDownload.h"
-#include "core/ProgressGate.h"
 #include "transfer/TransferWorker.h"
 #include "transfer/uDownFontLibType1Thread.h"
 
@@ -32,8 +32,8 @@
 #include <QImage>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -154,11 +154,17 @@ TEST_F(WindowJobs, PrinterLanguagePictureGoesOutInPiecesWithProgressAndStopsAtAC
     EXPECT_EQ(files.btnDLFile->text(), t("msgDL"));
     ASSERT_TRUE(pump(portFree));
     // Only what the worker had sent went out: the piece in flight at most, no
-    // listing and no box after it.
+    // listing after it; the one box says how much went, under which name.
     ASSERT_TRUE(pump([&] { return printer.discardedBytes() >= uint64_t(seen * kPiece); }));
     EXPECT_LE(printer.discardedBytes(), uint64_t((seen + 1) * kPiece));
     EXPECT_TRUE(files.ProgressBar2->isHidden());
-    EXPECT_TRUE(rec.boxes.empty()) << boxTexts().join("|").toStdString();
+    ASSERT_TRUE(pump([&] { return !rec.boxes.empty(); }));
+    ASSERT_EQ(rec.boxes.size(), 1u) << boxTexts().join("|").toStdString();
+    const QString stopped = t("Lang_Xfer_Stopped");
+    EXPECT_TRUE(rec.boxes[0].text.startsWith(stopped.left(stopped.indexOf("{0}")) +
+                                             QString::number(printer.discardedBytes()) + " "))
+        << rec.boxes[0].text.toStdString();
+    EXPECT_TRUE(rec.boxes[0].text.contains("\"PHOTO.GRF\"")) << rec.boxes[0].text.toStdString();
 }
 
 TEST_F(WindowJobs, PrinterLanguagePictureInPiecesIsTheOneCommandAndIsListed) {
@@ -330,9 +336,10 @@ TEST_F(FontLibraryProgress, PacketsReachTheWindowCoalescedAndEveryProtocolLineAr
     int appends = 0;
     bool ended = false;
     QObject::connect(&t, &TDownFontLibType1Thread::ReportProgress, &t, [&](int p) { positions << p; });
-    QObject::connect(&t, &TDownFontLibType1Thread::ReportOperation, &t, [&](const QString& n, const QString&) {
-        if (n == TDownFontLibType1OpInfo{}.MemoAppend) ++appends;
-    });
+    QObject::connect(&t, &TDownFontLibType1Thread::ReportOperation, &t,
+                     [&](const QString& n, const QString&) {
+                         if (n == TDownFontLibType1OpInfo{}.MemoAppend) ++appends;
+                     });
     QObject::connect(&t, &TDownFontLibType1Thread::Terminated, &t, [&] { ended = true; });
     QElapsedTimer clock;
     clock.start();
@@ -411,7 +418,7 @@ TEST(ProgressMemoBatch, ABatchLeavesWhatLineByLineWould) {
     const QString line100(100, 'x');
     const struct {
         const char* what;
-        QString start; // lines already in the memo, added one by one
+        QString start;                   // lines already in the memo, added one by one
         QList<QPair<bool, QString>> ops; // true: append, false: a line of its own
     } cases[] = {
         {"dots on a short line", "begin", {{true, "."}, {true, "."}, {true, "."}}},
