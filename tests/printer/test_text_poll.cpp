@@ -281,7 +281,9 @@ TEST_F(SimPort, ListingsAreWholeOnlyUpToTheirNul) {
         const ListingAnswer a = ReadTextListing(CmdWord("bitmaps"), true);
         EXPECT_EQ(a.fault, r.fault_);
         EXPECT_EQ(a.text, r.text);
-        if (r.fault_ == F::Closed) EXPECT_FALSE(a.portText.isEmpty());
+        if (r.fault_ == F::Closed) {
+            EXPECT_FALSE(a.portText.isEmpty());
+        }
         printer.clearFaults();
         ClosePort();
         ASSERT_TRUE(OpenCurrentPort());
