@@ -16,6 +16,12 @@ const char* const kTypeTexts[] = {"USB", "COM", "LPT", "ETH"};
 QString portSection() {
     return gQarnVar ? gQarnVar->SysPmPortSection : QStringLiteral("SysPm_LastPrtPort");
 }
+
+QString confirmedPortKey(const QString& model, int id) {
+    QString key;
+    TQarnVar::KeyLastPrtPort(model, key);
+    return key + QLatin1Char('_') + PortTypeText(id);
+}
 } // namespace
 
 QString PortTypeText(int id) {
@@ -94,6 +100,20 @@ PortMemory ReadPortMemory(const QString& model) {
     return m;
 }
 
+QString ReadConfirmedPort(const QString& model, int id) {
+    QString port;
+    if (gQarnVar && !PortTypeText(id).isEmpty())
+        gQarnVar->ReadSysPmValue(portSection(), confirmedPortKey(model, id), port);
+    return port;
+}
+
+void RestoreConfirmedPorts(const QString& model) {
+    for (int id : {kPortTypeCom, kPortTypeLpt, kPortTypeEth}) {
+        const QString port = ReadConfirmedPort(model, id);
+        if (PortTypeOfString(port) == id) SetKeptPortString(id, port);
+    }
+}
+
 void SavePortSettingForModel(const QString& model, int id) {
     if (!gQarnVar) return;
     QString key;
@@ -113,6 +133,9 @@ void SaveLastPrtPort(const QString& model, const QString& port) {
 void ConfirmPortString(const QString& model, const QString& port) {
     SetCurrentPortString(port);
     SaveLastPrtPort(model, port);
+    const int id = PortTypeOfString(port);
+    if (gQarnVar && id != kPortTypeNone)
+        gQarnVar->WriteSysPmValue(portSection(), confirmedPortKey(model, id), port);
     gPortOpen = 0;
 }
 

@@ -227,9 +227,6 @@ public:
     void PortTypeChanged();
     void cbbPortTypeChange();
     void btnPortSetClick();
-    // After a cancelled port dialog: the port-type combo goes back to the type
-    // of the port the model uses, so that the type shown is the port opened.
-    void RestorePortTypeInUse(const QString& model);
     void mitemPortOpenClick();
     void mitemPortCloseClick();
     void ConnectPortControls();

@@ -247,14 +247,16 @@ void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done
             ",Zelto_ORVANES,Zelto_ORVANE,Zelto_WENDAL,Zelto_WENDALS,Zelto_CARVEL,Zelto_CARVELS");
         if (!gOemCo.isEmpty() && held.contains(gOemCo) && !portMemoryHeld)
             portMemoryHeld = true; // the first model after start-up keeps the default port
-        else
+        else {
             m = ReadPortMemory(display);
+            RestoreConfirmedPorts(display);
+        }
 
         const int id = m.typeId.size() == 1 ? m.typeId.toInt() : 0;
         if (id >= kPortTypeUsb && id <= kPortTypeEth) {
             SelectPortTypeByText(::PortTypeText(id));
-            // A remembered port of another type (the type was changed but its
-            // dialog never confirmed) is not opened under this type's name.
+            // A remembered port of another type (a file an earlier version wrote
+            // when the type changed) is not opened under this type's name.
             const bool fits = PortTypeOfString(m.port) == id;
             const QString port = fits ? m.port : KeptPortString(id);
             SetCurrentPortString(port);
