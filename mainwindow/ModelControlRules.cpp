@@ -63,6 +63,12 @@ QString EditionFirmText(const QString& oemCo) {
 
 namespace {
 
+// The factory sub-menu holds the two key downloads and nothing else; without
+// them it would open nothing.
+bool factoryMenuOffers(const ModelFacts& f) {
+    return f.factory && f.hasFtn(FTNNo_mitemDownPaperRollKey);
+}
+
 class RuleWriter {
 public:
     RuleWriter(ControlChanges& out, int rule) : m_out(out), m_rule(rule) {}
@@ -283,7 +289,9 @@ void Rule(int n, const ModelFacts& f, ControlChanges& out) {
     case 31: {
         bool v = f.factory ? !f.modelIn(NoMoreButton) : f.hasFtn(FTNNo_btnMore_0);
         if (blue) v = false;
-        w.visible({"btnMore"}, v);
+        // A button whose menu would offer nothing is not shown: the restart
+        // item and the Test menu are offered in debug mode only.
+        w.visible({"btnMore"}, v && (f.debug || factoryMenuOffers(f)));
         break;
     }
     case 32:
@@ -293,7 +301,7 @@ void Rule(int n, const ModelFacts& f, ControlChanges& out) {
         w.visible({"mitembtParameters"}, false);
         break;
     case 34:
-        w.visible({"mitemFactory"}, f.factory);
+        w.visible({"mitemFactory"}, factoryMenuOffers(f));
         break;
     case 35:
         w.visible({"mitemDownPaperRollKey", "mitemDownCarbonBeltKey"}, f.hasFtn(FTNNo_mitemDownPaperRollKey));

@@ -325,6 +325,27 @@ void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done
     rest();
 }
 
+void TfrmSetTool::ShowParityItemsInTheLanguage() {
+    // The form's order (none, odd, even) stays, as the parameter files keep the
+    // index; the items are the parity list's captions, which map them back.
+    if (!gQarnVar) return;
+    QStringList* list = gQarnVar->Values.List(TValueLists::Parity);
+    gQarnVar->Values.FillParityList(list);
+    QStringList items;
+    for (const char* value : {"0", "2", "1"}) {
+        QString caption;
+        int found = 0;
+        TValueLists::CaptionOfValue(QString::fromLatin1(value), list, caption, 0, found);
+        if (!found) return;
+        items << caption;
+    }
+    QComboBox* parity = uiConfig->cbbParity;
+    const int at = parity->currentIndex();
+    parity->clear();
+    parity->addItems(items);
+    parity->setCurrentIndex(at < parity->count() ? at : -1);
+}
+
 void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     TModelApplySteps& steps = ModelApplySteps();
     TQarnVar* q = gQarnVar;
@@ -350,7 +371,10 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     steps.ControlRules(1, 2);
     steps.Run("BuildBasicSettings2Page");
     steps.ControlRules(3, 3);
-    if (modelIn(base, "ExtendedSerial") || ProtocolGen == 1) steps.Run("FillParityCombo");
+    if (modelIn(base, "ExtendedSerial") || ProtocolGen == 1)
+        steps.Run("FillParityCombo");
+    else
+        ShowParityItemsInTheLanguage();
     {
         TOemClass* profile = gGlobalVar ? gGlobalVar->OemProfile : nullptr;
         bool second;

@@ -160,6 +160,47 @@ TEST_F(SerialDialog, PortStringOfEveryChoice) {
     }
 }
 
+TEST_F(SerialDialog, ParityAndFlowInTheLanguageGiveTheLettersOfTheirPlaces) {
+    struct Language {
+        QString dir, file, id;
+        ~Language() {
+            gLangDir = dir;
+            gLangFileName = file;
+            gLangId = id;
+        }
+    } kept{gLangDir, gLangFileName, gLangId};
+    gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
+    gLangFileName = "UtilityLanguage.ini";
+    gLangId = "1036";
+    auto& u = *dlg->ui;
+    dlg->FormShow();
+    EXPECT_EQ(u.cbbParity->itemText(0), "Aucune");
+    EXPECT_EQ(u.cbbParity->itemText(1), "Impaire");
+    EXPECT_EQ(u.cbbFlowControl->itemText(0), "Aucun");
+    const struct {
+        int parity, flow;
+        const char* expected;
+    } rows[] = {{0, 0, "COM1,9600,n,8,1,n"},
+                {1, 1, "COM1,9600,o,8,1,c"},
+                {2, 2, "COM1,9600,e,8,1,x"},
+                {3, 0, "COM1,9600,e,8,1,n"},
+                {4, 1, "COM1,9600,e,8,1,c"}};
+    choose(u.cbbComNO, "COM1");
+    choose(u.cbbBaudRate, "9600");
+    choose(u.cbbDataBits, "8");
+    choose(u.cbbStopBits, "1");
+    for (const auto& r : rows) {
+        u.cbbParity->setCurrentIndex(r.parity);
+        u.cbbFlowControl->setCurrentIndex(r.flow);
+        EXPECT_EQ(dlg->BuildPortString(), QString(r.expected)) << r.expected;
+    }
+    // A remembered port presets the translated items by their letters.
+    remember("M1", "2", "COM7,57600,o,7,2,x");
+    dlg->FormShow();
+    EXPECT_EQ(u.cbbParity->currentText(), "Impaire");
+    EXPECT_EQ(dlg->BuildPortString(), "COM7,57600,o,7,2,x");
+}
+
 TEST_F(SerialDialog, OkMakesTheStringCurrentAndRemembersIt) {
     q->DevPrt->PortString = "USB";
     gPortOpen = -1;
