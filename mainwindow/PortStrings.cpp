@@ -100,16 +100,11 @@ PortMemory ReadPortMemory(const QString& model) {
     return m;
 }
 
-QString ReadConfirmedPort(const QString& model, int id) {
-    QString port;
-    if (gQarnVar && !PortTypeText(id).isEmpty())
-        gQarnVar->ReadSysPmValue(portSection(), confirmedPortKey(model, id), port);
-    return port;
-}
-
 void RestoreConfirmedPorts(const QString& model) {
+    if (!gQarnVar) return;
     for (int id : {kPortTypeCom, kPortTypeLpt, kPortTypeEth}) {
-        const QString port = ReadConfirmedPort(model, id);
+        QString port;
+        gQarnVar->ReadSysPmValue(portSection(), confirmedPortKey(model, id), port);
         if (PortTypeOfString(port) == id) SetKeptPortString(id, port);
     }
 }
@@ -133,8 +128,9 @@ void SaveLastPrtPort(const QString& model, const QString& port) {
 void ConfirmPortString(const QString& model, const QString& port) {
     SetCurrentPortString(port);
     SaveLastPrtPort(model, port);
+    // A USB string comes only from the USB picker, which starts from the kept one.
     const int id = PortTypeOfString(port);
-    if (gQarnVar && id != kPortTypeNone)
+    if (gQarnVar && (id == kPortTypeCom || id == kPortTypeLpt || id == kPortTypeEth))
         gQarnVar->WriteSysPmValue(portSection(), confirmedPortKey(model, id), port);
     gPortOpen = 0;
 }

@@ -38,10 +38,8 @@ struct PortMemory {
     QString lastPrt, typeId, port;
 };
 PortMemory ReadPortMemory(const QString& model);
-// M + "_LastPrtPort_" + the type's text; empty when the model has none.
-QString ReadConfirmedPort(const QString& model, int id);
-// Makes the confirmed serial, parallel and network ports of the model the kept
-// strings of their types (a USB string comes only from the USB picker).
+// Makes the confirmed serial, parallel and network ports of the model (M +
+// "_LastPrtPort_" + the type's text) the kept strings of their types.
 void RestoreConfirmedPorts(const QString& model);
 // M + "_LastPrt" := M, M + "_LastPortTypeId" := the id.
 void SavePortSettingForModel(const QString& model, int id);

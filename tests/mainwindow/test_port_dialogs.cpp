@@ -104,6 +104,34 @@ TEST_F(PortMemoryTest, SaveWritesModelAndIdButNotThePort) {
     EXPECT_EQ(m.lastPrt, "M 1 (A)");
 }
 
+TEST_F(PortMemoryTest, ConfirmedPortOfEachTypeIsKeptForTheModelAndRestored) {
+    const struct {
+        const char* port;
+        const char* key; // the confirmed port's own key; none for USB
+    } rows[] = {{"COM3,9600,n,8,1,n", "M7_LastPrtPort_COM"},
+                {"LPT2", "M7_LastPrtPort_LPT"},
+                {"NET,127.0.0.1,9100", "M7_LastPrtPort_ETH"},
+                {"USB", nullptr}};
+    for (const auto& r : rows) {
+        ConfirmPortString("M7", r.port);
+        EXPECT_EQ(stored("M7_LastPrtPort"), r.port);
+        if (r.key) {
+            EXPECT_EQ(stored(r.key), r.port);
+        }
+    }
+    EXPECT_EQ(stored("M7_LastPrtPort_USB"), "");
+    // A new run starts from the initial strings; the model brings its own back,
+    // and a string of another type under a type's key is not taken.
+    ResetConnectionGlobals();
+    q->WriteSysPmValue("SysPm_LastPrtPort", "M7_LastPrtPort_LPT", "COM9,9600");
+    RestoreConfirmedPorts("M7");
+    EXPECT_EQ(gComPortString, "COM3,9600,n,8,1,n");
+    EXPECT_EQ(gLptPortString, "LPT1");
+    EXPECT_EQ(gNetPortString, "NET,127.0.0.1,9100");
+    RestoreConfirmedPorts("another model");
+    EXPECT_EQ(gNetPortString, "NET,127.0.0.1,9100");
+}
+
 // ---------------------------------------------------------------- serial
 
 class SerialDialog : public ConnFixture {
