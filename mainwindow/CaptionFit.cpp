@@ -1,6 +1,7 @@
 #include "mainwindow/CaptionFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +23,7 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVariant>
 #include <algorithm>
@@ -31,8 +34,9 @@ namespace {
 const char kFrom[] = "captionFitFrom"; // geometry before the pass
 const char kTo[] = "captionFitTo";     // geometry the pass gave
 const char kWrapped[] = "captionFitWrapped";
-constexpr int kGap = 4;           // between two controls of a row
-constexpr int kFieldMinimum = 56; // a field keeps at least this much when it gives way
+constexpr int kGap = 4;            // between two controls of a row
+constexpr int kFieldMinimum = 56;  // a field keeps at least this much when it gives way
+constexpr int kTitleBarRoom = 100; // a title bar's icon and buttons beside the title
 
 int textWidth(const QWidget* w, const QString& text) {
     return w->fontMetrics().boundingRect(QRect(), Qt::TextShowMnemonic, text).width();
@@ -203,6 +207,150 @@ void fitOne(QWidget* w) {
     }
 }
 
+// The geometry the form gave the control, before this pass moved it.
+QRect formGeometry(const QWidget* w) {
+    const QVariant from = w->property(kFrom);
+    return from.isValid() ? from.toRect() : w->geometry();
+}
+
+// Buttons drawn as a column (one left edge, one width, one above the other)
+// stay a column when the pass moved or widened one of them: each takes the
+// column's new left and right edge, where its row has the room.
+void keepColumns(const std::vector<QWidget*>& controls) {
+    QHash<QString, std::vector<QWidget*>> columns;
+    for (QWidget* w : controls)
+        if (qobject_cast<QPushButton*>(w)) {
+            const QRect f = formGeometry(w);
+            columns[QStringLiteral("%1/%2/%3").arg(quintptr(w->parentWidget())).arg(f.x()).arg(f.width())]
+                .push_back(w);
+        }
+    for (const std::vector<QWidget*>& column : columns) {
+        if (column.size() < 2) continue;
+        int minLeft = column.front()->x(), maxLeft = minLeft, right = 0, width = 0;
+        for (QWidget* b : column) {
+            minLeft = std::min(minLeft, b->x());
+            maxLeft = std::max(maxLeft, b->x());
+            right = std::max(right, b->geometry().right());
+            width = std::max(width, b->width());
+        }
+        // Hidden controls of the row count too: a model may show them later.
+        auto room = [&](int left, int last) {
+            return std::all_of(column.begin(), column.end(), [&](QWidget* b) {
+                if (last > usableRight(b)) return false;
+                // The column's place with a gap's room on either side, as the pass leaves it.
+                const QRect wanted(QPoint(left - kGap + 1, b->y()),
+                                   QPoint(last + kGap - 1, b->geometry().bottom()));
+                for (QObject* o : b->parentWidget()->children()) {
+                    auto* s = qobject_cast<QWidget*>(o);
+                    if (s && s != b && !s->isWindow() && !s->objectName().startsWith(QLatin1String("qt_")) &&
+                        std::find(column.begin(), column.end(), s) == column.end() &&
+                        s->geometry().intersects(wanted))
+                        return false;
+                }
+                return true;
+            });
+        };
+        // The column spans what its buttons took; else it moves with the one moved furthest.
+        int left = minLeft, last = right;
+        if (!room(left, last)) {
+            left = maxLeft;
+            last = maxLeft + width - 1;
+            if (!room(left, last)) continue;
+        }
+        for (QWidget* b : column)
+            if (b->x() != left || b->geometry().right() != last)
+                setGeometryKept(b, QRect(left, b->y(), last - left + 1, b->height()));
+    }
+}
+
+// A control the user reaches that shows no caption of its own: an edit, a
+// choice, a text box, a slider, or a button without text.
+bool needsAName(const QWidget* w) {
+    if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) return false;
+    if (auto* e = qobject_cast<const QLineEdit*>(w); e && isCaptionEdit(e)) return false;
+    for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+        if (qobject_cast<const QComboBox*>(a) || qobject_cast<const QAbstractSpinBox*>(a) ||
+            qobject_cast<const QTabBar*>(a))
+            return false; // parts of a compound control
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return QString(b->text()).remove('&').trimmed().isEmpty();
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) ||
+           (qobject_cast<const QAbstractSlider*>(w) && !w->inherits("QScrollBar"));
+}
+
+// A caption as a name: without mnemonic marks and the colon that ends it.
+QString asName(QString caption) {
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed();
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+// The label that captions a control, as the forms draw them: on its row to its
+// left (a box without text: to its right first), else just above it.
+QLabel* captionLabel(QWidget* w) {
+    QWidget* parent = w->parentWidget();
+    if (!parent) return nullptr;
+    const QRect g = w->geometry();
+    const bool box = qobject_cast<QAbstractButton*>(w) != nullptr;
+    QLabel *left = nullptr, *right = nullptr, *above = nullptr;
+    for (QObject* o : parent->children()) {
+        auto* l = qobject_cast<QLabel*>(o);
+        if (!l || l->isHidden() || l->isWindow() || asName(l->text()).isEmpty() || !l->pixmap().isNull())
+            continue;
+        const QRect r = l->geometry();
+        const bool sameRow = r.top() <= g.center().y() && g.center().y() <= r.bottom();
+        if (sameRow && r.right() < g.x()) {
+            if (!left || r.right() > left->geometry().right()) left = l;
+        } else if (sameRow && r.x() > g.right()) {
+            if (!right || r.x() < right->x()) right = l;
+        } else if (r.bottom() <= g.top() && g.top() - r.bottom() <= 30 && r.left() <= g.right() &&
+                   g.left() <= r.right()) {
+            if (!above || r.bottom() > above->geometry().bottom()) above = l;
+        }
+    }
+    if (box && right) return right;
+    return left ? left : above;
+}
+
+// Where no label captions it, what holds it does: its tab, its group, its window.
+QString holderCaption(QWidget* w) {
+    for (QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+        QWidget* stack = a->parentWidget();
+        if (auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+            tabs && tabs->indexOf(a) >= 0) {
+            const QString t = asName(tabs->tabText(tabs->indexOf(a)));
+            if (!t.isEmpty()) return t;
+        }
+        if (auto* g = qobject_cast<QGroupBox*>(a); g && !asName(g->title()).isEmpty())
+            return asName(g->title());
+        if (a->isWindow()) return asName(a->windowTitle());
+    }
+    return {};
+}
+
+const char kNamed[] = "captionFitNamed"; // the name this pass gave
+
+// Every control without a caption of its own is named for assistive tools by
+// the caption the user reads beside it, in the language shown; a name the form
+// or the program gave stays.
+void nameControls(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!needsAName(w)) continue;
+        const QVariant given = w->property(kNamed);
+        if (!w->accessibleName().isEmpty() && (!given.isValid() || given.toString() != w->accessibleName()))
+            continue;
+        QLabel* label = captionLabel(w);
+        const QString name = label ? asName(label->text()) : holderCaption(w);
+        if (label && !label->buddy()) label->setBuddy(w);
+        w->setAccessibleName(name);
+        w->setProperty(kNamed, name);
+    }
+}
+
 // Shown once its page is: hidden only by a page of a stack (tabs), or not at all.
 bool shownWithin(const QWidget* w, const QWidget* root) {
     if (w->isHidden()) return false;
@@ -264,6 +412,13 @@ void givePagesTheirSize(QWidget* root) {
         for (int i = 0; i < stack->count(); ++i)
             stack->widget(i)->setGeometry(room);
     }
+    // A hidden page's layout places its controls only once the page is shown;
+    // they are placed now, in that size, outer layouts first.
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (QLayout* l = w->layout(); l && !w->isVisible()) {
+            l->activate();
+            l->setGeometry(w->contentsRect());
+        }
 }
 
 } // namespace
@@ -306,6 +461,11 @@ int CaptionNeed(const QWidget* w) {
     return 0;
 }
 
+int TitleNeed(const QWidget* window) {
+    const QString title = window->windowTitle().trimmed();
+    return title.isEmpty() ? 0 : window->fontMetrics().horizontalAdvance(title) + kTitleBarRoom;
+}
+
 QString TwoLineCaption(const QString& text) {
     if (text.contains(QLatin1Char('\n'))) return text;
     const QString t = text.trimmed();
@@ -345,6 +505,8 @@ void FitCaptions(QWidget* root) {
     });
     for (QWidget* w : controls)
         fitOne(w);
+    keepColumns(controls);
+    nameControls(root);
 }
 
 namespace {
@@ -461,6 +623,16 @@ QHash<QWidget*, int> lackingRoom(QWidget* window) {
         const int lack = CaptionNeed(w) - w->width();
         if (lack > 0) out[w->parentWidget()] = std::max(out.value(w->parentWidget()), lack);
     }
+    // A control a layout places (a choice whose items came with the language)
+    // asks its layout for the room itself.
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QWidget* parent = w->parentWidget();
+        if (!parent || !parent->layout() || w->isWindow() || !shownWithin(w, window) ||
+            !qobject_cast<QComboBox*>(w))
+            continue;
+        const int lack = CaptionNeed(w) - w->width();
+        if (lack > 0) out[w] = std::max(out.value(w), lack);
+    }
     return out;
 }
 
@@ -470,6 +642,9 @@ void fitWindow(QWidget* window) {
     undoGrowth(window);
     settleLayouts(window);
     growToLayout(window);
+    // The title bar shows the whole title beside its icon and buttons.
+    const int titleLack = TitleNeed(window) - window->width();
+    if (titleLack > 0) widen(window, titleLack);
     FitCaptions(window);
     for (int round = 0; round < 4; ++round) {
         const QHash<QWidget*, int> lacking = lackingRoom(window);

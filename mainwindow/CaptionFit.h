@@ -7,6 +7,8 @@ class QWidget;
 
 // Width the control needs to show its whole caption (0: no caption or it wraps).
 int CaptionNeed(const QWidget* control);
+// Width a window needs for its whole title beside the title bar's icon and buttons.
+int TitleNeed(const QWidget* window);
 
 // The caption on two lines, broken at the blank nearest its middle; unchanged
 // without a blank.

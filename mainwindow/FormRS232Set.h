@@ -29,6 +29,9 @@ protected:
 
 private:
     void showDevice();
+    static QString textOr(const char* key, const QString& design);
+    QStringList m_parityDesign;
+    QString m_flowNoneDesign;
     std::array<int, 6> m_chosen{0, 6, 1, 0, 0, 1};
     std::array<int, 6> m_chosenShown = m_chosen;
 };

@@ -65,6 +65,12 @@ QString EditionFirmText(const QString& oemCo) {
 
 namespace {
 
+// The factory sub-menu holds the two key downloads and nothing else; without
+// them it would open nothing.
+bool factoryMenuOffers(const ModelFacts& f) {
+    return f.factory && f.hasFtn(FTNNo_mitemDownPaperRollKey);
+}
+
 // The controls a rule shows or hides together; unused places stay empty.
 using ControlNames = std::array<const char*, 8>;
 
@@ -415,11 +421,16 @@ constexpr Rule kRules[] = {
     {{"btnT_DownloadRFID", "btnT2_DownRFID"}, [](F) { return false; }},
     {{"btnT_DownPDF", "btnT2_DownPDF"}, [](F f) { return f.modelIn(PdfDownload); }},
     {{"grpDownloadEnvVar"}, [](F f) { return f.hasFtn(FTNNo_DownloadEnvVar_0) && f.factory; }},
+    // A button whose menu would offer nothing is not shown: the restart item
+    // and the Test menu are offered in debug mode only.
     {{"btnMore"},
-     [](F f) { return !Blue(f) && (f.factory ? !f.modelIn(NoMoreButton) : f.hasFtn(FTNNo_btnMore_0)); }},
+     [](F f) {
+         return !Blue(f) && (f.factory ? !f.modelIn(NoMoreButton) : f.hasFtn(FTNNo_btnMore_0)) &&
+                (f.debug || factoryMenuOffers(f));
+     }},
     {{"mitemResetPrinter"}, [](F f) { return f.debug; }},
     {{"mitembtParameters"}, [](F) { return false; }},
-    {{"mitemFactory"}, [](F f) { return f.factory; }},
+    {{"mitemFactory"}, [](F f) { return factoryMenuOffers(f); }},
     {{"mitemDownPaperRollKey", "mitemDownCarbonBeltKey"},
      [](F f) { return f.hasFtn(FTNNo_mitemDownPaperRollKey); }},
     Does(FontIdRule),

@@ -16,6 +16,12 @@ const char* const kTypeTexts[] = {"USB", "COM", "LPT", "ETH"};
 QString portSection() {
     return gQarnVar ? gQarnVar->SysPmPortSection : QStringLiteral("SysPm_LastPrtPort");
 }
+
+QString confirmedPortKey(const QString& model, int id) {
+    QString key;
+    TQarnVar::KeyLastPrtPort(model, key);
+    return key + QLatin1Char('_') + PortTypeText(id);
+}
 } // namespace
 
 QString PortTypeText(int id) {
@@ -94,6 +100,15 @@ PortMemory ReadPortMemory(const QString& model) {
     return m;
 }
 
+void RestoreConfirmedPorts(const QString& model) {
+    if (!gQarnVar) return;
+    for (int id : {kPortTypeCom, kPortTypeLpt, kPortTypeEth}) {
+        QString port;
+        gQarnVar->ReadSysPmValue(portSection(), confirmedPortKey(model, id), port);
+        if (PortTypeOfString(port) == id) SetKeptPortString(id, port);
+    }
+}
+
 void SavePortSettingForModel(const QString& model, int id) {
     if (!gQarnVar) return;
     QString key;
@@ -113,6 +128,10 @@ void SaveLastPrtPort(const QString& model, const QString& port) {
 void ConfirmPortString(const QString& model, const QString& port) {
     SetCurrentPortString(port);
     SaveLastPrtPort(model, port);
+    // A USB string comes only from the USB picker, which starts from the kept one.
+    const int id = PortTypeOfString(port);
+    if (gQarnVar && (id == kPortTypeCom || id == kPortTypeLpt || id == kPortTypeEth))
+        gQarnVar->WriteSysPmValue(portSection(), confirmedPortKey(model, id), port);
     gPortOpen = 0;
 }
 

@@ -31,18 +31,23 @@ void SetKeptPortString(int id, const QString& text);
 void SetCurrentPortString(const QString& text);
 void SetDevicePortType(int id);
 
-// Per-model memory (display model name M).
+// Per-model memory (display model name M): the port in use and its type, and
+// the port last confirmed in each type's dialog, so that choosing a type again
+// (also after a restart) brings back what the user entered for it.
 struct PortMemory {
     QString lastPrt, typeId, port;
 };
 PortMemory ReadPortMemory(const QString& model);
+// Makes the confirmed serial, parallel and network ports of the model (M +
+// "_LastPrtPort_" + the type's text) the kept strings of their types.
+void RestoreConfirmedPorts(const QString& model);
 // M + "_LastPrt" := M, M + "_LastPortTypeId" := the id.
 void SavePortSettingForModel(const QString& model, int id);
 void SaveLastPrtPort(const QString& model, const QString& port);
 
 // What every confirmed port dialog does with its new string: current string,
-// device copy, the model's remembered port, and a closed-port mark so that the
-// next operation opens the new port.
+// device copy, the model's port in use and the confirmed port of its type, and
+// a closed-port mark so that the next operation opens the new port.
 void ConfirmPortString(const QString& model, const QString& port);
 
 // True when the model is a member of the comma-framed list; an empty model

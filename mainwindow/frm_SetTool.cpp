@@ -797,8 +797,10 @@ void TfrmSetTool::SizeRfidTestButton() {
 
 void TfrmSetTool::CreateRfidTestFrame() {
     rfidTestFrame = hooks().NewRfidTestFrame();
-    rfidTestFrame->setParent(uiTest->tabRfidTest);
-    rfidTestFrame->setGeometry(uiTest->tabRfidTest->rect());
+    // The page's layout sizes the frame's place; the frame fills it.
+    auto* fill = new QVBoxLayout(uiTest->tabRfidTest);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(rfidTestFrame);
     rfidTestFrame->show();
 }
 
@@ -958,6 +960,45 @@ QRect TfrmSetTool::ScreenArea() const {
     return {};
 }
 
+int TfrmSetTool::LayoutPrinterPanel() {
+    // Each information row shows its whole caption on one line beside a field of
+    // the form's width: a long caption widens the panel rather than wrap itself
+    // or squeeze the field (a version needs its room).
+    constexpr int kPanelWidth = 216, kLeft = 8, kCaption = 62, kField = 128, kGap = 2;
+    const std::pair<QLabel*, QLineEdit*> rows[] = {{ui->lblVersion, ui->txtVersion},
+                                                   {ui->lblNO, ui->txtNO},
+                                                   {ui->lblCutTimes, ui->txtCutTimes1},
+                                                   {ui->lblPrtL, ui->txtMileage1}};
+    // A caption above its field (the serial-number models) has the panel's width.
+    auto besideItsField = [](const QWidget* label, const QWidget* field) {
+        return std::abs(label->geometry().center().y() - field->geometry().center().y()) <=
+               label->height() / 2;
+    };
+    int caption = kCaption;
+    for (const auto& [label, field] : rows)
+        if (!label->isHidden() && besideItsField(label, field))
+            caption = std::max(caption, label->fontMetrics().horizontalAdvance(label->text()) + 4);
+    for (const auto& [label, field] : rows) {
+        if (besideItsField(label, field)) {
+            label->setGeometry(kLeft, label->y(), caption, label->height());
+            field->setGeometry(kLeft + caption + kGap, field->y(), kField, field->height());
+        } else {
+            label->setGeometry(kLeft, label->y(), field->geometry().right() + 1 - kLeft, label->height());
+        }
+    }
+    int growth = caption - kCaption;
+    // The information buttons side by side with their whole captions (the factory's Set beside Get).
+    if (!ui->Button11->isHidden()) {
+        const int row = std::max(ui->btnGetPrinterInfo->width(), CaptionNeed(ui->btnGetPrinterInfo)) + 4 +
+                        std::max(ui->Button11->width(), CaptionNeed(ui->Button11));
+        growth = std::max(growth, ui->btnGetPrinterInfo->x() + row - (kLeft + kCaption + kGap + kField));
+    }
+    ui->pnlPrinter->resize(kPanelWidth + growth, ui->pnlPrinter->height());
+    for (QWidget* box : std::initializer_list<QWidget*>{ui->grpPort, ui->grbPrinterInfo, ui->grbPrinterState})
+        box->resize(ui->pnlPrinter->width() - 2 * box->x(), box->height());
+    return growth;
+}
+
 void TfrmSetTool::LayoutMainWindow() {
     struct SideWidths {
         const char* langs;
@@ -987,6 +1028,7 @@ void TfrmSetTool::LayoutMainWindow() {
     const int buttonHeight = barHeight - 2;
     ui->pnlUtility->resize(ui->pnlUtility->width(), barHeight);
     ui->pnlPrinter->move(ui->pnlPrinter->x(), barHeight + 2);
+    const int panelGrowth = LayoutPrinterPanel();
 
     // Toolbar or side bar by language.
     const SideWidths* widths = nullptr;
@@ -1033,7 +1075,8 @@ void TfrmSetTool::LayoutMainWindow() {
         bar[i]->setGeometry(x, 0, w[i], buttonHeight);
         x += w[i] + gap;
     }
-    int clientWidth = std::max(kMinClientWidth, x);
+    // The pages keep their width beside a printer panel that grew.
+    int clientWidth = std::max(kMinClientWidth + panelGrowth, x);
     // The settings tabs show every caption when the screen has the room.
     // A tab bar keeps the text widths it measured before the language's font
     // came; it measures again on a font change.

@@ -162,6 +162,8 @@ public:
     class PortJob* pageJob = nullptr;
     void SetTBBS(QToolButton* button);
     void LayoutMainWindow();
+    // The printer panel's width for its captions; returns how much it grew.
+    int LayoutPrinterPanel();
     // The screen's available area the window keeps within.
     QRect ScreenArea() const;
     void ShowComponentSize();
@@ -227,9 +229,6 @@ public:
     void PortTypeChanged();
     void cbbPortTypeChange();
     void btnPortSetClick();
-    // After a cancelled port dialog: the port-type combo goes back to the type
-    // of the port the model uses, so that the type shown is the port opened.
-    void RestorePortTypeInUse(const QString& model);
     void mitemPortOpenClick();
     void mitemPortCloseClick();
     void ConnectPortControls();
@@ -254,6 +253,8 @@ public:
     // done: on the window's thread once the model is applied (at once when no
     // printer is asked). within: the job the printer query is a stage of.
     void ApplySelectedModel(PortJob* within, std::function<void()> done);
+    // The serial tab's parity items of a model that keeps the form's list, in the language.
+    void ShowParityItemsInTheLanguage();
     // f runs once the model change under way (with its printer reads) has
     // ended, at once when none is.
     void WhenModelChangeEnds(std::function<void()> f);

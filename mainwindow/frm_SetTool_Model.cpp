@@ -232,14 +232,16 @@ void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done
             ",Zelto_ORVANES,Zelto_ORVANE,Zelto_WENDAL,Zelto_WENDALS,Zelto_CARVEL,Zelto_CARVELS");
         if (!gOemCo.isEmpty() && held.contains(gOemCo) && !portMemoryHeld)
             portMemoryHeld = true; // the first model after start-up keeps the default port
-        else
+        else {
             m = ReadPortMemory(display);
+            RestoreConfirmedPorts(display);
+        }
 
         const int id = m.typeId.size() == 1 ? m.typeId.toInt() : 0;
         if (id >= kPortTypeUsb && id <= kPortTypeEth) {
             SelectPortTypeByText(::PortTypeText(id));
-            // A remembered port of another type (the type was changed but its
-            // dialog never confirmed) is not opened under this type's name.
+            // A remembered port of another type (a file an earlier version wrote
+            // when the type changed) is not opened under this type's name.
             const bool fits = PortTypeOfString(m.port) == id;
             const QString port = fits ? m.port : KeptPortString(id);
             SetCurrentPortString(port);
@@ -309,6 +311,27 @@ void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done
     rest();
 }
 
+void TfrmSetTool::ShowParityItemsInTheLanguage() {
+    // The form's order (none, odd, even) stays, as the parameter files keep the
+    // index; the items are the parity list's captions, which map them back.
+    if (!gQarnVar) return;
+    QStringList* list = gQarnVar->Values.List(TValueLists::Parity);
+    gQarnVar->Values.FillParityList(list);
+    QStringList items;
+    for (const char* value : {"0", "2", "1"}) {
+        QString caption;
+        int found = 0;
+        TValueLists::CaptionOfValue(QString::fromLatin1(value), list, caption, 0, found);
+        if (!found) return;
+        items << caption;
+    }
+    QComboBox* parity = uiConfig->cbbParity;
+    const int at = parity->currentIndex();
+    parity->clear();
+    parity->addItems(items);
+    parity->setCurrentIndex(at < parity->count() ? at : -1);
+}
+
 void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     TModelApplySteps& steps = ModelApplySteps();
     TQarnVar* q = gQarnVar;
@@ -334,7 +357,10 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     steps.ControlRules(1, 2);
     steps.Run("BuildBasicSettings2Page");
     steps.ControlRules(3, 3);
-    if (modelIn(base, "ExtendedSerial") || ProtocolGen == 1) steps.Run("FillParityCombo");
+    if (modelIn(base, "ExtendedSerial") || ProtocolGen == 1)
+        steps.Run("FillParityCombo");
+    else
+        ShowParityItemsInTheLanguage();
     {
         TOemClass* profile = gGlobalVar ? gGlobalVar->OemProfile : nullptr;
         bool second;

@@ -60,22 +60,19 @@ void TfrmSetTool::PortTypeChanged() {
 
     ui->btnPortSet->setEnabled(ui->cbbPortType->currentIndex() != 0);
     ui->btnPortSet->setText(langText("btnPortSet"));
-    if (id == kPortTypeUsb) {
-        SetDevicePortType(kPortTypeUsb);
-        if (gGlobalVar) gGlobalVar->ChosenPortType = kPortTypeUsb;
-        if (!ModelOccursIn(CurrentPrtModel(), usbPickerModels())) {
-            ui->btnPortSet->setText(langText("Lang_AutoUSB"));
-            SetCurrentPortString(gUsbPortString);
-            SaveLastPrtPort(display, gUsbPortString);
-        } else {
-            ui->btnPortSet->setEnabled(true);
-        }
-    } else if (id != kPortTypeNone) {
-        SetCurrentPortString(KeptPortString(id));
-        SetDevicePortType(id);
-        if (gGlobalVar) gGlobalVar->ChosenPortType = id;
-    }
     uiCT->chkSendAndRead->setChecked(id == kPortTypeCom);
+    if (id == kPortTypeNone) return;
+    if (id == kPortTypeUsb && !ModelOccursIn(CurrentPrtModel(), usbPickerModels()))
+        ui->btnPortSet->setText(langText("Lang_AutoUSB"));
+    else if (id == kPortTypeUsb)
+        ui->btnPortSet->setEnabled(true);
+    // The chosen type's port is the one in use, and the model's memory says so:
+    // the type shown, the port opened and the port stored after a restart agree.
+    const QString port = KeptPortString(id);
+    SetCurrentPortString(port);
+    SaveLastPrtPort(display, port);
+    SetDevicePortType(id);
+    if (gGlobalVar) gGlobalVar->ChosenPortType = id;
 }
 
 void TfrmSetTool::cbbPortTypeChange() {
@@ -109,25 +106,8 @@ void TfrmSetTool::btnPortSetClick() {
         return;
     }
     dialog->SetOwnerWindow(this);
-    if (notifier().execDialog(*dialog) != QDialog::Accepted) RestorePortTypeInUse(display);
-}
-
-void TfrmSetTool::RestorePortTypeInUse(const QString& model) {
-    // The port the model last confirmed; its type is the one in use.
-    const PortMemory m = ReadPortMemory(model);
-    const int inUse = PortTypeOfString(m.port);
-    if (inUse == kPortTypeNone || inUse == PortTypeIndexOfText(ui->cbbPortType->currentText())) return;
-    const QString text = PortTypeText(inUse);
-    if (ui->cbbPortType->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) return;
-    if (inUse == kPortTypeUsb)
-        gUsbPortString = m.port;
-    else
-        SetKeptPortString(inUse, m.port);
-    portChangeArmed = false;
-    SelectPortTypeByText(text);
-    portChangeArmed = true;
-    PortTypeChanged();
-    SetCurrentPortString(m.port);
+    // A cancelled dialog leaves the chosen type and its kept port in use.
+    notifier().execDialog(*dialog);
 }
 
 void TfrmSetTool::mitemPortOpenClick() {

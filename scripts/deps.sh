@@ -3,7 +3,9 @@
 set -euo pipefail
 PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
       libusb-1.0-0-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev socat python3
-      openssl)
+      openssl fonts-noto-cjk)
+# fonts-noto-cjk: the fonts a Chinese, Japanese or Korean desktop has; the layout
+# tests lay the pages out with them, so every machine measures the same captions.
 # --fuzz: also what the libFuzzer targets of tests/fuzz need (scripts/fuzz.sh).
 if [ "${1:-}" = "--fuzz" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace {
 
@@ -117,12 +118,17 @@ void TObj_Ult_DynamicParaManage::buildRow(int index, QLineEdit*& label, QLineEdi
     const QString caption = langText("Lang_All_00210352_13") + "(" + langText(code.nameKey) + ")";
 
     label = newLabelEdit(ScrollBox, EditColor);
+    // Named as the page's other caption boxes, so that the caption pass gives it
+    // the room its text needs; it shows the text from its start.
+    label->setObjectName("edtlbl_" + QString::fromLatin1(code.rowName));
     label->setText(caption + langText("Lang_All_00010002_11"));
-    label->move(LabelLeft, label->y());
+    label->setGeometry(LabelLeft, label->y(), std::max(0, ValueLeft - LabelLeft - 4), label->height());
+    label->setCursorPosition(0);
     label->setEnabled(enabled);
 
     value = new QLineEdit(ScrollBox);
     value->setObjectName(QString::fromLatin1(code.rowName) + "_Value");
+    value->setAccessibleName(caption); // its caption is a box, not a label
     value->setGeometry(ValueLeft, value->y(), ValueWidth, value->sizeHint().height());
     value->setEnabled(enabled);
     value->installEventFilter(this);

@@ -6,15 +6,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBoundaryFinder>
+#include <QTextEdit>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -109,7 +115,8 @@ QString CutItem(const QComboBox* c) {
         const QString item = c->itemText(i);
         const QSize need = c->style()->sizeFromContents(
             QStyle::CT_ComboBox, &opt, QSize(c->fontMetrics().horizontalAdvance(item), c->height()), c);
-        if (need.width() > c->width()) return "item " + item;
+        if (need.width() > c->width())
+            return QStringLiteral("item %1 needs %2 px in %3").arg(item).arg(need.width()).arg(c->width());
     }
     return {};
 }
@@ -149,6 +156,74 @@ QString Misplaced(QWidget* w) {
     return {};
 }
 
+// Why a control the user can reach has no name for assistive tools.
+QString Unnamed(QWidget* w, const QList<QLabel*>& labels) {
+    const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                         (qobject_cast<QAbstractSlider*>(w) && !w->inherits("QScrollBar"));
+    if (!control || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) return {};
+    // Parts of compound controls are named by their control.
+    for (QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+        if (qobject_cast<QComboBox*>(a) || qobject_cast<QAbstractSpinBox*>(a) || qobject_cast<QTabBar*>(a))
+            return {};
+    // Read-only boxes that stand for labels are captions themselves.
+    if (auto* e = qobject_cast<QLineEdit*>(w);
+        e && e->isReadOnly() && e->objectName().startsWith("edtlbl", Qt::CaseInsensitive))
+        return {};
+    if (!w->accessibleName().trimmed().isEmpty()) return {};
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !QString(b->text()).remove('&').trimmed().isEmpty())
+        return {};
+    for (const QLabel* l : labels)
+        if (l->buddy() == w && !l->text().trimmed().isEmpty()) return {};
+    return QStringLiteral("no name of its own, no caption and no label");
+}
+
+// A scroll area whose contents need scrolling leaves no room of its page empty below it.
+QString ShortScrollArea(QWidget* w) {
+    auto* area = qobject_cast<QScrollArea*>(w);
+    QWidget* p = w->parentWidget();
+    if (!area || !area->widget() || !p || area->widget()->height() <= area->viewport()->height()) return {};
+    QRect room = p->rect();
+    if (PageOfAShownTab(p))
+        room = qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget())->currentWidget()->rect();
+    const QRect g = area->geometry();
+    int below = room.bottom() - g.bottom();
+    for (QObject* o : p->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == w || !s->isVisibleTo(p) || s->isWindow()) continue;
+        const QRect sg = s->geometry();
+        if (sg.top() > g.bottom() && sg.left() <= g.right() && sg.right() >= g.left())
+            below = std::min(below, sg.top() - g.bottom() - 1);
+    }
+    // A frame's margin is no empty room.
+    return below > 12 ? QStringLiteral("ends %1 px above the end of its page").arg(below) : QString();
+}
+
+// A window narrower than its title: the title bar's icon and buttons take
+// their room beside the text.
+QString CutTitle(QWidget* window) {
+    const QString title = window->windowTitle().trimmed();
+    if (title.isEmpty()) return {};
+    const int need = window->fontMetrics().horizontalAdvance(title) + kTitleBarRoom;
+    return need > window->width()
+               ? QStringLiteral("title %1 needs %2 px in %3").arg(title).arg(need).arg(window->width())
+               : QString();
+}
+
+QString EmptyMenu(const QMenu* menu) {
+    bool offers = false;
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        if (QMenu* sub = a->menu()) {
+            const QString inner = EmptyMenu(sub);
+            if (!inner.isEmpty()) return inner;
+        }
+        offers = true;
+    }
+    return offers ? QString() : menu->objectName();
+}
+
 namespace {
 
 // Shown when the root is, on whichever tab it lies.
@@ -165,6 +240,13 @@ void CaptionCheck::operator()(QWidget* root) const {
     const QHash<QString, QString>& drawn = design ? *design : none;
     QList<QWidget*> all = root->findChildren<QWidget*>();
     all.prepend(root);
+    QList<QLabel*> labels;
+    for (QWidget* w : all)
+        if (auto* l = qobject_cast<QLabel*>(w); l && ShownIn(l, root)) labels << l;
+    if (root->isWindow()) {
+        const QString title = CutTitle(root);
+        EXPECT_TRUE(title.isEmpty()) << root->objectName().toStdString() << " " << title.toStdString();
+    }
     for (QWidget* w : all) {
         if (!ShownIn(w, root)) continue;
         const std::string name = w->objectName().toStdString();
@@ -174,9 +256,19 @@ void CaptionCheck::operator()(QWidget* root) const {
         EXPECT_TRUE(why.isEmpty()) << name << " cut (" << why.toStdString()
                                    << "): " << ControlApplier::captionOf(w).toStdString() << " at " << g.x()
                                    << "," << g.y() << " " << g.width() << "x" << g.height();
-        const QString place = Misplaced(w);
+        QString place = Misplaced(w);
+        if (place.isEmpty()) place = ShortScrollArea(w);
         EXPECT_TRUE(place.isEmpty()) << name << " " << place.toStdString();
+        const QString unnamed = Unnamed(w, labels);
+        EXPECT_TRUE(unnamed.isEmpty()) << name << " " << unnamed.toStdString();
         if (id == "1033" || !ownTexts) continue;
+        // A choice's item of the English file where the language has its own word.
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) {
+                const QString item = c->itemText(i).trimmed();
+                if (HasWords(item) && !texts.contains(item) && english.contains(item))
+                    ADD_FAILURE() << name << " still offers the English item " << item.toStdString();
+            }
         const QString caption = QString(ControlApplier::captionOf(w)).remove('&').trimmed();
         if (HasWords(caption) && !texts.contains(caption) &&
             ((drawn.contains(w->objectName()) && caption == drawn.value(w->objectName())) ||

@@ -10,6 +10,9 @@
 class QComboBox;
 class QWidget;
 
+// What a title bar takes beside its text: the icon and the window's buttons.
+inline constexpr int kTitleBarRoom = 96;
+
 inline constexpr const char* kTenLanguages[] = {"1033", "2052", "1028", "1036", "1034",
                                                 "1049", "1041", "1046", "1042", "1045"};
 
@@ -23,6 +26,18 @@ QString CutItem(const QComboBox* c);
 // Why a control placed by hand lies outside its parent or over another; empty
 // when it is in its place.
 QString Misplaced(QWidget* w);
+
+// Why a control the user can reach has no name for assistive tools (a name of
+// its own, its caption, or a label whose buddy it is); empty when it has one.
+QString Unnamed(QWidget* w, const QList<class QLabel*>& labels);
+// A scroll area whose contents need scrolling while the room of its page
+// below it stays empty; empty when it fills its page.
+QString ShortScrollArea(QWidget* w);
+// A window narrower than its title; empty when the title is whole.
+QString CutTitle(QWidget* window);
+// A shown menu or sub-menu of the menu that offers nothing: its name; empty
+// when every one offers an item.
+QString EmptyMenu(const class QMenu* menu);
 
 // Checks the root and every control shown in it (gtest failures, named).
 struct CaptionCheck {

@@ -111,6 +111,7 @@ protected:
         gPortString = "USB";
         gUsbPortString = "USB";
         gComPortString = "COM,BAUDRATE_9600";
+        gLptPortString = "LPT1";
         gNetPortString = "NET,192.168.0.33";
         gOemCo.clear();
         ProtocolGen = 0;

@@ -9,6 +9,7 @@
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlConst_PrtName.h"
+#include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
@@ -42,19 +43,20 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QAction>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -70,8 +72,6 @@ namespace {
 // forms, so a control that has landed leaves it.
 const QStringList kPendingControls = {
     // settings pages
-    "edtLbl_Dpi",
-
     "lblUnit",
     "Label2",
     "Label15",
@@ -123,6 +123,30 @@ protected:
             page->show();
             check(window);
             page->hide();
+        }
+        // The printer information shows each caption on one line and each
+        // field as wide as the form drew it (a version needs its room).
+        Ui::TfrmSetTool& u = *window->ui;
+        const std::pair<QLabel*, QLineEdit*> rows[] = {{u.lblVersion, u.txtVersion},
+                                                       {u.lblNO, u.txtNO},
+                                                       {u.lblCutTimes, u.txtCutTimes1},
+                                                       {u.lblPrtL, u.txtMileage1}};
+        for (const auto& [label, field] : rows) {
+            if (label->isHidden()) continue;
+            EXPECT_FALSE(label->wordWrap()) << label->objectName().toStdString() << " wraps";
+            EXPECT_GE(field->width(), 128) << field->objectName().toStdString() << " squeezed";
+        }
+        // Each settings tab's Set lies under its Read, edge on edge.
+        for (int read = 22; read <= 40; read += 2) {
+            auto* r = window->findChild<QWidget*>(QStringLiteral("Button%1").arg(read));
+            auto* set = window->findChild<QWidget*>(QStringLiteral("Button%1").arg(read + 1));
+            ASSERT_TRUE(r && set) << read;
+            EXPECT_EQ(std::make_pair(set->x(), set->width()), std::make_pair(r->x(), r->width()))
+                << set->objectName().toStdString() << " beside " << r->objectName().toStdString();
+        }
+        // The More button's menu offers what it shows.
+        if (!window->uiConfig->btnMore->isHidden()) {
+            EXPECT_EQ(EmptyMenu(window->PMenuMore).toStdString(), "") << "opens nothing";
         }
     }
 };
@@ -470,6 +494,8 @@ TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
         SCOPED_TRACE(id.toStdString());
         if (id != gLangId) choose(id);
         ASSERT_EQ(gLangId, id);
+        // Measured with the font the language names (scripts/deps.sh installs the CJK ones), not a fallback.
+        EXPECT_TRUE(QFontDatabase::hasFamily(gLangFontName)) << gLangFontName.toStdString();
         const CaptionCheck check{id, LanguageTexts(id), english, &design};
         for (const QString& model : models) {
             SCOPED_TRACE(model.toStdString());
@@ -498,6 +524,49 @@ TEST_F(Language, EveryLanguageShowsWholeCaptionsOfItsOwnOnOneBarHeight) {
                 }
             EXPECT_EQ(marked.size(), 1) << marked.join(',').toStdString();
             EXPECT_EQ(heights.size(), 1);
+            checkEveryPage(check);
+        }
+    }
+    SetScreenAreaOverride({});
+}
+
+// The first model of a feature's list.
+QString ModelWith(const char* feature) {
+    QString list;
+    FtnIsSupportedByModel(QString::fromLatin1(feature), QString(), &list);
+    return ListModels(list).value(0);
+}
+
+// Factory mode in every language: the factory's buttons, menus and pages of
+// models of different layouts, looked at as in the plain mode, and the More
+// menu offers what it shows.
+TEST_F(Language, FactoryModeLaysOutInEveryLanguage) {
+    gCommandLineArgs = {"lablyn", "-Factory"};
+    models = QStringList{models.front(), ModelWith("FTNNo_mitemDownPaperRollKey"),
+                         ModelWith("FTNNo_AdvancedSettings_0"),
+                         ModelWith("FTNNo_RfidTest_SupportStyle__01_IsY"), "Jorvast_455"};
+    for (const QString& m : models)
+        ASSERT_FALSE(m.isEmpty());
+    models.removeDuplicates();
+    ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", models.join(',')));
+    SetScreenAreaOverride(QRect(0, 0, 1280, 1024));
+    start();
+    ASSERT_TRUE(gQarnVar->FactoryMode);
+    window->show();
+    const QHash<QString, QString> design = DesignCaptions();
+    const QSet<QString> english = LanguageTexts("1033");
+    for (const char* lang : kTenLanguages) {
+        const QString id = QString::fromLatin1(lang);
+        SCOPED_TRACE(lang);
+        if (id != gLangId) choose(id);
+        ASSERT_EQ(gLangId, id);
+        const CaptionCheck check{id, LanguageTexts(id), english, &design};
+        for (const QString& model : models) {
+            SCOPED_TRACE(model.toStdString());
+            const int at = window->ui->Combobox5->findText(model);
+            ASSERT_GE(at, 0);
+            if (at != window->ui->Combobox5->currentIndex()) pickModel(at);
+            EXPECT_FALSE(window->uiConfig->Button9->isHidden()) << "the factory settings button";
             checkEveryPage(check);
         }
     }

@@ -3,6 +3,8 @@
 #include "WindowFixture.h"
 #include "catalog/mdlConst_PrtName.h"
 #include "catalog/mdlFtnTable.h"
+#include "mainwindow/PortDialogs.h"
+#include "ui_FormNetSet.h"
 #include "ui_PageCT.h"
 
 #include <QDateTime>
@@ -52,11 +54,11 @@ TEST_F(ModelApply, RememberedPortPerModelAndTheKeptSerialString) {
     EXPECT_TRUE(window->uiCT->chkSendAndRead->isChecked());
     EXPECT_EQ(ProtocolGen, 2);
 
-    // Choosing ETH stores its id at once; the port key waits for the dialog.
+    // Choosing ETH stores its id and the network port now in use at once.
     window->ui->cbbPortType->setCurrentIndex(window->ui->cbbPortType->findText("ETH"));
     EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPortTypeId"), "4");
     EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPrtPort"),
-              "COM4,19200,n,8,1,c");
+              "NET,192.168.0.33");
     EXPECT_EQ(gPortString.get(), "NET,192.168.0.33");
     EXPECT_FALSE(window->uiCT->chkSendAndRead->isChecked());
     // Choosing USB stores the kept USB string as the model's port.
@@ -214,7 +216,7 @@ TEST_F(ModelApply, NoDiaryWithoutAPrinterHandle) {
     EXPECT_EQ(diary("PrtInfo_PrtName", "Get_PrtName_Res"), "");
 }
 
-TEST_F(ModelApply, CancelledPortDialogGoesBackToTheTypeInUse) {
+TEST_F(ModelApply, CancelledPortDialogLeavesTheChosenTypeAndItsPortInUse) {
     const QString a = neitherListModel();
     models({a});
     pick(a);
@@ -223,22 +225,31 @@ TEST_F(ModelApply, CancelledPortDialogGoesBackToTheTypeInUse) {
         const char* port;
         const char* shown;
         const char* chosen; // then chosen, and its dialog cancelled
+        const char* inUse;  // the chosen type's kept port
     } cases[] = {
-        {"2", "COM9,9600,n,8,1,n", "COM", "LPT"},
-        {"2", "COM9,9600,n,8,1,n", "COM", "ETH"},
-        {"4", "NET,127.0.0.1,9100", "ETH", "COM"},
-        {"4", "NET,127.0.0.1,9100", "ETH", "LPT"},
-        {"3", "LPT2", "LPT", "ETH"},
-        {"1", "USB", "USB", "COM"},
-        {"2", "COM9,9600,n,8,1,n", "COM", "COM"},
+        {"2", "COM9,9600,n,8,1,n", "COM", "LPT", "LPT1"},
+        {"2", "COM9,9600,n,8,1,n", "COM", "ETH", "NET,192.168.0.33"},
+        {"4", "NET,127.0.0.1,9100", "ETH", "COM", "COM,BAUDRATE_9600"},
+        {"4", "NET,127.0.0.1,9100", "ETH", "LPT", "LPT1"},
+        {"3", "LPT2", "LPT", "ETH", "NET,192.168.0.33"},
+        {"1", "USB", "USB", "COM", "COM,BAUDRATE_9600"},
+        {"2", "COM9,9600,n,8,1,n", "COM", "COM", "COM9,9600,n,8,1,n"},
     };
+    // The type shown, the port opened and the model's memory say the same.
     auto agree = [&](const char* shown, const char* port, const char* step) {
         EXPECT_EQ(window->ui->cbbPortType->currentText(), shown) << step;
         EXPECT_EQ(gPortString.get(), port) << step;
         EXPECT_EQ(gQarnVar->DevPrt->PortString.get(), port) << step;
+        EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPortTypeId"),
+                  QString::number(PortTypeIndexOfText(shown)))
+            << step;
+        EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPrtPort"), port) << step;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.port) + " -> " + c.chosen);
+        gComPortString = "COM,BAUDRATE_9600";
+        gLptPortString = "LPT1";
+        gNetPortString = "NET,192.168.0.33";
         remember(a, c.typeId, c.port);
         window->firstApplyDone = false; // no printer I/O in these rows
         applyModel();
@@ -254,12 +265,10 @@ TEST_F(ModelApply, CancelledPortDialogGoesBackToTheTypeInUse) {
         window->btnPortSetClick();
         EXPECT_LE((dialogCentre - window->frameGeometry().center()).manhattanLength(), 4)
             << "centred on the window";
-        agree(c.shown, c.port, "cancelled");
-        EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPortTypeId"), c.typeId);
-        EXPECT_EQ(IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", a + "_LastPrtPort"), c.port);
+        agree(c.chosen, c.inUse, "cancelled");
         window->firstApplyDone = false;
         applyModel();
-        agree(c.shown, c.port, "applied again");
+        agree(c.chosen, c.inUse, "applied again");
     }
 }
 
@@ -278,4 +287,111 @@ TEST_F(ModelApply, ChosenTypeWithoutAConfirmedPortOpensThatTypesKeptPort) {
     EXPECT_EQ(window->ui->cbbPortType->currentText(), "ETH");
     EXPECT_EQ(gPortString.get(), gNetPortString);
     EXPECT_EQ(gNetPortString, "NET,192.168.0.33") << "the serial string is not taken as a network one";
+}
+
+// One catalogue model in the list the program starts with, and the program
+// shut down and started again as a user does: the port the user set in the
+// network dialog survives switching the type away and back, and a restart.
+class PortOverARestart : public WindowTest {
+protected:
+    void prepare() override {
+        for (const QString& m : ListModels(VersionQueryModelList()))
+            if (!FtnIsSupportedByModel(FTNNo_PortType1, m) &&
+                !ModelOccursIn(m, LocalModelList("ThreePort")) && NormalizeModelName(m, 1) == m) {
+                model = m;
+                break;
+            }
+        ASSERT_FALSE(model.isEmpty());
+        ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage.ini"), "Global", "_PrinterList", model));
+    }
+    void restart() {
+        delete window;
+        window = nullptr;
+        FreeGlobalObjects();
+        // A new process starts from the initial port strings.
+        gPortString = "USB";
+        gUsbPortString = "USB";
+        gComPortString = "COM,BAUDRATE_9600";
+        gLptPortString = "LPT1";
+        gNetPortString = "NET,192.168.0.33";
+        window = qobject_cast<TfrmSetTool*>(RunStartup(CurrentLifecycle()));
+        ASSERT_NE(window, nullptr);
+        window->startupTimer->stop();
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(window->ui->Combobox5->currentText(), model);
+    }
+    void choose(const char* type) {
+        const int at = window->ui->cbbPortType->findText(type);
+        ASSERT_GE(at, 0) << type;
+        window->ui->cbbPortType->setCurrentIndex(at);
+    }
+    // The type shown, the port opened and the model's memory say the same.
+    void agree(const QString& type, const QString& port) {
+        EXPECT_EQ(window->ui->cbbPortType->currentText(), type);
+        EXPECT_EQ(gPortString.get(), port);
+        EXPECT_EQ(gQarnVar->DevPrt->PortString.get(), port);
+        EXPECT_EQ(stored("_LastPortTypeId"), QString::number(PortTypeIndexOfText(type)));
+        EXPECT_EQ(stored("_LastPrtPort"), port);
+    }
+    QString stored(const char* suffix) {
+        return IniFile::read(gQarnVar->SysPmPath, "SysPm_LastPrtPort", model + suffix);
+    }
+    QString model;
+};
+
+TEST_F(PortOverARestart, EnteredAddressIsKeptAndTheStoredPortIsThePortInUse) {
+    const QString entered = printer.portString();
+    choose("ETH");
+    rec.onDialog([&](QDialog& d) {
+        auto* net = qobject_cast<TfrmNetSet*>(&d);
+        if (!net) return int(QDialog::Rejected);
+        net->FormShow();
+        const QStringList octets = entered.section(',', 1, 1).split('.');
+        QLineEdit* edits[] = {net->ui->txtIP1, net->ui->txtIP2, net->ui->txtIP3, net->ui->txtIP4};
+        for (int i = 0; i < 4; ++i)
+            edits[i]->setText(octets[i]);
+        net->ui->edtSubnetMask->setText(entered.section(',', 2));
+        net->ui->btnIPOK->click();
+        return net->result();
+    });
+    window->btnPortSetClick();
+    agree("ETH", entered);
+
+    const struct {
+        QStringList choices; // after the address was entered, before the restart
+        const char* shown;   // after the restart
+        const char* port;
+    } cases[] = {
+        {{"USB", "ETH"}, "ETH", nullptr}, {{"COM", "LPT", "ETH"}, "ETH", nullptr},
+        {{"USB"}, "USB", "USB"},          {{"COM"}, "COM", "COM,BAUDRATE_9600"},
+        {{"LPT"}, "LPT", "LPT1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choices.join(" then ").toStdString());
+        for (const QString& type : c.choices) {
+            choose(type.toLatin1().constData());
+            agree(type, type == "ETH" ? entered : KeptPortString(PortTypeIndexOfText(type)));
+        }
+        restart();
+        const QString port = c.port ? QString(c.port) : entered;
+        agree(c.shown, port);
+        // Back on the network type: the address entered, in use and in its dialog.
+        choose("ETH");
+        agree("ETH", entered);
+        frmNetSet->SetModelKey(model);
+        frmNetSet->FormShow();
+        const Ui::TfrmNetSet& u = *frmNetSet->ui;
+        EXPECT_EQ(
+            QStringList({u.txtIP1->text(), u.txtIP2->text(), u.txtIP3->text(), u.txtIP4->text()}).join('.') +
+                "," + u.edtSubnetMask->text(),
+            entered.section(',', 1));
+    }
+
+    // The restarted program reaches the printer at that address.
+    printer.setText("printer_version", "V10.2");
+    printer.clearFrames();
+    window->firstApplyDone = true;
+    applyModel();
+    EXPECT_TRUE(printer.waitForFrame([](const sim::Frame& f) { return f.word == "printer_version"; }, 20000));
+    EXPECT_TRUE(rec.boxes.empty());
 }

@@ -195,12 +195,42 @@ TEST(ModelControlRules, BlueToolbarModelAndFactoryMode) {
         b.f.factory = c.factory;
         if (c.blue) b.inList(McRole::BlueToolbarModel);
         if (c.fontLib) b.feature(FTNNo_DownloadFontLib_0);
+        b.feature(FTNNo_mitemDownPaperRollKey); // the factory menu has its items
         const ControlChanges ch = AllModelControlRules(b.build());
         EXPECT_EQ(FinalVisible(ch, "TabSN"), c.tabSN);
         EXPECT_EQ(FinalVisible(ch, "btnT_DownFontLib"), c.fontLibButton);
         EXPECT_EQ(FinalVisible(ch, "fontLibFrame"), c.fontLibButton);
         EXPECT_EQ(FinalVisible(ch, "btnMore"), c.more);
         EXPECT_EQ(FinalVisible(ch, "Button41"), int(!c.blue)) << "group buttons follow Button22";
+    }
+}
+
+TEST(ModelControlRules, MoreButtonAndFactoryMenuOnlyWhereTheyOfferAnItem) {
+    struct Case {
+        bool factory, debug, keys, moreFeature;
+        int more, factoryMenu;
+    } cases[] = {
+        // factory mode: the key downloads are the menu's only items outside debug mode
+        {true, false, true, false, 1, 1},
+        {true, false, false, false, 0, 0},
+        {true, true, false, false, 1, 0},
+        // outside factory mode: the feature offers the button, debug mode the items
+        {false, false, true, true, 0, 0},
+        {false, true, false, true, 1, 0},
+        {false, true, true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "factory " << c.factory << " debug " << c.debug << " keys "
+                                          << c.keys << " feature " << c.moreFeature);
+        FactsBuilder b;
+        b.f.factory = c.factory;
+        b.f.debug = c.debug;
+        if (c.keys) b.feature(FTNNo_mitemDownPaperRollKey);
+        if (c.moreFeature) b.feature(FTNNo_btnMore_0);
+        const ControlChanges ch = AllModelControlRules(b.build());
+        EXPECT_EQ(FinalVisible(ch, "btnMore"), c.more);
+        EXPECT_EQ(FinalVisible(ch, "mitemFactory"), c.factoryMenu);
+        EXPECT_EQ(FinalVisible(ch, "mitemDownPaperRollKey"), int(c.keys));
     }
 }
 

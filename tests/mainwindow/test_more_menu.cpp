@@ -201,20 +201,29 @@ TEST_F(MoreMenuTest, FirmwarePageCheckFollowsTheGrantAndShowsWhatItRead) {
 }
 
 TEST_F(MoreMenuTest, ItemsOfferedByDebugFactoryAndFeature) {
+    QString list;
+    FtnIsSupportedByModel(FTNNo_mitemDownPaperRollKey, QString(), &list);
+    const QString keys = ListModels(list).value(0);
+    ASSERT_FALSE(keys.isEmpty());
     struct Case {
         bool debug;
         int notFactory;
-    } cases[] = {{false, 1}, {true, 1}, {false, 0}, {true, 0}};
+        bool keyModel;
+    } cases[] = {{false, 1, true}, {true, 1, true}, {false, 0, true}, {true, 0, true}, {false, 0, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "debug " << c.debug << " factory " << (c.notFactory == 0)
+                                          << " key model " << c.keyModel);
         gGlobalVar->DebugMode = c.debug;
         gNotFactory = c.notFactory;
         gQarnVar->FactoryMode = c.notFactory == 0;
+        gQarnVar->SetPrtModelName(c.keyModel ? keys : QStringLiteral("no such model"));
         window->ApplyModelControls(32, 35);
         window->InitFormFields();
         EXPECT_EQ(action("mitemResetPrinter")->isVisible(), c.debug);
         EXPECT_EQ(action("mitemTest")->isVisible(), c.debug);
         EXPECT_EQ(action("mitemSpTest")->isVisible(), c.debug);
-        EXPECT_EQ(action("mitemFactory")->isVisible(), c.notFactory == 0);
+        // The factory sub-menu only with its items: an empty one opens nothing.
+        EXPECT_EQ(action("mitemFactory")->isVisible(), c.notFactory == 0 && c.keyModel);
         EXPECT_FALSE(action("mitembtParameters")->isVisible());
     }
     gNotFactory = 1;

@@ -104,6 +104,34 @@ TEST_F(PortMemoryTest, SaveWritesModelAndIdButNotThePort) {
     EXPECT_EQ(m.lastPrt, "M 1 (A)");
 }
 
+TEST_F(PortMemoryTest, ConfirmedPortOfEachTypeIsKeptForTheModelAndRestored) {
+    const struct {
+        const char* port;
+        const char* key; // the confirmed port's own key; none for USB
+    } rows[] = {{"COM3,9600,n,8,1,n", "M7_LastPrtPort_COM"},
+                {"LPT2", "M7_LastPrtPort_LPT"},
+                {"NET,127.0.0.1,9100", "M7_LastPrtPort_ETH"},
+                {"USB", nullptr}};
+    for (const auto& r : rows) {
+        ConfirmPortString("M7", r.port);
+        EXPECT_EQ(stored("M7_LastPrtPort"), r.port);
+        if (r.key) {
+            EXPECT_EQ(stored(r.key), r.port);
+        }
+    }
+    EXPECT_EQ(stored("M7_LastPrtPort_USB"), "");
+    // A new run starts from the initial strings; the model brings its own back,
+    // and a string of another type under a type's key is not taken.
+    ResetConnectionGlobals();
+    q->WriteSysPmValue("SysPm_LastPrtPort", "M7_LastPrtPort_LPT", "COM9,9600");
+    RestoreConfirmedPorts("M7");
+    EXPECT_EQ(gComPortString, "COM3,9600,n,8,1,n");
+    EXPECT_EQ(gLptPortString, "LPT1");
+    EXPECT_EQ(gNetPortString, "NET,127.0.0.1,9100");
+    RestoreConfirmedPorts("another model");
+    EXPECT_EQ(gNetPortString, "NET,127.0.0.1,9100");
+}
+
 // ---------------------------------------------------------------- serial
 
 class SerialDialog : public ConnFixture {
@@ -158,6 +186,47 @@ TEST_F(SerialDialog, PortStringOfEveryChoice) {
         choose(u.cbbFlowControl, r.flow);
         EXPECT_EQ(dlg->BuildPortString(), QString(r.expected)) << r.expected;
     }
+}
+
+TEST_F(SerialDialog, ParityAndFlowInTheLanguageGiveTheLettersOfTheirPlaces) {
+    struct Language {
+        QString dir, file, id;
+        ~Language() {
+            gLangDir = dir;
+            gLangFileName = file;
+            gLangId = id;
+        }
+    } kept{gLangDir, gLangFileName, gLangId};
+    gLangDir = QStringLiteral(LABLYN_SOURCE_DIR "/data/files/");
+    gLangFileName = "UtilityLanguage.ini";
+    gLangId = "1036";
+    auto& u = *dlg->ui;
+    dlg->FormShow();
+    EXPECT_EQ(u.cbbParity->itemText(0), "Aucune");
+    EXPECT_EQ(u.cbbParity->itemText(1), "Impaire");
+    EXPECT_EQ(u.cbbFlowControl->itemText(0), "Aucun");
+    const struct {
+        int parity, flow;
+        const char* expected;
+    } rows[] = {{0, 0, "COM1,9600,n,8,1,n"},
+                {1, 1, "COM1,9600,o,8,1,c"},
+                {2, 2, "COM1,9600,e,8,1,x"},
+                {3, 0, "COM1,9600,e,8,1,n"},
+                {4, 1, "COM1,9600,e,8,1,c"}};
+    choose(u.cbbComNO, "COM1");
+    choose(u.cbbBaudRate, "9600");
+    choose(u.cbbDataBits, "8");
+    choose(u.cbbStopBits, "1");
+    for (const auto& r : rows) {
+        u.cbbParity->setCurrentIndex(r.parity);
+        u.cbbFlowControl->setCurrentIndex(r.flow);
+        EXPECT_EQ(dlg->BuildPortString(), QString(r.expected)) << r.expected;
+    }
+    // A remembered port presets the translated items by their letters.
+    remember("M1", "2", "COM7,57600,o,7,2,x");
+    dlg->FormShow();
+    EXPECT_EQ(u.cbbParity->currentText(), "Impaire");
+    EXPECT_EQ(dlg->BuildPortString(), "COM7,57600,o,7,2,x");
 }
 
 TEST_F(SerialDialog, OkMakesTheStringCurrentAndRemembersIt) {

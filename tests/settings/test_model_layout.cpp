@@ -172,8 +172,11 @@ TEST_F(LayoutWindow, SerialNumberModelMovesThePanelButtonsDownAndALaterModelMove
     for (const char* hidden : {"Label35", "Label36", "Panel4", "Label37", "Button9"})
         EXPECT_TRUE(w<QWidget>(hidden)->isHidden()) << hidden;
     EXPECT_FALSE(w<QWidget>("btnMore")->isHidden());
-    EXPECT_EQ(info->geometry(), infoForm);
-    EXPECT_EQ(state->geometry(), stateForm);
+    // Back in place and height; the width is the printer panel's, which the window lays out for its captions.
+    for (const auto& [box, form] : {std::pair{info, infoForm}, std::pair{state, stateForm}}) {
+        EXPECT_EQ(box->pos(), form.topLeft()) << box->objectName().toStdString();
+        EXPECT_EQ(box->height(), form.height()) << box->objectName().toStdString();
+    }
 }
 
 TEST_F(LayoutWindow, OffsetHintsAndFirmwareChoicesFollowTheModel) {
