@@ -162,6 +162,9 @@ public:
     class PortJob* pageJob = nullptr;
     void SetTBBS(QToolButton* button);
     void LayoutMainWindow();
+    int LayoutPageBar(int widest, int buttonHeight);
+    void PlaceWindowOnScreen(const QRect& area, const QSize& frame);
+    void LayoutPages(int clientWidth);
     // The printer panel's width for its captions; returns how much it grew.
     int LayoutPrinterPanel();
     // The screen's available area the window keeps within.

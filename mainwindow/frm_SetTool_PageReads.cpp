@@ -4,7 +4,6 @@
 #include "mainwindow/frm_SetTool.h"
 
 #include "app/DplControlCodes.h"
-#include "printer/PortJob.h"
 #include "app/ProtocolGeneration.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -12,6 +11,7 @@
 #include "core/Notifier.h"
 #include "core/mdlGlobal.h"
 #include "mainwindow/PageReads.h"
+#include "printer/PortJob.h"
 
 #include "ui_frm_SetTool.h"
 

@@ -1,6 +1,5 @@
 // The main window's connection refresh: the connection diary, the debug-mode
 // notices and the printer firmware hint.
-#include "printer/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "catalog/mdlOemClass.h"
@@ -12,6 +11,7 @@
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/frm_SetTool.h"
+#include "printer/PortJob.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrtPort.h"
 #include "tools/FormTestMain.h"
