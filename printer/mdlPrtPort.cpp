@@ -106,6 +106,26 @@ int PrtLinkStateOn(PrinterHandle handle, int& unsent) {
     return LinkState(orShared(handle), unsent);
 }
 
+bool PrtLinkHeldOn(PrinterHandle handle, const std::atomic<bool>* stop) {
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
+    int last = -1;
+    for (;;) {
+        if ((stop && stop->load()) || StopRequested()) return false;
+        int unsent = -1;
+        const int r = PrtLinkStateOn(handle, unsent);
+        gLastPortError = r;
+        if (r != 0) return false;
+        // All taken (or a port that cannot tell): the look just made found the link standing.
+        if (unsent <= 0) return true;
+        // The stall limit of a write: it restarts whenever the printer takes bytes.
+        if (last < 0 || unsent < last) sinceTaken.restart();
+        last = unsent;
+        if (sinceTaken.elapsed() > PrtWriteStallLimitMs()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 QString PrtPortErrorTextOn(PrinterHandle handle) {
     return PortErrorText(orShared(handle));
 }

@@ -58,6 +58,12 @@ int PrtReadDataOn(PrinterHandle handle, uint8_t* buffer, int count, int& got);
 // Whether the link behind the open port still stands, and the bytes the
 // printer has not taken yet (-1: the port cannot tell); the library's LinkState.
 int PrtLinkStateOn(PrinterHandle handle, int& unsent);
+// After bytes that get no answer, where the port can tell (TCP): waits until
+// the printer's side has acknowledged every byte written (the write stall
+// limit applies) and looks that the link still stands. False when the printer
+// closed or reset it, stopped taking bytes, or when stopped (the flag, or the
+// worker's stop). Ports that cannot tell pass at once.
+bool PrtLinkHeldOn(PrinterHandle handle, const std::atomic<bool>* stop = nullptr);
 // Why the handle's last failing call failed (names the device); empty after a success.
 QString PrtPortErrorTextOn(PrinterHandle handle);
 // How long a write waits while the printer takes nothing.

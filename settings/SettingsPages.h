@@ -232,6 +232,21 @@ public:
     void LoadDefaultSettings(const QString& displayName);
     ParamFiles& paramFiles() { return m_files; }
 
+    // What the pages' combos show, to show again after their items were
+    // refilled (a change of the program's language), and whether Set was possible.
+    struct KeptCombo {
+        QString name;
+        int index = -1, count = 0;
+        QString text;
+        std::optional<QString> value; // where a value list fills the combo
+    };
+    struct KeptCombos : std::vector<KeptCombo> {
+        bool setEnabled = false;
+    };
+    KeptCombos KeepComboValues() const;
+    // False when a combo could not show its value again (Set then waits for a Get).
+    bool RestoreComboValues(const KeptCombos& kept);
+
     // The reader's side of the paper-sensor change runs with the automatic sensor choice off.
     bool paperSensorAutoPick() const;
     void setPaperSensorAutoPick(bool on);
@@ -282,6 +297,8 @@ private:
     bool textsFitCodePage(int group) const;
     void startReadPass();
     void showPassPanel();
+    // The pass's panel goes and the buttons come back, once no box of the pass is open.
+    void endPassPanel();
     // The jobs of the write pass (group 0) and the groups: the port and the
     // generation on the worker, the pages' plans on the window, the writes on
     // the worker, the report on the window.
@@ -289,6 +306,9 @@ private:
     void startWrite(int group);
     void writePages(const std::shared_ptr<WriteRun>& run);
     void finishWrite(const WriteRun& run);
+    // The box text of a write that did not go out whole: each refused field,
+    // and where the link was lost (the rest was not sent) with the port's reason.
+    QString writeReport(const WriteTally& tally) const;
     struct GroupRead;
     void readGroupPage(const std::shared_ptr<GroupRead>& run, const SettingsPage* page, int group);
     // The panel of a page job (busy bar; Cancel only where it stops something), and its end.

@@ -100,23 +100,7 @@ QByteArray XferExchange::Read(int count, int tries, const std::function<int(int 
 }
 
 bool XferExchange::LinkHeld() {
-    QElapsedTimer sinceTaken;
-    sinceTaken.start();
-    int last = -1;
-    for (;;) {
-        if (m_stop) return false;
-        int unsent = -1;
-        const int r = PrtLinkStateOn(handle(), unsent);
-        gLastPortError = r;
-        if (r != 0) return false;
-        // All taken (or a port that cannot tell): the look just made found the link standing.
-        if (unsent <= 0) return true;
-        // The stall limit of a write: it restarts whenever the printer takes bytes.
-        if (last < 0 || unsent < last) sinceTaken.restart();
-        last = unsent;
-        if (sinceTaken.elapsed() > PrtWriteStallLimitMs()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return PrtLinkHeldOn(handle(), &m_stop);
 }
 
 bool XferExchange::Write(const QByteArray& bytes) {
