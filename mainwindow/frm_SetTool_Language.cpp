@@ -328,8 +328,8 @@ void TfrmSetTool::ChangeLanguage() {
     if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
     // The settings pages keep what they show: their combos are refilled in the
     // new language and show the same values again once the model is applied.
-    SettingsPages::KeptCombos kept;
-    if (settingsPages) kept = settingsPages->KeepComboValues();
+    SettingsPages::KeptPage kept;
+    if (settingsPages) kept = settingsPages->KeepPageValues();
     // The common messages first: applying the model again talks to the
     // printer, and its boxes are to speak the new language.
     LoadCommonMessages();
@@ -338,7 +338,7 @@ void TfrmSetTool::ChangeLanguage() {
     if (auto* b = findChild<QWidget*>(QStringLiteral("btnSet"))) b->setEnabled(false);
     WhenModelChangeEnds([this, kept] {
         // Set comes back once every combo shows its value again.
-        if (settingsPages) settingsPages->RestoreComboValues(kept);
+        if (settingsPages) settingsPages->RestorePageValues(kept);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "settings/WirePlan.h"
 #include "settings/mdlDevData.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -232,7 +233,7 @@ public:
     void LoadDefaultSettings(const QString& displayName);
     ParamFiles& paramFiles() { return m_files; }
 
-    // What the pages' combos show, to show again after their items were
+    // What the pages' combos and edits show, to show again after they were
     // refilled (a change of the program's language), and whether Set was possible.
     struct KeptCombo {
         QString name;
@@ -240,12 +241,13 @@ public:
         QString text;
         std::optional<QString> value; // where a value list fills the combo
     };
-    struct KeptCombos : std::vector<KeptCombo> {
+    struct KeptPage : std::vector<KeptCombo> {
+        QHash<QString, QString> edits; // texts of the pages' edits, by name
         bool setEnabled = false;
     };
-    KeptCombos KeepComboValues() const;
+    KeptPage KeepPageValues() const;
     // False when a combo could not show its value again (Set then waits for a Get).
-    bool RestoreComboValues(const KeptCombos& kept);
+    bool RestorePageValues(const KeptPage& kept);
 
     // The reader's side of the paper-sensor change runs with the automatic sensor choice off.
     bool paperSensorAutoPick() const;

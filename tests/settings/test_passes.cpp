@@ -713,6 +713,18 @@ TEST_F(FactoryPasses, AnswersOutsideTheFieldsValuesAreNamedInTheOneBox) {
     EXPECT_NE(shown("cmbPrintSpeed"), "977");
 }
 
+// A Set with no field to write says so and sends nothing, not even the restart.
+TEST_F(Passes, SetWithNothingToSendSaysSoAndWritesNothing) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    w<QComboBox>("cmbCodepage")->setCurrentIndex(-1);
+    rec.expect();
+    click("Button41"); // the code-page group: its one field has no value
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, lang("Lang_Set_NothingToSend"));
+    EXPECT_FALSE(writes(log(printer))) << log(printer).join(" | ").toStdString();
+}
+
 TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);

@@ -1,8 +1,9 @@
-// The settings pages' combo boxes across a refill of their items (a change of
-// the program's language): each shows the same value again, found by its
+// The settings pages across a refill of their controls (a change of the
+// program's language). Each combo shows the same value again, found by its
 // value where a value list fills the combo, else by its text where the items
 // are no words (speeds, code pages), else by its place in a list of the same
-// length (fixed lists such as the buzzer volume).
+// length (fixed lists such as the buzzer volume). An edit the refill emptied
+// (the rows built at run time) gets its text back.
 #include "settings/SettingsPages.h"
 
 #include "app/MainWindowContext.h"
@@ -10,6 +11,7 @@
 #include "app/mdlQarnVar.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -68,8 +70,8 @@ const QStringList* valueListOf(const QComboBox* combo) {
 
 } // namespace
 
-SettingsPages::KeptCombos SettingsPages::KeepComboValues() const {
-    KeptCombos kept;
+SettingsPages::KeptPage SettingsPages::KeepPageValues() const {
+    KeptPage kept;
     auto* tabs = m_w.find<QTabWidget>(QStringLiteral("stbSS"));
     if (!tabs) return kept;
     for (const QComboBox* combo : tabs->findChildren<QComboBox*>()) {
@@ -79,11 +81,14 @@ SettingsPages::KeptCombos SettingsPages::KeepComboValues() const {
         if (const QStringList* list = valueListOf(combo)) k.value = ValueLists::LineValue(list->at(k.index));
         kept.push_back(k);
     }
+    for (const QLineEdit* edit : tabs->findChildren<QLineEdit*>())
+        if (!edit->objectName().isEmpty() && !edit->isReadOnly() && !edit->text().isEmpty())
+            kept.edits.insert(edit->objectName(), edit->text());
     kept.setEnabled = c<QPushButton>("btnSet")->isEnabled();
     return kept;
 }
 
-bool SettingsPages::RestoreComboValues(const KeptCombos& kept) {
+bool SettingsPages::RestorePageValues(const KeptPage& kept) {
     auto* tabs = m_w.find<QTabWidget>(QStringLiteral("stbSS"));
     if (!tabs) return kept.empty();
     auto place = [](QComboBox* combo, const KeptCombo& k) {
@@ -113,6 +118,10 @@ bool SettingsPages::RestoreComboValues(const KeptCombos& kept) {
         }
     }
     setPaperSensorAutoPick(autoPick);
+    // Only what the refill emptied: a text the new language put in an edit stays.
+    for (auto it = kept.edits.cbegin(); it != kept.edits.cend(); ++it)
+        if (auto* edit = tabs->findChild<QLineEdit*>(it.key()); edit && edit->text().isEmpty())
+            edit->setText(it.value());
     // The page shows what it showed: a Set that was possible stays possible.
     if (all && kept.setEnabled) c<QPushButton>("btnSet")->setEnabled(true);
     return all;
