@@ -285,12 +285,14 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         } else {
             // The printer's own name of a language (TSC) stands for the page's (TSPL).
             const std::optional<QString> caption = captionOf(c, Id::Protocol, value, kCompareIgnoreCase);
-            std::optional<QString> shown = caption;
-            if (!c.has(QString::fromLatin1(FTNNo_Zlj_Show2Print_UseIsN)))
-                shown = PrinterToUiLanguageName(c, caption.value_or(value));
             const bool printerName = std::any_of(
                 c.printerLanguageNames.begin(), c.printerLanguageNames.end(),
                 [&](const QString& name) { return name.compare(value, Qt::CaseInsensitive) == 0; });
+            std::optional<QString> shown = caption;
+            if (!c.has(QString::fromLatin1(FTNNo_Zlj_Show2Print_UseIsN)))
+                shown = PrinterToUiLanguageName(c, caption.value_or(value));
+            else if (!caption && printerName)
+                shown = captionOf(c, Id::Protocol, PrinterToUiLanguageName(c, value), kCompareIgnoreCase);
             if (shown && (caption || printerName)) {
                 v.protocolCaption = shown;
                 v.protocolRead = true;
