@@ -16,6 +16,7 @@
 #include "mainwindow/ModelApplySteps.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/frm_SetTool.h"
+#include "settings/SettingsPages.h"
 #include "tools/ConsolePage.h"
 #include "tools/TfraIntelligentVar.h"
 #include "tools/TfraRfidTest.h"
@@ -313,27 +314,32 @@ void TfrmSetTool::ChangeLanguage() {
         combo->setCurrentIndex(gLangComboIndex < combo->count() ? gLangComboIndex : -1);
         return;
     }
-    // 1.
     const QString id = langIdList.at(index);
     gLangId = id;
-    // 2.
     if (gConstLangV) {
         gConstLangV->SaveLanguageChoice(id, combo->currentText());
         gConstLangV->SetLanguageId(id);
         gConstLangV->ApplyDllLanguage();
         gConstLangV->LoadTexts();
     }
-    // 3.
+    // The frames and the waiting form speak the new language.
     if (gGlobalVar) gGlobalVar->ApplyWaitingFormLanguage();
     if (firmwareFrame) firmwareFrame->ApplyLanguage();
     if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
-    // 4. The common messages first: applying the model again talks to the
+    // The settings pages keep what they show: their combos are refilled in the
+    // new language and show the same values again once the model is applied.
+    SettingsPages::KeptPage kept;
+    if (settingsPages) kept = settingsPages->KeepPageValues();
+    // The common messages first: applying the model again talks to the
     // printer, and its boxes are to speak the new language.
     LoadCommonMessages();
     ApplyLanguage();
     Di0();
-    // 5.
     if (auto* b = findChild<QWidget*>(QStringLiteral("btnSet"))) b->setEnabled(false);
+    WhenModelChangeEnds([this, kept] {
+        // Set comes back once every combo shows its value again.
+        if (settingsPages) settingsPages->RestorePageValues(kept);
+    });
 }
 
 int CompanyIntroFontSize(const QString& langId, const QString& model) {

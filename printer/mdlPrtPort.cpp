@@ -114,6 +114,45 @@ int PrtEndOutputOn(PrinterHandle handle) {
     return EndOutput(orShared(handle));
 }
 
+bool PrtLinkHeldOn(PrinterHandle handle, const std::atomic<bool>* stop, bool endOfOutput) {
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
+    QElapsedTimer sinceEnd;
+    int last = -1;
+    for (;;) {
+        if ((stop && stop->load()) || StopRequested()) return false;
+        int unsent = -1;
+        bool ended = false;
+        const int r = PrtLinkStateOn(handle, unsent, &ended);
+        gLastPortError = r;
+        if (r != 0) return false;
+        // Closed in order with every byte acknowledged: the printer read them all.
+        if (ended) return true;
+        if (unsent < 0) return true; // a port that cannot tell
+        if (unsent == 0) {
+            // More follows: the look just made found the link standing.
+            if (!endOfOutput) return true;
+            // Acknowledged bytes may still sit unread in the printer's buffer,
+            // and a printer that drops them resets the link whenever it closes.
+            // The end of the output lets it read to the end and close in order.
+            if (!sinceEnd.isValid()) {
+                sinceEnd.start();
+                const int e = PrtEndOutputOn(handle);
+                gLastPortError = e;
+                if (e != 0) return false;
+            } else if (sinceEnd.elapsed() > PrtWriteStallLimitMs()) {
+                return true; // it keeps the link with nothing unacknowledged
+            }
+        } else {
+            // The stall limit of a write: it restarts whenever the printer takes bytes.
+            if (last < 0 || unsent < last) sinceTaken.restart();
+            last = unsent;
+            if (sinceTaken.elapsed() > PrtWriteStallLimitMs()) return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 QString PrtPortErrorTextOn(PrinterHandle handle) {
     return PortErrorText(orShared(handle));
 }

@@ -61,6 +61,15 @@ int PrtReadDataOn(PrinterHandle handle, uint8_t* buffer, int count, int& got);
 int PrtLinkStateOn(PrinterHandle handle, int& unsent, bool* ended = nullptr);
 // Nothing more goes to the printer (TCP: the sending side is shut); the library's EndOutput.
 int PrtEndOutputOn(PrinterHandle handle);
+// After bytes that get no answer, where the port can tell (TCP): waits until
+// the printer's side has acknowledged every byte written (the write stall
+// limit applies) and looks that the link still stands. False when the printer
+// closed or reset it, stopped taking bytes, or when stopped (the flag, or the
+// worker's stop). Ports that cannot tell pass at once. At the end of the
+// output (a raw stream's last byte) the sending side is shut as well, and the
+// link holds when the printer then closes in order or keeps it for the stall
+// limit.
+bool PrtLinkHeldOn(PrinterHandle handle, const std::atomic<bool>* stop = nullptr, bool endOfOutput = false);
 // Why the handle's last failing call failed (names the device); empty after a success.
 QString PrtPortErrorTextOn(PrinterHandle handle);
 // How long a write waits while the printer takes nothing.

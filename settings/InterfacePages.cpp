@@ -310,14 +310,14 @@ BluetoothValues ReadBluetoothValues(const SettingsContext& c, ReadTally& tally, 
     const bool unlock = c.in(SpRole::ParameterUnlock);
     const bool key = btKey(c);
     if (tally.aborted()) return v;
-    // 1. The switch never fails.
+    // The switch never fails.
     tally.attempt();
     if (dev && (ValueLists::ShowBtSwitch(ValueContextOf(c)) || unlock)) {
         QString value;
         dev->GetBtSwitch(false, value);
         v.switchCaption = captionOf(value, btSwitchList(c));
     }
-    // 2. Name.
+    // Name.
     if ((has(c, FTNNo_Bluetooth_0_Name) || unlock) && !tally.aborted()) {
         tally.attempt();
         const std::optional<QString> name = key ? keyText(c, 0x68) : std::optional(readText("bt_name"));
@@ -329,7 +329,7 @@ BluetoothValues ReadBluetoothValues(const SettingsContext& c, ReadTally& tally, 
         }
         if (name && !(name->isEmpty() && !key)) v.name = *name;
     }
-    // 3. Simple pairing.
+    // Simple pairing.
     if (tally.aborted()) return v;
     tally.attempt();
     if (dev && (has(c, FTNNo_BtSimplePairing_SupportStyle__01_IsY) || unlock)) {
@@ -342,7 +342,7 @@ BluetoothValues ReadBluetoothValues(const SettingsContext& c, ReadTally& tally, 
                 value, listOf(c, TValueLists::BtSimplePairing, ValueLists::FillBtSimplePairingList));
         }
     }
-    // 4. PIN: by key it counts as read whatever arrives.
+    // PIN: by key it counts as read whatever arrives.
     if ((has(c, FTNNo_Bluetooth_0_Pwd) || unlock) && !tally.aborted()) {
         tally.attempt();
         if (key) {
@@ -357,7 +357,7 @@ BluetoothValues ReadBluetoothValues(const SettingsContext& c, ReadTally& tally, 
             }
         }
     }
-    // 5. Multi-connection: not counted, never fails.
+    // Multi-connection: not counted, never fails.
     if (c.in(QStringLiteral("MultiConnection")) && c.generation == 1 && !tally.aborted()) {
         const QString answer = readText("bt_multiconn");
         if (!answer.isEmpty()) {
@@ -365,7 +365,7 @@ BluetoothValues ReadBluetoothValues(const SettingsContext& c, ReadTally& tally, 
             if (!caption.isEmpty()) v.multiConnCaption = caption;
         }
     }
-    // 6. MAC.
+    // MAC.
     if ((has(c, FTNNo_Bluetooth_0_Mac) || unlock) && !tally.aborted()) {
         tally.attempt();
         const bool macKey = (c.generation == 1 && c.in(QStringLiteral("BtMacKeyGen1"))) ||
@@ -388,14 +388,14 @@ WirePlan BluetoothWritePlan(const BluetoothForm& f, const SettingsContext& c, TD
     WirePlan plan;
     const bool unlock = c.in(SpRole::ParameterUnlock);
     const bool key = btKey(c);
-    // 1. Switch, through the device object.
+    // Switch, through the device object.
     if (flag(f.flags, "chkRwFlag_BtSwitch") && (ValueLists::ShowBtSwitch(ValueContextOf(c)) || unlock) &&
         f.switchVisible && dev) {
         if (const auto value = valueOf(f.switchCaption, btSwitchList(c)))
             plan.push_back(callOp(label(c, "lblBtSwitch"),
                                   [dev, value = *value] { return dev->SetBtSwitch(false, value) == 1; }));
     }
-    // 2. Name, trimmed.
+    // Name, trimmed.
     const QString name = f.name.trimmed();
     if (flag(f.flags, "chkRwFlag_BtName") && (has(c, FTNNo_Bluetooth_0_Name) || unlock) && !name.isEmpty()) {
         const QString caption = label(c, "lblBTName");
@@ -406,7 +406,7 @@ WirePlan BluetoothWritePlan(const BluetoothForm& f, const SettingsContext& c, TD
         else
             PlanSetVal(plan, caption, "bt_name", name, false);
     }
-    // 3. Simple pairing, through the device object.
+    // Simple pairing, through the device object.
     if (flag(f.flags, "chkRwFlag_BtSimplePairing") &&
         (has(c, FTNNo_BtSimplePairing_SupportStyle__01_IsY) || unlock) && dev) {
         if (const auto value = valueOf(f.pairingCaption, listOf(c, TValueLists::BtSimplePairing,
@@ -415,7 +415,7 @@ WirePlan BluetoothWritePlan(const BluetoothForm& f, const SettingsContext& c, TD
                 return dev->SetBtSimplePairing(false, value) == 1;
             }));
     }
-    // 4. PIN, as typed and never empty.
+    // PIN, as typed and never empty.
     if (flag(f.flags, "chkRwFlag_BtPwd") && (has(c, FTNNo_Bluetooth_0_Pwd) || unlock) && !f.pin.isEmpty()) {
         const QString caption = label(c, "lblBTPWD");
         if (!IsBluetoothPin(f.pin))
@@ -425,13 +425,13 @@ WirePlan BluetoothWritePlan(const BluetoothForm& f, const SettingsContext& c, TD
         else
             PlanSetVal(plan, caption, "bt_pwd", f.pin, false);
     }
-    // 5. Multi-connection: a text command also in generation 1, no flag.
+    // Multi-connection: a text command also in generation 1, no flag.
     if (c.in(QStringLiteral("MultiConnection")) && c.generation == 1) {
         if (const auto value =
                 valueOf(f.multiConnCaption, *c.valueList(TValueLists::BluetoothMultiConnection)))
             PlanSetVal(plan, label(c, "lblBluetoothMultiCnnection"), "bt_multiconn", *value, false);
     }
-    // 6. The MAC is not written.
+    // The MAC is not written.
     return plan;
 }
 
@@ -521,6 +521,22 @@ QList<QPair<QString, QStringList>> EthernetAddressesWritten(const EthernetForm& 
     return out;
 }
 
+namespace {
+
+// Four numbers of 0 to 255 between dots.
+bool isDottedAddress(const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int n = p.toInt(&ok);
+        if (!ok || p.isEmpty() || p.size() > 3 || n < 0 || n > 255) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TDevPrt* dev) {
     EthernetValues v;
     if (has(c, FTNNo_Port_ETHType1__N)) return v;
@@ -528,7 +544,7 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
         v.result = 0;
         tally.failed(label(c, lbl));
     };
-    // 1. Network switch, factory mode only.
+    // Network switch, factory mode only.
     if (c.factory &&
         (has(c, FTNNo_eth_Switch_1) || c.in(SpRole::ParameterUnlock) || c.in(SpRole::ReducedSettings))) {
         if (tally.aborted()) return v;
@@ -541,7 +557,7 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
             fail("lblNetSwitch");
         }
     }
-    // 2. DHCP.
+    // DHCP.
     if (tally.aborted()) return v;
     tally.attempt();
     {
@@ -555,7 +571,7 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
             v.dhcpCaption = caption; // empty: nothing selected, the edits follow the combo
         }
     }
-    // 3., 5., 6. Addresses; 4. the DNS server between the IP address and the mask.
+    // Addresses, and the DNS server between the IP address and the mask.
     auto address = [&](const AddressField& a, bool text) -> std::optional<QStringList> {
         if (tally.aborted()) return std::nullopt;
         tally.attempt();
@@ -563,7 +579,14 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
         if (text) {
             dotted = readText(a.word);
             // An empty answer is a field not read, in every mode: the pass's box lists it.
-            if (dotted.isEmpty()) fail(a.label);
+            if (dotted.isEmpty()) {
+                fail(a.label);
+            } else if (!isDottedAddress(dotted)) {
+                // No address: named, and the edits keep what they showed.
+                v.result = 0;
+                tally.unknown(label(c, a.label));
+                return std::nullopt;
+            }
         } else if (const auto bytes = keyBytes(c, a.id, 4)) {
             dotted = KeyBytesToDotted(*bytes, AddressOrder(c, a.ofMask));
         } else {
@@ -580,7 +603,7 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
     }
     v.mask = address(kMask, maskText(c));
     v.gateway = address(kGate, maskText(c));
-    // 7. MAC.
+    // MAC.
     if (tally.aborted()) return v;
     tally.attempt();
     if (ethText(c)) {
@@ -591,7 +614,7 @@ EthernetValues ReadEthernetValues(const SettingsContext& c, ReadTally& tally, TD
         v.mac = MacGroupsOfText(QString());
         fail("lblIPMAC");
     }
-    // 8. TCP port.
+    // TCP port.
     if (tally.aborted()) return v;
     tally.attempt();
     if (HasTcpPort(c)) {
@@ -610,7 +633,7 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
     WirePlan plan;
     if (has(c, FTNNo_Port_ETHType1__N)) return plan;
     const bool text = ethText(c);
-    // 1. Network switch, through the device object.
+    // Network switch, through the device object.
     if (flag(f.flags, "chkRwFlag_EthSwitch") &&
         (has(c, FTNNo_eth_Switch_1) || c.in(SpRole::ParameterUnlock) || c.in(SpRole::ReducedSettings)) &&
         f.switchVisible && dev) {
@@ -621,7 +644,7 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
                                   [dev, word] { return dev->SetEthSwitch(false, word) == 1; }));
         }
     }
-    // 2. DHCP.
+    // DHCP.
     if (flag(f.flags, "chkRwFlag_EthDhcp")) {
         if (const auto value = valueOf(f.dhcpCaption, *c.valueList(TValueLists::Dhcp))) {
             const QString caption = label(c, "lblDHCP");
@@ -631,7 +654,7 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
                 PlanSetKey(plan, caption, 0x64, kByte, *value, c.access);
         }
     }
-    // 3. Static addresses only.
+    // Static addresses only.
     {
         auto address = [&](const AddressField& a, const QStringList& octets, bool byText) {
             if (!writesAddress(f, c, a, octets)) return;
@@ -648,7 +671,7 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
         address(kMask, f.mask, maskText(c));
         address(kGate, f.gateway, maskText(c));
     }
-    // 4. DNS server.
+    // DNS server.
     if (writesDns(f, c)) {
         const QString caption = label(c, "lblDNS");
         QByteArray bytes;
@@ -657,7 +680,7 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
         else
             PlanRefused(plan, caption);
     }
-    // 5. MAC.
+    // MAC.
     if (flag(f.flags, "chkRwFlag_EthMacAddr") && f.macEditable && allFilled(f.mac)) {
         const QString caption = label(c, "lblIPMAC");
         QByteArray bytes;
@@ -671,7 +694,7 @@ WirePlan EthernetWritePlan(const EthernetForm& f, const SettingsContext& c, TDev
         else
             PlanSetKeyBytes(plan, caption, 0x71, bytes, c.access);
     }
-    // 6. TCP port: as the DNS server.
+    // TCP port: as the DNS server.
     if (EthernetPortWritten(f, c))
         PlanSetKey(plan, label(c, "lblPort"), 0x88, WireField{2, false}, f.port.trimmed(), c.access);
     return plan;

@@ -8,7 +8,10 @@
 #include "settings/FieldProtocol.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsContext.h"
+#include "settings/SpeedRules.h"
 #include "settings/ValueChecks.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,9 @@ QString valueOf(const SettingsContext& c, Id list, const QString& caption, bool&
     return value;
 }
 
+// The items of the buzzer-volume combo (off, low, medium, high).
+constexpr int kBuzzerVolumes = 4;
+
 bool isNumber(const QString& text, int& n) {
     long long v = 0;
     if (!ParseInteger(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
@@ -96,6 +102,17 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         t.failed(c.caption(QString::fromLatin1(label)));
         v.result = 0;
     };
+    // An answer that is none of the field's values: named, and nothing of it shown.
+    auto unknown = [&](const char* label) {
+        t.unknown(c.caption(QString::fromLatin1(label)));
+        v.result = 0;
+    };
+    // A list value shown by its caption, or named as unknown.
+    auto listCaption = [&](std::optional<QString>& out, Id list, const QString& value, const char* label,
+                           int mode = 0) {
+        out = captionOf(c, list, value, mode);
+        if (!out) unknown(label);
+    };
     // One field read as a list value: by key the byte as a decimal number, else the word.
     auto listField = [&](uint16_t id, const char* word, QString& value) {
         int n = 0;
@@ -106,15 +123,26 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         }
         return readText(word, value);
     };
-    // A number field: a signed word by key, else the text answer as a number.
-    auto numberField = [&](uint16_t id, const char* word, bool wordWide, int& n) {
-        if (key) return wordWide ? readSignedWord(id, access, n) : readByte(id, access, n);
+    // A number field: a signed word by key, else the text answer as a number;
+    // an answer that is no number is named as unknown.
+    auto numberField = [&](uint16_t id, const char* word, bool wordWide, int& n, const char* label) {
+        if (key) {
+            if (wordWide ? readSignedWord(id, access, n) : readByte(id, access, n)) return true;
+            fail(label);
+            return false;
+        }
         QString answer;
-        return readText(word, answer) && isNumber(answer, n);
+        if (!readText(word, answer)) {
+            fail(label);
+            return false;
+        }
+        if (isNumber(answer, n)) return true;
+        unknown(label);
+        return false;
     };
     const UnitRule unit = UnitRule::of(c);
 
-    // 1. Ribbon.
+    // Ribbon.
     if (t.aborted()) return v;
     t.attempt();
     {
@@ -122,13 +150,17 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         int n = 0;
         bool ok = key ? readByte(ParamIds::Ribbon, access, n) : readText("sw_ribbon", word);
         if (key) word = n == 0 ? QStringLiteral("off") : QStringLiteral("on");
-        if (ok)
-            v.ribbonIndex = word.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-        else
+        if (!ok)
             fail("lblRibbon");
+        else if (word.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+            v.ribbonIndex = 1;
+        else if (word.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
+            v.ribbonIndex = 0;
+        else
+            unknown("lblRibbon");
     }
 
-    // 2. Print mode.
+    // Print mode.
     if (t.aborted()) return v;
     t.attempt();
     if (!key) {
@@ -142,7 +174,10 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
                 v.cutterTypeIndex = type;
             QString caption;
             ValueLists::LookupParallel(answer, c.printModeWords, c.printModeCaptions, caption);
-            if (!caption.isEmpty()) v.printModeCaption = caption;
+            if (!caption.isEmpty())
+                v.printModeCaption = caption;
+            else
+                unknown("lblZPrintMode");
         }
     } else {
         QString value;
@@ -185,38 +220,38 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         if (!ok) {
             fail("lblZPrintMode");
         } else {
-            v.printModeCaption = captionOf(c, Id::ZPrintMode, value);
-            v.printModeByKey = true;
+            listCaption(v.printModeCaption, Id::ZPrintMode, value, "lblZPrintMode");
+            v.printModeByKey = v.printModeCaption.has_value();
         }
     }
 
-    // 3. Maximum length, in the page unit.
+    // Maximum length, in the page unit.
     if (t.aborted()) return v;
     t.attempt();
     {
         int n = 0;
         QString shown;
-        if (numberField(ParamIds::MaxLength, "max_length", true, n) && CcC(QString::number(n), unit, shown))
-            v.maxLen = shown;
-        else
-            fail("lblMaximumLen");
+        if (numberField(ParamIds::MaxLength, "max_length", true, n, "lblMaximumLen")) {
+            if (CcC(QString::number(n), unit, shown))
+                v.maxLen = shown;
+            else
+                unknown("lblMaximumLen");
+        }
     }
 
-    // 4. Tear-off; a model that does not show it is not asked.
+    // Tear-off; a model that does not show it is not asked.
     if (!c.has(QString::fromLatin1(FTNNo_TearOff_NotVisible))) {
         if (t.aborted()) return v;
         t.attempt();
         int n = 0;
-        const bool ok = numberField(ParamIds::TearOff, "tear_off", true, n);
-        QString shown = QString::number(n);
-        if (ok && c.in(SpRole::TearOffInUnits)) CcC(QString::number(n), unit, shown);
-        if (ok)
+        if (numberField(ParamIds::TearOff, "tear_off", true, n, "lblZTearOff")) {
+            QString shown = QString::number(n);
+            if (c.in(SpRole::TearOffInUnits)) CcC(QString::number(n), unit, shown);
             v.tearOff = shown;
-        else
-            fail("lblZTearOff");
+        }
     }
 
-    // 5.-7. Sensor choice, power-up action, head-close action.
+    // Sensor choice, power-up action, head-close action.
     struct ListRead {
         uint16_t id;
         const char* word;
@@ -235,12 +270,12 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         t.attempt();
         QString value;
         if (listField(r.id, r.word, value))
-            *r.out = captionOf(c, r.list, value);
+            listCaption(*r.out, r.list, value, r.label);
         else
             fail(r.label);
     }
 
-    // 8. Printer language, shown by the names of the page.
+    // Printer language, shown by the names of the page.
     if (t.aborted()) return v;
     t.attempt();
     {
@@ -248,24 +283,36 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         if (!listField(ParamIds::PrinterLanguage, "ppl", value)) {
             fail("lblProtocol");
         } else {
+            // The printer's own name of a language (TSC) stands for the page's (TSPL).
             const std::optional<QString> caption = captionOf(c, Id::Protocol, value, kCompareIgnoreCase);
+            const bool printerName = std::any_of(
+                c.printerLanguageNames.begin(), c.printerLanguageNames.end(),
+                [&](const QString& name) { return name.compare(value, Qt::CaseInsensitive) == 0; });
+            std::optional<QString> shown = caption;
             if (!c.has(QString::fromLatin1(FTNNo_Zlj_Show2Print_UseIsN)))
-                v.protocolCaption = PrinterToUiLanguageName(c, caption.value_or(value));
-            else
-                v.protocolCaption = caption;
-            v.protocolRead = true;
+                shown = PrinterToUiLanguageName(c, caption.value_or(value));
+            else if (!caption && printerName)
+                shown = captionOf(c, Id::Protocol, PrinterToUiLanguageName(c, value), kCompareIgnoreCase);
+            if (shown && (caption || printerName)) {
+                v.protocolCaption = shown;
+                v.protocolRead = true;
+            } else {
+                unknown("lblProtocol");
+            }
         }
     }
 
-    // 9. Buzzer volume, for the models that have it.
+    // Buzzer volume, for the models that have it.
     if (c.has(QString::fromLatin1(FTNNo_Wmqyl)) || second) {
         if (t.aborted()) return v;
         t.attempt();
         int index = 0;
         bool ok = false;
+        bool number = true;
         if (!key) {
             QString answer;
-            ok = readText("buzzer", answer) && isNumber(answer, index);
+            ok = readText("buzzer", answer);
+            number = !ok || isNumber(answer, index);
         } else if (second) {
             int on = 0;
             ok = readByte(ParamIds::BuzzerSwitch, access, on);
@@ -273,46 +320,48 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         } else {
             ok = readByte(ParamIds::BuzzerVolume, access, index);
         }
-        if (ok)
-            v.buzzerIndex = index;
-        else
+        if (!ok)
             fail("Label14");
+        else if (!number || index < 0 || index >= kBuzzerVolumes)
+            unknown("Label14");
+        else
+            v.buzzerIndex = index;
     }
 
-    // 10. Print speed, 11. density.
+    // Print speed and density.
     if (t.aborted()) return v;
     t.attempt();
     {
         int n = 0;
-        if (numberField(ParamIds::Speed, "speed", true, n))
-            v.speed = QString::number(n);
-        else
-            fail("lblSpeed");
+        // A speed the model's list lacks would show as another one.
+        if (numberField(ParamIds::Speed, "speed", true, n, "lblSpeed")) {
+            if (speedsFor(c).contains(QString::number(n)))
+                v.speed = QString::number(n);
+            else
+                unknown("lblSpeed");
+        }
     }
     if (t.aborted()) return v;
     t.attempt();
     {
         int n = 0;
-        if (numberField(ParamIds::Density, "density", false, n))
-            v.density = QString::number(n);
-        else
-            fail("lblDensity");
+        if (numberField(ParamIds::Density, "density", false, n, "lblDensity")) v.density = QString::number(n);
     }
 
-    // 12. Paper sensor; the sensor change follows without the automatic sensor choice.
+    // Paper sensor; the sensor change follows without the automatic sensor choice.
     if (t.aborted()) return v;
     t.attempt();
     {
         QString value;
         if (listField(ParamIds::PaperSensor, "media_sensor", value)) {
-            v.paperSensorCaption = captionOf(c, Id::PaperSensor, value);
-            v.paperSensorRead = true;
+            listCaption(v.paperSensorCaption, Id::PaperSensor, value, "lblPaperSensor");
+            v.paperSensorRead = v.paperSensorCaption.has_value();
         } else {
             fail("lblPaperSensor");
         }
     }
 
-    // 13. Reprint after error: by the generation alone.
+    // Reprint after error: by the generation alone.
     bool supported = false, writable = false;
     GetReprintAfterErrorStyle(c, supported, writable);
     if (supported) {
@@ -328,23 +377,23 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
             ok = readText("reprint_after_error", value);
         }
         if (ok)
-            v.reprintCaption = captionOf(c, Id::ReprintAfterError, value);
+            listCaption(v.reprintCaption, Id::ReprintAfterError, value, "lblReprintAfterError");
         else
             fail("lblReprintAfterError");
     }
 
-    // 14. Mileage switch: by key with access byte 1, for the one model started with "-Agent".
+    // Mileage switch: by key with access byte 1, for the one model started with "-Agent".
     if (c.in(SpRole::MileageSwitch) && c.agent) {
         if (t.aborted()) return v;
         t.attempt();
         int n = 0;
         if (readByte(ParamIds::MileageSwitch, 1, n))
-            v.mileageCaption = captionOf(c, Id::MileageSwitch, QString::number(n));
+            listCaption(v.mileageCaption, Id::MileageSwitch, QString::number(n), "lblMilleageSwitch");
         else
             fail("lblMilleageSwitch");
     }
 
-    // 15. Heat adjustment: always a text command.
+    // Heat adjustment: always a text command.
     if (!c.has(QString::fromLatin1(FTNNo_HeatAdj_SupportStyle__02_IsN))) {
         if (t.aborted()) return v;
         t.attempt();
@@ -371,7 +420,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
     auto on = [&](const char* flag) { return !reduced && f.flag(flag); };
     const UnitRule unit = UnitRule::of(c);
 
-    // 1. Ribbon.
+    // Ribbon.
     if (on("chkRwFlag_Ribbon")) {
         bool found = false;
         const QString value = valueOf(c, Id::Ribbon, f.ribbon, found);
@@ -383,7 +432,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
         }
     }
 
-    // 2. Print mode.
+    // Print mode.
     if (on("chkRwFlag_ZPrintMode")) {
         const QString label = cap("lblZPrintMode");
         if (!key) {
@@ -426,7 +475,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
         }
     }
 
-    // 3. Maximum length, in dots.
+    // Maximum length, in dots.
     if (on("chkRwFlag_MaxiMumLen") && !f.maxLen.trimmed().isEmpty()) {
         QString dots;
         if (!BbB(f.maxLen.trimmed(), unit, dots))
@@ -437,7 +486,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
             PlanSetVal(plan, cap("lblMaximumLen"), "max_length", dots);
     }
 
-    // 4. Tear-off.
+    // Tear-off.
     if (on("chkRwFlag_TearOff") && !c.in(SpRole::NoTearOffWrite) && !f.tearOff.trimmed().isEmpty()) {
         QString value = f.tearOff.trimmed();
         const bool ok = !c.in(SpRole::TearOffInUnits) || BbB(value, unit, value);
@@ -452,7 +501,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
     bool paperFound = false;
     const QString paperValue = valueOf(c, Id::PaperSensor, f.paperSensor, paperFound);
 
-    // 6. Power-up action; by key only with a known paper sensor.
+    // Power-up action; by key only with a known paper sensor.
     if (on("chkRwFlag_ZMediaPowerUp")) {
         bool found = false;
         const QString value = valueOf(c, Id::ZMediaPowerUp, f.powerUp, found);
@@ -463,7 +512,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
                        second ? ParamIds::PowerUpActionKey2 : ParamIds::PowerUpAction, byte, value, access);
     }
 
-    // 7. Head-close action; by key not while the paper sensor's value is "0".
+    // Head-close action; by key not while the paper sensor's value is "0".
     if (on("chkRwFlag_ZHeadClose")) {
         bool found = false;
         const QString value = valueOf(c, Id::ZHeadClose, f.headClose, found);
@@ -473,7 +522,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
             PlanSetKey(plan, cap("lblZHeadClose"), ParamIds::HeadCloseAction, byte, value, access);
     }
 
-    // 8. Printer language.
+    // Printer language.
     if (on("chkRwFlag_Protocol")) {
         bool found = false;
         const QString value = valueOf(c, Id::Protocol, f.protocol, found);
@@ -488,7 +537,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
         }
     }
 
-    // 10. Print speed.
+    // Print speed.
     if (on("chkRwFlag_Speed") && f.speedIndex >= 0) {
         if (key)
             PlanSetKey(plan, cap("lblSpeed"), ParamIds::Speed, word, f.speed, access);
@@ -496,7 +545,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
             PlanSetVal(plan, cap("lblSpeed"), "speed", f.speed);
     }
 
-    // 11. Density.
+    // Density.
     if (on("chkRwFlag_Density") && !f.density.trimmed().isEmpty()) {
         if (key)
             PlanSetKey(plan, cap("lblDensity"), ParamIds::Density, byte, f.density.trimmed(), access);
@@ -504,7 +553,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
             PlanSetVal(plan, cap("lblDensity"), "density", f.density.trimmed());
     }
 
-    // 13. Reprint after error: by the generation alone.
+    // Reprint after error: by the generation alone.
     bool supported = false, writable = false;
     GetReprintAfterErrorStyle(c, supported, writable);
     if (on("chkRwFlag_ReprintAfterError") && writable) {
@@ -516,19 +565,19 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
             PlanSetVal(plan, cap("lblReprintAfterError"), "reprint_after_error", value);
     }
 
-    // 14. Mileage switch: no flag, key only, access byte 1.
+    // Mileage switch: no flag, key only, access byte 1.
     if (c.in(SpRole::MileageSwitch) && c.agent) {
         bool found = false;
         const QString value = valueOf(c, Id::MileageSwitch, f.mileage, found);
         if (found) PlanSetKey(plan, cap("lblMilleageSwitch"), ParamIds::MileageSwitch, byte, value, 1);
     }
 
-    // 15. Heat adjustment: always a text command.
+    // Heat adjustment: always a text command.
     if (on("chkRwFlag_HeatAdj") && !c.has(QString::fromLatin1(FTNNo_HeatAdj_SupportStyle__02_IsN)) &&
         !f.heatAdj.isEmpty())
         PlanSetVal(plan, cap("Label19"), "heat_adj", f.heatAdj);
 
-    // 12. Paper sensor.
+    // Paper sensor.
     if (on("chkRwFlag_PaperSensor") && paperFound) {
         if (key)
             PlanSetKey(plan, cap("lblPaperSensor"), ParamIds::PaperSensor, byte, paperValue, access);
@@ -536,7 +585,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
             PlanSetVal(plan, cap("lblPaperSensor"), "media_sensor", paperValue);
     }
 
-    // 5. Sensor choice.
+    // Sensor choice.
     if (on("chkRwFlag_SensorSelect")) {
         bool found = false;
         const QString value = valueOf(c, Id::SensorSelect, f.sensorSelect, found);
@@ -547,7 +596,7 @@ WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
             PlanSetVal(plan, cap("lblSensorSelect"), "sensor_select", value);
     }
 
-    // 9. Buzzer volume: a switch and the volume by key.
+    // Buzzer volume: a switch and the volume by key.
     if (on("chkRwFlag_BuzzerVolume") && (c.has(QString::fromLatin1(FTNNo_Wmqyl_Set)) || second) &&
         f.buzzerIndex >= 0) {
         const QString index = QString::number(f.buzzerIndex);

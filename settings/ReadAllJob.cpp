@@ -49,7 +49,7 @@ bool ReadAllJob::start(Setup setup) {
                 return;
             }
             PassPort port;
-            gParamReadFailText.set({});
+            ClearParamReadFailures();
             gParamReadCount = 0;
             bool good = true;
             ReadTally tally(c.text(QStringLiteral("_Err_ReadData")), stop);
@@ -64,13 +64,17 @@ bool ReadAllJob::start(Setup setup) {
                 if (r.apply) stage.post(std::move(r.apply));
                 if (r.result == 0 && !stop && page.counts == SettingsPage::Counts::Fails) good = false;
             }
-            // One box for the whole pass, naming every field not read; a
-            // cancelled pass shows none. The tip, where the language has one,
-            // comes first, unless every field named was only answered late.
+            // One box for the whole pass: a line naming the fields not read, a
+            // line naming those answered outside their values, a line for each
+            // answered too late; a cancelled pass shows none. The tip, where the
+            // language has one, comes first, unless every field named was only
+            // answered late. An answer outside a field's values is told whatever
+            // page gave it.
+            if (!gParamReadUnknown.get().isEmpty()) good = false;
             if (!good && !stop) {
                 const bool allLate = tally.late() > 0 && tally.late() == int(tally.failures().size());
                 const QString tip = c.text(QStringLiteral("readDataErrorTip"));
-                const QString list = gParamReadFailText.get();
+                const QString list = ParamReadReport(c);
                 QString text = list;
                 if (!c.factory && !tip.isEmpty() && !allLate)
                     text = list.isEmpty() ? tip : tip + QStringLiteral("\r\n\r\n") + list;

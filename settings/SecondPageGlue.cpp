@@ -1,7 +1,6 @@
 // The second settings page on the window: its rows, values put back, writer
 // and the print-height button.
 #include "app/MainWindowContext.h"
-#include "printer/PortJob.h"
 #include "app/mdlGlobalVar.h"
 #include "app/mdlQarnVar.h"
 #include "core/Notifier.h"
@@ -9,6 +8,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PortHolder.h"
+#include "printer/PortJob.h"
 #include "printer/mdlDevPrt.h"
 #include "settings/PageContract.h"
 #include "settings/SecondPage.h"
@@ -207,7 +207,7 @@ void SettingsPages::page2HeightSet() {
         },
         [this, run, notWritten] {
             if (endPageJobFailed(run->error, run->breakDown)) return;
-            if (!run->tally.clean()) return ShowBox(MsgIcon::Error, gErrTitle, notWritten);
+            if (!run->tally.clean()) return ShowBox(MsgIcon::Error, gErrTitle, writeReport(run->tally));
             showInfo(text(QStringLiteral("Lang_Word_Set")) + text(QStringLiteral("Lang_Word_Success")) +
                      text(QStringLiteral("Lang_Word_Exclamation")));
         });

@@ -26,6 +26,9 @@ const QStringList& SettingsTextKeys() {
     static const QStringList keys = {
         "_Err_ReadData",
         "_Err_WriteData",
+        "Lang_Get_NotRead",
+        "Lang_Get_NotAValue",
+        "Lang_Get_ListSeparator",
         "Lang_MaxiMumLen_IsNotNum",
         "Lang_Density_Range",
         "Lang_PaperGap_SensorSTransmissive",

@@ -668,8 +668,7 @@ void SettingsPages::WriteEmulation(QComboBox* combo) {
                 DplControlCodes() = run->codes;
                 UpdateDplConsoleButtons();
             }
-            if (!run->tally.clean())
-                return ShowBox(MsgIcon::Error, gErrTitle, text(QStringLiteral("_Err_WriteData")));
+            if (!run->tally.clean()) return ShowBox(MsgIcon::Error, gErrTitle, writeReport(run->tally));
             if (gGlobalVar)
                 gGlobalVar->ShowMessageForm(text(QStringLiteral("msgSSC")) + QStringLiteral("\r\n") +
                                                 text(QStringLiteral("msgSRP")),

@@ -12,6 +12,7 @@
 #include "settings/WirePlan.h"
 #include "settings/mdlDevData.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -232,6 +233,22 @@ public:
     void LoadDefaultSettings(const QString& displayName);
     ParamFiles& paramFiles() { return m_files; }
 
+    // What the pages' combos and edits show, to show again after they were
+    // refilled (a change of the program's language), and whether Set was possible.
+    struct KeptCombo {
+        QString name;
+        int index = -1, count = 0;
+        QString text;
+        std::optional<QString> value; // where a value list fills the combo
+    };
+    struct KeptPage : std::vector<KeptCombo> {
+        QHash<QString, QString> edits; // texts of the pages' edits, by name
+        bool setEnabled = false;
+    };
+    KeptPage KeepPageValues() const;
+    // False when a combo could not show its value again (Set then waits for a Get).
+    bool RestorePageValues(const KeptPage& kept);
+
     // The reader's side of the paper-sensor change runs with the automatic sensor choice off.
     bool paperSensorAutoPick() const;
     void setPaperSensorAutoPick(bool on);
@@ -282,6 +299,8 @@ private:
     bool textsFitCodePage(int group) const;
     void startReadPass();
     void showPassPanel();
+    // The pass's panel goes and the buttons come back, once no box of the pass is open.
+    void endPassPanel();
     // The jobs of the write pass (group 0) and the groups: the port and the
     // generation on the worker, the pages' plans on the window, the writes on
     // the worker, the report on the window.
@@ -289,6 +308,9 @@ private:
     void startWrite(int group);
     void writePages(const std::shared_ptr<WriteRun>& run);
     void finishWrite(const WriteRun& run);
+    // The box text of a write that did not go out whole: each refused field,
+    // and where the link was lost (the rest was not sent) with the port's reason.
+    QString writeReport(const WriteTally& tally) const;
     struct GroupRead;
     void readGroupPage(const std::shared_ptr<GroupRead>& run, const SettingsPage* page, int group);
     // The panel of a page job (busy bar; Cancel only where it stops something), and its end.

@@ -24,6 +24,7 @@
 #include "settings/PageContract.h"
 #include "settings/ReadAllJob.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -86,15 +87,7 @@ void SettingsPages::installPages() {
     connect(m_job, &ReadAllJob::finished, this, [this] {
         // The panel stays a second longer, then everything comes back.
         ParamReadDone = -1;
-        QTimer::singleShot(1000, this, [this] {
-            if (ParamReadDone == 0) return; // a new pass has begun meanwhile
-            m_progress->stop();
-            if (!m_portJob->active()) {
-                c<QWidget>("pnlReading")->hide();
-                c<QProgressBar>("pgbReading")->setRange(0, gParamReadMax);
-            }
-            setPassButtons(true);
-        });
+        QTimer::singleShot(1000, this, [this] { endPassPanel(); });
     });
     auto guard = [this](const char* tag, std::function<void()> f) {
         return [tag, f = std::move(f)] { SlotGuard(QString::fromLatin1(tag), f); };
@@ -120,6 +113,21 @@ void SettingsPages::installPages() {
         m_gate->add(m_w.control<QPushButton>(groupButton(group, false)));
         m_gate->add(m_w.control<QPushButton>(groupButton(group, true)));
     }
+}
+
+void SettingsPages::endPassPanel() {
+    if (ParamReadDone == 0) return; // a new pass has begun meanwhile
+    // The pass's box is still open: the panel stays drawn behind it until it is answered.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, [this] { endPassPanel(); });
+        return;
+    }
+    m_progress->stop();
+    if (!m_portJob->active()) {
+        c<QWidget>("pnlReading")->hide();
+        c<QProgressBar>("pgbReading")->setRange(0, gParamReadMax);
+    }
+    setPassButtons(true);
 }
 
 void SettingsPages::setPassButtons(bool enabled) {
@@ -278,10 +286,9 @@ struct SettingsPages::WriteRun {
     SettingsContext ctx;
     WirePlan unlock;
     std::vector<std::pair<QString, WirePlan>> pages; // tab caption, its frames
+    QString unlockCaption, saveCaption, resetCaption;
     // The writing stage.
     WriteTally written;
-    QStringList pagesNotWritten;
-    bool saveFailed = false, resetFailed = false;
 };
 
 void SettingsPages::WriteAllPages() {
@@ -348,7 +355,6 @@ void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
     // What goes out (unlock and pages), taken from the pages now, with the generation just learnt.
     const SettingsContext ctx = Context();
     run->ctx = ctx;
-    if (needsUnlock(ctx)) PlanDo(run->unlock, KeyCmdParts().UnlockPara);
     if (run->group == 0) {
         for (const SettingsPage* page : m_pages.writeOrder())
             if (page->write && page->inWritePass(ctx))
@@ -357,49 +363,69 @@ void SettingsPages::writePages(const std::shared_ptr<WriteRun>& run) {
         if (page->write && page->groupWrites(ctx))
             run->pages.emplace_back(tabCaption(page->tab), page->write());
     }
+    // A Set that would send no field says so and sends nothing, not even the restart.
+    bool anyFrame = false;
+    for (const auto& [tab, plan] : run->pages)
+        anyFrame = anyFrame || !plan.empty();
+    if (!anyFrame) {
+        m_portJob->run(
+            QStringLiteral("20240801_460208"), [](const PortStage&) { ClosePort(); },
+            [this] {
+                endPageJob();
+                showInfo(text(QStringLiteral("Lang_Set_NothingToSend")));
+            });
+        return;
+    }
+    // The steps around the pages are named by what they are, should the link go at one of them.
+    run->unlockCaption = text(QStringLiteral("Lang_Set_StepUnlock"));
+    run->saveCaption = text(QStringLiteral("Lang_Set_StepSave"));
+    run->resetCaption = text(QStringLiteral("Lang_Set_StepRestart"));
+    if (needsUnlock(ctx)) PlanDo(run->unlock, KeyCmdParts().UnlockPara, run->unlockCaption);
     // A write is not broken off half way: the printer would keep half a setting.
     c<QPushButton>("btnReadCancel")->setEnabled(false);
     m_portJob->run(
         QStringLiteral("20240801_460202"),
         [run](const PortStage&) {
             const SettingsContext& c = run->ctx;
+            // One tally through unlock, pages, save and restart: after a lost
+            // link nothing more goes out, and the field it was lost at is named.
             WriteTally& written = run->written;
             SendWirePlan(run->unlock, written);
-            // After a lost link the pages left are named.
-            for (const auto& [tab, plan] : run->pages) {
-                if (written.linkLost()) {
-                    run->pagesNotWritten << tab;
-                    continue;
-                }
+            for (const auto& [tab, plan] : run->pages)
+                SendWirePlan(plan, written);
+            // Save, and the drain after it where the model wants one.
+            if (needsSave(c)) {
+                WirePlan plan;
+                PlanDo(plan, KeyCmdParts().SaveParamZone, run->saveCaption);
                 SendWirePlan(plan, written);
             }
-            // Save, and the drain after it where the model wants one.
-            WriteTally tally = written;
-            if (needsSave(c) && !tally.linkLost()) {
-                WriteTally save;
-                WirePlan plan;
-                PlanDo(plan, KeyCmdParts().SaveParamZone);
-                SendWirePlan(plan, save);
-                run->saveFailed = !save.clean();
-                if (run->saveFailed) tally.sendFailed(QString());
-            }
-            if (c.has(QString::fromLatin1(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY))) DrainInput();
+            if (c.has(QString::fromLatin1(FTNNo_CleanBufWhenSaveParaFinishStyle__01_IsY)) &&
+                !written.linkLost())
+                DrainInput();
             // Reset, then the reply a key printer leaves.
-            if (!tally.linkLost()) {
-                WriteTally reset;
-                WirePlan plan;
-                PlanDo(plan, CmdWord("reset_printer"));
-                SendWirePlan(plan, reset);
-                run->resetFailed = !reset.clean();
-            }
+            WirePlan reset;
+            PlanDo(reset, CmdWord("reset_printer"), run->resetCaption);
+            SendWirePlan(reset, written);
             QThread::msleep(10);
-            if (c.generation == 1) DrainPrinterReply();
+            if (c.generation == 1 && !written.linkLost()) DrainPrinterReply();
             ClosePort();
         },
         [this, run] {
             endPageJob();
             finishWrite(*run);
         });
+}
+
+QString SettingsPages::writeReport(const WriteTally& tally) const {
+    QStringList lines;
+    const QString err = text(QStringLiteral("_Err_WriteData"));
+    for (const QString& caption : tally.refusedFields())
+        lines << caption + QStringLiteral(": ") + err;
+    if (tally.linkLost()) {
+        lines << FormatLangText(text(QStringLiteral("Lang_Set_LinkLostAt")), {tally.lostAt()});
+        if (!tally.linkReason().isEmpty()) lines << tally.linkReason();
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 void SettingsPages::finishWrite(const WriteRun& run) {
@@ -413,9 +439,7 @@ void SettingsPages::finishWrite(const WriteRun& run) {
         stored = SaveDefaultSettings(display);
     }
     // Success only when every field and step went out, to a printer that answered before them.
-    const QString err = text(QStringLiteral("_Err_WriteData"));
-    if (run.written.clean() && run.pagesNotWritten.isEmpty() && !run.saveFailed && !run.resetFailed &&
-        run.answered) {
+    if (run.written.clean() && run.answered) {
         if (!stored) return;
         QString message = text(QStringLiteral("msgSSC"));
         if (!ctx.has(QString::fromLatin1(FTNNo_SetSuccTipType1)))
@@ -423,13 +447,16 @@ void SettingsPages::finishWrite(const WriteRun& run) {
         if (gGlobalVar) gGlobalVar->ShowMessageForm(message, 113, 396);
         return;
     }
-    QString report;
-    for (const QString& caption : run.written.notWritten())
-        report += caption + err + QStringLiteral("\r\n");
-    for (const QString& page : run.pagesNotWritten)
-        report += page + err + QStringLiteral("\r\n");
-    if (run.saveFailed) report += err + QStringLiteral("\r\n");
-    if (run.resetFailed || !run.answered) report += err + QStringLiteral("\r\n");
+    // What failed, and only that: a late answer before the writes is no failed send.
+    QString report = writeReport(run.written);
+    if (!run.answered) {
+        QStringList lines{text(QStringLiteral("Lang_Set_NoAnswerFirst"))};
+        if (!run.written.linkLost())
+            lines << text(run.written.clean() ? QStringLiteral("Lang_Set_AllSent")
+                                              : QStringLiteral("Lang_Set_OthersSent"));
+        if (!report.isEmpty()) lines.prepend(report);
+        report = lines.join(QStringLiteral("\r\n"));
+    }
     ShowBox(MsgIcon::Error, gErrTitle, report);
 }
 
@@ -448,7 +475,7 @@ void SettingsPages::readParam(int group) {
     if (!m_portJob->begin()) return;
     // The panel first: the window stays live, and Cancel reaches the job.
     showJobPanel(true);
-    gParamReadFailText.set({});
+    ClearParamReadFailures();
     auto run = std::make_shared<GroupRead>();
     const bool detectAgain = group == 2 || group == 6 || group == 7 || group == 10;
     // On the worker: the port, generation and resolution, and for some groups the generation again.
@@ -510,7 +537,7 @@ void SettingsPages::readGroupPage(const std::shared_ptr<GroupRead>& run, const S
             }
             // A cancelled read shows no box; the fields read so far stay.
             if (!run->read || run->page.result != 0) return;
-            if (page->groupShowsFailures) ShowBox(MsgIcon::Error, gErrTitle, gParamReadFailText.get());
+            if (page->groupShowsFailures) ShowBox(MsgIcon::Error, gErrTitle, ParamReadReport(Context()));
         });
 }
 

@@ -4,6 +4,7 @@
 #include "printer/KeyCmd.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
+#include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
 
 namespace {
@@ -105,43 +106,55 @@ QString FirstOutsideCodePage(const WirePlan& plan) {
     return {};
 }
 
+namespace {
+
+// A frame is sent once the link took it whole: writes get no answer, and a
+// write that reached the socket's buffer may still never reach a printer that
+// has gone. Looked at after each frame, so the first field lost is known.
+bool sendOne(const WireOp& op) {
+    switch (op.kind) {
+    case WireOp::Kind::SetVal: {
+        const QByteArray value = Codepage::toAnsi(op.text);
+        // A quoted word is one the device object keeps outside the text layer's table.
+        const QByteArray& word = op.word.startsWith('"') ? op.word : CmdWord(op.word.constData());
+        return (op.lower ? SendSetValLower(word, value) : SendSetVal(word, value)) == 0;
+    }
+    case WireOp::Kind::SetKey:
+        return sendKey(op);
+    case WireOp::Kind::SetKeyText: {
+        uint8_t ok = 0;
+        const int r =
+            SetKeyText(kvtText, ok, op.access, op.id, Codepage::toAnsi(op.text), uint8_t(op.width), op.lower);
+        return r >= 0 && ok == 1;
+    }
+    case WireOp::Kind::SetKeyBytes: {
+        uint8_t ok = 0;
+        const int r = SetKeyBlock(kvtBlock, ok, op.access, op.id, op.bytes);
+        return r >= 0 && ok == 1;
+    }
+    case WireOp::Kind::Do:
+        return SendDo(op.word) == 0;
+    case WireOp::Kind::Call:
+    case WireOp::Kind::Refused:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 void SendWirePlan(const WirePlan& plan, WriteTally& tally) {
     for (const WireOp& op : plan) {
         if (tally.linkLost()) return;
-        switch (op.kind) {
-        case WireOp::Kind::Refused:
+        if (op.kind == WireOp::Kind::Refused) {
             tally.refused(op.caption);
-            break;
-        case WireOp::Kind::SetVal: {
-            const QByteArray value = Codepage::toAnsi(op.text);
-            // A quoted word is one the device object keeps outside the text layer's table.
-            const QByteArray& word = op.word.startsWith('"') ? op.word : CmdWord(op.word.constData());
-            const int r = op.lower ? SendSetValLower(word, value) : SendSetVal(word, value);
-            if (r != 0) tally.sendFailed(op.caption);
-            break;
+            continue;
         }
-        case WireOp::Kind::SetKey:
-            if (!sendKey(op)) tally.sendFailed(op.caption);
-            break;
-        case WireOp::Kind::SetKeyText: {
-            uint8_t ok = 0;
-            const int r = SetKeyText(kvtText, ok, op.access, op.id, Codepage::toAnsi(op.text),
-                                     uint8_t(op.width), op.lower);
-            if (r < 0 || ok != 1) tally.sendFailed(op.caption);
-            break;
-        }
-        case WireOp::Kind::SetKeyBytes: {
-            uint8_t ok = 0;
-            const int r = SetKeyBlock(kvtBlock, ok, op.access, op.id, op.bytes);
-            if (r < 0 || ok != 1) tally.sendFailed(op.caption);
-            break;
-        }
-        case WireOp::Kind::Call:
+        if (op.kind == WireOp::Kind::Call) {
             if (!op.call || !op.call()) tally.refused(op.caption);
-            break;
-        case WireOp::Kind::Do:
-            if (SendDo(op.word) != 0) tally.sendFailed(op.caption);
-            break;
+            continue;
         }
+        if (!sendOne(op) || !PrtLinkHeldOn(nullptr))
+            tally.sendFailed(op.caption, PrtPortErrorTextOn(nullptr));
     }
 }

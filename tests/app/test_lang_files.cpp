@@ -184,6 +184,18 @@ const QStringList kShownKeys = {
     "Lang_Mes_LimitsReversed",
     "Lang_Wave_NoData",
     "Lang_Wave_Saved",
+    // what a Get and a Set report
+    "Lang_Get_NotRead",
+    "Lang_Get_NotAValue",
+    "Lang_Get_ListSeparator",
+    "Lang_Set_LinkLostAt",
+    "Lang_Set_StepUnlock",
+    "Lang_Set_StepSave",
+    "Lang_Set_StepRestart",
+    "Lang_Set_NoAnswerFirst",
+    "Lang_Set_AllSent",
+    "Lang_Set_OthersSent",
+    "Lang_Set_NothingToSend",
 };
 
 QStringList RequiredKeys() {

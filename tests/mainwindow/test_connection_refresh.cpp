@@ -351,7 +351,8 @@ TEST_F(DebugSetUp, ChangesTheWholeLanguageAndPreparesTheConsole) {
         "2052");
     EXPECT_TRUE(window->windowTitle().startsWith(GetLangText(gLangFileName, "2052", "Caption")));
     EXPECT_EQ(gErrTitle, GetLangText(gLangFileName, "2052", "_MSG_Title_Error")) << "messages reloaded";
-    EXPECT_FALSE(window->findChild<QWidget*>("btnSet")->isEnabled());
+    // The settings pages keep their values across the change: a Set that was possible stays possible.
+    EXPECT_TRUE(window->findChild<QWidget*>("btnSet")->isEnabled());
     EXPECT_EQ(window->uiSystem->lblCI->font().pointSize(), 9); // Di0 for the new language
     EXPECT_TRUE(rb11->isChecked());
     const QString sample = window->uiCT->RE1->toPlainText();

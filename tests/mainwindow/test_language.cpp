@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "LanguageFixture.h"
 #include "RecordingNotifier.h"
+#include "SimSync.h"
 #include "TempDir.h"
 #include "app/mdlConstLangV.h"
 #include "app/mdlGlobalVar.h"
@@ -22,8 +23,10 @@
 #include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
 #include "printer/mdlPrtPort.h"
+#include "settings/SettingsPages.h"
 #include "sim/PrinterSim.h"
 #include "sim/SimDefaults.h"
+#include "sim/SimSettings.h"
 #include "startup/uAppCreateF.h"
 #include "transfer/TfraDownFontLib.h"
 
@@ -60,6 +63,7 @@
 #include <QSet>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -747,4 +751,66 @@ TEST_F(Language, EveryLiveButtonAndMenuItemIsWired) {
     QStringList l(dead.begin(), dead.end());
     l.sort();
     EXPECT_TRUE(l.isEmpty()) << l.join('\n').toStdString();
+}
+
+// A language change after a Get: every combo of the settings pages shows its
+// value again, in the new language, and Set sends the frames it sent before.
+TEST_F(Language, ChangeAfterAGetKeepsEverySettingsComboAndSetSendsTheSameFrames) {
+    start();
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    pickModel(0);
+    SettingsPages& pages = *window->settingsPages;
+    // The fields this printer leaves unread are not the matter here.
+    rec.allowAll();
+    pages.btnGetClick();
+    ASSERT_TRUE(SpinUntil([&] { return !pages.ReadPassRunning(); }, 60000));
+    auto* set = window->findChild<QPushButton*>("btnSet");
+    ASSERT_TRUE(SpinUntil([&] { return set->isEnabled(); }, 30000));
+    rec.allowAll(false);
+    rec.boxes.clear();
+    auto* buzzer = window->findChild<QComboBox*>("cmbBuzzerVolume");
+    ASSERT_EQ(buzzer->count(), 4);
+    buzzer->setCurrentIndex(2); // medium
+    // What each combo of the pages shows.
+    auto* tabs = window->findChild<QTabWidget*>("stbSS");
+    QHash<QString, int> shown;
+    QHash<QString, QString> captions;
+    for (const QComboBox* c : tabs->findChildren<QComboBox*>())
+        if (!c->objectName().isEmpty() && c->currentIndex() >= 0) {
+            shown.insert(c->objectName(), c->currentIndex());
+            captions.insert(c->objectName(), c->currentText());
+        }
+    ASSERT_GE(shown.size(), 8);
+    // The frames a Set sends.
+    auto setFrames = [&] {
+        rec.onDialog([](QDialog&) { return int(QDialog::Accepted); }); // the success message
+        printer.clearFrames();
+        pages.btnSetClick();
+        EXPECT_TRUE(settled());
+        EXPECT_TRUE(SyncFrames(printer));
+        QStringList out;
+        for (const sim::Frame& f : printer.frames())
+            if (f.verb == "setval" || f.verb == "setkey" || f.verb == "do")
+                out << QString::fromLatin1(f.bytes.toHex(' '));
+        return out;
+    };
+    const QStringList before = setFrames();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(rec.boxes.empty()) << rec.boxes.front().text.toStdString();
+
+    choose("2052");
+    ASSERT_EQ(gLangId, "2052");
+    int translated = 0;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const QComboBox* c = tabs->findChild<QComboBox*>(it.key());
+        EXPECT_EQ(c->currentIndex(), it.value()) << it.key().toStdString() << " keeps its value";
+        if (c->currentText() != captions.value(it.key())) ++translated;
+    }
+    EXPECT_GT(translated, 0) << "the combos speak the new language";
+    EXPECT_EQ(buzzer->currentIndex(), 2) << "the buzzer stays at medium";
+    EXPECT_TRUE(set->isEnabled()) << "the page is as it was read: Set stays possible";
+    const QStringList after = setFrames();
+    EXPECT_EQ(after, before) << "before: " << before.join(" | ").toStdString()
+                             << "\nafter: " << after.join(" | ").toStdString();
+    EXPECT_TRUE(rec.boxes.empty()) << rec.boxes.front().text.toStdString();
 }

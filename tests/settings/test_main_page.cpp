@@ -50,7 +50,8 @@ TEST_F(MainPage, TextPrinterIsReadByWordsExceptTheMileageSwitch) {
     EXPECT_EQ(gParamReadCount.load(), 15);
     // Text printers do not answer the key: its line alone.
     EXPECT_EQ(v.result, 0);
-    EXPECT_EQ(gParamReadFailText.get(), "cap:lblMilleageSwitch read error\r\n");
+    EXPECT_EQ(gParamReadFailText.get(), "cap:lblMilleageSwitch read error\r\n")
+        << gParamReadFailText.get().toStdString();
     EXPECT_EQ(v.ribbonIndex, 0);
     EXPECT_EQ(v.printModeCaption, "<cmbAction2>"); // "tear"
     EXPECT_EQ(v.maxLen, "147");                    // 1180 dots at 203 dpi, remainder dropped
@@ -72,6 +73,7 @@ TEST_F(MainPage, NumericSwitchTakesKeysExceptReprintAndHeatAdjustment) {
     start(1, sim::SettingsProfile::Gen1); // the printer answers keys; the program is at generation 2
     SettingsContext c = ordinary(2);
     c.numericSwitch = 1;
+    Put(c, {"TsplModel"}); // the language the printer answers is one the page offers
     FillMainPageLists(c);
     ReadTally tally(" read error");
     const MainPageValues v = ReadMainPageValues(c, tally);
@@ -195,6 +197,7 @@ TEST_F(MainPage, SilentIdsGiveFailureLinesInReaderOrderAndStillCount) {
     start(1, sim::SettingsProfile::Gen1);
     SettingsContext c = FixtureContext();
     c.generation = 1;
+    Put(c, {"TsplModel"}); // the language the printer answers is one the page offers
     FillMainPageLists(c);
     printer->setKeyFault(0xCE, sim::Fault::silence());
     printer->setKeyFault(0xD2, sim::Fault::silence());
@@ -202,9 +205,9 @@ TEST_F(MainPage, SilentIdsGiveFailureLinesInReaderOrderAndStillCount) {
     ReadTally tally(" read error");
     const MainPageValues v = ReadMainPageValues(c, tally);
     EXPECT_EQ(v.result, 0);
-    EXPECT_EQ(
-        gParamReadFailText.get(),
-        "cap:lblRibbon read error\r\ncap:lblMaximumLen read error\r\ncap:lblPaperSensor read error\r\n");
+    EXPECT_EQ(gParamReadFailText.get(),
+              "cap:lblRibbon read error\r\ncap:lblMaximumLen read error\r\ncap:lblPaperSensor read error\r\n")
+        << gParamReadFailText.get().toStdString();
     EXPECT_EQ(gParamReadCount.load(), 12) << "ribbon to heat adjustment without buzzer, reprint and mileage";
     EXPECT_FALSE(v.ribbonIndex.has_value());
     EXPECT_FALSE(v.maxLen.has_value());

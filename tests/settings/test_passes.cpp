@@ -16,6 +16,7 @@
 #include "printer/PortHolder.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
+#include "settings/WirePlan.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "sim/SimSettings.h"
 
@@ -251,8 +252,9 @@ TEST_F(Passes, FailureBoxShowsTheTipThenTheFieldsNotReadOutsideFactoryMode) {
     get();
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
-    EXPECT_EQ(rec.boxes[0].text, lang("readDataErrorTip") + "\r\n\r\n" + w<QLabel>("lblSpeed")->text() +
-                                     gErrTexts.ReadData + "\r\n");
+    EXPECT_EQ(rec.boxes[0].text,
+              lang("readDataErrorTip") + "\r\n\r\n" +
+                  FormatLangText(lang("Lang_Get_NotRead"), {w<QLabel>("lblSpeed")->text()}));
 }
 
 // A printer that answers a word only after the field's wait: the box names
@@ -279,9 +281,10 @@ TEST_F(FactoryPasses, FailureBoxListsTheFieldsInReaderOrder) {
     rec.expect();
     get();
     ASSERT_EQ(rec.boxes.size(), 1u);
-    const QString err = gErrTexts.ReadData;
-    EXPECT_EQ(rec.boxes[0].text, w<QLabel>("lblSpeed")->text() + err + "\r\n" +
-                                     w<QLabel>("lblPaperSensor")->text() + err + "\r\n");
+    EXPECT_EQ(rec.boxes[0].text,
+              FormatLangText(lang("Lang_Get_NotRead"),
+                             {w<QLabel>("lblSpeed")->text() + lang("Lang_Get_ListSeparator") +
+                              w<QLabel>("lblPaperSensor")->text()}));
 }
 
 TEST_F(Passes, RefusedPortBringsTheButtonsBackWithItsBoxOnly) {
@@ -291,8 +294,13 @@ TEST_F(Passes, RefusedPortBringsTheButtonsBackWithItsBoxOnly) {
     rec.expect();
     get();
     ASSERT_EQ(rec.boxes.size(), 2u);
-    for (const MsgRequest& box : rec.boxes)
+    // The port that did not open and the system's reason, not a list of every field.
+    for (const MsgRequest& box : rec.boxes) {
         EXPECT_TRUE(box.text.startsWith(gErrTexts.OpenPort)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::number(printer.port()))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(lang("Lang_Get_NotRead").section('%', 0, 0)))
+            << box.text.toStdString();
+    }
     EXPECT_TRUE(w<QPushButton>("Button22")->isEnabled());
 }
 
@@ -451,7 +459,7 @@ TEST_F(FactoryPasses, SerialNumberReadAndWrittenLowerCase) {
         EXPECT_FALSE(f.startsWith("setval serial_no"));
 }
 
-TEST_F(Passes, DroppedLinkDuringSetNamesTheFieldAndThePagesNotWritten) {
+TEST_F(Passes, DroppedLinkDuringSetNamesTheFieldItWasLostAtAndNothingAfterIt) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);
     get();
@@ -461,15 +469,100 @@ TEST_F(Passes, DroppedLinkDuringSetNamesTheFieldAndThePagesNotWritten) {
     set();
     ASSERT_EQ(rec.boxes.size(), 1u);
     const QString box = rec.boxes[0].text;
-    const QString err = gErrTexts.WriteData;
     const QString first = box.split("\r\n").value(0);
-    EXPECT_TRUE(first.endsWith(err) && first.size() > err.size())
-        << "a field is named first: " << box.toStdString();
-    EXPECT_TRUE(box.contains(
-        w<QTabWidget>("stbSS")->tabText(w<QTabWidget>("stbSS")->indexOf(w<QWidget>("tabOtherA"))) + err))
-        << box.toStdString();
+    EXPECT_EQ(first, FormatLangText(lang("Lang_Set_LinkLostAt"), {w<QLabel>("lblRibbon")->text()}))
+        << "the first field of the pass is named, and the rest as not sent: " << box.toStdString();
+    EXPECT_FALSE(box.contains(gErrTexts.WriteData)) << "one line for the lost link, not one per page";
     EXPECT_TRUE(success.isEmpty()) << "no success message after a failed send";
     printer.setDropAfterFrames(0);
+}
+
+// A printer that closes the link part way through a Set, after N bytes of it:
+// never a success, and the box names the field whose frame the link did not
+// take. The printer reads slowly, so its side of the link acknowledges only
+// what it has read, as a printer on a network does.
+TEST_F(Passes, SetCutOffAfterNBytesNamesTheFirstFieldNotWritten) {
+    sim::PrinterSim slow("SIM-200", 2, sim::kBare);
+    sim::loadDefaultState(slow);
+    sim::loadSettingsPrinter(slow, sim::SettingsProfile::Gen2Ordinary);
+    slow.setReadRate(4, 1);
+    ASSERT_TRUE(slow.start(0));
+    use(neitherListModel(), slow);
+    get();
+    // The captions of the frames a Set sends, by word.
+    QHash<QByteArray, QString> captions;
+    const SettingsContext ctx = pages().Context();
+    for (const SettingsPage* page : pages().pages().writeOrder())
+        if (page->write && page->inWritePass(ctx))
+            for (const WireOp& op : page->write())
+                captions.insert(QByteArray(op.word).replace('"', ""), op.caption);
+    captions.insert("reset_printer", lang("Lang_Set_StepRestart"));
+    captions.insert("ppl", w<QLabel>("lblProtocol")->text());
+    // Each written frame of a whole Set (or of a button's), and where it starts on the wire.
+    struct Written {
+        QString caption;
+        int start = 0;
+    };
+    auto whole = [&](const char* button) {
+        slow.clearFrames();
+        success.clear();
+        rec.onDialog([this](QDialog& d) {
+            if (auto* f = qobject_cast<TfrmFormMsgBox*>(&d))
+                success = f->findChild<QPlainTextEdit*>("mmoInfo")->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        click(button);
+        EXPECT_FALSE(success.isEmpty()) << button;
+        EXPECT_TRUE(SyncFrames(slow));
+        std::vector<Written> out;
+        int at = 0, connection = -1;
+        for (const sim::Frame& f : slow.frames()) {
+            if (f.word == kSyncWord) continue;
+            if (connection < 0) connection = f.connection;
+            if (f.connection != connection) continue;
+            if (f.verb == "setval" || f.verb == "do") {
+                EXPECT_TRUE(captions.contains(f.word)) << f.word.toStdString();
+                out.push_back({captions.value(f.word), at});
+            }
+            at += int(f.bytes.size());
+        }
+        return out;
+    };
+    const std::vector<Written> pass = whole("btnSet");
+    ASSERT_GE(pass.size(), 4u);
+    const std::vector<Written> group = whole("Button23");
+    const std::vector<Written> language = whole("btnPPLSet");
+    ASSERT_GE(group.size(), 2u);
+    ASSERT_GE(language.size(), 2u);
+    struct Case {
+        const char* button;
+        const std::vector<Written>* frames;
+        size_t cut; // the frame the printer closes the link in, 3 bytes into it
+    };
+    const Case cases[] = {{"btnSet", &pass, 0},
+                          {"btnSet", &pass, 1},
+                          {"btnSet", &pass, pass.size() / 2},
+                          {"btnSet", &pass, pass.size() - 2},
+                          {"Button23", &group, group.size() / 2},
+                          {"btnPPLSet", &language, 0}};
+    for (const Case& k : cases) {
+        const Written& cut = (*k.frames)[k.cut];
+        SCOPED_TRACE(std::string(k.button) + " cut in " + cut.caption.toStdString());
+        slow.clearFrames();
+        slow.pushTransferFault(sim::XferFault::disconnectAfter(cut.start + 3));
+        rec.boxes.clear();
+        rec.expect();
+        success.clear();
+        click(k.button);
+        EXPECT_TRUE(success.isEmpty()) << "no success after a cut: " << success.toStdString();
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+        EXPECT_EQ(rec.boxes[0].text.split("\r\n").value(0),
+                  FormatLangText(lang("Lang_Set_LinkLostAt"), {cut.caption}))
+            << rec.boxes[0].text.toStdString();
+        slow.clearFaults();
+    }
+    slow.stop();
 }
 
 TEST_F(Passes, RefusedValueIsNamedWhileTheOthersAndTheFramingGoOut) {
@@ -487,7 +580,7 @@ TEST_F(Passes, RefusedValueIsNamedWhileTheOthersAndTheFramingGoOut) {
     printer.clearFrames();
     set();
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, w<QLabel>("edtlbl_Codepage")->text() + gErrTexts.WriteData + "\r\n");
+    EXPECT_EQ(rec.boxes[0].text, w<QLabel>("edtlbl_Codepage")->text() + ": " + gErrTexts.WriteData);
     const QStringList frames = log(printer);
     EXPECT_EQ(frames.last(), "do reset_printer");
     EXPECT_TRUE(frames.contains("setkey 0xCB=8 a1")) << "the density goes out all the same";
@@ -525,34 +618,127 @@ TEST_F(Passes, GroupButtonsReadAndSetOnePageWithItsOwnChecks) {
     EXPECT_FALSE(frames.contains("setval density 8")) << "one group only";
 }
 
-// Writes get no answer: after a resolution query the printer left unanswered,
-// neither the whole pass nor a group's Set may say the settings were taken.
-TEST_F(Passes, WritesToAPrinterThatStoppedAnsweringAreNoSuccess) {
+// Writes get no answer: after a resolution query the printer left unanswered
+// or answered too late, neither the whole pass nor a group's Set may say the
+// settings were taken, nor that a send failed: the box says what failed.
+TEST_F(Passes, WritesAfterAnUnansweredQueryAreNoSuccessAndNoFailedSend) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);
     get();
-    printer.setWordFault("dpi", sim::Fault::silence());
-    for (const char* button : {"btnSet", "Button41"}) {
-        SCOPED_TRACE(button);
-        rec.allowAll();
-        rec.boxes.clear();
-        success.clear();
-        printer.clearFrames();
-        if (QString::fromLatin1(button) == "btnSet")
-            set();
-        else
-            click(button);
-        EXPECT_TRUE(success.isEmpty()) << success.toStdString();
-        ASSERT_EQ(rec.boxes.size(), 1u);
-        EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
-        EXPECT_TRUE(log(printer).contains("do reset_printer")) << "the writes still go out";
-    }
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+    };
+    // The code-page group writes its one field.
+    ASSERT_TRUE(
+        TValueLists::SelectComboText(w<QComboBox>("cmbCodepage"), w<QComboBox>("cmbCodepage")->itemText(1)));
+    const Case faults[] = {{"silent", sim::Fault::silence()}, {"late", sim::Fault::held()}};
+    for (const Case& f : faults)
+        for (const char* button : {"btnSet", "Button41"}) {
+            SCOPED_TRACE(std::string(f.name) + " " + button);
+            printer.setWordFault("dpi", f.fault);
+            rec.allowAll();
+            rec.boxes.clear();
+            success.clear();
+            printer.clearFrames();
+            if (QString::fromLatin1(button) == "btnSet")
+                set();
+            else
+                click(button);
+            EXPECT_TRUE(success.isEmpty()) << success.toStdString();
+            ASSERT_EQ(rec.boxes.size(), 1u);
+            EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
+            EXPECT_EQ(rec.boxes[0].text, lang("Lang_Set_NoAnswerFirst") + "\r\n" + lang("Lang_Set_AllSent"));
+            EXPECT_TRUE(log(printer).contains("do reset_printer")) << "the writes still go out";
+            printer.clearFaults();
+            printer.releaseHeld();
+        }
     // Answered again: the same Set is a success.
-    printer.clearFaults();
     rec.boxes.clear();
     set();
     EXPECT_TRUE(rec.boxes.empty());
     EXPECT_FALSE(success.isEmpty());
+}
+
+// A Get where the printer answers words with what none of their fields can
+// take: every such field is named in the one box, and none shows the answer.
+TEST_F(FactoryPasses, AnswersOutsideTheFieldsValuesAreNamedInTheOneBox) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    rec.allowAll();
+    get();
+    ASSERT_TRUE(rec.boxes.empty()) << rec.boxes.front().text.toStdString();
+    struct Case {
+        const char* word;
+        const char* label;
+        const char* control;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"sw_ribbon", "lblRibbon", "cmbRibbon", "maybe"},
+        {"print_mode", "lblZPrintMode", "cmbZPrintMode", "zigzag"},
+        {"max_length", "lblMaximumLen", "txtMaxiMumLen", "long"},
+        {"sensor_select", "lblSensorSelect", "cmbSensorSelect", "#%&"},
+        {"media_power_up", "lblZMediaPowerUp", "cmbZMediaPowerUp", "jump"},
+        {"head_close", "lblZHeadClose", "cmbZHeadClose", "sing"},
+        {"ppl", "lblProtocol", "cmbProtocol", "klingon"},
+        {"speed", "lblSpeed", "cmbPrintSpeed", "fast"},
+        {"density", "lblDensity", "txtDensity", "dark"},
+        {"media_sensor", "lblPaperSensor", "cmbPaperSensor", "nose"},
+        {"reprint_after_error", "lblReprintAfterError", "cmbReprintAfterError", "often"},
+        {"eth_ip", "lblIP", "txtIP1", "300.1.2"},
+    };
+    // What each control shows before (the edits keep it; the combos are refilled by Get).
+    auto shown = [&](const char* name) {
+        if (auto* combo = w<QComboBox>(name)) return combo->currentText();
+        return w<QLineEdit>(name)->text();
+    };
+    QHash<QString, QString> before;
+    for (const Case& k : cases)
+        before.insert(k.control, shown(k.control));
+    ASSERT_FALSE(before.value("txtDensity").isEmpty());
+    for (const Case& k : cases)
+        printer.setWordFault(k.word, sim::Fault::wrong(k.answer + QByteArray(1, '\0')));
+    printer.clearFrames();
+    rec.boxes.clear();
+    rec.expect();
+    get();
+    // The fields the pass asked for, in the order it asked.
+    QStringList named;
+    for (const QString& f : log(printer))
+        for (const Case& k : cases)
+            if (f == QStringLiteral("getval %1").arg(QLatin1String(k.word)))
+                named << w<QLabel>(k.label)->text();
+    ASSERT_GE(named.size(), 8) << "the main page's fields at least";
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text,
+              FormatLangText(lang("Lang_Get_NotAValue"), {named.join(lang("Lang_Get_ListSeparator"))}));
+    for (const Case& k : cases) {
+        EXPECT_NE(shown(k.control), QString::fromLatin1(k.answer)) << k.control;
+        if (!w<QComboBox>(k.control))
+            EXPECT_EQ(shown(k.control), before.value(k.control)) << k.control << " keeps what it showed";
+    }
+    // A speed that is a number, yet none the model offers, is no speed either.
+    printer.clearFaults();
+    printer.setWordFault("speed", sim::Fault::wrong(QByteArray("977", 4)));
+    rec.boxes.clear();
+    rec.expect();
+    get();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, FormatLangText(lang("Lang_Get_NotAValue"), {w<QLabel>("lblSpeed")->text()}));
+    EXPECT_NE(shown("cmbPrintSpeed"), "977");
+}
+
+// A Set with no field to write says so and sends nothing, not even the restart.
+TEST_F(Passes, SetWithNothingToSendSaysSoAndWritesNothing) {
+    sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
+    use(neitherListModel(), printer);
+    w<QComboBox>("cmbCodepage")->setCurrentIndex(-1);
+    rec.expect();
+    click("Button41"); // the code-page group: its one field has no value
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, lang("Lang_Set_NothingToSend"));
+    EXPECT_FALSE(writes(log(printer))) << log(printer).join(" | ").toStdString();
 }
 
 TEST_F(Passes, ButtonsStayDisabledWhileThePassRuns) {

@@ -237,10 +237,11 @@ TEST_F(Refusals, GetNamesTheFieldsNotReadInOneBox) {
     rec.boxes.clear();
     get();
     ASSERT_EQ(rec.boxes.size(), 1u);
-    const QString err = gErrTexts.ReadData;
     EXPECT_EQ(rec.boxes[0].icon, MsgIcon::Error);
-    EXPECT_EQ(rec.boxes[0].text, lang("readDataErrorTip") + "\r\n\r\n" + caption("lblSpeed") + err + "\r\n" +
-                                     caption("lblIP") + err + "\r\n");
+    EXPECT_EQ(rec.boxes[0].text,
+              lang("readDataErrorTip") + "\r\n\r\n" +
+                  FormatLangText(lang("Lang_Get_NotRead"),
+                                 {caption("lblSpeed") + lang("Lang_Get_ListSeparator") + caption("lblIP")}));
 }
 
 TEST_F(DebugRefusals, GetInDebugModeShowsOneBoxAndNoInputCheck) {
