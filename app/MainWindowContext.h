@@ -44,7 +44,6 @@ struct MainWindowContext {
     std::function<QString()> dpiText;                      // print resolution as last read ("203" at first)
     std::function<bool()> secondListModel;                 // the model belongs to the second printer list
     std::function<void(QString&, QString&)> curModelNames; // display name and catalogue name of Combobox5
-    std::function<void()> getDpi;                          // reads the resolution on the open port
     std::function<void(const QString&)> showDpiText;       // takes a resolution read elsewhere over
     std::function<int()> detectProtocolGen;                // on the open port, any thread
     // On the port the calling job's worker holds open: drain, generation,

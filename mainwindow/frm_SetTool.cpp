@@ -178,7 +178,6 @@ void TfrmSetTool::createPageControllers() {
     c.dpiText = [] { return gDpiText; };
     c.secondListModel = [] { return gSecondListModel.load() != 0; };
     c.curModelNames = [this](QString& display, QString& base) { GetCurModelNames(display, base); };
-    c.getDpi = [this] { GetDPI(); };
     c.showDpiText = [this](const QString& text) { ShowDpiText(text); };
     // These two run on a job's worker: they touch no control.
     c.detectProtocolGen = [] { return ::DetectProtocolGen(); };

@@ -238,7 +238,6 @@ public:
 
     // Protocol generation and resolution (frm_SetTool_Port.cpp).
     int DetectProtocolGen();
-    bool GetDPI();
     // Takes a resolution read on the open port over (globals and the files page).
     void ShowDpiText(const QString& text);
     int DpiValue = 203;

@@ -141,15 +141,6 @@ int TfrmSetTool::DetectProtocolGen() {
     return ::DetectProtocolGen();
 }
 
-bool TfrmSetTool::GetDPI() {
-    int length = 0;
-    QString text;
-    bool answered = false;
-    ReadPrinterDpi(length, text, &answered);
-    ShowDpiText(text);
-    return answered;
-}
-
 void TfrmSetTool::ShowDpiText(const QString& text) {
     DpiValue = ApplyDpiText(text);
     QComboBox* dpi = uiFiles->cmbDpi;

@@ -84,10 +84,6 @@ PageRead SettingsPages::readRs232(const SettingsContext& ctx, ReadTally& tally) 
                     }};
 }
 
-int SettingsPages::ReadRs232Page() {
-    return readShown(&SettingsPages::readRs232).result;
-}
-
 WirePlan SettingsPages::Rs232PagePlan() const {
     Rs232Form f;
     f.baud = c<QComboBox>("cbbBaudRate")->currentText();
@@ -98,10 +94,6 @@ WirePlan SettingsPages::Rs232PagePlan() const {
     f.flags = CheckedFlagsOf(m_w, {"chkRwFlag_CommBaudRate", "chkRwFlag_CommDataBits", "chkRwFlag_CommParity",
                                    "chkRwFlag_CommFlowControl", "chkRwFlag_CommStopBits"});
     return Rs232WritePlan(f, Context());
-}
-
-void SettingsPages::WriteRs232Page(WriteTally& tally) {
-    SendWirePlan(Rs232PagePlan(), tally);
 }
 
 void SettingsPages::FillParityCombo() {
@@ -174,10 +166,6 @@ PageRead SettingsPages::readBluetooth(const SettingsContext& ctx, ReadTally& tal
         }};
 }
 
-int SettingsPages::ReadBluetoothPage() {
-    return readShown(&SettingsPages::readBluetooth).result;
-}
-
 WirePlan SettingsPages::BluetoothPagePlan() const {
     return BluetoothWritePlan(bluetoothFormNow(), Context(), devPrt());
 }
@@ -194,10 +182,6 @@ BluetoothForm SettingsPages::bluetoothFormNow() const {
     f.flags = CheckedFlagsOf(
         m_w, {"chkRwFlag_BtSwitch", "chkRwFlag_BtName", "chkRwFlag_BtSimplePairing", "chkRwFlag_BtPwd"});
     return f;
-}
-
-void SettingsPages::WriteBluetoothPage(WriteTally& tally) {
-    SendWirePlan(BluetoothPagePlan(), tally);
 }
 
 void SettingsPages::cmbBtSwitchChange() {
@@ -236,12 +220,6 @@ PageRead SettingsPages::readEthernet(const SettingsContext& ctx, ReadTally& tall
                     }};
 }
 
-int SettingsPages::ReadEthernetPage(QString& description) {
-    const PageRead r = readShown(&SettingsPages::readEthernet);
-    description = r.description;
-    return r.result;
-}
-
 EthernetForm SettingsPages::ethernetFormNow() const {
     EthernetForm f;
     QComboBox* sw = c<QComboBox>("cmbNetSwitch");
@@ -269,10 +247,6 @@ EthernetForm SettingsPages::ethernetFormNow() const {
 
 WirePlan SettingsPages::EthernetPagePlan() const {
     return EthernetWritePlan(ethernetFormNow(), Context(), devPrt());
-}
-
-void SettingsPages::WriteEthernetPage(WriteTally& tally) {
-    SendWirePlan(EthernetPagePlan(), tally);
 }
 
 void SettingsPages::cmbDHCPChange() {
@@ -303,10 +277,6 @@ PageRead SettingsPages::readIpv6(const SettingsContext& ctx, ReadTally& tally) {
                     }};
 }
 
-int SettingsPages::ReadIpv6Page() {
-    return readShown(&SettingsPages::readIpv6).result;
-}
-
 WirePlan SettingsPages::Ipv6PagePlan() const {
     Ipv6Form f;
     f.address = c<QLineEdit>("txtlIPv6")->text();
@@ -314,10 +284,6 @@ WirePlan SettingsPages::Ipv6PagePlan() const {
     f.gateway = c<QLineEdit>("txtV6Gateway")->text();
     f.flags = CheckedFlagsOf(m_w, {"CheckBox7", "CheckBox8", "CheckBox9"});
     return Ipv6WritePlan(f, Context());
-}
-
-void SettingsPages::WriteIpv6Page(WriteTally& tally) {
-    SendWirePlan(Ipv6PagePlan(), tally);
 }
 
 // ---------------------------------------------------------------- wiring

@@ -133,10 +133,6 @@ void SettingsPages::ApplyPage2Values(const Page2Values& v) {
     }
 }
 
-int SettingsPages::ReadPage2() {
-    return readShown(&SettingsPages::readPage2).result;
-}
-
 Page2Form SettingsPages::page2Form() const {
     Page2Form f;
     for (const char* name : kPage2Edits)

@@ -409,14 +409,6 @@ void SettingsPages::setPaperSensorAutoPick(bool on) {
 
 // ---------------------------------------------------------------- main page
 
-int SettingsPages::ReadMainPage() {
-    const SettingsContext ctx = Context();
-    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
-    const MainPageValues v = ReadMainPageValues(ctx, tally);
-    ApplyMainPageValues(v);
-    return v.result;
-}
-
 void SettingsPages::ApplyMainPageValues(const MainPageValues& v) {
     auto select = [](QComboBox* combo, const std::optional<QString>& caption) {
         if (caption) TValueLists::SelectComboText(combo, *caption);
@@ -492,17 +484,8 @@ MainPageForm SettingsPages::MainPageFormNow() const {
     return f;
 }
 
-void SettingsPages::WriteMainPage() {
-    WriteTally tally;
-    WriteMainPage(tally);
-}
-
 WirePlan SettingsPages::MainPagePlan() const {
     return MainPageWritePlan(MainPageFormNow(), Context());
-}
-
-void SettingsPages::WriteMainPage(WriteTally& tally) {
-    SendWirePlan(MainPagePlan(), tally);
 }
 
 void SettingsPages::GetReprintAfterErrorStyle(bool& supported, bool& writable) const {
@@ -682,14 +665,6 @@ void SettingsPages::FillCodePageList() {
     TValueLists::FillComboFromList(c<QComboBox>("cmbCodepage"), &list);
 }
 
-int SettingsPages::ReadCodePage() {
-    const SettingsContext ctx = Context();
-    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
-    const CodePageValues v = ReadCodePageValues(ctx, !m_w.codePageRead || *m_w.codePageRead, tally);
-    ApplyCodePageValues(v);
-    return v.result;
-}
-
 void SettingsPages::ApplyCodePageValues(const CodePageValues& v) {
     if (v.dpiText && m_w.showDpiText) m_w.showDpiText(*v.dpiText);
     if (v.ribbonLength) c<QLineEdit>("txtRibbonLength")->setText(*v.ribbonLength);
@@ -702,21 +677,12 @@ void SettingsPages::ApplyCodePageValues(const CodePageValues& v) {
     if (v.afterColon) SelectComboItemAfterColon(combo, *v.afterColon);
 }
 
-void SettingsPages::WriteCodePage() {
-    WriteTally tally;
-    WriteCodePage(tally);
-}
-
 WirePlan SettingsPages::CodePagePlan() const {
     if (m_w.codePageWrite && !*m_w.codePageWrite) return {};
     const QString caption = c<QComboBox>("cmbCodepage")->currentText();
     const QStringList list = m_w.codePageList ? *m_w.codePageList : QStringList();
     const SettingsContext ctx = Context();
     return CodePageWritePlan(ctx, list, caption, ctx.caption(QStringLiteral("edtlbl_Codepage")));
-}
-
-void SettingsPages::WriteCodePage(WriteTally& tally) {
-    SendWirePlan(CodePagePlan(), tally);
 }
 
 void SettingsPages::FillRibbonAndProtocolLists() {

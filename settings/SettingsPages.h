@@ -73,12 +73,7 @@ public:
     void cmbCutterTypeChange();
     void DisableSetButton();
 
-    // Main page: reader and writer on the port the caller holds open; the
-    // writers' plans (here and below) are what they send, taken from the page.
-    int ReadMainPage();
     void ApplyMainPageValues(const struct MainPageValues& values);
-    void WriteMainPage();
-    void WriteMainPage(WriteTally& tally);
     WirePlan MainPagePlan() const;
     struct MainPageForm MainPageFormNow() const;
     void GetReprintAfterErrorStyle(bool& supported, bool& writable) const;
@@ -102,10 +97,7 @@ public:
     QString PrinterToUiLanguageName(const QString& name) const;
     QString UiToPrinterLanguageName(const QString& name) const;
     void FillCodePageList();
-    int ReadCodePage();
     void ApplyCodePageValues(const struct CodePageValues& values);
-    void WriteCodePage();
-    void WriteCodePage(WriteTally& tally);
     WirePlan CodePagePlan() const;
 
     // Model layout of the pages and the DPL page's rows.
@@ -115,7 +107,6 @@ public:
     void LayoutDplDynamicRows();
     void BuildDplControlCodeParams();
     void cmbDControlCodesSelect() { BuildDplControlCodeParams(); }
-    void cmbDControlCodesChange() {}
     void OnDplRowsTimer() override;
     class TObj_Ult_DynamicParaManage& dynamicParaRows();
 
@@ -125,7 +116,6 @@ public:
     int BasicSettings2Rows() const { return m_page2Rows; }
     void LayoutParamRow(const QList<QWidget*>& row);
     void FillCustomerCodeCombo();
-    int ReadPage2();
     void ApplyPage2Values(const struct Page2Values& values);
     void WritePage2();
     void WritePage2(WriteTally& tally);
@@ -133,37 +123,18 @@ public:
     // A job of its own (port, worker, panel).
     void page2HeightSet();
 
-    // ZPL and DPL pages: readers on the port the caller holds open, writers on the window's thread.
-    int ReadZplPage();
-    int ReadDplPage(QString& description);
-    void WriteZplPage(WriteTally& tally);
-    void WriteDplPage(WriteTally& tally);
     WirePlan ZplPagePlan() const;
     WirePlan DplPagePlan() const;
 
-    // Serial, Bluetooth, Ethernet and IPv6 pages: readers on the port the caller
-    // holds open, writers on the window's thread.
-    int ReadRs232Page();
-    void WriteRs232Page(WriteTally& tally);
     WirePlan Rs232PagePlan() const;
-    int ReadBluetoothPage();
-    void WriteBluetoothPage(WriteTally& tally);
     WirePlan BluetoothPagePlan() const;
-    int ReadEthernetPage(QString& description);
-    void WriteEthernetPage(WriteTally& tally);
     WirePlan EthernetPagePlan() const;
-    int ReadIpv6Page();
-    void WriteIpv6Page(WriteTally& tally);
     WirePlan Ipv6PagePlan() const;
     void cmbBtSwitchChange();
-    void txtBTPWDExit() {}
     void cmbDHCPChange();
     void FillParityCombo();
     void SerialFieldsAndValueLists();
     void FillDhcpCombo();
-    // Wi-Fi page: reader on the port the caller holds open, writer on the window's thread.
-    int ReadWifiPage();
-    void WriteWifiPage(WriteTally& tally);
     WirePlan WifiPagePlan() const;
     void cmbWifiModeChange();
     void cmbWifiDhcpChange();
@@ -176,8 +147,6 @@ public:
     bool ValidateParamsBeforeSet();
     bool CheckWifiApPassword(QString& text);
     void SetParamKeyFilters();
-    void CheckEthIp() {}
-    void txtMaxiMumLenEnter() {}
     void tipPositioningModeMouseEnter();
     void rdoInchClick();
     void rdoMMClick();
@@ -201,27 +170,6 @@ public:
     void WriteAllPages();
     void readParam(int group);
     void SetParam(int group);
-    void readPart1Param() { readParam(1); }
-    void readPart2Param() { readParam(2); }
-    void readPart3Param() { readParam(3); }
-    void readPart4Param() { readParam(4); }
-    void readPart5Param() { readParam(5); }
-    void readPart6Param() { readParam(6); }
-    void readPart7Param() { readParam(7); }
-    void readPart8Param() { readParam(8); }
-    void readPart9Param() { readParam(9); }
-    void readPart10Param() { readParam(10); }
-    void SetZplGroup() { SetParam(3); }
-    void SetDplGroup() { SetParam(4); }
-    void SetRs232Group() { SetParam(5); }
-    void SetBluetoothGroup() { SetParam(6); }
-    void SetEthernetGroup() { SetParam(7); }
-    void SetIpv6Group() { SetParam(8); }
-    void SetWifiGroup() { SetParam(9); }
-    void SetCodePageGroup() { SetParam(10); }
-    // Serial number of the serial-number model.
-    void ReadSerialNo();
-    void WriteSerialNo(WriteTally& tally);
     WirePlan SerialNoPlan() const;
 
     // Parameter files and default settings.
@@ -284,8 +232,6 @@ private:
     struct Page2Form page2Form() const;
     void connectPage2();
     PageRead readWifi(const SettingsContext& c, ReadTally& tally);
-    // One page reader run on the window thread with the current context, its values shown at once.
-    PageRead readShown(PageRead (SettingsPages::*reader)(const SettingsContext&, ReadTally&));
     void connectWifiControls();
     struct WifiForm wifiFormNow() const;
     struct EthernetForm ethernetFormNow() const;

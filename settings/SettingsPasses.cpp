@@ -543,14 +543,6 @@ void SettingsPages::readGroupPage(const std::shared_ptr<GroupRead>& run, const S
 
 // ---------------------------------------------------------------- serial number
 
-void SettingsPages::ReadSerialNo() {
-    const SettingsContext ctx = Context();
-    ReadTally tally{QString()};
-    const SettingsPage* page = m_pages.page(QStringLiteral("serialno"));
-    PageRead r = page->read(ctx, tally);
-    if (r.apply) r.apply();
-}
-
 WirePlan SettingsPages::SerialNoPlan() const {
     const SettingsContext ctx = Context();
     if (!ctx.listHas(SpRole::SerialNumber, ctx.comboText)) return {};
@@ -559,8 +551,4 @@ WirePlan SettingsPages::SerialNoPlan() const {
     WirePlan plan;
     PlanSetVal(plan, ctx.caption(QStringLiteral("lblSN")), "serial_no", sn);
     return plan;
-}
-
-void SettingsPages::WriteSerialNo(WriteTally& tally) {
-    SendWirePlan(SerialNoPlan(), tally);
 }

@@ -79,10 +79,6 @@ UnitRule UnitRule::of(const SettingsContext& c) {
     return u;
 }
 
-long long RoundHalfEven(double v) {
-    return static_cast<long long>(std::nearbyint(v));
-}
-
 bool ParseDecimal(const QString& text, double& value) {
     Decimal d;
     if (!parseExact(text, d)) return false;

@@ -28,8 +28,6 @@ bool CcC(const QString& dots, const UnitRule& u, QString& text);
 QString MillimetresToInches(const QString& text);
 QString InchesToMillimetres(const QString& text);
 
-// Rounds halves to the even neighbour.
-long long RoundHalfEven(double v);
 // Decimal text with "." of the C locale; false when it is none.
 bool ParseDecimal(const QString& text, double& value);
 bool ParseInteger(const QString& text, long long& value);

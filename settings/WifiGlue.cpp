@@ -106,10 +106,6 @@ PageRead SettingsPages::readWifi(const SettingsContext& ctx, ReadTally& tally) {
                     }};
 }
 
-int SettingsPages::ReadWifiPage() {
-    return readShown(&SettingsPages::readWifi).result;
-}
-
 void SettingsPages::WifiPageFilled() {
     // What the page shows now came from the printer or a file, not from the user.
     c<QLineEdit>("txtWPWD")->setModified(false);
@@ -146,10 +142,6 @@ WifiForm SettingsPages::wifiFormNow() const {
 
 WirePlan SettingsPages::WifiPagePlan() const {
     return WifiWritePlan(wifiFormNow(), Context());
-}
-
-void SettingsPages::WriteWifiPage(WriteTally& tally) {
-    SendWirePlan(WifiPagePlan(), tally);
 }
 
 void SettingsPages::cmbWifiModeChange() {

@@ -57,24 +57,6 @@ PageRead SettingsPages::readDpl(const SettingsContext& ctx, ReadTally& tally) {
                     }};
 }
 
-PageRead SettingsPages::readShown(PageRead (SettingsPages::*reader)(const SettingsContext&, ReadTally&)) {
-    const SettingsContext ctx = Context();
-    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
-    PageRead r = (this->*reader)(ctx, tally);
-    if (r.apply) r.apply();
-    return r;
-}
-
-int SettingsPages::ReadZplPage() {
-    return readShown(&SettingsPages::readZpl).result;
-}
-
-int SettingsPages::ReadDplPage(QString& description) {
-    const PageRead r = readShown(&SettingsPages::readDpl);
-    description = r.description;
-    return r.result;
-}
-
 ZplForm SettingsPages::zplForm() const {
     ZplForm f;
     f.printWidth = c<QLineEdit>("txtZPrintWidth")->text();
@@ -124,10 +106,6 @@ WirePlan SettingsPages::ZplPagePlan() const {
     return ZplWritePlan(zplForm(), Context());
 }
 
-void SettingsPages::WriteZplPage(WriteTally& tally) {
-    SendWirePlan(ZplPagePlan(), tally);
-}
-
 WirePlan SettingsPages::DplPagePlan() const {
     const SettingsContext sc = Context();
     if (DplPageSkipped(sc)) return {};
@@ -141,8 +119,4 @@ WirePlan SettingsPages::DplPagePlan() const {
          {DplUserCodesPlan(dplUserCodeTexts(sc), sc, dplCustomCodes(sc)), DplLabelWidthPlan(f, sc)})
         plan.insert(plan.end(), part.begin(), part.end());
     return plan;
-}
-
-void SettingsPages::WriteDplPage(WriteTally& tally) {
-    SendWirePlan(DplPagePlan(), tally);
 }

@@ -296,10 +296,6 @@ QString FilesPage::FreeUnreadText(const SpaceReading& r) {
     return ::FreeUnreadText(r.answered, r.free, r.portText);
 }
 
-bool FilesPage::GetSpace() {
-    return ShowSpace(ReadSpace(model(), ProtocolGen.load()));
-}
-
 void FilesPage::spaceLater(const PortStage& job, const QString& model, int generation) {
     const SpaceReading r = ReadSpace(model, generation);
     job.afterEnd([this, r] { ShowSpace(r); });
@@ -442,14 +438,6 @@ void FilesPage::ComboBox2Change() {
         c<QListWidget>(kFiles, list)->clear();
     if (m_w.writeEmulation) m_w.writeEmulation(c<QComboBox>(kFiles, "ComboBox2"));
     if (inRole(model(), "TemplateLanguage")) InitTemplateEnable();
-}
-
-void FilesPage::OnFilesPageTimer() {
-    // The page switch opened the port for this tick.
-    Finally close([] { CloseCurrentPort(); });
-    GetPPl();
-    if (inRole(model(), "TemplateLanguage")) InitTemplateEnable();
-    if (m_w.getDpi) m_w.getDpi();
 }
 
 // ---------------------------------------------------------------- pictures

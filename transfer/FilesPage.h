@@ -49,9 +49,6 @@ public:
     // Set by a font listing that got an answer.
     bool FontListRead = false;
 
-    // Set-up, resolution and storage.
-    // On the open port of the calling thread; true when the storage labels were updated.
-    bool GetSpace();
     // The storage figures, read on the open port of a job's worker.
     struct SpaceReading {
         bool answered = false; // both figures came
@@ -75,8 +72,6 @@ public:
     void cmbFileTypeChange() { UpdateFileTypeControls(); }
     void InitTemplateEnable();
     void ComboBox2Change();
-    // The one-shot tick after the page switch opened the port; closes it.
-    void OnFilesPageTimer();
     void HideCapacityLabels();
     static void PadTo4Digits(const QString& text, QString& out) { ::PadTo4Digits(text, out); }
 

@@ -11,6 +11,8 @@
 #include "core/mdlFunction.h"
 #include "mainwindow/WindowFixture.h"
 #include "printer/mdlPrtPort.h"
+#include "settings/PageContract.h"
+#include "settings/PageRegistry.h"
 #include "settings/SettingsPages.h"
 #include "settings/mdlPub_Obj_Ult_DynamicPara.h"
 #include "sim/SimSettings.h"
@@ -237,7 +239,7 @@ TEST_F(LayoutWindow, CustomControlCodesShowTheFourUserCodeRowsBelowTheControlCod
 
 TEST_F(LayoutWindow, UserCodeRowsFollowTheSetAReadPutOnThePageAtTheTimersTick) {
     AllowWindowThreadExchanges(
-        "the test reads the page on its own thread through the page's window-side call");
+        "the test runs the DPL page's reader on its own thread, as the read pass runs it on its worker");
     QString model;
     for (const QString& m : ListModels(LocalModelList("SecondPage")))
         if (FtnIsSupportedByModel(FTNNo_DplControlCodes_ValueSome__01_custom_IsY, m) &&
@@ -263,9 +265,14 @@ TEST_F(LayoutWindow, UserCodeRowsFollowTheSetAReadPutOnThePageAtTheTimersTick) {
         ASSERT_EQ(PrtLibCreate("RQ516"), 0);
     }
     ASSERT_TRUE(OpenCurrentPort());
-    QString description;
-    pages().ReadDplPage(description);
+    // What the read pass does with the page: its reader on the open port,
+    // then what it read applied on the window's thread.
+    const SettingsContext ctx = pages().Context();
+    ReadTally tally(ctx.text(QStringLiteral("_Err_ReadData")));
+    const PageRead read = pages().pages().page(QStringLiteral("dpl"))->read(ctx, tally);
     ClosePort();
+    ASSERT_TRUE(read.apply);
+    read.apply();
     EXPECT_EQ(codes->currentIndex(), 3);
     auto* timer = window->findChild<QTimer*>(QStringLiteral("dplRowsTimer"));
     ASSERT_NE(timer, nullptr);

@@ -269,7 +269,7 @@ TEST_F(Passes, AFieldAnsweredLateIsNamedWithItsWord) {
     get();
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].text,
-              w<QLabel>("lblSpeed")->text() + lang("Lang_Read_Late").replace("{0}", "speed") + "\r\n");
+              w<QLabel>("lblSpeed")->text() + ": " + lang("Lang_Read_Late").replace("{0}", "speed"));
     EXPECT_FALSE(rec.boxes[0].text.contains(gErrTexts.ReadData));
 }
 
@@ -715,8 +715,9 @@ TEST_F(FactoryPasses, AnswersOutsideTheFieldsValuesAreNamedInTheOneBox) {
               FormatLangText(lang("Lang_Get_NotAValue"), {named.join(lang("Lang_Get_ListSeparator"))}));
     for (const Case& k : cases) {
         EXPECT_NE(shown(k.control), QString::fromLatin1(k.answer)) << k.control;
-        if (!w<QComboBox>(k.control))
+        if (!w<QComboBox>(k.control)) {
             EXPECT_EQ(shown(k.control), before.value(k.control)) << k.control << " keeps what it showed";
+        }
     }
     // A speed that is a number, yet none the model offers, is no speed either.
     printer.clearFaults();

@@ -13,9 +13,11 @@
 #include "mainwindow/PortStrings.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings/Emulation.h"
+#include "settings/MainPage.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
 #include "settings/SpeedRules.h"
+#include "settings/WirePlan.h"
 #include "sim/SimSettings.h"
 #include <QPlainTextEdit>
 
@@ -402,19 +404,22 @@ TEST_F(Pages, ModelApplicationFillsRibbonLanguageAndCodePageLists) {
 }
 
 TEST_F(Pages, MainPageReadShowsThePrintersValues) {
-    AllowWindowThreadExchanges(
-        "the test reads and writes the page on its own thread through the page's window-side calls");
+    AllowWindowThreadExchanges("the test runs the page's reader and write plan on its own thread, as the "
+                               "Get and Set passes run them on their worker");
     applyModel(neitherListModel());
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     SetCurrentPortString(printer.portString());
     pages().FillPrintSpeedList();
     ASSERT_TRUE(OpenCurrentPort());
     gParamReadCount = 0;
-    gParamReadFailText.set({});
-    const int result = pages().ReadMainPage();
+    ClearParamReadFailures();
+    const SettingsContext ctx = pages().Context();
+    ReadTally readTally(ctx.text(QStringLiteral("_Err_ReadData")));
+    const MainPageValues v = ReadMainPageValues(ctx, readTally);
+    pages().ApplyMainPageValues(v);
     CloseCurrentPort();
     EXPECT_GT(gParamReadCount.load(), 10);
-    EXPECT_EQ(result == -1, gParamReadFailText.get().isEmpty());
+    EXPECT_EQ(v.result == -1, readTally.failures().isEmpty());
     EXPECT_EQ(w<QComboBox>("cmbRibbon")->currentIndex(), 0);
     EXPECT_EQ(w<QComboBox>("cmbPrintSpeed")->currentText(), "4");
     EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
@@ -426,7 +431,7 @@ TEST_F(Pages, MainPageReadShowsThePrintersValues) {
     printer.clearFrames();
     ASSERT_TRUE(OpenCurrentPort());
     WriteTally tally;
-    pages().WriteMainPage(tally);
+    SendWirePlan(pages().MainPagePlan(), tally);
     CloseCurrentPort();
     EXPECT_TRUE(tally.clean()) << tally.notWritten().join(", ").toStdString();
     const QStringList frames = frameLog(printer);
@@ -487,8 +492,6 @@ TEST_F(FactoryPages, LanguageSetOfAKeyPrinterUnlocksSavesAndResets) {
 }
 
 TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
-    AllowWindowThreadExchanges(
-        "the test reads the resolution through the window-side call, which no page switch uses");
     const QString model = gen1Model();
     applyModel(model);
     sim::PrinterSim keys("SIM-200", 1, sim::kBare);
@@ -497,9 +500,7 @@ TEST_F(Pages, LanguageReadOfAThreeHundredDotPrinter) {
     keys.setKey(0x138, QByteArray(1, char(2))); // EPL
     ASSERT_TRUE(keys.start(0));
     SetCurrentPortString(keys.portString());
-    ASSERT_TRUE(OpenCurrentPort());
-    window->GetDPI();
-    CloseCurrentPort();
+    window->ShowDpiText("300"); // as a page switch shows the resolution it read
     ASSERT_EQ(gDpiText, "300");
     gMaxImageWidthDots = 0;
     pages().btnPPLReadClick();

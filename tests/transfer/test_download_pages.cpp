@@ -354,6 +354,11 @@ TEST_F(DownloadPagesTest, ACancelSaysWhetherTheFileArrived) {
         pdf.txtFilePath_PDF->setText(file(name, pattern(2500))); // three blocks
         pdf.btnDLPDF->click();
         ASSERT_TRUE(pump([&] { return pdf.proDLPDF->value() == row.position; }));
+        // The second block is with the printer, waiting for its answer: the
+        // stop then counts it as gone.
+        if (!row.arrived) {
+            ASSERT_TRUE(pump([&] { return printer.dataRecords().size() >= 2u; }));
+        }
         if (row.arrived) {
             ASSERT_TRUE(pump([&] {
                 const auto f = printer.file("application", name.toUpper().toLatin1());

@@ -56,7 +56,6 @@ protected:
             gPrinterLanguage = QStringLiteral("dpl");
         };
         ctx.writeEmulation = [this](QComboBox* c) { emulationWrites << c->currentText(); };
-        ctx.getDpi = [this] { ++dpiReads; };
         pg = new FilesPage(ctx, root.get());
         savedCodes = DplControlCodes();
         DplControlCodes() = {};
@@ -126,6 +125,8 @@ protected:
     QString lang(const char* key) const {
         return GetLangText(gLangFileName, gLangId, QString::fromLatin1(key));
     }
+    // The storage figures as a page switch reads them on its worker and shows them.
+    bool getSpace() { return pg->ShowSpace(FilesPage::ReadSpace(gFtnModel.get(), ProtocolGen.load())); }
     // Clicks and waits until the job it started has ended (its results applied).
     void press(QAbstractButton* b) {
         b->click();
@@ -133,7 +134,7 @@ protected:
     }
 
     FilesPage* pg = nullptr;
-    int emulationReads = 0, dpiReads = 0;
+    int emulationReads = 0;
     QStringList emulationWrites;
     TDplControlCodes savedCodes;
 };
@@ -734,13 +735,13 @@ TEST_F(FilesPageTest, APrinterLanguageListingThatFailedKeepsThePictures) {
 // ---------------------------------------------------------------- storage figures
 
 TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
-    AllowWindowThreadExchanges("the test reads the page's figures and language through its window-side "
-                               "calls, which no page switch uses");
+    AllowWindowThreadExchanges("the test reads the page's figures and language on its own thread "
+                               "through the readers a page switch's worker uses");
     use(model("PictureOnly"), 2, "zpl");
     printer.setText("use_capacity", "89");
     printer.setText("remain_capacity", "1234567");
     ASSERT_TRUE(PrtPortOpen(gPortString) == 0);
-    EXPECT_TRUE(pg->GetSpace());
+    EXPECT_TRUE(getSpace());
     const QString expected = lang("SpaceInfo").replace("{0}", "1,234,567").replace("{1}", "89");
     for (QLabel* l : {files.lblSpace_File, font.lblSpace_Font, csv.lblSpace_CSV, dfu.lblSpace,
                       pdf.lblSpace_PDF, rfid.lblSpace_RFID}) {
@@ -752,7 +753,7 @@ TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
     // A free figure that is not a number: the box says so, the figure and the labels stay.
     printer.setText("remain_capacity", "12ab");
     rec.expect();
-    EXPECT_FALSE(pg->GetSpace());
+    EXPECT_FALSE(getSpace());
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_TRUE(rec.boxes.back().text.contains("(ERRNO:20200525_175901)"));
     EXPECT_TRUE(rec.boxes.back().text.contains(lang("Lang_Xfer_FreeNotUpdated")));
@@ -762,14 +763,14 @@ TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
     // An empty used figure: nothing changes, nothing more is asked.
     printer.setText("use_capacity", "");
     printer.clearFrames();
-    EXPECT_FALSE(pg->GetSpace());
+    EXPECT_FALSE(getSpace());
     EXPECT_EQ(textFrames(), QStringList{"getval use_capacity"});
 
     // Two editions hide three of the labels again.
     printer.setText("use_capacity", "1");
     printer.setText("remain_capacity", "2");
     gOemCo = "Zelto_QUORIN";
-    EXPECT_TRUE(pg->GetSpace());
+    EXPECT_TRUE(getSpace());
     EXPECT_TRUE(files.lblSpace_File->isHidden());
     EXPECT_TRUE(font.lblSpace_Font->isHidden());
     EXPECT_TRUE(dfu.lblSpace->isHidden());
@@ -778,8 +779,8 @@ TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
 }
 
 TEST_F(FilesPageTest, StorageWordsByGenerationAndList) {
-    AllowWindowThreadExchanges("the test reads the page's figures and language through its window-side "
-                               "calls, which no page switch uses");
+    AllowWindowThreadExchanges("the test reads the page's figures and language on its own thread "
+                               "through the readers a page switch's worker uses");
     const QString three = model("ThreeModel");
     struct {
         QString model;
@@ -794,7 +795,7 @@ TEST_F(FilesPageTest, StorageWordsByGenerationAndList) {
     for (const auto& c : cases) {
         use(c.model, c.gen, "zpl");
         printer.clearFrames();
-        EXPECT_TRUE(pg->GetSpace());
+        EXPECT_TRUE(getSpace());
         EXPECT_EQ(textFrames(), c.words);
     }
     PrtPortClose();
@@ -858,8 +859,8 @@ TEST_F(FilesPageTest, FileTypesFollowTheModel) {
 }
 
 TEST_F(FilesPageTest, PrinterLanguageOfThePage) {
-    AllowWindowThreadExchanges("the test reads the page's figures and language through its window-side "
-                               "calls, which no page switch uses");
+    AllowWindowThreadExchanges("the test reads the page's figures and language on its own thread "
+                               "through the readers a page switch's worker uses");
     const QString m = model("PrinterLanguageQuery");
     use(m, 2, "");
     *q->Values.List(TValueLists::Protocol) = QStringList{"1=ZPL", "3=DPL", "2=EPL", "4=TSPL"};
@@ -889,9 +890,6 @@ TEST_F(FilesPageTest, PrinterLanguageOfThePage) {
     EXPECT_EQ(files.lsbTemplate->count(), 0);
     EXPECT_EQ(emulationWrites, QStringList{files.ComboBox2->itemText(0)});
 
-    // The page's tick after the switch: language, resolution, port closed.
-    pg->OnFilesPageTimer();
-    EXPECT_EQ(dpiReads, 1);
     PrtPortClose();
     EXPECT_TRUE(rec.boxes.empty());
 }
