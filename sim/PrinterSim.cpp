@@ -333,33 +333,7 @@ void PrinterSim::setObserver(std::function<void(const Frame&)> observer) {
 
 void PrinterSim::run() {
     for (;;) {
-        bool refuse = false;
-        bool endlessEnded = false;
-        {
-            std::lock_guard lk(m_mutex);
-            if (m_stop) return;
-            refuse = m_refuse || nowMs() < m_refuseUntilMs; // restarting after the update notice
-            if (m_releaseHeld) {
-                for (auto& c : m_conns)
-                    for (Pending& p : c->out)
-                        if (p.dueMs == kHeldDue) p.dueMs = nowMs();
-                m_releaseHeld = false;
-            }
-            if (m_endlessOff) {
-                for (auto& c : m_conns)
-                    c->endless = false;
-                m_endlessOff = false;
-                endlessEnded = true;
-            }
-            if (refuse && m_listenFd >= 0) {
-                ::close(m_listenFd);
-                m_listenFd = -1;
-            } else if (!refuse && m_listenFd < 0) {
-                openListener();
-            }
-        }
-        if (endlessEnded) m_frameAdded.notify_all();
-
+        if (!takeRequests()) return;
         const int64_t now = nowMs();
         int timeout = 200;
         {
@@ -367,99 +341,140 @@ void PrinterSim::run() {
             if (now < m_refuseUntilMs) timeout = int(std::min<int64_t>(timeout, m_refuseUntilMs - now));
         }
         std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
-        const int readIntervalMs = m_readIntervalMs;
-        for (auto& c : m_conns) {
-            // A slow line: input is taken only while this interval's bytes last.
-            bool takeInput = true;
-            if (readIntervalMs <= 0) {
-                c->readBudget = -1;
-            } else {
-                if (now >= c->readRefillMs) {
-                    c->readBudget = m_readBytes;
-                    c->readRefillMs = now + readIntervalMs;
-                }
-                if (c->readBudget == 0) {
-                    takeInput = false;
-                    timeout = std::min<int64_t>(timeout, c->readRefillMs - now);
-                }
-            }
-            short ev = takeInput ? POLLIN : 0;
-            if (c->endless) ev |= POLLOUT;
-            if (!c->out.empty()) {
-                const int64_t wait = c->out.front().dueMs - now;
-                if (wait <= 0)
-                    ev |= POLLOUT;
-                else
-                    timeout = std::min<int64_t>(timeout, wait);
-            }
-            timeout = std::min<int64_t>(timeout, nextTimedEvent(*c, now));
-            const int64_t due = transferDeadline(*c);
-            if (due >= 0) timeout = std::clamp<int64_t>(due - now, 0, timeout);
-            fds.push_back({c->fd, ev, 0});
-        }
+        for (auto& c : m_conns)
+            fds.push_back({c->fd, pollEvents(*c, now, timeout), 0});
         ::poll(fds.data(), fds.size(), timeout);
 
         if (fds[0].revents & POLLIN) {
             uint64_t v;
             [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &v, sizeof v);
         }
-        if (m_listenFd >= 0 && (fds[1].revents & POLLIN)) {
-            int fd = -1;
-            int number = 0;
-            QByteArray greeting;
-            {
-                // Taken and counted in one step: a wait for the connections'
-                // end never finds one that is neither queued nor counted.
-                std::lock_guard lk(m_mutex);
-                fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (fd >= 0) {
-                    number = ++m_accepted;
-                    greeting = m_greeting;
-                }
-            }
-            if (fd >= 0) {
-                const int one = 1;
-                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                shrinkReceiveBuffer(fd);
-                auto c = std::make_unique<Conn>();
-                c->fd = fd;
-                c->number = number;
-                m_frameAdded.notify_all();
-                if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
-                m_conns.push_back(std::move(c));
-            }
+        if (m_listenFd >= 0 && (fds[1].revents & POLLIN)) acceptConnection();
+        for (size_t i = 2; i < fds.size(); ++i)
+            serveConnection(*m_conns[i - 2], fds[i].revents);
+        closeEndedConnections();
+    }
+}
+
+bool PrinterSim::takeRequests() {
+    bool endlessEnded = false;
+    {
+        std::lock_guard lk(m_mutex);
+        if (m_stop) return false;
+        const bool refuse = m_refuse || nowMs() < m_refuseUntilMs; // restarting after the update notice
+        if (m_releaseHeld) {
+            for (auto& c : m_conns)
+                for (Pending& p : c->out)
+                    if (p.dueMs == kHeldDue) p.dueMs = nowMs();
+            m_releaseHeld = false;
         }
-        for (size_t i = 2; i < fds.size(); ++i) {
-            Conn& c = *m_conns[i - 2];
-            // A connection that failed or ended is read out whatever the rate.
-            if (fds[i].revents & (POLLHUP | POLLERR)) c.readBudget = -1;
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
-                handleInput(c);
-            else if (const int64_t due = transferDeadline(c); due >= 0 && due <= nowMs())
-                parseInput(c);
-            else if (rawLineQuiet(c, nowMs()))
-                parseInput(c);
-            if (!c.closing) flush(c, nowMs());
+        if (m_endlessOff) {
+            for (auto& c : m_conns)
+                c->endless = false;
+            m_endlessOff = false;
+            endlessEnded = true;
         }
-        for (auto it = m_conns.begin(); it != m_conns.end();) {
-            if ((*it)->closing) {
-                endConnection(**it);
-                m_outPending -= int((*it)->out.size());
-                if ((*it)->reset) {
-                    const linger now{1, 0};
-                    ::setsockopt((*it)->fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-                }
-                ::close((*it)->fd);
-                it = m_conns.erase(it);
-                {
-                    std::lock_guard lk(m_mutex);
-                    ++m_ended;
-                }
-                m_frameAdded.notify_all();
-            } else {
-                ++it;
-            }
+        if (refuse && m_listenFd >= 0) {
+            ::close(m_listenFd);
+            m_listenFd = -1;
+        } else if (!refuse && m_listenFd < 0) {
+            openListener();
         }
+    }
+    if (endlessEnded) m_frameAdded.notify_all();
+    return true;
+}
+
+// What to wait for on one connection; `timeout` shrinks to its next timed event.
+short PrinterSim::pollEvents(Conn& c, int64_t now, int& timeout) {
+    // A slow line: input is taken only while this interval's bytes last.
+    bool takeInput = true;
+    const int readIntervalMs = m_readIntervalMs;
+    if (readIntervalMs <= 0) {
+        c.readBudget = -1;
+    } else {
+        if (now >= c.readRefillMs) {
+            c.readBudget = m_readBytes;
+            c.readRefillMs = now + readIntervalMs;
+        }
+        if (c.readBudget == 0) {
+            takeInput = false;
+            timeout = std::min<int64_t>(timeout, c.readRefillMs - now);
+        }
+    }
+    short ev = takeInput ? POLLIN : 0;
+    if (c.endless) ev |= POLLOUT;
+    if (!c.out.empty()) {
+        const int64_t wait = c.out.front().dueMs - now;
+        if (wait <= 0)
+            ev |= POLLOUT;
+        else
+            timeout = std::min<int64_t>(timeout, wait);
+    }
+    timeout = std::min<int64_t>(timeout, nextTimedEvent(c, now));
+    const int64_t due = transferDeadline(c);
+    if (due >= 0) timeout = std::clamp<int64_t>(due - now, 0, timeout);
+    return ev;
+}
+
+void PrinterSim::acceptConnection() {
+    int fd = -1;
+    int number = 0;
+    QByteArray greeting;
+    {
+        // Taken and counted in one step: a wait for the connections'
+        // end never finds one that is neither queued nor counted.
+        std::lock_guard lk(m_mutex);
+        fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            number = ++m_accepted;
+            greeting = m_greeting;
+        }
+    }
+    if (fd < 0) return;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    shrinkReceiveBuffer(fd);
+    auto c = std::make_unique<Conn>();
+    c->fd = fd;
+    c->number = number;
+    m_frameAdded.notify_all();
+    if (!greeting.isEmpty()) enqueue(*c, {nowMs(), greeting});
+    m_conns.push_back(std::move(c));
+}
+
+void PrinterSim::serveConnection(Conn& c, short revents) {
+    // A connection that failed or ended is read out whatever the rate.
+    if (revents & (POLLHUP | POLLERR)) c.readBudget = -1;
+    if (revents & (POLLIN | POLLHUP | POLLERR))
+        handleInput(c);
+    else if (const int64_t due = transferDeadline(c); due >= 0 && due <= nowMs())
+        parseInput(c);
+    else if (rawLineQuiet(c, nowMs()))
+        parseInput(c);
+    if (!c.closing) flush(c, nowMs());
+}
+
+void PrinterSim::closeEndedConnections() {
+    for (auto it = m_conns.begin(); it != m_conns.end();) {
+        Conn& c = **it;
+        if (!c.closing) {
+            ++it;
+            continue;
+        }
+        endConnection(c);
+        m_outPending -= int(c.out.size());
+        if (c.reset) {
+            const linger now{1, 0};
+            ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
+        ::close(c.fd);
+        it = m_conns.erase(it);
+        {
+            std::lock_guard lk(m_mutex);
+            ++m_ended;
+        }
+        m_frameAdded.notify_all();
     }
 }
 

@@ -352,6 +352,12 @@ private:
     };
 
     void run();
+    // One turn of run(): requests of other threads, what to wait for, then the work.
+    bool takeRequests(); // false once stop() asked
+    short pollEvents(Conn& c, int64_t now, int& timeout);
+    void acceptConnection();
+    void serveConnection(Conn& c, short revents);
+    void closeEndedConnections();
     void wake();
     bool openListener();
     void shrinkReceiveBuffer(int fd) const;
@@ -386,8 +392,31 @@ private:
     Cut cutMesFrame(Conn& c, Frame& f, int& used);
     QByteArray mesAnswer(const Frame& f, bool& close); // m_mutex held
     Cut cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now);
+    Cut cutCrcPacket(Conn& c, Frame& f, int& used, int64_t now);
+    Cut cutBlock(Conn& c, Frame& f, int& used);
+    // Block sizes the next numbered block may have, smallest first.
+    std::vector<uint32_t> blockSizes(const detail::ConnXfer& x) const;
     bool transferAnswer(Conn& c, const Frame& f, QByteArray& answer); // m_mutex held
-    void commitOpenFile(Conn& c);                                     // m_mutex held
+    // The store's text words, each answered by one handler; m_mutex held.
+    bool storeTextAnswer(Conn& c, const Frame& f, QByteArray& answer);
+    bool announceFile(Conn& c, const Frame& f, QByteArray& answer);
+    bool startBlockFile(Conn& c, const Frame& f, QByteArray& answer);
+    bool startKeyFile(Conn& c, const Frame& f, QByteArray& answer);
+    bool startFontLibrary(Conn& c, const Frame& f, QByteArray& answer);
+    bool deleteFile(Conn& c, const Frame& f, QByteArray& answer);
+    bool switchAutoform(Conn& c, const Frame& f, QByteArray& answer);
+    bool lastAutoformName(Conn& c, const Frame& f, QByteArray& answer);
+    bool formatStore(Conn& c, const Frame& f, QByteArray& answer);
+    bool recordPrint(Conn& c, const Frame& f, QByteArray& answer);
+    bool storeQueryAnswer(const Frame& f, QByteArray& answer);
+    // Opens a file for the transfer that follows: `ok`, or `no` when it cannot be taken.
+    QByteArray openFile(Conn& c, StoredFile file, detail::ConnXfer::Mode mode, const QByteArray& ok,
+                        const QByteArray& no);
+    // A packet or block taken or refused; the acknowledgement as it goes out. m_mutex held.
+    QByteArray crcPacketAnswer(Conn& c, const Frame& f);
+    QByteArray blockAnswer(Conn& c, const Frame& f);
+    void takeBlock(Conn& c, bool fontLib, const QByteArray& block, uint32_t len, uint32_t size);
+    void commitOpenFile(Conn& c); // m_mutex held
     // Ends an open inner-font library: kept at do "reset_printer", dropped otherwise.
     void settleInnerFont(Conn& c, bool restart); // m_mutex held
     void endConnection(Conn& c);

@@ -87,6 +87,12 @@ Announcement parseAnnouncement(const QByteArray& text) {
 PrinterSim::Cut PrinterSim::cutTransferFrame(Conn& c, Frame& f, int& used, int64_t now) {
     if (const Cut fw = cutFirmwareFrame(c, f, used); fw != Cut::None) return fw;
     if (const Cut head = cutScreenFrame(c, f, used); head != Cut::None) return head;
+    // A packet's header is text, a block starts with its magic: one input is never both.
+    if (const Cut packet = cutCrcPacket(c, f, used, now); packet != Cut::None) return packet;
+    return cutBlock(c, f, used);
+}
+
+PrinterSim::Cut PrinterSim::cutCrcPacket(Conn& c, Frame& f, int& used, int64_t now) {
     detail::ConnXfer& x = c.xfer;
     for (const char* n : kCrcNames) {
         const QByteArray name(n);
@@ -118,7 +124,11 @@ PrinterSim::Cut PrinterSim::cutTransferFrame(Conn& c, Frame& f, int& used, int64
         used = whole;
         return Cut::Frame;
     }
+    return Cut::None;
+}
 
+PrinterSim::Cut PrinterSim::cutBlock(Conn& c, Frame& f, int& used) {
+    const detail::ConnXfer& x = c.xfer;
     const bool fontLib = x.mode == detail::ConnXfer::Mode::FontLib;
     const bool blocks = x.mode == detail::ConnXfer::Mode::Blocks && x.open;
     if (!fontLib && !blocks) return Cut::None;
@@ -128,26 +138,7 @@ PrinterSim::Cut PrinterSim::cutTransferFrame(Conn& c, Frame& f, int& used, int64
     if (fontLib) {
         size = kFontLibSize;
     } else {
-        // B is the setting; in the automatic setting the block's own length field
-        // and checksum tell which of the sizes the printer knows it uses.
-        std::vector<uint32_t> sizes;
-        {
-            std::lock_guard lk(m_mutex);
-            if (x.blockSize) {
-                sizes = {x.blockSize};
-            } else if (m_blockSize) {
-                sizes = {m_blockSize};
-            } else {
-                sizes = {1024, 64512};
-                auto it = m_texts.find("pack_length");
-                if (it != m_texts.end() && it->second.size() == 4) {
-                    const uint32_t p = le(it->second, 0, 4);
-                    if (p > 0 && p <= 0xFFFF) sizes.push_back(p);
-                }
-                std::sort(sizes.begin(), sizes.end());
-                sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-            }
-        }
+        const std::vector<uint32_t> sizes = blockSizes(x);
         const uint32_t n = le(c.in, 8, 2);
         uint32_t fallback = 0;
         for (uint32_t b : sizes) {
@@ -166,6 +157,23 @@ PrinterSim::Cut PrinterSim::cutTransferFrame(Conn& c, Frame& f, int& used, int64
     f.bytes = c.in.left(size);
     used = size;
     return Cut::Frame;
+}
+
+std::vector<uint32_t> PrinterSim::blockSizes(const detail::ConnXfer& x) const {
+    // B is the setting; in the automatic setting the block's own length field
+    // and checksum tell which of the sizes the printer knows it uses.
+    std::lock_guard lk(m_mutex);
+    if (x.blockSize) return {x.blockSize};
+    if (m_blockSize) return {m_blockSize};
+    std::vector<uint32_t> sizes{1024, 64512};
+    auto it = m_texts.find("pack_length");
+    if (it != m_texts.end() && it->second.size() == 4) {
+        const uint32_t p = le(it->second, 0, 4);
+        if (p > 0 && p <= 0xFFFF) sizes.push_back(p);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
 }
 
 int64_t PrinterSim::transferDeadline(const Conn& c) const {
@@ -242,6 +250,15 @@ std::optional<XferFault> takeStartFault(std::deque<XferFault>& faults) {
         return f;
     }
     return std::nullopt;
+}
+
+// A block's acknowledgement: its head repeated, the verdict, and a checksum over both.
+QByteArray ackForBlock(const QByteArray& block, bool accepted) {
+    QByteArray ack = block.left(8) + QByteArray(accepted ? "\0\0" : "\1\0", 2);
+    const uint16_t s = sum16(ack, 10);
+    ack += char(s & 0xFF);
+    ack += char(s >> 8);
+    return ack;
 }
 
 // Acknowledgement faults that leave the printer's verdict as it was.
@@ -330,208 +347,254 @@ bool PrinterSim::transferAnswer(Conn& c, const Frame& f, QByteArray& answer) {
         commitOpenFile(c);
     if (x.mode == Mode::FontLib && f.kind != Frame::Kind::Packet) x.mode = Mode::None;
 
-    // Opens a file for the transfer that follows; "NO" when it cannot be taken.
-    auto start = [&](StoredFile file, Mode mode, const QByteArray& ok, const QByteArray& no) {
-        commitOpenFile(c);
-        const std::optional<XferFault> fault = takeStartFault(m_xferFaults);
-        const uint64_t free = m_capacity - std::min(m_capacity, usedLocked(&file));
-        if ((fault && fault->kind == XferFault::Kind::SayNo) ||
-            (file.announced >= 0 && uint64_t(file.announced) > free)) {
-            answer = no;
-            return;
-        }
-        x.mode = mode;
-        x.open = true;
-        x.file = std::move(file);
-        if (mode == Mode::Crc) x.crcName = "file";
-        answer = ok;
-        if (fault && fault->kind == XferFault::Kind::ExtraAfterOk) answer += fault->extra;
-    };
-
     switch (f.kind) {
-    case Frame::Kind::Text: {
-        if (f.verb == "setval" && f.word == "file_info") {
-            const Announcement a = parseAnnouncement(f.args.value(0));
-            if (!a.ok) {
-                answer = QByteArray("NO\0", 3);
-                return true;
-            }
-            start(StoredFile{a.type, a.name, a.id, {}, a.len}, Mode::Crc, QByteArray("OK\0", 3),
-                  QByteArray("NO\0", 3));
-            return true;
-        }
-        if (f.verb == "do" && f.word == "download" && f.args.size() >= 2) {
-            start(StoredFile{f.args[0], f.args[1], {}, {}, -1}, Mode::Blocks, "OK", "NO");
-            return true;
-        }
-        if (f.verb == "do" && f.word == "rfid_limit_key_download" && f.args.size() >= 2) {
-            bool ok = false;
-            const int64_t size = f.args[1].toLongLong(&ok);
-            if (!ok || size < 0) {
-                answer = "NO";
-                return true;
-            }
-            start(StoredFile{f.args[0], {}, {}, {}, size}, Mode::Blocks, "OK", "NO");
-            return true;
-        }
-        if (f.verb == "do" && f.word == "font_download_quick") {
-            if (m_fontRefuse) {
-                answer = "NO";
-                return true;
-            }
-            m_fontLib.clear();
-            m_fontDone = false;
-            x = detail::ConnXfer{};
-            x.mode = Mode::FontLib;
-            answer = "OK";
-            return true;
-        }
-        if (f.verb == "do" && f.word == "delete" && f.args.size() >= 2) {
-            const bool erased = m_store.erase({f.args[0], f.args[1]}) > 0;
-            // Automatic templates are confirmed with three bytes, other files with a line.
-            if (f.args[0] == "autoform")
-                answer = erased ? QByteArray("OK\0", 3) : QByteArray("NO\0", 3);
-            else
-                answer = erased ? "OK\r\n" : "NO\r\n";
-            return true;
-        }
-        if (f.verb == "setval" && f.word == "autoform_switch" && m_autoformSwitchOk && !f.args.isEmpty()) {
-            m_texts[f.word] = f.args.front();
-            answer = "OK";
-            return true;
-        }
-        if (f.verb == "getval" && f.word == "autoform" && m_autoformSingle && !m_texts.count(f.word)) {
-            QByteArray last;
-            for (const auto& [key, file] : m_store)
-                if (file.kind == f.word) last = file.name;
-            answer = last + QByteArray(1, '\0');
-            return true;
-        }
-        if (f.verb == "do" && f.word == "fs_fatfs_format_disk") {
-            m_store.clear(); // the file system is formatted: every stored file is gone
-            return true;
-        }
-        if (f.verb == "do" && f.word == "print" && f.args.size() >= 2) {
-            m_prints.emplace_back(f.args[0], f.args[1]);
-            return true;
-        }
-        if (f.verb != "getval" || m_texts.count(f.word)) return false; // a value set by hand wins
-        if (isListKind(f.word)) {
-            QList<QByteArray> names;
-            for (const auto& [key, file] : m_store)
-                if (file.kind == f.word) names.append(file.name);
-            answer = names.join(',') + QByteArray(1, '\0');
-            return true;
-        }
-        const uint64_t used = usedLocked();
-        if (f.word == "use_capacity" || f.word == "used_capacity") {
-            answer = QByteArray::number(qulonglong(used));
-            if (m_textNul) answer += '\0';
-            return true;
-        }
-        if (f.word == "remain_capacity" || f.word == "free_capacity") {
-            answer = QByteArray::number(qulonglong(m_capacity - std::min(m_capacity, used)));
-            if (m_textNul) answer += '\0';
-            return true;
-        }
-        return false;
-    }
-
-    case Frame::Kind::CrcPacket: {
-        const QByteArray& b = f.bytes;
-        const int h = crcHeader(f.word).size();
-        const uint32_t offset = le(b, h, 4);
-        const uint32_t len = le(b, h + 4, 4);
-        const QByteArray slice = b.mid(h + 12);
-        const bool crcOk = slice.size() == int64_t(len) && crc32(slice) == le(b, h + 8, 4);
-        if (f.word != "file" && !(x.open && x.mode == Mode::Crc && x.crcName == f.word)) {
-            // Firmware and inner-font packets need no announcement.
-            commitOpenFile(c);
-            x.mode = Mode::Crc;
-            x.open = true;
-            x.crcName = f.word;
-            x.file = StoredFile{f.word, {}, {}, {}, -1};
-        }
-        const bool open = x.open && x.mode == Mode::Crc && x.crcName == f.word;
-        DataRecord rec{DataRecord::Kind::Crc, f.word, x.next, offset, len, false, {}, c.number};
-        const std::optional<XferFault> fault = takePieceFault(m_xferFaults, rec.index);
-        const bool refused = fault && fault->kind == XferFault::Kind::Refuse;
-        const bool fits = x.file.announced < 0 || int64_t(offset) + len <= x.file.announced;
-        const bool fresh = open && crcOk && fits && offset == x.nextOffset && !refused;
-        const bool repeat = open && crcOk && !fresh && !refused && x.next > 0 && b == x.last;
-        if (open && !crcOk) x.file.checksumsOk = false;
-        rec.accepted = fresh || repeat;
-        QByteArray ack = kAckHead + toLe(offset, 4) + char(rec.accepted ? 0 : 1);
-        spoilAck(ack, fault, false);
-        rec.ack = ack;
-        m_records.push_back(rec);
-        answer = ack;
-        if (fresh) {
-            x.file.bytes += slice;
-            x.nextOffset += len;
-            ++x.next;
-            x.last = b;
-            if (x.file.announced >= 0 && x.nextOffset >= x.file.announced) commitOpenFile(c);
-        }
+    case Frame::Kind::Text:
+        return storeTextAnswer(c, f, answer);
+    case Frame::Kind::CrcPacket:
+        answer = crcPacketAnswer(c, f);
         return true;
-    }
-
     case Frame::Kind::Block:
-    case Frame::Kind::Packet: {
-        const bool fontLib = f.kind == Frame::Kind::Packet;
-        const QByteArray& b = f.bytes;
-        const int size = fontLib ? kFontLibData : b.size() - 12;
-        const uint32_t len = le(b, 8, 2);
-        const bool sumOk = fontLib ? sum16(b, kFontLibSize - 2) == le(b, kFontLibSize - 2, 2)
-                                   : len <= uint32_t(size) && sum16(b, 10 + int(len)) == le(b, 10 + size, 2);
-        DataRecord rec{fontLib ? DataRecord::Kind::FontLib : DataRecord::Kind::Block,
-                       {},
-                       le(b, 4, 4),
-                       0,
-                       len,
-                       false,
-                       {},
-                       c.number};
-        const std::optional<XferFault> fault = takePieceFault(m_xferFaults, rec.index);
-        const bool refused = fault && fault->kind == XferFault::Kind::Refuse;
-        const bool good = sumOk && len <= uint32_t(size) && !refused;
-        bool fresh = good && rec.index == x.next;
-        const bool repeat = good && !fresh && x.next > 0 && rec.index == x.next - 1 && b == x.last;
-        if (fresh && !fontLib) {
-            // The printer refuses what its storage cannot take.
-            const uint64_t free = m_capacity - std::min(m_capacity, usedLocked(&x.file));
-            if (uint64_t(x.file.bytes.size()) + len > free) fresh = false;
-        }
-        if (!sumOk && !fontLib) x.file.checksumsOk = false;
-        rec.accepted = fresh || repeat;
-        QByteArray ack = b.left(8) + QByteArray(rec.accepted ? "\0\0" : "\1\0", 2);
-        const uint16_t s = sum16(ack, 10);
-        ack += char(s & 0xFF);
-        ack += char(s >> 8);
-        spoilAck(ack, fault, true);
-        rec.ack = ack;
-        m_records.push_back(rec);
-        answer = ack;
-        if (fresh) {
-            (fontLib ? m_fontLib : x.file.bytes) += b.mid(10, int(len));
-            ++x.next;
-            x.last = b;
-            if (!fontLib && !x.blockSize) x.blockSize = uint32_t(size);
-            if (len < uint32_t(size)) {
-                // The last one: fewer bytes than a block holds.
-                if (fontLib) {
-                    m_fontDone = true;
-                    x.mode = Mode::None;
-                } else {
-                    commitOpenFile(c);
-                }
-            }
-        }
+    case Frame::Kind::Packet:
+        answer = blockAnswer(c, f);
         return true;
-    }
-
     default:
         return false;
+    }
+}
+
+// ---- text words of the store ----
+
+bool PrinterSim::storeTextAnswer(Conn& c, const Frame& f, QByteArray& answer) {
+    // A word whose handler declines goes on to the store's value queries.
+    using Handler = bool (PrinterSim::*)(Conn&, const Frame&, QByteArray&);
+    struct Word {
+        const char* verb;
+        const char* word;
+        int minArgs;
+        Handler handler;
+    };
+    static const Word kWords[] = {
+        {"setval", "file_info", 0, &PrinterSim::announceFile},
+        {"do", "download", 2, &PrinterSim::startBlockFile},
+        {"do", "rfid_limit_key_download", 2, &PrinterSim::startKeyFile},
+        {"do", "font_download_quick", 0, &PrinterSim::startFontLibrary},
+        {"do", "delete", 2, &PrinterSim::deleteFile},
+        {"setval", "autoform_switch", 1, &PrinterSim::switchAutoform},
+        {"getval", "autoform", 0, &PrinterSim::lastAutoformName},
+        {"do", "fs_fatfs_format_disk", 0, &PrinterSim::formatStore},
+        {"do", "print", 2, &PrinterSim::recordPrint},
+    };
+    for (const Word& w : kWords) {
+        if (f.verb != w.verb || f.word != w.word || f.args.size() < w.minArgs) continue;
+        if ((this->*w.handler)(c, f, answer)) return true;
+        break;
+    }
+    return storeQueryAnswer(f, answer);
+}
+
+QByteArray PrinterSim::openFile(Conn& c, StoredFile file, detail::ConnXfer::Mode mode, const QByteArray& ok,
+                                const QByteArray& no) {
+    commitOpenFile(c);
+    const std::optional<XferFault> fault = takeStartFault(m_xferFaults);
+    const uint64_t free = m_capacity - std::min(m_capacity, usedLocked(&file));
+    if ((fault && fault->kind == XferFault::Kind::SayNo) ||
+        (file.announced >= 0 && uint64_t(file.announced) > free))
+        return no;
+    detail::ConnXfer& x = c.xfer;
+    x.mode = mode;
+    x.open = true;
+    x.file = std::move(file);
+    if (mode == detail::ConnXfer::Mode::Crc) x.crcName = "file";
+    QByteArray answer = ok;
+    if (fault && fault->kind == XferFault::Kind::ExtraAfterOk) answer += fault->extra;
+    return answer;
+}
+
+bool PrinterSim::announceFile(Conn& c, const Frame& f, QByteArray& answer) {
+    const QByteArray no("NO\0", 3);
+    const Announcement a = parseAnnouncement(f.args.value(0));
+    answer = a.ok ? openFile(c, StoredFile{a.type, a.name, a.id, {}, a.len}, detail::ConnXfer::Mode::Crc,
+                             QByteArray("OK\0", 3), no)
+                  : no;
+    return true;
+}
+
+bool PrinterSim::startBlockFile(Conn& c, const Frame& f, QByteArray& answer) {
+    answer =
+        openFile(c, StoredFile{f.args[0], f.args[1], {}, {}, -1}, detail::ConnXfer::Mode::Blocks, "OK", "NO");
+    return true;
+}
+
+bool PrinterSim::startKeyFile(Conn& c, const Frame& f, QByteArray& answer) {
+    bool ok = false;
+    const int64_t size = f.args[1].toLongLong(&ok);
+    answer = ok && size >= 0 ? openFile(c, StoredFile{f.args[0], {}, {}, {}, size},
+                                        detail::ConnXfer::Mode::Blocks, "OK", "NO")
+                             : QByteArray("NO");
+    return true;
+}
+
+bool PrinterSim::startFontLibrary(Conn& c, const Frame&, QByteArray& answer) {
+    if (m_fontRefuse) {
+        answer = "NO";
+        return true;
+    }
+    m_fontLib.clear();
+    m_fontDone = false;
+    c.xfer = detail::ConnXfer{};
+    c.xfer.mode = detail::ConnXfer::Mode::FontLib;
+    answer = "OK";
+    return true;
+}
+
+bool PrinterSim::deleteFile(Conn&, const Frame& f, QByteArray& answer) {
+    const bool erased = m_store.erase({f.args[0], f.args[1]}) > 0;
+    // Automatic templates are confirmed with three bytes, other files with a line.
+    if (f.args[0] == "autoform")
+        answer = erased ? QByteArray("OK\0", 3) : QByteArray("NO\0", 3);
+    else
+        answer = erased ? "OK\r\n" : "NO\r\n";
+    return true;
+}
+
+bool PrinterSim::switchAutoform(Conn&, const Frame& f, QByteArray& answer) {
+    if (!m_autoformSwitchOk) return false;
+    m_texts[f.word] = f.args.front();
+    answer = "OK";
+    return true;
+}
+
+bool PrinterSim::lastAutoformName(Conn&, const Frame& f, QByteArray& answer) {
+    if (!m_autoformSingle || m_texts.count(f.word)) return false;
+    QByteArray last;
+    for (const auto& [key, file] : m_store)
+        if (file.kind == f.word) last = file.name;
+    answer = last + QByteArray(1, '\0');
+    return true;
+}
+
+bool PrinterSim::formatStore(Conn&, const Frame&, QByteArray&) {
+    m_store.clear(); // the file system is formatted: every stored file is gone
+    return true;
+}
+
+bool PrinterSim::recordPrint(Conn&, const Frame& f, QByteArray&) {
+    m_prints.emplace_back(f.args[0], f.args[1]);
+    return true;
+}
+
+bool PrinterSim::storeQueryAnswer(const Frame& f, QByteArray& answer) {
+    if (f.verb != "getval" || m_texts.count(f.word)) return false; // a value set by hand wins
+    if (isListKind(f.word)) {
+        QList<QByteArray> names;
+        for (const auto& [key, file] : m_store)
+            if (file.kind == f.word) names.append(file.name);
+        answer = names.join(',') + QByteArray(1, '\0');
+        return true;
+    }
+    const uint64_t used = usedLocked();
+    if (f.word == "use_capacity" || f.word == "used_capacity") {
+        answer = QByteArray::number(qulonglong(used));
+    } else if (f.word == "remain_capacity" || f.word == "free_capacity") {
+        answer = QByteArray::number(qulonglong(m_capacity - std::min(m_capacity, used)));
+    } else {
+        return false;
+    }
+    if (m_textNul) answer += '\0';
+    return true;
+}
+
+// ---- packets and blocks ----
+
+QByteArray PrinterSim::crcPacketAnswer(Conn& c, const Frame& f) {
+    using Mode = detail::ConnXfer::Mode;
+    detail::ConnXfer& x = c.xfer;
+    const QByteArray& b = f.bytes;
+    const int h = crcHeader(f.word).size();
+    const uint32_t offset = le(b, h, 4);
+    const uint32_t len = le(b, h + 4, 4);
+    const QByteArray slice = b.mid(h + 12);
+    const bool crcOk = slice.size() == int64_t(len) && crc32(slice) == le(b, h + 8, 4);
+    if (f.word != "file" && !(x.open && x.mode == Mode::Crc && x.crcName == f.word)) {
+        // Firmware and inner-font packets need no announcement.
+        commitOpenFile(c);
+        x.mode = Mode::Crc;
+        x.open = true;
+        x.crcName = f.word;
+        x.file = StoredFile{f.word, {}, {}, {}, -1};
+    }
+    const bool open = x.open && x.mode == Mode::Crc && x.crcName == f.word;
+    DataRecord rec{DataRecord::Kind::Crc, f.word, x.next, offset, len, false, {}, c.number};
+    const std::optional<XferFault> fault = takePieceFault(m_xferFaults, rec.index);
+    const bool refused = fault && fault->kind == XferFault::Kind::Refuse;
+    const bool fits = x.file.announced < 0 || int64_t(offset) + len <= x.file.announced;
+    const bool fresh = open && crcOk && fits && offset == x.nextOffset && !refused;
+    const bool repeat = open && crcOk && !fresh && !refused && x.next > 0 && b == x.last;
+    if (open && !crcOk) x.file.checksumsOk = false;
+    rec.accepted = fresh || repeat;
+    QByteArray ack = kAckHead + toLe(offset, 4) + char(rec.accepted ? 0 : 1);
+    spoilAck(ack, fault, false);
+    rec.ack = ack;
+    m_records.push_back(rec);
+    if (fresh) {
+        x.file.bytes += slice;
+        x.nextOffset += len;
+        ++x.next;
+        x.last = b;
+        if (x.file.announced >= 0 && x.nextOffset >= x.file.announced) commitOpenFile(c);
+    }
+    return ack;
+}
+
+QByteArray PrinterSim::blockAnswer(Conn& c, const Frame& f) {
+    detail::ConnXfer& x = c.xfer;
+    const bool fontLib = f.kind == Frame::Kind::Packet;
+    const QByteArray& b = f.bytes;
+    const int size = fontLib ? kFontLibData : b.size() - 12;
+    const uint32_t len = le(b, 8, 2);
+    const bool sumOk = fontLib ? sum16(b, kFontLibSize - 2) == le(b, kFontLibSize - 2, 2)
+                               : len <= uint32_t(size) && sum16(b, 10 + int(len)) == le(b, 10 + size, 2);
+    DataRecord rec{fontLib ? DataRecord::Kind::FontLib : DataRecord::Kind::Block,
+                   {},
+                   le(b, 4, 4),
+                   0,
+                   len,
+                   false,
+                   {},
+                   c.number};
+    const std::optional<XferFault> fault = takePieceFault(m_xferFaults, rec.index);
+    const bool refused = fault && fault->kind == XferFault::Kind::Refuse;
+    const bool good = sumOk && len <= uint32_t(size) && !refused;
+    bool fresh = good && rec.index == x.next;
+    const bool repeat = good && !fresh && x.next > 0 && rec.index == x.next - 1 && b == x.last;
+    if (fresh && !fontLib) {
+        // The printer refuses what its storage cannot take.
+        const uint64_t free = m_capacity - std::min(m_capacity, usedLocked(&x.file));
+        if (uint64_t(x.file.bytes.size()) + len > free) fresh = false;
+    }
+    if (!sumOk && !fontLib) x.file.checksumsOk = false;
+    rec.accepted = fresh || repeat;
+    QByteArray ack = ackForBlock(b, rec.accepted);
+    spoilAck(ack, fault, true);
+    rec.ack = ack;
+    m_records.push_back(rec);
+    if (fresh) takeBlock(c, fontLib, b, len, uint32_t(size));
+    return ack;
+}
+
+void PrinterSim::takeBlock(Conn& c, bool fontLib, const QByteArray& b, uint32_t len, uint32_t size) {
+    detail::ConnXfer& x = c.xfer;
+    (fontLib ? m_fontLib : x.file.bytes) += b.mid(10, int(len));
+    ++x.next;
+    x.last = b;
+    if (!fontLib && !x.blockSize) x.blockSize = size;
+    if (len >= size) return;
+    // The last one: fewer bytes than a block holds.
+    if (fontLib) {
+        m_fontDone = true;
+        x.mode = detail::ConnXfer::Mode::None;
+    } else {
+        commitOpenFile(c);
     }
 }
 
