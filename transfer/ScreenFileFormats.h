@@ -84,8 +84,8 @@ private:
 };
 
 // The header of a PNG file (its first 32 bytes): width and height from the
-// IHDR chunk, looked for from byte 12 on, and whether its colour type (4 or
-// 6) carries a transparency channel. ok false when no IHDR is there.
+// IHDR chunk, looked for from byte 12 on, and whether its colour type
+// (4 or 6) carries a transparency channel. ok false when no IHDR is there.
 struct PngHead {
     bool ok = false;
     uint32_t width = 0, height = 0;

@@ -131,32 +131,36 @@ void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& 
     const std::atomic<bool>& stop = stage.stopFlag();
     TransferOutcome outcome = TransferOutcome::Failed;
     QString message;
-    bool portOpen = false;
-    auto finish = [&] {
-        if (portOpen && (job.closePort || outcome != TransferOutcome::Succeeded)) ClosePort();
-        if (stop && outcome != TransferOutcome::Succeeded) outcome = TransferOutcome::Cancelled;
-        result.outcome = outcome;
-        result.message = message;
-        result.total = job.state.gXferFileSize;
-        result.sent = std::clamp<qint64>(job.state.gXferOffset, 0, result.total);
-    };
+    const bool portOpen = openLink(job, message);
+    if (portOpen) {
+        XferExchange x(job.timing, stop, job.port);
+        outcome = sendFile(job, stage, x, message);
+    }
+    // A failed or stopped transfer gives the port back closed, also when the job would keep it open.
+    if (portOpen && (job.closePort || outcome != TransferOutcome::Succeeded)) ClosePort();
+    if (stop && outcome != TransferOutcome::Succeeded) outcome = TransferOutcome::Cancelled;
+    result.outcome = outcome;
+    result.message = message;
+    result.total = job.state.gXferFileSize;
+    result.sent = std::clamp<qint64>(job.state.gXferOffset, 0, result.total);
+}
 
+bool TransferWorker::openLink(const TransferJob& job, QString& message) {
     if (job.closeHeldOpenFirst && gPortOpen != 0) {
         ClosePortDelayed();
         gPortOpen = 0;
     }
-    if (job.openPort) {
-        QString error;
-        if (!OpenCurrentPortEx(error, false)) {
-            message = job.texts.openPort + (error.isEmpty() ? QString() : "\r\n" + error);
-            return finish();
-        }
-    }
-    portOpen = true;
-    XferExchange x(job.timing, stop, job.port);
-    TransferState& s = job.state;
-    if (job.prepare && !job.prepare(x, s, message)) return finish();
+    if (!job.openPort) return true;
+    QString error;
+    if (OpenCurrentPortEx(error, false)) return true;
+    message = job.texts.openPort + (error.isEmpty() ? QString() : "\r\n" + error);
+    return false;
+}
 
+TransferOutcome TransferWorker::sendFile(TransferJob& job, const PortStage& stage, XferExchange& x,
+                                         QString& message) {
+    TransferState& s = job.state;
+    if (job.prepare && !job.prepare(x, s, message)) return TransferOutcome::Failed;
     if (job.opening != TransferJob::Opening::None) {
         const XferOutcome o = job.opening == TransferJob::Opening::Announcement
                                   ? x.Announce(job.announcement, job.lowerAnnouncement)
@@ -165,55 +169,74 @@ void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& 
                                   : x.Start(job.kindWord, job.downloadName);
         if (!o.ok()) {
             message = describe(job, o, true);
-            return finish();
+            return TransferOutcome::Failed;
         }
     }
-
     stage.post([this, count = s.gXferBlockCount, kb = s.gXferKbPerBlock] { emit prepared(count, kb); });
+    if (!sendBlocks(job, stage, x, message)) return TransferOutcome::Failed;
+    return finishFile(job, stage, x, message);
+}
+
+XferOutcome TransferWorker::sendBlock(TransferJob& job, XferExchange& x, int packetPause) {
+    TransferState& s = job.state;
+    switch (job.format) {
+    case TransferJob::Format::NumberedBlocks:
+        return x.SendBlock(s, job.readTries, job.readIntervalMs, job.packetPauseMs);
+    case TransferJob::Format::CrcPackets:
+        return x.SendPacket(s, job.packetHeader, packetPause, job.readTries, job.readIntervalMs,
+                            job.readGroups, job.groupPauseMs);
+    case TransferJob::Format::Raw:
+        break;
+    }
+    return x.SendRaw(s);
+}
+
+bool TransferWorker::sendBlocks(TransferJob& job, const PortStage& stage, XferExchange& x, QString& message) {
+    TransferState& s = job.state;
     QElapsedTimer clock;
     clock.start();
     const int packetPause =
         job.packetPauseMs >= 0 ? job.packetPauseMs : job.timing.Pause(job.port, job.packetPauseKind);
-    auto send = [&]() -> XferOutcome {
-        switch (job.format) {
-        case TransferJob::Format::NumberedBlocks:
-            return x.SendBlock(s, job.readTries, job.readIntervalMs, job.packetPauseMs);
-        case TransferJob::Format::CrcPackets:
-            return x.SendPacket(s, job.packetHeader, packetPause, job.readTries, job.readIntervalMs,
-                                job.readGroups, job.groupPauseMs);
-        case TransferJob::Format::Raw:
-            break;
-        }
-        return x.SendRaw(s);
-    };
     bool first = true;
     while (!s.Done() || (first && job.atLeastOneBlock && s.gXferBlockCount == 0)) {
         first = false;
-        const XferOutcome o = send();
+        const XferOutcome o = sendBlock(job, x, packetPause);
         if (!o.ok()) {
             if (o.result != XferResult::Cancelled) message = describe(job, o, false);
-            return finish();
+            return false;
         }
-        const qint64 done = std::min<qint64>(s.gXferOffset, s.gXferFileSize);
-        const qint64 total = s.gXferFileSize;
-        const double seconds = std::max<qint64>(clock.nsecsElapsed(), 1) / 1e9;
-        const int percent = total ? int(done * 100 / total) : 100;
-        const double rate = double(done) / seconds;
-        const int blocks = s.gXferBlockIndex;
-        const QString info =
-            s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne);
-        stage.progress([=, this] {
-            emit progress(done, total, percent, rate, blocks);
-            emit text(info);
-        });
+        reportBlock(job, stage, clock);
         // The pause after each piece of a raw stream: the window has heard of the piece first.
         if (job.format == TransferJob::Format::Raw && job.rawPauseMs > 0 && !x.Pause(job.rawPauseMs))
-            return finish();
+            return false;
     }
+    return true;
+}
+
+void TransferWorker::reportBlock(const TransferJob& job, const PortStage& stage, const QElapsedTimer& clock) {
+    const TransferState& s = job.state;
+    const qint64 done = std::min<qint64>(s.gXferOffset, s.gXferFileSize);
+    const qint64 total = s.gXferFileSize;
+    const double seconds = std::max<qint64>(clock.nsecsElapsed(), 1) / 1e9;
+    const int percent = total ? int(done * 100 / total) : 100;
+    const double rate = double(done) / seconds;
+    const int blocks = s.gXferBlockIndex;
+    const QString info =
+        s.ProgressInfo(job.texts.progressInfo, job.countRule == TransferState::CountRule::DivPlusOne);
+    stage.progress([=, this] {
+        emit progress(done, total, percent, rate, blocks);
+        emit text(info);
+    });
+}
+
+TransferOutcome TransferWorker::finishFile(TransferJob& job, const PortStage& stage, XferExchange& x,
+                                           QString& message) {
+    const std::atomic<bool>& stop = stage.stopFlag();
+    TransferState& s = job.state;
     if (!job.trailer.isEmpty() && !x.Write(job.trailer)) {
         if (!stop)
             message = describe(job, {XferResult::WriteFailed, s.gXferBlockIndex, {}, x.PortError()}, false);
-        return finish();
+        return TransferOutcome::Failed;
     }
     // Written is not received: the bytes may sit in the socket's buffer of a printer that has gone.
     if (job.checkLink && !x.LinkHeld()) {
@@ -222,28 +245,35 @@ void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& 
             message =
                 job.texts.errIO + "\r\n" + job.texts.linkDropped + (why.isEmpty() ? QString() : "\r\n" + why);
         }
-        return finish();
+        return TransferOutcome::Failed;
     }
     if (job.finishWait && !x.Wait(job.timing.finishWaitMs, AnswerEnd::unknown())) {
         // Every block was taken: a cancel now stops the wait, not the file, unless
         // the printer still needs a word or an end command to keep it.
         if (stop && !job.finishStep && job.closingDoWord.isEmpty()) {
-            outcome = TransferOutcome::Succeeded;
             message = job.texts.arrived;
+            return TransferOutcome::Succeeded;
         }
-        return finish();
+        return TransferOutcome::Failed;
     }
     if (job.finishWait) DrainInput();
     if (!job.closingDoWord.isEmpty()) {
         if (SendDo(job.closingDoWord) != 0) {
             message = job.texts.errIO;
-            return finish();
+            return TransferOutcome::Failed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, job.closingPauseMs)));
     }
-    if (job.finishStep) {
-        QString said;
-        const bool ok = job.finishStep(x, s, said, [this, &stage](qint64 value, qint64 total, bool first) {
+    if (job.finishStep) return runFinishStep(job, stage, x, message);
+    message = job.texts.success;
+    return TransferOutcome::Succeeded;
+}
+
+TransferOutcome TransferWorker::runFinishStep(TransferJob& job, const PortStage& stage, XferExchange& x,
+                                              QString& message) {
+    QString said;
+    const bool ok =
+        job.finishStep(x, job.state, said, [this, &stage](qint64 value, qint64 total, bool first) {
             // The first report starts the display and is never replaced.
             auto report = [=, this] { emit status(value, total, first); };
             if (first)
@@ -251,17 +281,12 @@ void TransferWorker::transfer(TransferJob& job, const PortStage& stage, Result& 
             else
                 stage.progress(report);
         });
-        if (!ok) {
-            if (!stop) message = said;
-            return finish();
-        }
-        outcome = TransferOutcome::Succeeded;
-        message = said.isEmpty() ? job.texts.success : said;
-        return finish();
+    if (!ok) {
+        if (!stage.stopFlag()) message = said;
+        return TransferOutcome::Failed;
     }
-    outcome = TransferOutcome::Succeeded;
-    message = job.texts.success;
-    finish();
+    message = said.isEmpty() ? job.texts.success : said;
+    return TransferOutcome::Succeeded;
 }
 
 void ShowProgressOf(TransferWorker& worker, QObject* receiver, QLabel* label, QProgressBar* bar) {

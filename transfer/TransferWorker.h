@@ -140,6 +140,16 @@ private:
         qint64 sent = 0, total = 0;
     };
     void transfer(TransferJob& job, const PortStage& stage, Result& result);
+    // The steps of a transfer: false or Failed ends it with `message` (none when cancelled).
+    static bool openLink(const TransferJob& job, QString& message);
+    TransferOutcome sendFile(TransferJob& job, const PortStage& stage, XferExchange& x, QString& message);
+    static XferOutcome sendBlock(TransferJob& job, XferExchange& x, int packetPause);
+    bool sendBlocks(TransferJob& job, const PortStage& stage, XferExchange& x, QString& message);
+    void reportBlock(const TransferJob& job, const PortStage& stage, const QElapsedTimer& clock);
+    // After the last block: the trailer, the link, the printer's wait and its closing word or step.
+    TransferOutcome finishFile(TransferJob& job, const PortStage& stage, XferExchange& x, QString& message);
+    TransferOutcome runFinishStep(TransferJob& job, const PortStage& stage, XferExchange& x,
+                                  QString& message);
     static QString describe(const TransferJob& job, const XferOutcome& o, bool start);
 
     PortJob* m_job;

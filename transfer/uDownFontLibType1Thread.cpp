@@ -32,6 +32,9 @@ XferOutcome outcome(XferResult r, int index, QByteArray answer = {}, QString why
 // The keys of the coalesced reports: the bar's position and the memo's batch.
 enum ReportKey { kPositionKey = 1, kMemoKey };
 
+// Writes of one packet while its answer comes whole but wrong.
+constexpr int kPacketTries = 4;
+
 } // namespace
 
 TFontLibTexts TFontLibTexts::Load() {
@@ -189,139 +192,149 @@ bool TDownFontLibType1Thread::readAnswer(TDevPrt& dev, const std::atomic<bool>& 
     return !stop;
 }
 
+void TDownFontLibType1Thread::showFileProblem(const QString& said) {
+    labelVisible(true);
+    showProgress(true);
+    text(said);
+}
+
+void TDownFontLibType1Thread::showStart(qint64 size) {
+    labelVisible(true);
+    text(QString());
+    showProgress(true);
+    maximum(int(size / kFontLibData));
+    position(0);
+}
+
+bool TDownFontLibType1Thread::openDevicePort(TDevPrt& dev, QString& error) {
+    QString openError;
+    if (!dev.OpenPortEx(openError, false)) {
+        m_stage->box(MsgIcon::Error, gErrTitle, openError);
+        addLine(m_texts.openPortFail);
+        error = m_texts.openPortFail;
+        return false;
+    }
+    addLine(m_texts.openPortSucc);
+    return true;
+}
+
+void TDownFontLibType1Thread::closeDevicePort(TDevPrt& dev, bool& opened) {
+    if (!opened) return;
+    opened = false;
+    QString closeError;
+    if (!dev.ClosePortEx(closeError, false)) {
+        m_stage->box(MsgIcon::Error, gErrTitle, closeError);
+        return;
+    }
+    // The handle is shared: whoever held the port open for others finds it closed.
+    gPortOpen = 0;
+}
+
+void TDownFontLibType1Thread::reportEnd(bool success, const QString& error, bool opened,
+                                        const QElapsedTimer& clock) {
+    const TFontLibTexts& tx = m_texts;
+    QString said = success ? tx.SuccessText() : (error.isEmpty() ? tx.FailureText() : error);
+    if (opened) said = tx.restart + tx.space + said;
+    if (IsDebugMode()) said += "(" + QString::number(clock.elapsed() / 1000) + "S)";
+    text(said);
+    addLine(said);
+    if (success) showProgress(false);
+}
+
+XferOutcome TDownFontLibType1Thread::sendPacket(TDevPrt& dev, const QByteArray& packet, int index,
+                                                const std::atomic<bool>& stop) {
+    XferOutcome last = outcome(XferResult::Missing, index);
+    for (int attempt = 1; attempt <= kPacketTries; ++attempt) {
+        if (stop) break;
+        ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("    某分包第") + QString::number(attempt) +
+                                                 QStringLiteral("次下发数据 - begin"));
+        PrtDiscardStaleInputOn(dev.Handle.load());
+        QElapsedTimer w;
+        w.start();
+        const int written = dev.WriteData(packet, false);
+        ReportDebugOperation(OpInfo.MemoAdd, "  Test - (WriteData_TC:" + QString::number(w.elapsed()) + ")");
+        if (written != 0)
+            return outcome(XferResult::WriteFailed, index, {}, PrtPortErrorTextOn(dev.Handle.load()));
+        QByteArray answer;
+        if (!readAnswer(dev, stop, answer)) break;
+        last = outcome(FromAckCheck(CheckBlockAck(packet, answer)), index, answer);
+        if (last.result == XferResult::Missing) {
+            // What the link did: the port's reason when it failed, else how long the answer had.
+            last.why = PrtPortErrorTextOn(dev.Handle.load());
+            if (last.why.isEmpty())
+                last.why = answer.isEmpty()
+                               ? PrtSilentText(w.elapsed())
+                               : PrtPartText(int(answer.size()), kBlockAckSize, w.elapsed()) +
+                                     QStringLiteral(": ") + QString::fromLatin1(answer.toHex(' ').toUpper());
+        }
+        // No complete answer after every poll: the download ends at once.
+        if (last.ok() || answer.size() < kBlockAckSize) break;
+        if (attempt == kPacketTries)
+            ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("      ...break..."));
+    }
+    return last;
+}
+
+bool TDownFontLibType1Thread::sendPackets(TDevPrt& dev, QFile& file, qint64 size,
+                                          const std::atomic<bool>& stop, QString& error) {
+    const int count = int(size / kFontLibData) + 1;
+    if (count > 50) position(count / 50);
+    qint64 remaining = size;
+    for (int i = 0; i < count; ++i) {
+        if (stop) return false;
+        const int len = int(std::min<qint64>(remaining, kFontLibData));
+        const QByteArray data = file.read(len);
+        if (data.size() != len) {
+            error = QString(m_texts.xfer.fileFailed).replace("{0}", FileName);
+            return false;
+        }
+        remaining -= len;
+        const QByteArray packet = BuildFontLibPacket(uint32_t(i), data.constData(), len);
+        ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("Test - 第") + QString::number(i + 1) +
+                                                 QStringLiteral("个分包 -  begin  (共有") +
+                                                 QString::number(count) + QStringLiteral("个分包)"));
+        const XferOutcome last = sendPacket(dev, packet, i, stop);
+        if (!last.ok()) {
+            if (!stop) error = DescribeBlockFailure(m_texts.xfer, last);
+            return false;
+        }
+        position(i);
+    }
+    return true;
+}
+
 void TDownFontLibType1Thread::Execute(const std::atomic<bool>& stop) {
     const TFontLibTexts& tx = m_texts;
     if (!QFileInfo(FileName).isFile()) {
-        labelVisible(true);
-        showProgress(true);
-        text(tx.fileNotExist);
+        showFileProblem(tx.fileNotExist);
         return;
     }
     if (stop) return;
 
     TDevPrt* devp = Device;
-    bool portOpened = false;
+    bool portOpened = false; // until it is closed: the port is closed once, also after a throw
+    bool opened = false;
     bool success = false;
     QString error;
     QElapsedTimer clock;
     clock.start();
-    auto closePort = [&] {
-        if (!portOpened) return;
-        portOpened = false;
-        QString closeError;
-        if (!devp->ClosePortEx(closeError, false)) {
-            m_stage->box(MsgIcon::Error, gErrTitle, closeError);
-            return;
-        }
-        // The handle is shared: whoever held the port open for others finds it closed.
-        gPortOpen = 0;
-    };
-    auto report = [&](bool opened) {
-        QString said = success ? tx.SuccessText() : (error.isEmpty() ? tx.FailureText() : error);
-        if (opened) said = tx.restart + tx.space + said;
-        if (IsDebugMode()) said += "(" + QString::number(clock.elapsed() / 1000) + "S)";
-        text(said);
-        addLine(said);
-        if (success) showProgress(false);
-    };
-
-    bool opened = false;
     try {
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly) || !devp) {
-            labelVisible(true);
-            showProgress(true);
-            text(QString(tx.xfer.fileFailed).replace("{0}", FileName));
+            showFileProblem(QString(tx.xfer.fileFailed).replace("{0}", FileName));
             return;
         }
-        labelVisible(true);
-        text(QString());
-        showProgress(true);
         const qint64 size = file.size();
-        maximum(int(size / kFontLibData));
-        position(0);
-
-        QString openError;
-        if (!devp->OpenPortEx(openError, false)) {
-            m_stage->box(MsgIcon::Error, gErrTitle, openError);
-            addLine(tx.openPortFail);
-            error = tx.openPortFail;
-        } else {
-            portOpened = opened = true;
-            addLine(tx.openPortSucc);
-        }
-        if (opened && startCommand(*devp, stop, error)) {
-            const int count = int(size / kFontLibData) + 1;
-            if (count > 50) position(count / 50);
-            qint64 remaining = size;
-            bool ok = true;
-            for (int i = 0; ok && i < count; ++i) {
-                if (stop) {
-                    ok = false;
-                    break;
-                }
-                const int len = int(std::min<qint64>(remaining, kFontLibData));
-                const QByteArray data = file.read(len);
-                if (data.size() != len) {
-                    error = QString(tx.xfer.fileFailed).replace("{0}", FileName);
-                    ok = false;
-                    break;
-                }
-                remaining -= len;
-                const QByteArray packet = BuildFontLibPacket(uint32_t(i), data.constData(), len);
-                ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("Test - 第") + QString::number(i + 1) +
-                                                         QStringLiteral("个分包 -  begin  (共有") +
-                                                         QString::number(count) + QStringLiteral("个分包)"));
-                XferOutcome last = outcome(XferResult::Missing, i);
-                for (int attempt = 1; attempt <= 4; ++attempt) {
-                    if (stop) break;
-                    ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("    某分包第") +
-                                                             QString::number(attempt) +
-                                                             QStringLiteral("次下发数据 - begin"));
-                    PrtDiscardStaleInputOn(devp->Handle.load());
-                    QElapsedTimer w;
-                    w.start();
-                    const int written = devp->WriteData(packet, false);
-                    ReportDebugOperation(OpInfo.MemoAdd,
-                                         "  Test - (WriteData_TC:" + QString::number(w.elapsed()) + ")");
-                    if (written != 0) {
-                        last =
-                            outcome(XferResult::WriteFailed, i, {}, PrtPortErrorTextOn(devp->Handle.load()));
-                        break;
-                    }
-                    QByteArray answer;
-                    if (!readAnswer(*devp, stop, answer)) break;
-                    last = outcome(FromAckCheck(CheckBlockAck(packet, answer)), i, answer);
-                    if (last.result == XferResult::Missing) {
-                        // What the link did: the port's reason when it failed, else how long the answer had.
-                        last.why = PrtPortErrorTextOn(devp->Handle.load());
-                        if (last.why.isEmpty())
-                            last.why = answer.isEmpty()
-                                           ? PrtSilentText(w.elapsed())
-                                           : PrtPartText(int(answer.size()), kBlockAckSize, w.elapsed()) +
-                                                 QStringLiteral(": ") +
-                                                 QString::fromLatin1(answer.toHex(' ').toUpper());
-                    }
-                    // No complete answer after every poll: the download ends at once.
-                    if (last.ok() || answer.size() < kBlockAckSize) break;
-                    if (attempt == 4)
-                        ReportDebugOperation(OpInfo.MemoAdd, QStringLiteral("      ...break..."));
-                }
-                if (!last.ok()) {
-                    if (!stop) error = DescribeBlockFailure(tx.xfer, last);
-                    ok = false;
-                    break;
-                }
-                position(i);
-            }
-            success = ok && !stop;
-        }
-        closePort();
-        report(opened);
+        showStart(size);
+        portOpened = opened = openDevicePort(*devp, error);
+        if (opened && startCommand(*devp, stop, error))
+            success = sendPackets(*devp, file, size, stop, error) && !stop;
+        closeDevicePort(*devp, portOpened);
+        reportEnd(success, error, opened, clock);
     } catch (...) {
         success = false;
-        closePort();
-        report(opened);
+        if (devp) closeDevicePort(*devp, portOpened);
+        reportEnd(success, error, opened, clock);
         text(tx.download + tx.fail + tx.exclamation);
     }
     m_succeeded = success;

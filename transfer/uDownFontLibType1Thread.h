@@ -1,12 +1,12 @@
 #pragma once
-// The font-library quick download: do "font_download_quick", then the file as
-// 4108-byte packets, each answered by a 12-byte acknowledgement, on the device
-// object's own port. It is a job of the one job object (printer/PortJob.h) and
-// tells the frame everything through its signals, emitted on the window's
-// thread; a box it needs (the port would not open or close) shows once the
-// port is given back. The bar's position and the protocol lines are
-// coalesced: a library of thousands of packets never floods the window, and
-// no line is lost.
+// The font-library quick download: do "font_download_quick", then the file
+// as 4108-byte packets, each answered by a 12-byte acknowledgement, on the
+// device object's own port. It is a job of the one job object
+// (printer/PortJob.h) and tells the frame everything through its signals,
+// emitted on the window's thread; a box it needs (the port would not open or
+// close) shows once the port is given back. The bar's position and the
+// protocol lines are coalesced: a library of thousands of packets never
+// floods the window, and no line is lost.
 #include "printer/PortJob.h"
 #include "transfer/TransferWorker.h"
 
@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+class QElapsedTimer;
+class QFile;
 class TDevPrt;
 
 // The names of the frame's UI operations and the two values the thread hands it.
@@ -111,6 +113,16 @@ private:
     bool startCommand(TDevPrt& dev, const std::atomic<bool>& stop, QString& error);
     // The answer to one packet; empty or short when none came. False when stopped.
     bool readAnswer(TDevPrt& dev, const std::atomic<bool>& stop, QByteArray& answer);
+    // The steps of the download; an error text they set is what the end reports.
+    void showFileProblem(const QString& said);
+    void showStart(qint64 size);
+    bool openDevicePort(TDevPrt& dev, QString& error);
+    // Closes the port once: `opened` is cleared.
+    void closeDevicePort(TDevPrt& dev, bool& opened);
+    bool sendPackets(TDevPrt& dev, QFile& file, qint64 size, const std::atomic<bool>& stop, QString& error);
+    // One packet, written again while its answer comes whole but wrong.
+    XferOutcome sendPacket(TDevPrt& dev, const QByteArray& packet, int index, const std::atomic<bool>& stop);
+    void reportEnd(bool success, const QString& error, bool opened, const QElapsedTimer& clock);
 
     TFontLibTexts m_texts;
     std::atomic<bool> m_succeeded{false};

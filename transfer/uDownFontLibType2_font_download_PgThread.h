@@ -2,9 +2,9 @@
 // The progress pump of the command library's font-library download: it takes
 // every record out of the communication-event queue as soon as one is posted
 // (holding the queue's lock only while it takes them) and hands each, in
-// order, to the frame on the window's thread. Progress records (kind 1, sub-kind
-// 2) are coalesced (ProgressGate): one the window has not shown yet is replaced
-// by the next; every other record keeps its place.
+// order, to the frame on the window's thread. Progress records (kind 1,
+// sub-kind 2) are coalesced (ProgressGate): one the window has not shown yet
+// is replaced by the next; every other record keeps its place.
 #include "core/CedQueue.h"
 #include "core/Worker.h"
 
