@@ -39,6 +39,7 @@ class PageDFU;
 } // namespace Ui
 
 class QAbstractButton;
+class ControlApplier;
 enum class ReadingPage : int;
 struct PageReadPlan;
 struct PageReadResult;
@@ -320,6 +321,25 @@ private:
     void afterModelApplied();
     void modelChangeEnded();
     void applyModelRest(const QString& display, const QString& base);
+    // The sections of the model application (frm_SetTool_Model.cpp).
+    void applyModelNames(QString& display, QString& base);
+    void applyModelPorts(const QString& display, const QString& base);
+    void queryProtocolGen(PortJob* within, const QString& display, const QString& base,
+                          std::function<void()> done);
+    void applyModelPageRules(const QString& display, const QString& base);
+    void loadFactoryDefaults(const QString& display);
+    void applyModelLayoutRules(const QString& base);
+
+    // The sections of the language application (frm_SetTool_Language.cpp).
+    class LanguageFile;
+    static QString languageTitle(const LanguageFile& lf, bool debug);
+    QStringList applyCaptionTable(ControlApplier& applier, const LanguageFile& lf);
+    void fillLanguageCombo(const LanguageFile& lf, bool debug);
+    void applyMessageTexts(const LanguageFile& lf);
+    void fillModelComboOnce(const LanguageFile& lf);
+    void applyFramesLanguage(const LanguageFile& lf);
+    QStringList applyFirmwareCheckLanguage(ControlApplier& applier, const LanguageFile& lf, bool debug);
+    void selectModelAfterLanguage(bool debug);
     bool m_modelChanging = false;
     std::vector<std::function<void()>> m_afterModelChange;
 

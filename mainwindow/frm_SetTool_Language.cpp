@@ -48,29 +48,8 @@ bool inDebugMode() {
     return gGlobalVar ? gGlobalVar->DebugMode : IsDebugMode();
 }
 
-// The current language's section, read once per application of the language.
-class LanguageFile {
-public:
-    LanguageFile() : LanguageFile(gLangDir, gLangFileName, gLangId) {}
-    LanguageFile(const QString& dir, const QString& indexName, const QString& langId)
-        : m_id(langId),
-          m_file(dir + (IsKnownLanguageId(langId) ? "UtilityLanguage_" + langId + ".ini" : indexName)),
-          m_index(dir + indexName) {}
-    QString text(const QString& key) const { return m_file.readString(m_id, key); }
-    QString global(const QString& key) const { return m_index.readString(QStringLiteral("Global"), key); }
-
-private:
-    QString m_id;
-    IniFile m_file;
-    IniFile m_index;
-};
-
-QString tableText(const LanguageFile& lf, const QString& key) {
-    // Keys the table does not carry come from the language file.
-    if (gConstLangV &&
-        (TConstLangV::FileTextKeys().contains(key) || TConstLangV::LibraryTextKeys().contains(key)))
-        return gConstLangV->Text(key);
-    return lf.text(key);
+QString languageWord(const QString& key) {
+    return gQarnVar ? gQarnVar->GetLangWord(key) : GetLangText(gLangFileName, gLangId, key);
 }
 
 const char kLangListMismatch[] = "配置信息不一致:语言列表(ERRNO:20191101_134401)";
@@ -84,7 +63,88 @@ template <class T> T* named(QObject* root, const char* name) {
     return root->findChild<T*>(QString::fromLatin1(name));
 }
 
+// The length labels name the unit the system page has chosen.
+void showUnitLabels(QObject* root, const Ui::PageSystem& system) {
+    const bool mm = system.rdoMM->isChecked();
+    const QString unit = mm ? system.rdoMM->text() : system.rdoInch->text();
+    for (int i = 1; i <= 5; ++i)
+        if (auto* l = root->findChild<QLabel*>(QStringLiteral("lblmm%1").arg(i))) l->setText(unit);
+}
+
+// The font-name label sits 12 pixels right of the storage label, whose width
+// changes with the language.
+void placeFontNameLabel(QObject* root) {
+    auto* fontIdLabel = named<QWidget>(root, "lblFontID");
+    auto* selectFont = named<QWidget>(root, "lblSelectFont");
+    if (fontIdLabel && selectFont)
+        selectFont->move(fontIdLabel->geometry().right() + 1 + 12, selectFont->y());
+}
+
+// The pages' fills whose items are texts of the language.
+void runLanguageFills(TModelApplySteps& steps) {
+    for (const char* fill :
+         {"ApplyModelLayout", "FillMediaPowerUpCombo", "FillHeadCloseCombo", "FillPaperSensorCombo:1",
+          "FillSensorSelectCombo:1", "FillControlCodesCombo", "FillFileTypeList"})
+        steps.Run(QString::fromLatin1(fill));
+}
+
+// The on/off lists of the communication pages, refilled from their value lists.
+void refillSwitchLists(QObject* root) {
+    if (!gQarnVar) return;
+    TValueLists& v = gQarnVar->Values;
+    struct Fill {
+        const char* combo;
+        void (TValueLists::*fill)(QStringList*);
+    } fills[] = {{"cmbNetSwitch", &TValueLists::FillNetSwitchList},
+                 {"cmbWSwitch", &TValueLists::FillWifiSwitchList},
+                 {"cmbWifiAP_PwdNeeded", &TValueLists::FillWifiApPwdNeededList},
+                 {"cmbBtSwitch", &TValueLists::FillBtSwitchList}};
+    for (const Fill& f : fills) {
+        QStringList list;
+        (v.*f.fill)(&list);
+        if (auto* c = named<QComboBox>(root, f.combo)) TValueLists::FillComboFromList(c, &list);
+    }
+}
+
+// The firmware versions are shown, not typed; the versions of the last
+// printer are cleared until they are read again.
+void makeFirmwareEditsReadOnly(QObject* root) {
+    for (const char* name : {"edtLbl_PFwCurrVer", "edtPFwCurrVer", "edtPFwLastOutVer"})
+        if (auto* e = named<QLineEdit>(root, name)) {
+            if (gGlobalFunc)
+                gGlobalFunc->MakeReadOnlyEdit(e);
+            else
+                e->setReadOnly(true);
+            if (QLatin1String(name) != QLatin1String("edtLbl_PFwCurrVer")) e->clear();
+        }
+}
+
 } // namespace
+
+// The current language's section, read once per application of the language.
+class TfrmSetTool::LanguageFile {
+public:
+    LanguageFile() : LanguageFile(gLangDir, gLangFileName, gLangId) {}
+    LanguageFile(const QString& dir, const QString& indexName, const QString& langId)
+        : m_id(langId),
+          m_file(dir + (IsKnownLanguageId(langId) ? "UtilityLanguage_" + langId + ".ini" : indexName)),
+          m_index(dir + indexName) {}
+    QString text(const QString& key) const { return m_file.readString(m_id, key); }
+    QString text(const char* key) const { return text(QString::fromLatin1(key)); }
+    QString global(const QString& key) const { return m_index.readString(QStringLiteral("Global"), key); }
+    // The language object's table, where it carries the key; else the language file.
+    QString table(const QString& key) const {
+        if (gConstLangV &&
+            (TConstLangV::FileTextKeys().contains(key) || TConstLangV::LibraryTextKeys().contains(key)))
+            return gConstLangV->Text(key);
+        return text(key);
+    }
+
+private:
+    QString m_id;
+    IniFile m_file;
+    IniFile m_index;
+};
 
 QFont TfrmSetTool::ExpectedLanguageFont() const {
     if (!gConstLangV) return font();
@@ -95,97 +155,110 @@ QFont TfrmSetTool::ExpectedLanguageFont() const {
 
 void TfrmSetTool::ApplyLanguage() {
     const LanguageFile lf;
-    TOemClass& p = editionProfile();
     const bool debug = inDebugMode();
-    auto text = [&](const char* key) { return lf.text(QString::fromLatin1(key)); };
     ControlApplier applier(this);
     QStringList missing;
 
-    // 1. Title.
-    TOemClass::CaptionTexts ct;
-    ct.caption = text("Caption");
-    ct.partComp = text("Lang_CaptionPartComp");
-    ct.word = text("Lang_All_00210171_12");
-    ct.indexVersion = lf.global(QStringLiteral("_Version"));
-    ct.debugMode = debug;
-    setWindowTitle(p.MainCaption(ct));
-
-    // 2.
+    setWindowTitle(languageTitle(lf, debug));
     if (auto* b = named<QPushButton>(this, "btnSet")) {
         QPalette pal = b->palette();
         pal.setColor(QPalette::ButtonText, Qt::blue);
         b->setPalette(pal);
     }
+    missing += applyCaptionTable(applier, lf);
+    fillLanguageCombo(lf, debug);
+    showUnitLabels(this, *uiSystem);
+    placeFontNameLabel(this);
+    runLanguageFills(ModelApplySteps());
+    UpdateDplConsoleButtons();
+    applyMessageTexts(lf);
+    gSecondModelList = TOemClass::On(editionProfile().UseOwnSecondModelList)
+                           ? editionProfile().OwnSecondModelList
+                           : lf.global(QStringLiteral("_2_PrinterList"));
+    fillModelComboOnce(lf);
 
-    // 3, 6, 7, 12 to 14, 17, 18: the caption and item table.
+    TModelApplySteps& steps = ModelApplySteps();
+    steps.Run(QStringLiteral("FillReprintAfterErrorCombo"));
+    // The step may show the other-settings tab under a caption of its own;
+    // the tab keeps the language's caption.
+    steps.Run(QStringLiteral("ShowOtherSettingsTab"));
+    missing += applier.apply({ControlChange::caption("tabOtherA", lf.text("tabOther"))});
+    refillSwitchLists(this);
+    applyFramesLanguage(lf);
+    missing += applyFirmwareCheckLanguage(applier, lf, debug);
+    if (auto* b = named<QWidget>(this, "btnUnlockIFace")) b->hide();
+
+    if (debug && !missing.isEmpty())
+        WriteDebugLog("ApplyLanguage: controls not on the forms: " + missing.join(','));
+
+    selectModelAfterLanguage(debug);
+    ModelChanged();
+}
+
+QString TfrmSetTool::languageTitle(const LanguageFile& lf, bool debug) {
+    TOemClass::CaptionTexts ct;
+    ct.caption = lf.text("Caption");
+    ct.partComp = lf.text("Lang_CaptionPartComp");
+    ct.word = lf.text("Lang_All_00210171_12");
+    ct.indexVersion = lf.global(QStringLiteral("_Version"));
+    ct.debugMode = debug;
+    return editionProfile().MainCaption(ct);
+}
+
+// The captions and item lists of the window and its pages.
+QStringList TfrmSetTool::applyCaptionTable(ControlApplier& applier, const LanguageFile& lf) {
     CaptionTexts texts;
     texts.file = [&lf](const QString& k) { return lf.text(k); };
-    texts.table = [&lf](const QString& k) { return tableText(lf, k); };
-    texts.word = [](const QString& k) {
-        return gQarnVar ? gQarnVar->GetLangWord(k) : GetLangText(gLangFileName, gLangId, k);
-    };
+    texts.table = [&lf](const QString& k) { return lf.table(k); };
+    texts.word = languageWord;
     // The application-state object reads the same language from now on.
     if (gQarnVar) {
         gQarnVar->LangFile = gLangDir + gLangFileName;
         gQarnVar->LangId = gLangId;
     }
-    missing += applier.apply(CaptionTableChanges(texts));
+    return applier.apply(CaptionTableChanges(texts));
+}
 
-    // 4. Language combo box.
-    QString names = text("cbbLanguageList");
+void TfrmSetTool::fillLanguageCombo(const LanguageFile& lf, bool debug) {
+    TOemClass& p = editionProfile();
+    QString names = lf.text("cbbLanguageList");
     if (TOemClass::On(p.CheckLanguageList) && names != p.OwnLangNames) showMismatch(kLangListMismatch);
     if (TOemClass::On(p.UseOwnLangNames)) names = p.OwnLangNames;
     if (names.isEmpty() && gConstLangV) names = gConstLangV->DisplayName(QStringLiteral("2052"));
-    langIdList = SplitToList(TOemClass::On(p.UseOwnLangIds) ? p.OwnLangIds : text("LanguageIDList"), ",");
-    if (auto* combo = uiSystem->cbbLanguageList) {
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItems(SplitToList(names, ","));
-        const int index = langIdList.indexOf(gLangId);
-        combo->setCurrentIndex(index < combo->count() ? index : -1);
-        if (index >= 0) gLangComboIndex = index;
-        if (debug && !m_defLangIdApplied && gQarnVar) {
-            m_defLangIdApplied = true;
-            QString defLang;
-            gQarnVar->ReadPrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefLangId, defLang);
-            const int d = defLang.isEmpty() ? -1 : langIdList.indexOf(defLang);
-            if (d >= 0 && d < combo->count()) {
-                combo->setCurrentIndex(d);
-                gLangComboIndex = d;
-            }
-        }
-        if (!m_langComboConnected) {
-            m_langComboConnected = true;
-            // A choice of the user only; refills above do not count.
-            connect(combo, &QComboBox::activated, this,
-                    [this](int) { SlotGuard("20191101_134402", [this] { cbbLanguageListChange(); }); });
+    langIdList = SplitToList(TOemClass::On(p.UseOwnLangIds) ? p.OwnLangIds : lf.text("LanguageIDList"), ",");
+    QComboBox* combo = uiSystem->cbbLanguageList;
+    if (!combo) return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(SplitToList(names, ","));
+    const int index = langIdList.indexOf(gLangId);
+    combo->setCurrentIndex(index < combo->count() ? index : -1);
+    if (index >= 0) gLangComboIndex = index;
+    // In debug mode the first application shows the language stored as the default.
+    if (debug && !m_defLangIdApplied && gQarnVar) {
+        m_defLangIdApplied = true;
+        QString defLang;
+        gQarnVar->ReadPrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefLangId, defLang);
+        const int d = defLang.isEmpty() ? -1 : langIdList.indexOf(defLang);
+        if (d >= 0 && d < combo->count()) {
+            combo->setCurrentIndex(d);
+            gLangComboIndex = d;
         }
     }
+    if (!m_langComboConnected) {
+        m_langComboConnected = true;
+        // A choice of the user only; refills above do not count.
+        connect(combo, &QComboBox::activated, this,
+                [this](int) { SlotGuard("20191101_134402", [this] { cbbLanguageListChange(); }); });
+    }
+}
 
-    // 5. Unit labels.
-    const bool mm = uiSystem->rdoMM->isChecked();
-    const QString unit = mm ? uiSystem->rdoMM->text() : uiSystem->rdoInch->text();
-    for (int i = 1; i <= 5; ++i)
-        if (auto* l = findChild<QLabel*>(QStringLiteral("lblmm%1").arg(i))) l->setText(unit);
-    // 7. The font-name label sits 12 pixels right of the storage label.
-    auto* fontIdLabel = named<QWidget>(this, "lblFontID");
-    auto* selectFont = named<QWidget>(this, "lblSelectFont");
-    if (fontIdLabel && selectFont)
-        selectFont->move(fontIdLabel->geometry().right() + 1 + 12, selectFont->y());
-
-    // 8. The pages' fills that go with their labels.
-    TModelApplySteps& steps = ModelApplySteps();
-    for (const char* fill :
-         {"ApplyModelLayout", "FillMediaPowerUpCombo", "FillHeadCloseCombo", "FillPaperSensorCombo:1",
-          "FillSensorSelectCombo:1", "FillControlCodesCombo", "FillFileTypeList"})
-        steps.Run(QString::fromLatin1(fill));
-    UpdateDplConsoleButtons();
-
-    // 9. Message-text slots, program-wide texts, the language's font.
+// The window's message texts, the program-wide texts and the language's font.
+void TfrmSetTool::applyMessageTexts(const LanguageFile& lf) {
     for (const QString& key : MessageSlotKeys())
         messageTexts.insert(key, key == QLatin1String("Lang_Word_bt_version") ||
                                          key == QLatin1String("Lang_DownFontLib")
-                                     ? texts.word(key)
+                                     ? languageWord(key)
                                      : lf.text(key));
     msgPortSetDisabled = messageTexts.value(QStringLiteral("Lang_AutoUSB"));
     fontIdTexts = {messageTexts.value(QStringLiteral("cmbLakeBoart1")),
@@ -194,111 +267,81 @@ void TfrmSetTool::ApplyLanguage() {
         SetProgramText(key, lf.text(key));
     gReadDataErrorTip = lf.text(QStringLiteral("readDataErrorTip"));
     if (consolePage) consolePage->ApplyLanguage();
-    gLangFontName = text("_FontName");
-    gLangFontSize = text("_FontSize");
-    gLangFontCharset = text("_FontCharset");
+    gLangFontName = lf.text("_FontName");
+    gLangFontSize = lf.text("_FontSize");
+    gLangFontCharset = lf.text("_FontCharset");
     ApplyLanguageFont(this);
+}
 
-    // 10. Second model list.
-    gSecondModelList = TOemClass::On(p.UseOwnSecondModelList) ? p.OwnSecondModelList
-                                                              : lf.global(QStringLiteral("_2_PrinterList"));
+// The model names are filled once: a change of language keeps the list.
+void TfrmSetTool::fillModelComboOnce(const LanguageFile& lf) {
+    if (modelNameList) return;
+    TOemClass& p = editionProfile();
+    const QString indexList = lf.global(QStringLiteral("_PrinterList"));
+    const QString own = TOemClass::On(p.OwnModelListOffered) ? p.OwnModelList : QString();
+    if (TOemClass::On(p.CheckModelList) && own != indexList) showMismatch(kModelListMismatch);
+    modelNameList = std::make_unique<QStringList>(p.OfferedModels(indexList));
+    QStringList sorted = *modelNameList;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    const QSignalBlocker block(ui->Combobox5);
+    ui->Combobox5->clear();
+    ui->Combobox5->addItems(sorted);
+    ui->Combobox5->setCurrentIndex(-1);
+}
 
-    // 11. Model combo box, first run only.
-    if (!modelNameList) {
-        const QString indexList = lf.global(QStringLiteral("_PrinterList"));
-        const QString own = TOemClass::On(p.OwnModelListOffered) ? p.OwnModelList : QString();
-        if (TOemClass::On(p.CheckModelList) && own != indexList) showMismatch(kModelListMismatch);
-        modelNameList = std::make_unique<QStringList>(p.OfferedModels(indexList));
-        QStringList sorted = *modelNameList;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
-        const QSignalBlocker block(ui->Combobox5);
-        ui->Combobox5->clear();
-        ui->Combobox5->addItems(sorted);
-        ui->Combobox5->setCurrentIndex(-1);
-    }
-
-    steps.Run(QStringLiteral("FillReprintAfterErrorCombo"));
-    // 14. The other-settings tab keeps its caption around its own step.
-    steps.Run(QStringLiteral("ShowOtherSettingsTab"));
-    missing += applier.apply({ControlChange::caption("tabOtherA", text("tabOther"))});
-
-    // 15. Switch lists refilled from their value lists.
-    if (gQarnVar) {
-        TValueLists& v = gQarnVar->Values;
-        struct Fill {
-            const char* combo;
-            void (TValueLists::*fill)(QStringList*);
-        } fills[] = {{"cmbNetSwitch", &TValueLists::FillNetSwitchList},
-                     {"cmbWSwitch", &TValueLists::FillWifiSwitchList},
-                     {"cmbWifiAP_PwdNeeded", &TValueLists::FillWifiApPwdNeededList},
-                     {"cmbBtSwitch", &TValueLists::FillBtSwitchList}};
-        for (const Fill& f : fills) {
-            QStringList list;
-            (v.*f.fill)(&list);
-            if (auto* c = named<QComboBox>(this, f.combo)) TValueLists::FillComboFromList(c, &list);
-        }
-    }
-
-    // 16. Frames and the message-box captions.
+// The frames and pages with texts of their own, and the message boxes' captions.
+void TfrmSetTool::applyFramesLanguage(const LanguageFile& lf) {
     if (fontLibFrame) fontLibFrame->ApplyLanguage();
     if (rfidTestFrame) rfidTestFrame->ApplyLanguage();
     if (intelligentVarFrames)
         for (TfraIntelligentVar* f : *intelligentVarFrames)
             f->ApplyLanguage();
     if (gGlobalVar) {
-        gGlobalVar->ErrorCaption = tableText(lf, QStringLiteral("_MSG_Title_Error"));
-        gGlobalVar->InfoCaption = tableText(lf, QStringLiteral("_MSG_Title_Message"));
-        gGlobalVar->QuestionCaption = tableText(lf, QStringLiteral("_MSG_Title_Warn"));
+        gGlobalVar->ErrorCaption = lf.table(QStringLiteral("_MSG_Title_Error"));
+        gGlobalVar->InfoCaption = lf.table(QStringLiteral("_MSG_Title_Message"));
+        gGlobalVar->QuestionCaption = lf.table(QStringLiteral("_MSG_Title_Warn"));
     }
     if (firmwareFrame) firmwareFrame->ApplyLanguage();
     if (firmwarePage) firmwarePage->ApplyLanguage();
     if (screenFilePage) screenFilePage->ApplyLanguage();
     if (downloadPages) downloadPages->ApplyLanguage();
+}
 
-    // 17. Printer firmware check.
+// The printer firmware check: shown in debug mode, with one edition's own
+// captions in Japanese.
+QStringList TfrmSetTool::applyFirmwareCheckLanguage(ControlApplier& applier, const LanguageFile& lf,
+                                                    bool debug) {
+    QStringList missing;
     if (auto* b = named<QWidget>(this, "btnCheckPrtFwVer")) b->setVisible(debug);
     if (gOemCo == QLatin1String("Zelto_YSELIN") && gLangId == QLatin1String("1041")) {
-        missing += applier.apply({ControlChange::caption("edtLbl_PFwCurrVer", text("currentVersion")),
-                                  ControlChange::caption("btnChkPrtFwVer", text("checkFw")),
-                                  ControlChange::caption("grpCheckPrtFwVer", text("checkFw")),
-                                  ControlChange::caption("chkReconnectAfterDct", text("repeatConnect"))});
+        missing = applier.apply({ControlChange::caption("edtLbl_PFwCurrVer", lf.text("currentVersion")),
+                                 ControlChange::caption("btnChkPrtFwVer", lf.text("checkFw")),
+                                 ControlChange::caption("grpCheckPrtFwVer", lf.text("checkFw")),
+                                 ControlChange::caption("chkReconnectAfterDct", lf.text("repeatConnect"))});
     }
-    for (const char* name : {"edtLbl_PFwCurrVer", "edtPFwCurrVer", "edtPFwLastOutVer"})
-        if (auto* e = named<QLineEdit>(this, name)) {
-            if (gGlobalFunc)
-                gGlobalFunc->MakeReadOnlyEdit(e);
-            else
-                e->setReadOnly(true);
-            if (QLatin1String(name) != QLatin1String("edtLbl_PFwCurrVer")) e->clear();
-        }
+    makeFirmwareEditsReadOnly(this);
+    return missing;
+}
 
-    // 18.
-    if (auto* b = named<QWidget>(this, "btnUnlockIFace")) b->hide();
-
-    if (debug && !missing.isEmpty())
-        WriteDebugLog("ApplyLanguage: controls not on the forms: " + missing.join(','));
-
-    // 19. Model selection, then the model is applied again.
+// The model shown after the language is applied: the debug default, the last
+// one chosen, else the one shown before. The caller applies it again.
+void TfrmSetTool::selectModelAfterLanguage(bool debug) {
     QComboBox* models = ui->Combobox5;
     auto selectByName = [models](const QString& name) {
         const int i = models->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (i >= 0) models->setCurrentIndex(i);
     };
-    {
-        const QSignalBlocker block(models);
-        if (debug && models->currentIndex() < 0 && gQarnVar) {
-            QString defPrt;
-            gQarnVar->ReadPrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefPrt, defPrt);
-            if (!defPrt.isEmpty()) selectByName(defPrt);
-        }
-        if (gQarnVar && !gQarnVar->LastSelPrtName.isEmpty()) selectByName(gQarnVar->LastSelPrtName);
-        if (models->currentIndex() < 0 && models->count() > 0)
-            models->setCurrentIndex(prevModelIndex >= 0 && prevModelIndex < models->count() ? prevModelIndex
-                                                                                            : 0);
+    const QSignalBlocker block(models);
+    if (debug && models->currentIndex() < 0 && gQarnVar) {
+        QString defPrt;
+        gQarnVar->ReadPrtInfoStore(gQarnVar->DiarySection, gQarnVar->DiaryKeyDefPrt, defPrt);
+        if (!defPrt.isEmpty()) selectByName(defPrt);
     }
-    ModelChanged();
+    if (gQarnVar && !gQarnVar->LastSelPrtName.isEmpty()) selectByName(gQarnVar->LastSelPrtName);
+    if (models->currentIndex() < 0 && models->count() > 0)
+        models->setCurrentIndex(prevModelIndex >= 0 && prevModelIndex < models->count() ? prevModelIndex : 0);
 }
 
 void TfrmSetTool::cbbLanguageListChange() {

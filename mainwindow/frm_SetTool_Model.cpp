@@ -33,6 +33,7 @@
 
 #include <QSignalBlocker>
 #include <QTimer>
+#include <vector>
 
 std::atomic<int32_t> gSecondListModel{0};
 bool gFirstModelChangeDone = false;
@@ -46,6 +47,81 @@ QString langText(const char* key) {
 }
 bool modelIn(const QString& model, const char* role) {
     return ModelOccursIn(model, LocalModelList(QString::fromLatin1(role)));
+}
+
+// The port types a model offers, in the combo's order.
+QStringList portTypesOf(const QString& base) {
+    std::vector<int> ids{kPortTypeUsb, kPortTypeCom, kPortTypeLpt, kPortTypeEth};
+    if (!base.isEmpty() && FtnIsSupportedByModel(FTNNo_PortType1, base))
+        ids = {kPortTypeUsb};
+    else if (modelIn(base, "ThreePort"))
+        ids = {kPortTypeUsb, kPortTypeCom, kPortTypeEth};
+    QStringList types;
+    for (int id : ids)
+        types << ::PortTypeText(id);
+    return types;
+}
+
+// Whether the model belongs to the second printer list: the edition's own
+// list where it keeps one, else the model lists.
+bool isSecondListModel(const QString& display, const QString& base) {
+    const TOemClass* profile = gGlobalVar ? gGlobalVar->OemProfile : nullptr;
+    if (profile && profile->UseOwnSecondModelList == 1)
+        return !display.isEmpty() && gSecondModelList.contains(display);
+    return modelIn(base, "SecondFamily");
+}
+
+// The screen-file kinds the firmware page offers for the model.
+void fillScreenFileKinds(QComboBox* kinds, const QString& base) {
+    kinds->clear();
+    kinds->addItem(langText("FormScreen_pct1"));
+    if (ProtocolGen == 2) {
+        if (!modelIn(base, "BlueToolbarModel")) kinds->addItem(langText("FormScreen_pct2"));
+    } else if (ProtocolGen == 1 && modelIn(base, "ScreenLogo")) {
+        kinds->addItem(langText("FormScreen_pct2"));
+        kinds->addItem(langText("msgDL") + "RFID");
+    }
+}
+
+// The customer codes and their names from Number.ini beside the program.
+void fillCustomerCodes(TModelApplySteps& steps) {
+    TQarnVar* q = gQarnVar;
+    if (!q) return;
+    const QString file = GetAppFolder() + "Number.ini";
+    const QStringList codes = SplitToList(ReadIniText(file, "Number", "NumberCode"), ",");
+    const QStringList names = SplitToList(ReadIniText(file, "Number", "NumberName"), ",");
+    QStringList* list = q->Values.List(TValueLists::CustomerCode);
+    list->clear();
+    if (!codes.isEmpty() && !names.isEmpty() && codes.size() == names.size()) {
+        for (int i = 0; i < codes.size(); ++i) {
+            // Four NUL characters, kept as characters of the text.
+            const QString code = codes[i] == QLatin1String("#0#0#0#0") ? QString(4, QChar(0)) : codes[i];
+            *list << code + "=" + names[i];
+        }
+    }
+    steps.Run("FillCustomerCodeCombo");
+    q->Values.FillRepeatLastLabelList(q->Values.List(TValueLists::RepeatLastLabel));
+}
+
+// The printer firmware check, where the user may run it and the model answers it.
+void applyFirmwareCheck(TModelApplySteps& steps, const QString& base) {
+    const bool permitted = gGlobalVar && gGlobalVar->GetPermissionByNo("2477373862") == 1;
+    steps.Run(permitted ? QStringLiteral("FirmwareCheckPermitted") : QStringLiteral("FirmwareCheckRefused"));
+    if (ProtocolGen == 1 || modelIn(base, "VersionCheckLess")) steps.Run("HideFirmwareCheck");
+}
+
+// The character set the model prints text in: double-byte where it has the fonts, else UTF-8.
+void selectCharSet(QComboBox* charSet, const QString& base) {
+    TQarnVar* q = gQarnVar;
+    if (!q) return;
+    const bool doubleByte = FtnIsSupportedByModel(FTNNo_DownloadFonts_0_PrtTestTxtCi1, base);
+    QString caption;
+    if (doubleByte)
+        q->Values.GetDoubleByteCaption(caption);
+    else
+        q->Values.GetUtf8Caption(caption);
+    TValueLists::SelectComboText(charSet, caption);
+    charSet->setCurrentIndex(charSet->count() > 0 ? 0 : -1);
 }
 } // namespace
 
@@ -186,7 +262,6 @@ void TfrmSetTool::ApplySelectedModel() {
 
 void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done) {
     TModelApplySteps& steps = ModelApplySteps();
-    TQarnVar* q = gQarnVar;
     // The capacity labels of one edition.
     if (gToolType == QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_RAVELL")) {
         uiDFU->lblSpace->hide();
@@ -199,61 +274,13 @@ void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done
         return;
     }
     steps.Run("DisableSetButton");
-    // Model names.
     QString display, base;
-    GetCurModelNames(display, base);
-    if (modelIn(display, "NoMapping")) base = display;
-    if (q) {
-        q->SetPrtModelName(base);
-        q->SetPrtDisplayName(display);
-        q->SetPrtDisplayNameCopy(display);
-    }
-    gFtnModel.set(base);
+    applyModelNames(display, base);
     steps.Passed("ModelNames");
 
-    // Port types; the combo's own change handler stays quiet meanwhile.
+    // The port-type combo's own change handler stays quiet while it is refilled.
     portChangeArmed = false;
-    {
-        QStringList types;
-        if (!base.isEmpty() && FtnIsSupportedByModel(FTNNo_PortType1, base))
-            types = {::PortTypeText(kPortTypeUsb)};
-        else if (modelIn(base, "ThreePort"))
-            types = {::PortTypeText(kPortTypeUsb), ::PortTypeText(kPortTypeCom),
-                     ::PortTypeText(kPortTypeEth)};
-        else
-            types = {::PortTypeText(kPortTypeUsb), ::PortTypeText(kPortTypeCom), ::PortTypeText(kPortTypeLpt),
-                     ::PortTypeText(kPortTypeEth)};
-        ui->cbbPortType->clear();
-        ui->cbbPortType->addItems(types);
-        ui->cbbPortType->setCurrentIndex(-1);
-
-        PortMemory m;
-        const QString held = QStringLiteral(
-            ",Zelto_ORVANES,Zelto_ORVANE,Zelto_WENDAL,Zelto_WENDALS,Zelto_CARVEL,Zelto_CARVELS");
-        if (!gOemCo.isEmpty() && held.contains(gOemCo) && !portMemoryHeld)
-            portMemoryHeld = true; // the first model after start-up keeps the default port
-        else {
-            m = ReadPortMemory(display);
-            RestoreConfirmedPorts(display);
-        }
-
-        const int id = m.typeId.size() == 1 ? m.typeId.toInt() : 0;
-        if (id >= kPortTypeUsb && id <= kPortTypeEth) {
-            SelectPortTypeByText(::PortTypeText(id));
-            // A remembered port of another type (a file an earlier version wrote
-            // when the type changed) is not opened under this type's name.
-            const bool fits = PortTypeOfString(m.port) == id;
-            const QString port = fits ? m.port : KeptPortString(id);
-            SetCurrentPortString(port);
-            if (id != kPortTypeUsb) SetKeptPortString(id, port);
-        }
-        if (ui->cbbPortType->currentIndex() < 0) {
-            ui->cbbPortType->setCurrentIndex(0);
-            SetCurrentPortString(gUsbPortString);
-        }
-        SavePortSettingForModel(display, PortTypeIndexOfText(ui->cbbPortType->currentText()));
-        PortTypeChanged();
-    }
+    applyModelPorts(display, base);
     portChangeArmed = true;
     steps.Passed("PortTypes");
 
@@ -267,6 +294,60 @@ void TfrmSetTool::ApplySelectedModel(PortJob* within, std::function<void()> done
         if (done) done();
         return;
     }
+    queryProtocolGen(within, display, base, std::move(done));
+}
+
+// The chosen model's names, for the application state and the feature table.
+void TfrmSetTool::applyModelNames(QString& display, QString& base) {
+    GetCurModelNames(display, base);
+    if (modelIn(display, "NoMapping")) base = display;
+    if (TQarnVar* q = gQarnVar) {
+        q->SetPrtModelName(base);
+        q->SetPrtDisplayName(display);
+        q->SetPrtDisplayNameCopy(display);
+    }
+    gFtnModel.set(base);
+}
+
+// The model's port types, and the port remembered for it.
+void TfrmSetTool::applyModelPorts(const QString& display, const QString& base) {
+    ui->cbbPortType->clear();
+    ui->cbbPortType->addItems(portTypesOf(base));
+    ui->cbbPortType->setCurrentIndex(-1);
+
+    PortMemory m;
+    const QString held =
+        QStringLiteral(",Zelto_ORVANES,Zelto_ORVANE,Zelto_WENDAL,Zelto_WENDALS,Zelto_CARVEL,Zelto_CARVELS");
+    if (!gOemCo.isEmpty() && held.contains(gOemCo) && !portMemoryHeld)
+        portMemoryHeld = true; // the first model after start-up keeps the default port
+    else {
+        m = ReadPortMemory(display);
+        RestoreConfirmedPorts(display);
+    }
+
+    const int id = m.typeId.size() == 1 ? m.typeId.toInt() : 0;
+    if (id >= kPortTypeUsb && id <= kPortTypeEth) {
+        SelectPortTypeByText(::PortTypeText(id));
+        // A remembered port of another type (a file an earlier version wrote
+        // when the type changed) is not opened under this type's name.
+        const bool fits = PortTypeOfString(m.port) == id;
+        const QString port = fits ? m.port : KeptPortString(id);
+        SetCurrentPortString(port);
+        if (id != kPortTypeUsb) SetKeptPortString(id, port);
+    }
+    if (ui->cbbPortType->currentIndex() < 0) {
+        ui->cbbPortType->setCurrentIndex(0);
+        SetCurrentPortString(gUsbPortString);
+    }
+    SavePortSettingForModel(display, PortTypeIndexOfText(ui->cbbPortType->currentText()));
+    PortTypeChanged();
+}
+
+// The printer's protocol generation and resolution, asked on a worker; the
+// rest of the application follows on the window's thread, also when the
+// printer could not be asked.
+void TfrmSetTool::queryProtocolGen(PortJob* within, const QString& display, const QString& base,
+                                   std::function<void()> done) {
     auto rest = [this, display, base, done] {
         gPortOpen = 0; // also when the open failed
         ModelApplySteps().Passed("ProtocolGen");
@@ -336,7 +417,6 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     TModelApplySteps& steps = ModelApplySteps();
     TQarnVar* q = gQarnVar;
     steps.Run("FillReprintAfterErrorCombo");
-    // The last selected printer.
     if (q) {
         q->LastSelPrtName = display;
         q->WriteSysPmValue(q->SysPmSection, q->SysPmKeyLastSelPrtName, display);
@@ -353,7 +433,24 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     steps.Run("FillPaperSensorCombo");
     steps.Run("FillSensorSelectCombo");
 
-    // Model-dependent controls, first part, and the second printer list.
+    applyModelPageRules(display, base);
+    fillScreenFileKinds(uiDFU->ComboBox1, base);
+    steps.Passed("ScreenFileKinds");
+    loadFactoryDefaults(display);
+    steps.Run("SerialFieldsAndValueLists");
+    fillCustomerCodes(steps);
+    steps.Passed("CustomerCodes");
+    applyModelLayoutRules(base);
+    selectCharSet(uiConfig->cmbCharSet, base);
+    steps.Run("FillCodePageList");
+    LayoutMainWindow();
+    steps.Passed("LayoutMainWindow");
+}
+
+// The model's control rules up to the ribbon and printer-language lists, with
+// the serial parity, the second printer list and the test buttons between them.
+void TfrmSetTool::applyModelPageRules(const QString& display, const QString& base) {
+    TModelApplySteps& steps = ModelApplySteps();
     steps.ControlRules(1, 2);
     steps.Run("BuildBasicSettings2Page");
     steps.ControlRules(3, 3);
@@ -361,72 +458,37 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
         steps.Run("FillParityCombo");
     else
         ShowParityItemsInTheLanguage();
-    {
-        TOemClass* profile = gGlobalVar ? gGlobalVar->OemProfile : nullptr;
-        bool second;
-        if (profile && profile->UseOwnSecondModelList == 1)
-            second = !display.isEmpty() && gSecondModelList.contains(display);
-        else
-            second = modelIn(base, "SecondFamily");
-        gSecondListModel = second ? 1 : 0;
-    }
+    gSecondListModel = isSecondListModel(display, base) ? 1 : 0;
     steps.Passed("SecondListModel");
     steps.ControlRules(4, 12);
-    // Model-dependent controls, second part.
     steps.ControlRules(13, 18);
     testPage->LayoutTestButtons();
     steps.Passed("LayoutTestButtons");
     steps.ControlRules(19, 21);
-    // Ribbon and printer-language lists.
     steps.Run("FillRibbonAndProtocolLists");
-    // Screen-file kinds of the firmware page.
-    {
-        QComboBox* kinds = uiDFU->ComboBox1;
-        kinds->clear();
-        kinds->addItem(langText("FormScreen_pct1"));
-        if (ProtocolGen == 2) {
-            if (!modelIn(base, "BlueToolbarModel")) kinds->addItem(langText("FormScreen_pct2"));
-        } else if (ProtocolGen == 1 && modelIn(base, "ScreenLogo")) {
-            kinds->addItem(langText("FormScreen_pct2"));
-            kinds->addItem(langText("msgDL") + "RFID");
-        }
+}
+
+// The default settings of the model in factory mode; in debug mode only when
+// the user takes them (asked once).
+void TfrmSetTool::loadFactoryDefaults(const QString& display) {
+    if (uiConfig->Button9->isHidden()) return;
+    TModelApplySteps& steps = ModelApplySteps();
+    if (!IsDebugMode()) {
+        steps.LoadDefaultSettings(display);
+        return;
     }
-    steps.Passed("ScreenFileKinds");
-    // Default settings in factory mode.
-    if (!uiConfig->Button9->isHidden()) {
-        if (!IsDebugMode()) {
-            steps.LoadDefaultSettings(display);
-        } else {
-            if (!defaultsAsked) {
-                defaultsAsked = true;
-                defaultsAccepted =
-                    gGlobalVar && gGlobalVar->AskMessageFormOkCancel(
-                                      QStringLiteral("是否载入上次读取的信息？"), 113, 396) == 1;
-            }
-            if (defaultsAccepted) steps.LoadDefaultSettings(display);
-        }
+    if (!defaultsAsked) {
+        defaultsAsked = true;
+        defaultsAccepted = gGlobalVar && gGlobalVar->AskMessageFormOkCancel(
+                                             QStringLiteral("是否载入上次读取的信息？"), 113, 396) == 1;
     }
-    // Serial-port fields and value lists.
-    steps.Run("SerialFieldsAndValueLists");
-    // Customer codes.
-    if (q) {
-        const QString file = GetAppFolder() + "Number.ini";
-        const QStringList codes = SplitToList(ReadIniText(file, "Number", "NumberCode"), ",");
-        const QStringList names = SplitToList(ReadIniText(file, "Number", "NumberName"), ",");
-        QStringList* list = q->Values.List(TValueLists::CustomerCode);
-        list->clear();
-        if (!codes.isEmpty() && !names.isEmpty() && codes.size() == names.size()) {
-            for (int i = 0; i < codes.size(); ++i) {
-                // Four NUL characters, kept as characters of the text.
-                const QString code = codes[i] == QLatin1String("#0#0#0#0") ? QString(4, QChar(0)) : codes[i];
-                *list << code + "=" + names[i];
-            }
-        }
-        steps.Run("FillCustomerCodeCombo");
-        q->Values.FillRepeatLastLabelList(q->Values.List(TValueLists::RepeatLastLabel));
-    }
-    steps.Passed("CustomerCodes");
-    // Layout, page buttons, menus, communication pages, remaining tabs.
+    if (defaultsAccepted) steps.LoadDefaultSettings(display);
+}
+
+// The model's layout and the control rules after it: page buttons, menus,
+// communication pages, remaining tabs, the firmware check and the about panel.
+void TfrmSetTool::applyModelLayoutRules(const QString& base) {
+    TModelApplySteps& steps = ModelApplySteps();
     steps.Run("ApplyModelLayout");
     UpdateDplConsoleButtons();
     steps.ControlRules(23, 30);
@@ -437,32 +499,12 @@ void TfrmSetTool::applyModelRest(const QString& display, const QString& base) {
     steps.Run("IntelligentVarCaptions");
     steps.ControlRules(58, 62);
     steps.Run("ShowOtherSettingsTab");
-    // Printer firmware check.
-    {
-        const bool permitted = gGlobalVar && gGlobalVar->GetPermissionByNo("2477373862") == 1;
-        steps.Run(permitted ? QStringLiteral("FirmwareCheckPermitted")
-                            : QStringLiteral("FirmwareCheckRefused"));
-        if (ProtocolGen == 1 || modelIn(base, "VersionCheckLess")) steps.Run("HideFirmwareCheck");
-    }
+    applyFirmwareCheck(steps, base);
     steps.Passed("FirmwareCheck");
-    // About panel by edition.
+    // The about panel by edition.
     steps.ControlRules(63, 66);
     uiSystem->btnSysPara->hide();
     steps.Run("FillMediaPowerUpCombo");
     steps.Run("FillHeadCloseCombo");
     steps.Run("FillDhcpCombo");
-    // Character set.
-    if (q) {
-        const bool doubleByte = FtnIsSupportedByModel(FTNNo_DownloadFonts_0_PrtTestTxtCi1, base);
-        QString caption;
-        if (doubleByte)
-            q->Values.GetDoubleByteCaption(caption);
-        else
-            q->Values.GetUtf8Caption(caption);
-        TValueLists::SelectComboText(uiConfig->cmbCharSet, caption);
-        uiConfig->cmbCharSet->setCurrentIndex(uiConfig->cmbCharSet->count() > 0 ? 0 : -1);
-    }
-    steps.Run("FillCodePageList");
-    LayoutMainWindow();
-    steps.Passed("LayoutMainWindow");
 }
