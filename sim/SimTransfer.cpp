@@ -151,8 +151,9 @@ PrinterSim::Cut PrinterSim::cutBlock(Conn& c, Frame& f, int& used) {
             }
         }
         if (!size) size = int(fallback ? fallback : sizes.back()) + 12;
-        if (c.in.size() < size) return Cut::NeedMore;
     }
+    // A packet that came in pieces waits for the rest, as a block does.
+    if (c.in.size() < size) return Cut::NeedMore;
     f.kind = fontLib ? Frame::Kind::Packet : Frame::Kind::Block;
     f.bytes = c.in.left(size);
     used = size;
