@@ -93,28 +93,60 @@ QString UiToPrinterLanguageName(const SettingsContext& c, const QString& name) {
 
 // ---------------------------------------------------------------- reading
 
-MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
-    MainPageValues v;
-    const bool key = FieldProtocol(c, MainPageRule()) == Wire::Key;
-    const bool second = c.in(SpRole::SecondKeyLayout);
-    const uint8_t access = c.access;
-    auto fail = [&](const char* label) {
+namespace {
+
+// One read of the main page: the fields in the order the printer is asked,
+// each attempted only while the pass is not stopped.
+class MainPageReader {
+public:
+    MainPageReader(const SettingsContext& c, ReadTally& t)
+        : c(c), t(t), key(FieldProtocol(c, MainPageRule()) == Wire::Key),
+          second(c.in(SpRole::SecondKeyLayout)), access(c.access), unit(UnitRule::of(c)) {}
+
+    MainPageValues read() {
+        readRibbon();
+        readPrintMode();
+        readMaxLength();
+        readTearOff();
+        readListFields();
+        readLanguage();
+        readBuzzer();
+        readSpeed();
+        readDensity();
+        readPaperSensor();
+        readReprint();
+        readMileage();
+        readHeatAdj();
+        return v;
+    }
+
+private:
+    // Once the pass stops, no later field is asked for.
+    bool begin() {
+        if (stopped || t.aborted()) {
+            stopped = true;
+            return false;
+        }
+        t.attempt();
+        return true;
+    }
+    void fail(const char* label) {
         t.failed(c.caption(QString::fromLatin1(label)));
         v.result = 0;
-    };
+    }
     // An answer that is none of the field's values: named, and nothing of it shown.
-    auto unknown = [&](const char* label) {
+    void unknown(const char* label) {
         t.unknown(c.caption(QString::fromLatin1(label)));
         v.result = 0;
-    };
+    }
     // A list value shown by its caption, or named as unknown.
-    auto listCaption = [&](std::optional<QString>& out, Id list, const QString& value, const char* label,
-                           int mode = 0) {
+    void listCaption(std::optional<QString>& out, Id list, const QString& value, const char* label,
+                     int mode = 0) {
         out = captionOf(c, list, value, mode);
         if (!out) unknown(label);
-    };
+    }
     // One field read as a list value: by key the byte as a decimal number, else the word.
-    auto listField = [&](uint16_t id, const char* word, QString& value) {
+    bool listField(uint16_t id, const char* word, QString& value) {
         int n = 0;
         if (key) {
             if (!readByte(id, access, n)) return false;
@@ -122,10 +154,10 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
             return true;
         }
         return readText(word, value);
-    };
+    }
     // A number field: a signed word by key, else the text answer as a number;
     // an answer that is no number is named as unknown.
-    auto numberField = [&](uint16_t id, const char* word, bool wordWide, int& n, const char* label) {
+    bool numberField(uint16_t id, const char* word, bool wordWide, int& n, const char* label) {
         if (key) {
             if (wordWide ? readSignedWord(id, access, n) : readByte(id, access, n)) return true;
             fail(label);
@@ -139,13 +171,10 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         if (isNumber(answer, n)) return true;
         unknown(label);
         return false;
-    };
-    const UnitRule unit = UnitRule::of(c);
+    }
 
-    // Ribbon.
-    if (t.aborted()) return v;
-    t.attempt();
-    {
+    void readRibbon() {
+        if (!begin()) return;
         QString word;
         int n = 0;
         bool ok = key ? readByte(ParamIds::Ribbon, access, n) : readText("sw_ribbon", word);
@@ -160,60 +189,20 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
             unknown("lblRibbon");
     }
 
-    // Print mode.
-    if (t.aborted()) return v;
-    t.attempt();
-    if (!key) {
-        QString answer;
-        if (!readText("print_mode", answer)) {
-            fail("lblZPrintMode");
-        } else {
-            int type = 0;
-            if (c.in(SpRole::TextCutterType) && answer == QLatin1String("cutter") &&
-                readByte(ParamIds::CutterType, access, type))
-                v.cutterTypeIndex = type;
-            QString caption;
-            ValueLists::LookupParallel(answer, c.printModeWords, c.printModeCaptions, caption);
-            if (!caption.isEmpty())
-                v.printModeCaption = caption;
-            else
-                unknown("lblZPrintMode");
+    void readPrintMode() {
+        if (!begin()) return;
+        if (!key) {
+            readPrintModeText();
+            return;
         }
-    } else {
         QString value;
         bool ok = true;
-        int m = 0;
         if (c.in(SpRole::FirstCutterTypeKey) || c.in(SpRole::SecondCutterTypeKey)) {
-            ok = readByte(ParamIds::PrintMode, access, m);
-            if (ok) {
-                value = QString::number(m);
-                v.cutterTypeIndex = 0;
-                int sub = 0;
-                if (m == 1 && (ok = readByte(ParamIds::PrintMode2, access, sub))) {
-                    if (sub == 1) {
-                        value = QStringLiteral("5");
-                    } else if (sub == 2) {
-                        value = QStringLiteral("10");
-                        int type = 0;
-                        v.cutterTypeIndex = readByte(ParamIds::CutterType, access, type) ? type : -1;
-                        v.retreatToFirst = true;
-                    }
-                }
-            }
+            ok = readCutterPrintMode(value);
         } else if (second) {
-            int a = 0, b = 0;
-            ok = readByte(ParamIds::PrintModeKey2A, access, a) &&
-                 readByte(ParamIds::PrintModeKey2B, access, b);
-            if (ok) {
-                if (a == 1) {
-                    int five = 0;
-                    ok = readByte(ParamIds::PrintModeKey2C, access, five);
-                    value = five == 1 ? QStringLiteral("5") : QStringLiteral("1");
-                } else {
-                    value = b == 1 ? QStringLiteral("3") : QStringLiteral("2");
-                }
-            }
+            ok = readSplitPrintMode(value);
         } else {
+            int m = 0;
             ok = readByte(ParamIds::PrintMode, access, m);
             value = QString::number(m);
         }
@@ -225,10 +214,64 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         }
     }
 
-    // Maximum length, in the page unit.
-    if (t.aborted()) return v;
-    t.attempt();
-    {
+    void readPrintModeText() {
+        QString answer;
+        if (!readText("print_mode", answer)) {
+            fail("lblZPrintMode");
+            return;
+        }
+        int type = 0;
+        if (c.in(SpRole::TextCutterType) && answer == QLatin1String("cutter") &&
+            readByte(ParamIds::CutterType, access, type))
+            v.cutterTypeIndex = type;
+        QString caption;
+        ValueLists::LookupParallel(answer, c.printModeWords, c.printModeCaptions, caption);
+        if (!caption.isEmpty())
+            v.printModeCaption = caption;
+        else
+            unknown("lblZPrintMode");
+    }
+
+    // A mode byte with a second byte that tells the cutter's modes apart.
+    bool readCutterPrintMode(QString& value) {
+        int m = 0;
+        bool ok = readByte(ParamIds::PrintMode, access, m);
+        if (!ok) return false;
+        value = QString::number(m);
+        v.cutterTypeIndex = 0;
+        int sub = 0;
+        if (m == 1 && (ok = readByte(ParamIds::PrintMode2, access, sub))) {
+            if (sub == 1) {
+                value = QStringLiteral("5");
+            } else if (sub == 2) {
+                value = QStringLiteral("10");
+                int type = 0;
+                v.cutterTypeIndex = readByte(ParamIds::CutterType, access, type) ? type : -1;
+                v.retreatToFirst = true;
+            }
+        }
+        return ok;
+    }
+
+    // The second layout splits the mode over three switches.
+    bool readSplitPrintMode(QString& value) {
+        int a = 0, b = 0;
+        bool ok =
+            readByte(ParamIds::PrintModeKey2A, access, a) && readByte(ParamIds::PrintModeKey2B, access, b);
+        if (!ok) return false;
+        if (a == 1) {
+            int five = 0;
+            ok = readByte(ParamIds::PrintModeKey2C, access, five);
+            value = five == 1 ? QStringLiteral("5") : QStringLiteral("1");
+        } else {
+            value = b == 1 ? QStringLiteral("3") : QStringLiteral("2");
+        }
+        return ok;
+    }
+
+    // In the page unit.
+    void readMaxLength() {
+        if (!begin()) return;
         int n = 0;
         QString shown;
         if (numberField(ParamIds::MaxLength, "max_length", true, n, "lblMaximumLen")) {
@@ -239,10 +282,10 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         }
     }
 
-    // Tear-off; a model that does not show it is not asked.
-    if (!c.has(QString::fromLatin1(FTNNo_TearOff_NotVisible))) {
-        if (t.aborted()) return v;
-        t.attempt();
+    // A model that does not show the tear-off is not asked.
+    void readTearOff() {
+        if (c.has(QString::fromLatin1(FTNNo_TearOff_NotVisible))) return;
+        if (!begin()) return;
         int n = 0;
         if (numberField(ParamIds::TearOff, "tear_off", true, n, "lblZTearOff")) {
             QString shown = QString::number(n);
@@ -252,60 +295,60 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
     }
 
     // Sensor choice, power-up action, head-close action.
-    struct ListRead {
-        uint16_t id;
-        const char* word;
-        Id list;
-        const char* label;
-        std::optional<QString>* out;
-    } lists[] = {
-        {second ? ParamIds::SensorChoiceKey2 : ParamIds::SensorChoice, "sensor_select", Id::SensorSelect,
-         "lblSensorSelect", &v.sensorSelectCaption},
-        {second ? ParamIds::PowerUpActionKey2 : ParamIds::PowerUpAction, "media_power_up", Id::ZMediaPowerUp,
-         "lblZMediaPowerUp", &v.powerUpCaption},
-        {ParamIds::HeadCloseAction, "head_close", Id::ZHeadClose, "lblZHeadClose", &v.headCloseCaption},
-    };
-    for (const ListRead& r : lists) {
-        if (t.aborted()) return v;
-        t.attempt();
-        QString value;
-        if (listField(r.id, r.word, value))
-            listCaption(*r.out, r.list, value, r.label);
-        else
-            fail(r.label);
-    }
-
-    // Printer language, shown by the names of the page.
-    if (t.aborted()) return v;
-    t.attempt();
-    {
-        QString value;
-        if (!listField(ParamIds::PrinterLanguage, "ppl", value)) {
-            fail("lblProtocol");
-        } else {
-            // The printer's own name of a language (TSC) stands for the page's (TSPL).
-            const std::optional<QString> caption = captionOf(c, Id::Protocol, value, kCompareIgnoreCase);
-            const bool printerName = std::any_of(
-                c.printerLanguageNames.begin(), c.printerLanguageNames.end(),
-                [&](const QString& name) { return name.compare(value, Qt::CaseInsensitive) == 0; });
-            std::optional<QString> shown = caption;
-            if (!c.has(QString::fromLatin1(FTNNo_Zlj_Show2Print_UseIsN)))
-                shown = PrinterToUiLanguageName(c, caption.value_or(value));
-            else if (!caption && printerName)
-                shown = captionOf(c, Id::Protocol, PrinterToUiLanguageName(c, value), kCompareIgnoreCase);
-            if (shown && (caption || printerName)) {
-                v.protocolCaption = shown;
-                v.protocolRead = true;
-            } else {
-                unknown("lblProtocol");
-            }
+    void readListFields() {
+        struct ListRead {
+            uint16_t id;
+            const char* word;
+            Id list;
+            const char* label;
+            std::optional<QString>* out;
+        } lists[] = {
+            {second ? ParamIds::SensorChoiceKey2 : ParamIds::SensorChoice, "sensor_select", Id::SensorSelect,
+             "lblSensorSelect", &v.sensorSelectCaption},
+            {second ? ParamIds::PowerUpActionKey2 : ParamIds::PowerUpAction, "media_power_up",
+             Id::ZMediaPowerUp, "lblZMediaPowerUp", &v.powerUpCaption},
+            {ParamIds::HeadCloseAction, "head_close", Id::ZHeadClose, "lblZHeadClose", &v.headCloseCaption},
+        };
+        for (const ListRead& r : lists) {
+            if (!begin()) return;
+            QString value;
+            if (listField(r.id, r.word, value))
+                listCaption(*r.out, r.list, value, r.label);
+            else
+                fail(r.label);
         }
     }
 
-    // Buzzer volume, for the models that have it.
-    if (c.has(QString::fromLatin1(FTNNo_Wmqyl)) || second) {
-        if (t.aborted()) return v;
-        t.attempt();
+    // Shown by the names of the page.
+    void readLanguage() {
+        if (!begin()) return;
+        QString value;
+        if (!listField(ParamIds::PrinterLanguage, "ppl", value)) {
+            fail("lblProtocol");
+            return;
+        }
+        // The printer's own name of a language (TSC) stands for the page's (TSPL).
+        const std::optional<QString> caption = captionOf(c, Id::Protocol, value, kCompareIgnoreCase);
+        const bool printerName =
+            std::any_of(c.printerLanguageNames.begin(), c.printerLanguageNames.end(),
+                        [&](const QString& name) { return name.compare(value, Qt::CaseInsensitive) == 0; });
+        std::optional<QString> shown = caption;
+        if (!c.has(QString::fromLatin1(FTNNo_Zlj_Show2Print_UseIsN)))
+            shown = PrinterToUiLanguageName(c, caption.value_or(value));
+        else if (!caption && printerName)
+            shown = captionOf(c, Id::Protocol, PrinterToUiLanguageName(c, value), kCompareIgnoreCase);
+        if (shown && (caption || printerName)) {
+            v.protocolCaption = shown;
+            v.protocolRead = true;
+        } else {
+            unknown("lblProtocol");
+        }
+    }
+
+    // For the models that have it.
+    void readBuzzer() {
+        if (!c.has(QString::fromLatin1(FTNNo_Wmqyl)) && !second) return;
+        if (!begin()) return;
         int index = 0;
         bool ok = false;
         bool number = true;
@@ -328,10 +371,8 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
             v.buzzerIndex = index;
     }
 
-    // Print speed and density.
-    if (t.aborted()) return v;
-    t.attempt();
-    {
+    void readSpeed() {
+        if (!begin()) return;
         int n = 0;
         // A speed the model's list lacks would show as another one.
         if (numberField(ParamIds::Speed, "speed", true, n, "lblSpeed")) {
@@ -341,17 +382,16 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
                 unknown("lblSpeed");
         }
     }
-    if (t.aborted()) return v;
-    t.attempt();
-    {
+
+    void readDensity() {
+        if (!begin()) return;
         int n = 0;
         if (numberField(ParamIds::Density, "density", false, n, "lblDensity")) v.density = QString::number(n);
     }
 
-    // Paper sensor; the sensor change follows without the automatic sensor choice.
-    if (t.aborted()) return v;
-    t.attempt();
-    {
+    // The sensor change follows without the automatic sensor choice.
+    void readPaperSensor() {
+        if (!begin()) return;
         QString value;
         if (listField(ParamIds::PaperSensor, "media_sensor", value)) {
             listCaption(v.paperSensorCaption, Id::PaperSensor, value, "lblPaperSensor");
@@ -361,12 +401,12 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
         }
     }
 
-    // Reprint after error: by the generation alone.
-    bool supported = false, writable = false;
-    GetReprintAfterErrorStyle(c, supported, writable);
-    if (supported) {
-        if (t.aborted()) return v;
-        t.attempt();
+    // By the generation alone.
+    void readReprint() {
+        bool supported = false, writable = false;
+        GetReprintAfterErrorStyle(c, supported, writable);
+        if (!supported) return;
+        if (!begin()) return;
         QString value;
         int n = 0;
         bool ok = false;
@@ -382,10 +422,10 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
             fail("lblReprintAfterError");
     }
 
-    // Mileage switch: by key with access byte 1, for the one model started with "-Agent".
-    if (c.in(SpRole::MileageSwitch) && c.agent) {
-        if (t.aborted()) return v;
-        t.attempt();
+    // By key with access byte 1, for the one model started with "-Agent".
+    void readMileage() {
+        if (!c.in(SpRole::MileageSwitch) || !c.agent) return;
+        if (!begin()) return;
         int n = 0;
         if (readByte(ParamIds::MileageSwitch, 1, n))
             listCaption(v.mileageCaption, Id::MileageSwitch, QString::number(n), "lblMilleageSwitch");
@@ -393,220 +433,275 @@ MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
             fail("lblMilleageSwitch");
     }
 
-    // Heat adjustment: always a text command.
-    if (!c.has(QString::fromLatin1(FTNNo_HeatAdj_SupportStyle__02_IsN))) {
-        if (t.aborted()) return v;
-        t.attempt();
+    // Always a text command.
+    void readHeatAdj() {
+        if (c.has(QString::fromLatin1(FTNNo_HeatAdj_SupportStyle__02_IsN))) return;
+        if (!begin()) return;
         QString answer;
         if (readText("heat_adj", answer))
             v.heatAdj = answer;
         else
             fail("Label19");
     }
-    return v;
+
+    const SettingsContext& c;
+    ReadTally& t;
+    const bool key;
+    const bool second;
+    const uint8_t access;
+    const UnitRule unit;
+    MainPageValues v;
+    bool stopped = false;
+};
+
+} // namespace
+
+MainPageValues ReadMainPageValues(const SettingsContext& c, ReadTally& t) {
+    return MainPageReader(c, t).read();
 }
 
 // ---------------------------------------------------------------- writing
 
-WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
-    WirePlan plan;
-    const bool key = FieldProtocol(c, MainPageRule()) == Wire::Key;
-    const bool second = c.in(SpRole::SecondKeyLayout);
-    const bool reduced = c.in(SpRole::ReducedSettings);
-    const uint8_t access = c.access;
-    const WireField byte{1, false, nullptr};
-    const WireField word{2, true, nullptr};
-    auto cap = [&](const char* label) { return c.caption(QString::fromLatin1(label)); };
-    auto on = [&](const char* flag) { return !reduced && f.flag(flag); };
-    const UnitRule unit = UnitRule::of(c);
+namespace {
 
-    // Ribbon.
-    if (on("chkRwFlag_Ribbon")) {
-        bool found = false;
-        const QString value = valueOf(c, Id::Ribbon, f.ribbon, found);
-        if (found) {
-            if (key)
-                PlanSetKey(plan, cap("lblRibbon"), ParamIds::Ribbon, byte, value, access);
-            else
-                PlanSetVal(plan, cap("lblRibbon"), "sw_ribbon", value);
-        }
+// The writes of the main page, in the order the printer takes them.
+class MainPageWriter {
+public:
+    MainPageWriter(const MainPageForm& f, const SettingsContext& c)
+        : f(f), c(c), key(FieldProtocol(c, MainPageRule()) == Wire::Key),
+          second(c.in(SpRole::SecondKeyLayout)), reduced(c.in(SpRole::ReducedSettings)), access(c.access),
+          unit(UnitRule::of(c)) {
+        paperValue = valueOf(c, Id::PaperSensor, f.paperSensor, paperFound);
     }
 
-    // Print mode.
-    if (on("chkRwFlag_ZPrintMode")) {
+    WirePlan plan() {
+        writeRibbon();
+        writePrintMode();
+        writeMaxLength();
+        writeTearOff();
+        writePowerUp();
+        writeHeadClose();
+        writeLanguage();
+        writeSpeed();
+        writeDensity();
+        writeReprint();
+        writeMileage();
+        writeHeatAdj();
+        writePaperSensor();
+        writeSensorChoice();
+        writeBuzzer();
+        return p;
+    }
+
+private:
+    static constexpr WireField byte{1, false, nullptr};
+    static constexpr WireField word{2, true, nullptr};
+
+    QString cap(const char* label) const { return c.caption(QString::fromLatin1(label)); }
+    bool on(const char* flag) const { return !reduced && f.flag(flag); }
+    // One value set by key or by its word, as the page's protocol is.
+    void set(const char* label, uint16_t id, const WireField& field, const char* valueWord,
+             const QString& value) {
+        if (key)
+            PlanSetKey(p, cap(label), id, field, value, access);
+        else
+            PlanSetVal(p, cap(label), valueWord, value);
+    }
+
+    void writeRibbon() {
+        if (!on("chkRwFlag_Ribbon")) return;
+        bool found = false;
+        const QString value = valueOf(c, Id::Ribbon, f.ribbon, found);
+        if (found) set("lblRibbon", ParamIds::Ribbon, byte, "sw_ribbon", value);
+    }
+
+    void writePrintMode() {
+        if (!on("chkRwFlag_ZPrintMode")) return;
         const QString label = cap("lblZPrintMode");
         if (!key) {
             QString mode;
             ValueLists::LookupParallelReverse(f.printMode, c.printModeWords, c.printModeCaptions, mode);
             if (!mode.isEmpty()) {
-                PlanSetVal(plan, label, "print_mode", mode);
+                PlanSetVal(p, label, "print_mode", mode);
                 if (c.in(SpRole::TextCutterType) && mode == QLatin1String("cutter") && f.cutterTypeIndex >= 0)
-                    PlanSetKey(plan, label, ParamIds::CutterType, byte, QString::number(f.cutterTypeIndex),
+                    PlanSetKey(p, label, ParamIds::CutterType, byte, QString::number(f.cutterTypeIndex),
                                access);
             }
-        } else {
-            bool found = false;
-            const QString v = valueOf(c, Id::ZPrintMode, f.printMode, found);
-            if (found && (c.in(SpRole::FirstCutterTypeKey) || c.in(SpRole::SecondCutterTypeKey))) {
-                QString mode = v, sub = QStringLiteral("0"), type = QStringLiteral("0");
-                if (v == QLatin1String("5")) {
-                    mode = sub = QStringLiteral("1");
-                } else if (v == QLatin1String("1")) {
-                    mode = QStringLiteral("1");
-                } else if (v == QLatin1String("10") && f.cutterTypeIndex >= 0) {
-                    mode = QStringLiteral("1");
-                    sub = QStringLiteral("2");
-                    type = QString::number(f.cutterTypeIndex);
-                }
-                PlanSetKey(plan, label, ParamIds::PrintMode, byte, mode, access);
-                PlanSetKey(plan, label, ParamIds::PrintMode2, byte, sub, access);
-                PlanSetKey(plan, label, ParamIds::CutterType, byte, type, access);
-            } else if (second) {
-                // The second layout splits the mode over three switches.
-                const bool five = found && v == QLatin1String("5");
-                const bool cutter = f.printMode == c.text(QStringLiteral("cmbAction4")) || five;
-                const bool peel = f.printMode == c.text(QStringLiteral("cmbAction3"));
-                PlanSetKey(plan, label, ParamIds::PrintModeKey2A, byte, cutter ? "1" : "0", access);
-                PlanSetKey(plan, label, ParamIds::PrintModeKey2B, byte, peel ? "1" : "0", access);
-                PlanSetKey(plan, label, ParamIds::PrintModeKey2C, byte, five ? "1" : "0", access);
-            } else if (found) {
-                PlanSetKey(plan, label, ParamIds::PrintMode, byte, v, access);
+            return;
+        }
+        bool found = false;
+        const QString v = valueOf(c, Id::ZPrintMode, f.printMode, found);
+        if (found && (c.in(SpRole::FirstCutterTypeKey) || c.in(SpRole::SecondCutterTypeKey))) {
+            QString mode = v, sub = QStringLiteral("0"), type = QStringLiteral("0");
+            if (v == QLatin1String("5")) {
+                mode = sub = QStringLiteral("1");
+            } else if (v == QLatin1String("1")) {
+                mode = QStringLiteral("1");
+            } else if (v == QLatin1String("10") && f.cutterTypeIndex >= 0) {
+                mode = QStringLiteral("1");
+                sub = QStringLiteral("2");
+                type = QString::number(f.cutterTypeIndex);
             }
+            PlanSetKey(p, label, ParamIds::PrintMode, byte, mode, access);
+            PlanSetKey(p, label, ParamIds::PrintMode2, byte, sub, access);
+            PlanSetKey(p, label, ParamIds::CutterType, byte, type, access);
+        } else if (second) {
+            // The second layout splits the mode over three switches.
+            const bool five = found && v == QLatin1String("5");
+            const bool cutter = f.printMode == c.text(QStringLiteral("cmbAction4")) || five;
+            const bool peel = f.printMode == c.text(QStringLiteral("cmbAction3"));
+            PlanSetKey(p, label, ParamIds::PrintModeKey2A, byte, cutter ? "1" : "0", access);
+            PlanSetKey(p, label, ParamIds::PrintModeKey2B, byte, peel ? "1" : "0", access);
+            PlanSetKey(p, label, ParamIds::PrintModeKey2C, byte, five ? "1" : "0", access);
+        } else if (found) {
+            PlanSetKey(p, label, ParamIds::PrintMode, byte, v, access);
         }
     }
 
-    // Maximum length, in dots.
-    if (on("chkRwFlag_MaxiMumLen") && !f.maxLen.trimmed().isEmpty()) {
+    // In dots.
+    void writeMaxLength() {
+        if (!on("chkRwFlag_MaxiMumLen") || f.maxLen.trimmed().isEmpty()) return;
         QString dots;
         if (!BbB(f.maxLen.trimmed(), unit, dots))
-            PlanRefused(plan, cap("lblMaximumLen"));
+            PlanRefused(p, cap("lblMaximumLen"));
         else if (key)
-            PlanSetKey(plan, cap("lblMaximumLen"), ParamIds::MaxLength, word, dots, access);
+            PlanSetKey(p, cap("lblMaximumLen"), ParamIds::MaxLength, word, dots, access);
         else if (!c.in(SpRole::SerialNumber))
-            PlanSetVal(plan, cap("lblMaximumLen"), "max_length", dots);
+            PlanSetVal(p, cap("lblMaximumLen"), "max_length", dots);
     }
 
-    // Tear-off.
-    if (on("chkRwFlag_TearOff") && !c.in(SpRole::NoTearOffWrite) && !f.tearOff.trimmed().isEmpty()) {
+    void writeTearOff() {
+        if (!on("chkRwFlag_TearOff") || c.in(SpRole::NoTearOffWrite) || f.tearOff.trimmed().isEmpty()) return;
         QString value = f.tearOff.trimmed();
         const bool ok = !c.in(SpRole::TearOffInUnits) || BbB(value, unit, value);
         if (!ok)
-            PlanRefused(plan, cap("lblZTearOff"));
-        else if (key)
-            PlanSetKey(plan, cap("lblZTearOff"), ParamIds::TearOff, word, value, access);
+            PlanRefused(p, cap("lblZTearOff"));
         else
-            PlanSetVal(plan, cap("lblZTearOff"), "tear_off", value);
+            set("lblZTearOff", ParamIds::TearOff, word, "tear_off", value);
     }
 
-    bool paperFound = false;
-    const QString paperValue = valueOf(c, Id::PaperSensor, f.paperSensor, paperFound);
-
-    // Power-up action; by key only with a known paper sensor.
-    if (on("chkRwFlag_ZMediaPowerUp")) {
+    // By key only with a known paper sensor.
+    void writePowerUp() {
+        if (!on("chkRwFlag_ZMediaPowerUp")) return;
         bool found = false;
         const QString value = valueOf(c, Id::ZMediaPowerUp, f.powerUp, found);
         if (found && !key)
-            PlanSetVal(plan, cap("lblZMediaPowerUp"), "media_power_up", value);
+            PlanSetVal(p, cap("lblZMediaPowerUp"), "media_power_up", value);
         else if (found && paperFound)
-            PlanSetKey(plan, cap("lblZMediaPowerUp"),
+            PlanSetKey(p, cap("lblZMediaPowerUp"),
                        second ? ParamIds::PowerUpActionKey2 : ParamIds::PowerUpAction, byte, value, access);
     }
 
-    // Head-close action; by key not while the paper sensor's value is "0".
-    if (on("chkRwFlag_ZHeadClose")) {
+    // By key not while the paper sensor's value is "0".
+    void writeHeadClose() {
+        if (!on("chkRwFlag_ZHeadClose")) return;
         bool found = false;
         const QString value = valueOf(c, Id::ZHeadClose, f.headClose, found);
         if (found && !key)
-            PlanSetVal(plan, cap("lblZHeadClose"), "head_close", value);
+            PlanSetVal(p, cap("lblZHeadClose"), "head_close", value);
         else if (found && paperFound && paperValue != QLatin1String("0"))
-            PlanSetKey(plan, cap("lblZHeadClose"), ParamIds::HeadCloseAction, byte, value, access);
+            PlanSetKey(p, cap("lblZHeadClose"), ParamIds::HeadCloseAction, byte, value, access);
     }
 
-    // Printer language.
-    if (on("chkRwFlag_Protocol")) {
+    void writeLanguage() {
+        if (!on("chkRwFlag_Protocol")) return;
         bool found = false;
         const QString value = valueOf(c, Id::Protocol, f.protocol, found);
         if (found && !key) {
             const QString name = c.has(QString::fromLatin1(FTNNo_Zlj_Show2Print_UseIsN))
                                      ? f.protocol
                                      : UiToPrinterLanguageName(c, f.protocol);
-            PlanSetVal(plan, cap("lblProtocol"), "ppl", name);
+            PlanSetVal(p, cap("lblProtocol"), "ppl", name);
         } else if (found) {
-            PlanSetKey(plan, cap("lblProtocol"), ParamIds::PrinterLanguage,
+            PlanSetKey(p, cap("lblProtocol"), ParamIds::PrinterLanguage,
                        WireField{1, false, &PrinterLanguageCodes(second)}, value, access);
         }
     }
 
-    // Print speed.
-    if (on("chkRwFlag_Speed") && f.speedIndex >= 0) {
-        if (key)
-            PlanSetKey(plan, cap("lblSpeed"), ParamIds::Speed, word, f.speed, access);
-        else
-            PlanSetVal(plan, cap("lblSpeed"), "speed", f.speed);
+    void writeSpeed() {
+        if (on("chkRwFlag_Speed") && f.speedIndex >= 0)
+            set("lblSpeed", ParamIds::Speed, word, "speed", f.speed);
     }
 
-    // Density.
-    if (on("chkRwFlag_Density") && !f.density.trimmed().isEmpty()) {
-        if (key)
-            PlanSetKey(plan, cap("lblDensity"), ParamIds::Density, byte, f.density.trimmed(), access);
-        else
-            PlanSetVal(plan, cap("lblDensity"), "density", f.density.trimmed());
+    void writeDensity() {
+        if (on("chkRwFlag_Density") && !f.density.trimmed().isEmpty())
+            set("lblDensity", ParamIds::Density, byte, "density", f.density.trimmed());
     }
 
-    // Reprint after error: by the generation alone.
-    bool supported = false, writable = false;
-    GetReprintAfterErrorStyle(c, supported, writable);
-    if (on("chkRwFlag_ReprintAfterError") && writable) {
+    // By the generation alone.
+    void writeReprint() {
+        bool supported = false, writable = false;
+        GetReprintAfterErrorStyle(c, supported, writable);
+        if (!on("chkRwFlag_ReprintAfterError") || !writable) return;
         bool found = false;
         const QString value = valueOf(c, Id::ReprintAfterError, f.reprint, found);
         if (found && c.generation == 1)
-            PlanSetKey(plan, cap("lblReprintAfterError"), ParamIds::ReprintAfterError, byte, value, access);
+            PlanSetKey(p, cap("lblReprintAfterError"), ParamIds::ReprintAfterError, byte, value, access);
         else if (found)
-            PlanSetVal(plan, cap("lblReprintAfterError"), "reprint_after_error", value);
+            PlanSetVal(p, cap("lblReprintAfterError"), "reprint_after_error", value);
     }
 
-    // Mileage switch: no flag, key only, access byte 1.
-    if (c.in(SpRole::MileageSwitch) && c.agent) {
+    // No flag, key only, access byte 1.
+    void writeMileage() {
+        if (!c.in(SpRole::MileageSwitch) || !c.agent) return;
         bool found = false;
         const QString value = valueOf(c, Id::MileageSwitch, f.mileage, found);
-        if (found) PlanSetKey(plan, cap("lblMilleageSwitch"), ParamIds::MileageSwitch, byte, value, 1);
+        if (found) PlanSetKey(p, cap("lblMilleageSwitch"), ParamIds::MileageSwitch, byte, value, 1);
     }
 
-    // Heat adjustment: always a text command.
-    if (on("chkRwFlag_HeatAdj") && !c.has(QString::fromLatin1(FTNNo_HeatAdj_SupportStyle__02_IsN)) &&
-        !f.heatAdj.isEmpty())
-        PlanSetVal(plan, cap("Label19"), "heat_adj", f.heatAdj);
+    // Always a text command.
+    void writeHeatAdj() {
+        if (on("chkRwFlag_HeatAdj") && !c.has(QString::fromLatin1(FTNNo_HeatAdj_SupportStyle__02_IsN)) &&
+            !f.heatAdj.isEmpty())
+            PlanSetVal(p, cap("Label19"), "heat_adj", f.heatAdj);
+    }
 
-    // Paper sensor.
-    if (on("chkRwFlag_PaperSensor") && paperFound) {
+    void writePaperSensor() {
+        if (!on("chkRwFlag_PaperSensor") || !paperFound) return;
         if (key)
-            PlanSetKey(plan, cap("lblPaperSensor"), ParamIds::PaperSensor, byte, paperValue, access);
+            PlanSetKey(p, cap("lblPaperSensor"), ParamIds::PaperSensor, byte, paperValue, access);
         else if (!(c.in(SpRole::TextCutterType) && f.powerUpIndex == 1 && f.paperSensorIndex == 0))
-            PlanSetVal(plan, cap("lblPaperSensor"), "media_sensor", paperValue);
+            PlanSetVal(p, cap("lblPaperSensor"), "media_sensor", paperValue);
     }
 
-    // Sensor choice.
-    if (on("chkRwFlag_SensorSelect")) {
+    void writeSensorChoice() {
+        if (!on("chkRwFlag_SensorSelect")) return;
         bool found = false;
         const QString value = valueOf(c, Id::SensorSelect, f.sensorSelect, found);
-        if (found && key)
-            PlanSetKey(plan, cap("lblSensorSelect"),
-                       second ? ParamIds::SensorChoiceKey2 : ParamIds::SensorChoice, byte, value, access);
-        else if (found)
-            PlanSetVal(plan, cap("lblSensorSelect"), "sensor_select", value);
+        if (found)
+            set("lblSensorSelect", second ? ParamIds::SensorChoiceKey2 : ParamIds::SensorChoice, byte,
+                "sensor_select", value);
     }
 
-    // Buzzer volume: a switch and the volume by key.
-    if (on("chkRwFlag_BuzzerVolume") && (c.has(QString::fromLatin1(FTNNo_Wmqyl_Set)) || second) &&
-        f.buzzerIndex >= 0) {
+    // A switch and the volume by key.
+    void writeBuzzer() {
+        if (!on("chkRwFlag_BuzzerVolume") || !(c.has(QString::fromLatin1(FTNNo_Wmqyl_Set)) || second) ||
+            f.buzzerIndex < 0)
+            return;
         const QString index = QString::number(f.buzzerIndex);
         if (key) {
-            PlanSetKey(plan, cap("Label14"), ParamIds::BuzzerSwitch, byte, f.buzzerIndex != 0 ? "1" : "0",
+            PlanSetKey(p, cap("Label14"), ParamIds::BuzzerSwitch, byte, f.buzzerIndex != 0 ? "1" : "0",
                        access);
-            PlanSetKey(plan, cap("Label14"), ParamIds::BuzzerVolume, byte, index, access);
+            PlanSetKey(p, cap("Label14"), ParamIds::BuzzerVolume, byte, index, access);
         } else {
-            PlanSetVal(plan, cap("Label14"), "buzzer", index);
+            PlanSetVal(p, cap("Label14"), "buzzer", index);
         }
     }
-    return plan;
+
+    const MainPageForm& f;
+    const SettingsContext& c;
+    const bool key;
+    const bool second;
+    const bool reduced;
+    const uint8_t access;
+    const UnitRule unit;
+    bool paperFound = false;
+    QString paperValue;
+    WirePlan p;
+};
+
+} // namespace
+
+WirePlan MainPageWritePlan(const MainPageForm& f, const SettingsContext& c) {
+    return MainPageWriter(f, c).plan();
 }

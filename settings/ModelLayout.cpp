@@ -70,213 +70,246 @@ bool PrintModeFromCaptionArray(const SettingsContext& c) {
            c.numericSwitch == 0 && !c.in(SpRole::ValueListPrintMode);
 }
 
-void SettingsPages::ApplyModelLayout() {
-    const SettingsContext sc = Context();
-    TValueLists* v = gQarnVar ? &gQarnVar->Values : nullptr;
-    const bool snModel = sc.in(SpRole::SerialNumber);
-    auto f = [this](const char* name) { return m_w.find<QWidget>(QString::fromLatin1(name)); };
+namespace {
 
-    // 1. Print-mode choices.
-    if (v) {
-        QComboBox* mode = c<QComboBox>("cmbZPrintMode");
-        if (PrintModeFromCaptionArray(sc)) {
-            TValueLists::FillComboFromArray(mode, v->PrintModeCaptions);
-        } else {
-            QStringList* list = v->List(TValueLists::ZPrintMode);
-            v->FillZPrintModeList(list);
-            TValueLists::FillComboFromList(mode, list);
-        }
+QWidget* widget(const MainWindowContext& w, const char* name) {
+    return w.find<QWidget>(QString::fromLatin1(name));
+}
+
+void fillPrintModes(const MainWindowContext& w, const SettingsContext& sc, TValueLists& v) {
+    QComboBox* mode = w.control<QComboBox>(QStringLiteral("cmbZPrintMode"));
+    if (PrintModeFromCaptionArray(sc)) {
+        TValueLists::FillComboFromArray(mode, v.PrintModeCaptions);
+    } else {
+        QStringList* list = v.List(TValueLists::ZPrintMode);
+        v.FillZPrintModeList(list);
+        TValueLists::FillComboFromList(mode, list);
     }
-    // 2. Range hints of the second page's offsets.
-    const OffsetHints hints = OffsetRangeHints(sc);
-    c<QLabel>("Label30")->setText(hints.horizontal);
-    c<QLabel>("Label32")->setText(hints.vertical);
-    // 3. Serial number of the tools page.
+}
+
+// The serial number of the tools page: hidden for the serial-number model, shown in the factory.
+void showToolSerialNumber(const MainWindowContext& w, const SettingsContext& sc) {
     for (const char* name : {"txtNO", "lblNO", "Button11"}) {
-        if (snModel)
-            setShown(f(name), false);
+        if (sc.in(SpRole::SerialNumber))
+            setShown(widget(w, name), false);
         else if (sc.factory)
-            setShown(f(name), true);
+            setShown(widget(w, name), true);
     }
-    // 4. Firmware-type choices.
-    if (auto* dfu = m_w.find<QComboBox>(QStringLiteral("cmbDFUType"))) {
+}
+
+void fillFirmwareTypes(const MainWindowContext& w, const SettingsContext& sc) {
+    if (auto* dfu = w.find<QComboBox>(QStringLiteral("cmbDFUType"))) {
         dfu->clear();
-        dfu->addItem(text(QStringLiteral("cmbDFUType_Item2")));
-        dfu->addItem(text(QStringLiteral("cmbDFUType_Item3")));
-        if (sc.in(SpRole::ThirdFirmwareType)) dfu->addItem(text(QStringLiteral("cmbDFUType_Item5")));
+        dfu->addItem(SettingsText(w, QStringLiteral("cmbDFUType_Item2")));
+        dfu->addItem(SettingsText(w, QStringLiteral("cmbDFUType_Item3")));
+        if (sc.in(SpRole::ThirdFirmwareType))
+            dfu->addItem(SettingsText(w, QStringLiteral("cmbDFUType_Item5")));
         dfu->setCurrentIndex(0);
     }
-    if (auto* kinds = m_w.find<QComboBox>(QStringLiteral("ComboBox1")))
+    if (auto* kinds = w.find<QComboBox>(QStringLiteral("ComboBox1")))
         kinds->setCurrentIndex(kinds->count() ? 0 : -1);
-    UpdateDplConsoleButtons();
-    // 5.
+}
+
+// The serial-number model shows a taller printer-information box with its
+// label count hidden.
+void layoutPrinterInfo(const MainWindowContext& w, bool snModel) {
+    auto f = [&](const char* name) { return widget(w, name); };
     setShown(f("lblCount"), !snModel);
     setShown(f("Edit3"), !snModel);
-    // Printer-information box.
     for (const char* name :
          {"grbPrinterInfo", "lblCutTimes", "txtCutTimes1", "Label37", "lblPrtL", "txtMileage1", "Label2",
           "btnGetPrinterInfo", "grbPrinterState", "REStatus", "btnGetState"})
         restoreFormGeometry(f(name));
-    if (snModel) {
-        setHeight(f("grbPrinterInfo"), 210);
-        setTop(f("lblCutTimes"), 66);
-        setTop(f("txtCutTimes1"), 85);
-        setTop(f("Label37"), 87);
-        setShown(f("Label37"), true);
-        setTop(f("lblPrtL"), 112);
-        setTop(f("txtMileage1"), 131);
-        setTop(f("Label2"), 133);
-        if (QWidget* mileage = f("txtMileage1"))
-            setTop(f("btnGetPrinterInfo"), mileage->y() + mileage->height() + 10);
-        // The state box starts below the taller information box and keeps its
-        // bottom; the status text takes what is left under its button.
-        QWidget* info = f("grbPrinterInfo");
-        QWidget* state = f("grbPrinterState");
-        QWidget* status = f("REStatus");
-        if (info && state) {
-            const int bottom = state->geometry().bottom();
-            const int top = std::max(300, info->geometry().bottom() + 5);
-            state->setGeometry(state->x(), top, state->width(), bottom - top + 1);
-            if (status) setHeight(status, std::min(110, state->height() - status->y() - 8));
-        }
-    } else {
-        setShown(f("Label37"), false);
-    }
-    // 7. Buttons of the parameter panel.
-    QWidget* set = f("btnSet");
-    QWidget* get = f("btnGet");
-    QWidget* load = f("btnLoad");
-    QWidget* save = f("btnSave");
-    QWidget* screen = f("btnScreen");
-    for (QWidget* b : {set, get, load, save, screen})
-        setHeight(b, 31);
-    // The buttons sit in the band under the settings tabs: their places are
-    // counted from the tab frame's left edge and from just below it.
-    int dx = 0, dy = 0;
-    if (auto* tabs = m_w.find<QTabWidget>(QStringLiteral("stbSS"))) {
-        dx = tabs->x();
-        dy = std::max(0, tabs->geometry().bottom() + 5 - 393);
-    }
     if (!snModel) {
-        const std::pair<QWidget*, int> lefts[] = {
-            {set, 0}, {get, 93}, {load, 182}, {save, 271}, {screen, 360}};
-        for (const auto& [b, left] : lefts)
-            if (b) b->move(dx + left, 393 + dy);
-        const std::pair<const char*, int> lower[] = {
-            {"btnRTC", 3}, {"Button9", 202}, {"btnAdvancedSettings", 435}};
-        for (const auto& [name, left] : lower)
-            if (QWidget* b = f(name)) {
-                setLeft(b, dx + left);
-                setHeight(b, 31);
-            }
-        setShown(f("btnMore"), true);
-        setShown(screen, true);
-        // The serial-number model may have hidden the factory button.
-        setShown(f("Button9"), sc.factory);
-        for (const char* name : {"Label35", "Label36", "Panel4"})
-            setShown(f(name), false);
+        setShown(f("Label37"), false);
+        return;
+    }
+    setHeight(f("grbPrinterInfo"), 210);
+    const std::pair<const char*, int> tops[] = {{"lblCutTimes", 66}, {"txtCutTimes1", 85}, {"Label37", 87},
+                                                {"lblPrtL", 112},    {"txtMileage1", 131}, {"Label2", 133}};
+    for (const auto& [name, top] : tops)
+        setTop(f(name), top);
+    setShown(f("Label37"), true);
+    if (QWidget* mileage = f("txtMileage1"))
+        setTop(f("btnGetPrinterInfo"), mileage->y() + mileage->height() + 10);
+    // The state box starts below the taller information box and keeps its
+    // bottom; the status text takes what is left under its button.
+    QWidget* info = f("grbPrinterInfo");
+    QWidget* state = f("grbPrinterState");
+    QWidget* status = f("REStatus");
+    if (info && state) {
+        const int bottom = state->geometry().bottom();
+        const int top = std::max(300, info->geometry().bottom() + 5);
+        state->setGeometry(state->x(), top, state->width(), bottom - top + 1);
+        if (status) setHeight(status, std::min(110, state->height() - status->y() - 8));
+    }
+}
+
+// The buttons of the parameter panel, in the band under the settings tabs.
+struct PanelButtons {
+    QWidget* set;
+    QWidget* get;
+    QWidget* load;
+    QWidget* save;
+    QWidget* screen;
+    int dx; // the tab frame's left edge
+    int dy; // how far the tab frame's bottom reaches below the form's
+};
+
+void placeButtonRow(const MainWindowContext& w, const SettingsContext& sc, const PanelButtons& b) {
+    auto f = [&](const char* name) { return widget(w, name); };
+    const std::pair<QWidget*, int> lefts[] = {
+        {b.set, 0}, {b.get, 93}, {b.load, 182}, {b.save, 271}, {b.screen, 360}};
+    for (const auto& [button, left] : lefts)
+        if (button) button->move(b.dx + left, 393 + b.dy);
+    const std::pair<const char*, int> lower[] = {
+        {"btnRTC", 3}, {"Button9", 202}, {"btnAdvancedSettings", 435}};
+    for (const auto& [name, left] : lower)
+        if (QWidget* button = f(name)) {
+            setLeft(button, b.dx + left);
+            setHeight(button, 31);
+        }
+    setShown(f("btnMore"), true);
+    setShown(b.screen, true);
+    // The serial-number model may have hidden the factory button.
+    setShown(f("Button9"), sc.factory);
+    for (const char* name : {"Label35", "Label36", "Panel4"})
+        setShown(f(name), false);
+}
+
+// Two captioned groups, files on the left and the printer on the right, split by a bar.
+void placeButtonGroups(const MainWindowContext& w, const SettingsContext& sc, const PanelButtons& b) {
+    auto f = [&](const char* name) { return widget(w, name); };
+    for (const char* name : {"Label35", "Label36"}) {
+        setTop(f(name), 400 + b.dy);
+        setShown(f(name), true);
+    }
+    for (QWidget* button : {b.set, b.get, b.load, b.save, b.screen})
+        setTop(button, 430 + b.dy);
+    for (const char* name : {"Button9", "btnRTC", "btnMore"})
+        setShown(f(name), false);
+    if (!b.set || !b.get || !b.load || !b.save) return;
+    if (sc.langId == QLatin1String("1046")) {
+        setLeft(b.load, b.dx + 204);
+        setLeft(b.save, b.load->x() + b.load->width() + 10);
+        setLeft(b.get, b.dx + 538);
+        setLeft(b.set, b.get->x() + b.get->width() + 10);
+        // The second group stays on the page, also on the narrowest one
+        // (the window is laid out after this).
+        const int over = b.set->geometry().right() - (kNarrowestPage - 1 - b.dx);
+        if (over > 0 && b.get->x() - over > b.save->geometry().right() + 10) {
+            setLeft(b.get, b.get->x() - over);
+            setLeft(b.set, b.set->x() - over);
+        }
+        setLeft(f("Label35"), b.load->x() + 15);
+        setLeft(f("Label36"), b.get->x() + 15);
+        if (QWidget* caption = f("Label36"))
+            caption->resize(std::min(caption->width(), kNarrowestPage - b.dx - caption->x()),
+                            caption->height());
     } else {
-        for (const char* name : {"Label35", "Label36"}) {
-            setTop(f(name), 400 + dy);
-            setShown(f(name), true);
-        }
-        for (QWidget* b : {set, get, load, save, screen})
-            setTop(b, 430 + dy);
-        for (const char* name : {"Button9", "btnRTC", "btnMore"})
-            setShown(f(name), false);
-        if (set && get && load && save) {
-            if (sc.langId == QLatin1String("1046")) {
-                setLeft(load, dx + 204);
-                setLeft(save, load->x() + load->width() + 10);
-                setLeft(get, dx + 538);
-                setLeft(set, get->x() + get->width() + 10);
-                // The second group stays on the page, also on the narrowest one
-                // (the window is laid out after this).
-                const int over = set->geometry().right() - (kNarrowestPage - 1 - dx);
-                if (over > 0 && get->x() - over > save->geometry().right() + 10) {
-                    setLeft(get, get->x() - over);
-                    setLeft(set, set->x() - over);
-                }
-                setLeft(f("Label35"), load->x() + 15);
-                setLeft(f("Label36"), get->x() + 15);
-                if (QWidget* caption = f("Label36"))
-                    caption->resize(std::min(caption->width(), kNarrowestPage - dx - caption->x()),
-                                    caption->height());
-            } else {
-                setLeft(load, dx + 64);
-                setLeft(save, dx + 159);
-                setLeft(get, dx + 408);
-                setLeft(set, dx + 503);
-            }
-            // The screen button joins the first group when the row has room for it.
-            QWidget* firstEnd = save;
-            if (screen) {
-                screen->move(save->x() + save->width() + 6, save->y());
-                const bool fits = screen->geometry().right() + 12 < get->x();
-                screen->setVisible(fits);
-                if (fits) firstEnd = screen;
-            }
-            if (QWidget* bar = f("Panel4")) {
-                const int gap = get->x() - (firstEnd->x() + firstEnd->width());
-                bar->setGeometry(get->x() - gap / 2, 400 + dy, 2, bar->height());
-                bar->setVisible(true);
-            }
-        }
+        setLeft(b.load, b.dx + 64);
+        setLeft(b.save, b.dx + 159);
+        setLeft(b.get, b.dx + 408);
+        setLeft(b.set, b.dx + 503);
     }
-    // 8. Combo boxes of the network pages.
-    if (v) {
-        const std::pair<TValueLists::Id, const char*> fills[] = {{TValueLists::AcrossNet, "cmbAcrossNet"},
-                                                                 {TValueLists::SecretType, "cmbSecretType"},
-                                                                 {TValueLists::WifiMode, "cmbWifiMode"},
-                                                                 {TValueLists::WifiDhcp, "cmbWifiDhcp"}};
-        for (const auto& [id, name] : fills) {
-            QStringList* list = v->List(id);
-            switch (id) {
-            case TValueLists::AcrossNet:
-                v->FillAcrossNetList(list);
-                break;
-            case TValueLists::SecretType:
-                v->FillSecretTypeList(list);
-                break;
-            case TValueLists::WifiMode:
-                v->FillWifiModeList(list);
-                break;
-            default:
-                v->FillWifiDhcpList(list);
-                break;
-            }
-            if (auto* combo = m_w.find<QComboBox>(QString::fromLatin1(name)))
-                TValueLists::FillComboFromList(combo, list);
-        }
+    // The screen button joins the first group when the row has room for it.
+    QWidget* firstEnd = b.save;
+    if (b.screen) {
+        b.screen->move(b.save->x() + b.save->width() + 6, b.save->y());
+        const bool fits = b.screen->geometry().right() + 12 < b.get->x();
+        b.screen->setVisible(fits);
+        if (fits) firstEnd = b.screen;
     }
-    WifiPageFilled();
-    // 9. File page.
-    if (auto* l = m_w.find<QWidget>(QStringLiteral("edtlbl_CharSet")))
-        l->setProperty("text", text(QStringLiteral("lblCodepage")));
-    if (v && m_w.charSetList) {
-        v->FillCharSetList(m_w.charSetList);
-        if (auto* combo = m_w.find<QComboBox>(QStringLiteral("cmbCharSet")))
-            TValueLists::FillComboFromList(combo, m_w.charSetList);
+    if (QWidget* bar = f("Panel4")) {
+        const int gap = b.get->x() - (firstEnd->x() + firstEnd->width());
+        bar->setGeometry(b.get->x() - gap / 2, 400 + b.dy, 2, bar->height());
+        bar->setVisible(true);
     }
-    if (auto* l = m_w.find<QWidget>(QStringLiteral("edtlbl_FileLoadMethod"))) {
-        QString caption = text(QStringLiteral("Lang_All_00210275_11"));
+}
+
+void layoutPanelButtons(const MainWindowContext& w, const SettingsContext& sc) {
+    PanelButtons b{widget(w, "btnSet"),
+                   widget(w, "btnGet"),
+                   widget(w, "btnLoad"),
+                   widget(w, "btnSave"),
+                   widget(w, "btnScreen"),
+                   0,
+                   0};
+    for (QWidget* button : {b.set, b.get, b.load, b.save, b.screen})
+        setHeight(button, 31);
+    // Their places are counted from the tab frame's left edge and from just below it.
+    if (auto* tabs = w.find<QTabWidget>(QStringLiteral("stbSS"))) {
+        b.dx = tabs->x();
+        b.dy = std::max(0, tabs->geometry().bottom() + 5 - 393);
+    }
+    if (sc.in(SpRole::SerialNumber))
+        placeButtonGroups(w, sc, b);
+    else
+        placeButtonRow(w, sc, b);
+}
+
+void fillNetworkCombos(const MainWindowContext& w, TValueLists& v) {
+    const struct {
+        TValueLists::Id id;
+        void (TValueLists::*fill)(QStringList*);
+        const char* combo;
+    } fills[] = {{TValueLists::AcrossNet, &TValueLists::FillAcrossNetList, "cmbAcrossNet"},
+                 {TValueLists::SecretType, &TValueLists::FillSecretTypeList, "cmbSecretType"},
+                 {TValueLists::WifiMode, &TValueLists::FillWifiModeList, "cmbWifiMode"},
+                 {TValueLists::WifiDhcp, &TValueLists::FillWifiDhcpList, "cmbWifiDhcp"}};
+    for (const auto& fill : fills) {
+        QStringList* list = v.List(fill.id);
+        (v.*fill.fill)(list);
+        if (auto* combo = w.find<QComboBox>(QString::fromLatin1(fill.combo)))
+            TValueLists::FillComboFromList(combo, list);
+    }
+}
+
+void fillFilePage(const MainWindowContext& w, TValueLists* v) {
+    if (auto* l = w.find<QWidget>(QStringLiteral("edtlbl_CharSet")))
+        l->setProperty("text", SettingsText(w, QStringLiteral("lblCodepage")));
+    if (v && w.charSetList) {
+        v->FillCharSetList(w.charSetList);
+        if (auto* combo = w.find<QComboBox>(QStringLiteral("cmbCharSet")))
+            TValueLists::FillComboFromList(combo, w.charSetList);
+    }
+    if (auto* l = w.find<QWidget>(QStringLiteral("edtlbl_FileLoadMethod"))) {
+        QString caption = SettingsText(w, QStringLiteral("Lang_All_00210275_11"));
         if (gToolType != QLatin1String("Zelto") && gOemCo == QLatin1String("Zelto_ULVARA"))
-            caption += text(QStringLiteral("Lang_All_00010002_11"));
+            caption += SettingsText(w, QStringLiteral("Lang_All_00010002_11"));
         if (gOemCo == QLatin1String("Zelto_YSELIN") && gLangId == QLatin1String("1041"))
-            caption = text(QStringLiteral("LoadType"));
+            caption = SettingsText(w, QStringLiteral("LoadType"));
         l->setProperty("text", caption);
     }
-    if (v && m_w.fileLoadMethodList) {
-        v->FillFileLoadMethodList(m_w.fileLoadMethodList);
-        if (auto* combo = m_w.find<QComboBox>(QStringLiteral("cmbFileLoadMethod"))) {
+    if (v && w.fileLoadMethodList) {
+        v->FillFileLoadMethodList(w.fileLoadMethodList);
+        if (auto* combo = w.find<QComboBox>(QStringLiteral("cmbFileLoadMethod"))) {
             // The console's encoding choice stays: the list is the same in every language and model.
             const int chosen = combo->currentIndex();
-            TValueLists::FillComboFromList(combo, m_w.fileLoadMethodList);
+            TValueLists::FillComboFromList(combo, w.fileLoadMethodList);
             const int count = combo->count();
             combo->setCurrentIndex(chosen >= 0 && chosen < count ? chosen : (count ? 0 : -1));
         }
     }
-    // 10. DPL page.
+}
+
+} // namespace
+
+void SettingsPages::ApplyModelLayout() {
+    const SettingsContext sc = Context();
+    TValueLists* v = gQarnVar ? &gQarnVar->Values : nullptr;
+    if (v) fillPrintModes(m_w, sc, *v);
+    const OffsetHints hints = OffsetRangeHints(sc);
+    c<QLabel>("Label30")->setText(hints.horizontal);
+    c<QLabel>("Label32")->setText(hints.vertical);
+    showToolSerialNumber(m_w, sc);
+    fillFirmwareTypes(m_w, sc);
+    UpdateDplConsoleButtons();
+    layoutPrinterInfo(m_w, sc.in(SpRole::SerialNumber));
+    layoutPanelButtons(m_w, sc);
+    if (v) fillNetworkCombos(m_w, *v);
+    WifiPageFilled();
+    fillFilePage(m_w, v);
     FillControlCodesCombo();
     LayoutDplDynamicRows();
 }

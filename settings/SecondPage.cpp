@@ -112,7 +112,7 @@ Page2Layout SecondPageLayout(const SettingsContext& c) {
     const bool gen1 = c.generation == 1;
     auto in = [&c](const char* role) { return c.in(QString::fromLatin1(role)); };
     auto row = [&l](const QStringList& r) { l.rows.push_back(r); };
-    // 1.
+    // The reduced model shows only its few fields.
     if (in(SpRole::ReducedSettings)) {
         for (const QStringList* r : {&kPrintMode, &kRibbon, &kDensity, &kBuzzer, &kHorizontal, &kVertical})
             row(*r);
@@ -121,7 +121,7 @@ Page2Layout SecondPageLayout(const SettingsContext& c) {
         if (in(SpRole::RfidMileage)) row(kRfid);
         if (in(SpRole::RfidMileage) && c.factory) row(kCustomer);
     }
-    // 2.
+    // The text cutter names its offsets by column and row.
     if (in(SpRole::TextCutterType)) {
         l.labelTexts.emplace_back("lbl2HorizontalOffset", "lblDColumnOffse");
         l.labelTexts.emplace_back("lbl2VerticalOffset", "lblDRowOffset");
@@ -129,12 +129,11 @@ Page2Layout SecondPageLayout(const SettingsContext& c) {
         row(kVertical);
         row(kRotation);
     }
-    // 3.
     if (in(SpRole::SecondKeyLayout)) row(kRotation);
-    // 4. Placed again for a model in both.
+    // Placed again for a model in both.
     if (in(SpRole::PageWidthText1) || in(SpRole::PageWidthText2)) row(kPageWidth);
     if (gen1 && in(SpRole::PageWidthKey)) row(kPageWidth);
-    // 5.
+    // The serial-number model names its offsets in its own words.
     if (in(SpRole::SerialNumber)) {
         l.labelTexts.emplace_back("lbl2HorizontalOffset", "lblHorizontalOffset");
         l.labelTexts.emplace_back("lbl2VerticalOffset", "lblVerticalOffset");
@@ -143,7 +142,7 @@ Page2Layout SecondPageLayout(const SettingsContext& c) {
         row(kVertical14);
         row(kRepeat);
     }
-    // 6.
+    // The offsets, as each family of models takes them.
     if (in(SpRole::CutterChoice)) {
         row(kHorizontal);
         row(kVertical14);
@@ -158,101 +157,120 @@ Page2Layout SecondPageLayout(const SettingsContext& c) {
         row(kHorizontal);
         row(kVertical);
     }
-    // 7.
     if ((gen1 && in(SpRole::CutterRetreatKey)) || in(SpRole::CutterRetreatText)) row(kCutterRetreat);
-    // 8.
     if (gen1 && in(SpRole::HeatTime)) row(kHeatTime);
-    // 9.
     if (gen1 && in(kConnectType)) row(kConnect);
-    // 10.
     if (gen1 && in(SpRole::QrCode)) row(kQrOffset);
-    // 11.
     if (in(SpRole::TextCutterType)) {
         row(kBlackMark);
         row(kLabelDepth);
     }
-    // 12.
     if (gen1 && in(SpRole::QrCode)) {
         l.fillQrVersions = true;
         row(kQrVersion);
     }
-    // 13.
     if (in(SpRole::SensorGear)) {
         l.fillSensorGear = l.fillLearnLevels = true;
         row(kSensorGear);
         row(kLearn);
     }
-    // 14.
     if (in(SpRole::Labeller)) row(kLabelSwitch);
-    // 15.
     if (in(SpRole::CutterRetreatText) && c.generation == 2) row(kCutterRetreat);
-    // 16.
     if ((gen1 && in(SpRole::CutterRetreatKey)) || in(SpRole::Labeller)) row(kPositioning);
     return l;
 }
 
-Page2Values ReadPage2Values(const SettingsContext& c, ReadTally& tally) {
-    Page2Values v;
-    tally.attempt(22);
-    const bool gen1 = c.generation == 1;
-    auto in = [&c](const char* role) { return c.in(QString::fromLatin1(role)); };
-    auto go = [&tally] { return !tally.aborted(); };
+namespace {
+
+// One read of the second page; each field is asked for only while the pass goes on.
+class Page2Reader {
+public:
+    Page2Reader(const SettingsContext& c, ReadTally& tally) : c(c), tally(tally), gen1(c.generation == 1) {}
+
+    Page2Values read() {
+        tally.attempt(22);
+        readReducedFields();
+        readCutterFields();
+        readRfidFields();
+        readSerialNumberFields();
+        readRotationAndDepths();
+        readHorizontalOffset();
+        readVerticalOffset();
+        readPageWidthAndHeatTime();
+        readSensorGear();
+        return v;
+    }
+
+private:
+    bool in(const char* role) const { return c.in(QString::fromLatin1(role)); }
+    bool go() const { return !tally.aborted(); }
     // A failure line; `counts`: the page is failed too.
-    auto fail = [&](const char* label, bool counts) {
+    void fail(const char* label, bool counts) {
         tally.failed(c.caption(QString::fromLatin1(label)));
         if (counts) v.result = 0;
-    };
+    }
     // List value to caption; false when nothing came.
-    auto select = [&](const char* combo, Id list, const std::optional<QString>& value) {
+    bool select(const char* combo, Id list, const std::optional<QString>& value) {
         if (!value) return false;
         if (const auto caption = captionOf(c, list, *value)) v.selects[QString::fromLatin1(combo)] = *caption;
         return true;
-    };
-    auto show = [&](const char* edit, const std::optional<QString>& text) {
+    }
+    bool show(const char* edit, const std::optional<QString>& text) {
         if (!text) return false;
         v.texts[QString::fromLatin1(edit)] = *text;
         return true;
-    };
-    auto showInUnit = [&](const char* edit, const std::optional<QString>& dots) {
+    }
+    void showInUnit(const char* edit, const std::optional<QString>& dots) {
         QString text;
         if (dots && CcC(*dots, UnitRule::of(c), text)) v.texts[QString::fromLatin1(edit)] = text;
-    };
+    }
 
-    if (gen1 && in(SpRole::ReducedSettings)) {
+    void readReducedFields() {
+        if (!gen1 || !in(SpRole::ReducedSettings)) return;
         if (go() && !select("cmbPrintMode", Id::PrintMode, keyByte(c, 0x139))) fail("lblPrintMode", false);
         if (go()) select("cmbRiband", Id::Riband, keyByte(c, 0x1BC));
         if (go()) select("cmbDetectionSwitch", Id::DetectionSwitch, keyByte(c, 0xF2));
         if (go()) show("txtl2Density", keyByte(c, 0xCB));
         if (go() && !show("txt2BuzzerVolume", keyByte(c, 0x194))) fail("lbl2BuzzerVolume", true);
     }
-    if (go() && gen1 && in(SpRole::QrCode))
-        if (const auto n = keyByte(c, 0x1BA)) v.selects[QStringLiteral("cmbQRCodeVersion")] = *n;
-    if (go()) {
-        bool read = true;
-        if (gen1 && in(SpRole::CutterRetreatKey))
-            read = select("cmbCutterRetreat", Id::CutterRetreat, keyByte(c, 0x103));
-        else if (in(SpRole::CutterRetreatText))
-            read = select("cmbCutterRetreat", Id::CutterRetreat, textOf("cut_no_rewind"));
-        if (!read) fail("lblCutterRetreat", false);
-    }
-    if (go() && ((gen1 && in(SpRole::CutterRetreatKey)) || in(SpRole::Labeller)))
-        select("cmbPositioningMode", Id::PositioningMode, keyByte(c, 0x120));
-    if (go() && in(SpRole::Labeller)) select("cmbLabelSwitch", Id::LabelSwitch, textOf("labeller_enable"));
-    if (go() && in(SpRole::RfidMileage) && c.factory) {
-        uint8_t ok = 0;
-        QString code;
-        GetKeyText(kvtText, ok, c.access, 0x1B5, 32, code, false);
-        if (ok != 1) {
-            fail("lblCustomerCode", false);
-        } else {
-            code.remove(QChar(0));
-            // A code of NUL bytes only is the list's code of four NUL characters.
-            select("cmbCustomerCode", Id::CustomerCode, code.isEmpty() ? QString(4, QChar(0)) : code);
+
+    // The QR version, the cutter's retreat and the labeller's switches.
+    void readCutterFields() {
+        if (go() && gen1 && in(SpRole::QrCode))
+            if (const auto n = keyByte(c, 0x1BA)) v.selects[QStringLiteral("cmbQRCodeVersion")] = *n;
+        if (go()) {
+            bool read = true;
+            if (gen1 && in(SpRole::CutterRetreatKey))
+                read = select("cmbCutterRetreat", Id::CutterRetreat, keyByte(c, 0x103));
+            else if (in(SpRole::CutterRetreatText))
+                read = select("cmbCutterRetreat", Id::CutterRetreat, textOf("cut_no_rewind"));
+            if (!read) fail("lblCutterRetreat", false);
         }
+        if (go() && ((gen1 && in(SpRole::CutterRetreatKey)) || in(SpRole::Labeller)))
+            select("cmbPositioningMode", Id::PositioningMode, keyByte(c, 0x120));
+        if (go() && in(SpRole::Labeller))
+            select("cmbLabelSwitch", Id::LabelSwitch, textOf("labeller_enable"));
     }
-    if (go() && in(SpRole::RfidMileage) && !show("txtRFIDMilleage", textOf("mileage_surplus")))
-        fail("lblRFIDMilleage", true);
-    if (in(SpRole::SerialNumber)) {
+
+    void readRfidFields() {
+        if (go() && in(SpRole::RfidMileage) && c.factory) {
+            uint8_t ok = 0;
+            QString code;
+            GetKeyText(kvtText, ok, c.access, 0x1B5, 32, code, false);
+            if (ok != 1) {
+                fail("lblCustomerCode", false);
+            } else {
+                code.remove(QChar(0));
+                // A code of NUL bytes only is the list's code of four NUL characters.
+                select("cmbCustomerCode", Id::CustomerCode, code.isEmpty() ? QString(4, QChar(0)) : code);
+            }
+        }
+        if (go() && in(SpRole::RfidMileage) && !show("txtRFIDMilleage", textOf("mileage_surplus")))
+            fail("lblRFIDMilleage", true);
+    }
+
+    void readSerialNumberFields() {
+        if (!in(SpRole::SerialNumber)) return;
         if (go()) {
             const auto height = textOf("paper_height");
             if (!height) fail("lbl2PaperHeight", true);
@@ -267,19 +285,25 @@ Page2Values ReadPage2Values(const SettingsContext& c, ReadTally& tally) {
                     captionOf(c, Id::RepeatLastLabel, *repeat).value_or(QString());
         }
     }
-    if (go()) {
-        if (in(SpRole::TextCutterType))
-            select("cmbRotation", Id::Rotation, textOf("direction"));
-        else if (in(SpRole::SecondKeyLayout))
-            select("cmbRotation", Id::Rotation, keyByte(c, 0x13A));
+
+    // Rotation, connection type, the QR code's offset and the detection depths.
+    void readRotationAndDepths() {
+        if (go()) {
+            if (in(SpRole::TextCutterType))
+                select("cmbRotation", Id::Rotation, textOf("direction"));
+            else if (in(SpRole::SecondKeyLayout))
+                select("cmbRotation", Id::Rotation, keyByte(c, 0x13A));
+        }
+        if (go() && gen1 && in(kConnectType)) select("cmbConnectType", Id::ConnectType, keyByte(c, 0x72));
+        if (go() && gen1 && in(SpRole::QrCode)) show("txtQRCodeYOffset", keyWord(c, 0x151, true));
+        if (in(SpRole::TextCutterType)) {
+            if (go()) show("txtBlackMarkDetectDepth", keyWord(c, 0x10C, true));
+            if (go()) show("txtLabelDetectDepth", keyWord(c, 0x10B, true));
+        }
     }
-    if (go() && gen1 && in(kConnectType)) select("cmbConnectType", Id::ConnectType, keyByte(c, 0x72));
-    if (go() && gen1 && in(SpRole::QrCode)) show("txtQRCodeYOffset", keyWord(c, 0x151, true));
-    if (in(SpRole::TextCutterType)) {
-        if (go()) show("txtBlackMarkDetectDepth", keyWord(c, 0x10C, true));
-        if (go()) show("txtLabelDetectDepth", keyWord(c, 0x10B, true));
-    }
-    if (go()) {
+
+    void readHorizontalOffset() {
+        if (!go()) return;
         const char* edit = "txt2HorizontalOffset";
         if (gen1 && in(SpRole::ReducedSettings))
             show(edit, keyWord(c, 0x13C, true));
@@ -294,7 +318,9 @@ Page2Values ReadPage2Values(const SettingsContext& c, ReadTally& tally) {
         else if (in(SpRole::SerialNumber))
             show(edit, textOf("column_offset"));
     }
-    if (go()) {
+
+    void readVerticalOffset() {
+        if (!go()) return;
         const char* edit = "txt2VerticalOffset";
         if (gen1 && in(SpRole::ReducedSettings))
             show(edit, keyWord(c, 0x13B, true));
@@ -312,14 +338,19 @@ Page2Values ReadPage2Values(const SettingsContext& c, ReadTally& tally) {
             if (a && ParseDecimal(a->trimmed(), n)) show(edit, QString::number(n));
         }
     }
-    if (go()) {
-        if (gen1 && in(SpRole::PageWidthKey))
-            showInUnit("txt2PageWidth", keyWord(c, 0xCC, false));
-        else if (in(SpRole::PageWidthText1) || in(SpRole::PageWidthText2))
-            showInUnit("txt2PageWidth", textOf("print_width"));
+
+    void readPageWidthAndHeatTime() {
+        if (go()) {
+            if (gen1 && in(SpRole::PageWidthKey))
+                showInUnit("txt2PageWidth", keyWord(c, 0xCC, false));
+            else if (in(SpRole::PageWidthText1) || in(SpRole::PageWidthText2))
+                showInUnit("txt2PageWidth", textOf("print_width"));
+        }
+        if (go() && gen1 && in(SpRole::HeatTime)) show("txt2HeatTime", keyByte(c, 0xF0));
     }
-    if (go() && gen1 && in(SpRole::HeatTime)) show("txt2HeatTime", keyByte(c, 0xF0));
-    if (in(SpRole::SensorGear)) {
+
+    void readSensorGear() {
+        if (!in(SpRole::SensorGear)) return;
         if (go()) select("cmb_sensor_gear", Id::SensorGear, textOf("sensor_gear"));
         if (go()) {
             const auto level = textOf("learn_threshold_level");
@@ -327,100 +358,129 @@ Page2Values ReadPage2Values(const SettingsContext& c, ReadTally& tally) {
                 v.selects[QStringLiteral("cmb_learn_threshold_level")] = level->trimmed();
         }
     }
-    return v;
+
+    const SettingsContext& c;
+    ReadTally& tally;
+    const bool gen1;
+    Page2Values v;
+};
+
+} // namespace
+
+Page2Values ReadPage2Values(const SettingsContext& c, ReadTally& tally) {
+    return Page2Reader(c, tally).read();
 }
 
-WirePlan Page2WritePlan(const Page2Form& f, const SettingsContext& c) {
-    WirePlan plan;
-    const bool gen1 = c.generation == 1;
-    const UnitRule unit = UnitRule::of(c);
-    auto in = [&c](const char* role) { return c.in(QString::fromLatin1(role)); };
-    auto text = [&f](const char* name) { return f.texts.value(QString::fromLatin1(name)); };
-    auto flag = [&f](const char* name) { return f.flags.value(QString::fromLatin1(name)); };
-    auto known = [&f](const char* name) { return f.known.contains(QString::fromLatin1(name)); };
-    auto cap = [&c](const char* label) { return c.caption(QString::fromLatin1(label)); };
+namespace {
+
+// The writes of the second page, in the order the printer takes them.
+class Page2Writer {
+public:
+    Page2Writer(const Page2Form& f, const SettingsContext& c)
+        : f(f), c(c), gen1(c.generation == 1), unit(UnitRule::of(c)) {}
+
+    WirePlan plan() {
+        writeListFields();
+        writeHorizontalOffset();
+        writeVerticalOffset();
+        writeNumberFields();
+        return p;
+    }
+
+private:
+    static constexpr WireField byte{1, false};
+    static constexpr WireField signedWord{2, true};
+
+    bool in(const char* role) const { return c.in(QString::fromLatin1(role)); }
+    QString text(const char* name) const { return f.texts.value(QString::fromLatin1(name)); }
+    bool flag(const char* name) const { return f.flags.value(QString::fromLatin1(name)); }
+    bool known(const char* name) const { return f.known.contains(QString::fromLatin1(name)); }
+    QString cap(const char* label) const { return c.caption(QString::fromLatin1(label)); }
     // The list value of the caption shown; a caption not in the list writes nothing.
-    auto valueOf = [&](const char* combo, Id list) -> std::optional<QString> {
+    std::optional<QString> valueOf(const char* combo, Id list) const {
         QString value;
         int found = 0;
         ValueLists::ValueOfCaption(text(combo), c.valueList(list), value, found);
         if (!found) return std::nullopt;
         return value;
-    };
-    auto listKey = [&](const char* combo, const char* label, Id list, uint16_t id) {
+    }
+    void listKey(const char* combo, const char* label, Id list, uint16_t id) {
         if (const auto v = valueOf(combo, list))
-            PlanSetKey(plan, cap(label), id, WireField{1, false}, *v, c.access);
-    };
-    auto listWord = [&](const char* combo, const char* label, Id list, const char* word) {
-        if (const auto v = valueOf(combo, list)) PlanSetVal(plan, cap(label), word, *v);
-    };
-    auto number = [&](const char* edit, const char* label, uint16_t id, WireField field) {
-        if (!text(edit).trimmed().isEmpty()) PlanSetKey(plan, cap(label), id, field, text(edit), c.access);
-    };
+            PlanSetKey(p, cap(label), id, WireField{1, false}, *v, c.access);
+    }
+    void listWord(const char* combo, const char* label, Id list, const char* word) {
+        if (const auto v = valueOf(combo, list)) PlanSetVal(p, cap(label), word, *v);
+    }
+    void number(const char* edit, const char* label, uint16_t id, WireField field) {
+        if (!text(edit).trimmed().isEmpty()) PlanSetKey(p, cap(label), id, field, text(edit), c.access);
+    }
     // Page unit to dots, then a key word or a text word.
-    auto dotsKey = [&](const char* edit, const char* label, uint16_t id, bool isSigned) {
+    void dotsKey(const char* edit, const char* label, uint16_t id, bool isSigned) {
         QString dots;
         if (!BbB(text(edit), unit, dots) || dots.isEmpty())
-            PlanRefused(plan, cap(label));
+            PlanRefused(p, cap(label));
         else
-            PlanSetKey(plan, cap(label), id, WireField{2, isSigned}, dots, c.access);
-    };
-    auto dotsWord = [&](const char* edit, const char* label, const char* word) {
+            PlanSetKey(p, cap(label), id, WireField{2, isSigned}, dots, c.access);
+    }
+    void dotsWord(const char* edit, const char* label, const char* word) {
         QString dots;
         if (!BbB(text(edit), unit, dots) || dots.isEmpty())
-            PlanRefused(plan, cap(label));
+            PlanRefused(p, cap(label));
         else
-            PlanSetVal(plan, cap(label), word, dots);
-    };
-    auto demoStar = [&](const char* edit, const char* label, const char* word) {
+            PlanSetVal(p, cap(label), word, dots);
+    }
+    void demoStar(const char* edit, const char* label, const char* word) {
         long long n = 0;
         if (!ParseInteger(text(edit), n) || n < -32768 || n > 32767) {
-            PlanRefused(plan, cap(label));
+            PlanRefused(p, cap(label));
             return;
         }
-        PlanSetVal(plan, cap(label), word, QString::number(n < 0 ? n + 65536 : n));
-    };
-    const WireField byte{1, false}, signedWord{2, true};
+        PlanSetVal(p, cap(label), word, QString::number(n < 0 ? n + 65536 : n));
+    }
 
-    if (gen1 && in(SpRole::ReducedSettings)) {
-        if (flag("chkPrintMode")) listKey("cmbPrintMode", "lblPrintMode", Id::PrintMode, 0x139);
-        if (flag("chkRiband")) listKey("cmbRiband", "lblRiband", Id::Riband, 0x1BC);
-        if (flag("chkRiband")) listKey("cmbDetectionSwitch", "lblDetectionSwitch", Id::DetectionSwitch, 0xF2);
+    void writeListFields() {
+        if (gen1 && in(SpRole::ReducedSettings)) {
+            if (flag("chkPrintMode")) listKey("cmbPrintMode", "lblPrintMode", Id::PrintMode, 0x139);
+            if (flag("chkRiband")) listKey("cmbRiband", "lblRiband", Id::Riband, 0x1BC);
+            if (flag("chkRiband"))
+                listKey("cmbDetectionSwitch", "lblDetectionSwitch", Id::DetectionSwitch, 0xF2);
+        }
+        if (flag("CheckBox10")) {
+            if (gen1 && in(SpRole::CutterRetreatKey))
+                listKey("cmbCutterRetreat", "lblCutterRetreat", Id::CutterRetreat, 0x103);
+            else if (in(SpRole::CutterRetreatText))
+                listWord("cmbCutterRetreat", "lblCutterRetreat", Id::CutterRetreat, "cut_no_rewind");
+        }
+        if (known("cmbPositioningMode") && ((gen1 && in(SpRole::CutterRetreatKey)) || in(SpRole::Labeller)))
+            listKey("cmbPositioningMode", "lblPositioningMode", Id::PositioningMode, 0x120);
+        if (known("cmbQRCodeVersion") && gen1 && in(SpRole::QrCode))
+            number("cmbQRCodeVersion", "lblQRCodeVersion", 0x1BA, byte);
+        if (known("cmbLabelSwitch") && in(SpRole::Labeller))
+            listWord("cmbLabelSwitch", "lblLabelSwitch", Id::LabelSwitch, "labeller_enable");
+        if (known("cmbCustomerCode") && in(SpRole::RfidMileage) && c.factory)
+            if (const auto v = valueOf("cmbCustomerCode", Id::CustomerCode))
+                PlanSetKeyText(p, cap("lblCustomerCode"), 0x1B5, v->trimmed(), 32, c.access);
+        if (gen1 && in(SpRole::ReducedSettings)) {
+            if (flag("CheckBox1")) number("txtl2Density", "lbl2Density", 0xCB, byte);
+            if (flag("CheckBox2")) number("txt2BuzzerVolume", "lbl2BuzzerVolume", 0x194, byte);
+        }
+        if (known("cmblRepeatLastLabel") && in(SpRole::SerialNumber))
+            listWord("cmblRepeatLastLabel", "lblRepeatLastLabel", Id::RepeatLastLabel, "print_last_label");
+        if (known("cmbRotation")) {
+            if (in(SpRole::TextCutterType))
+                listWord("cmbRotation", "lblRotation", Id::Rotation, "direction");
+            else if (in(SpRole::SecondKeyLayout))
+                listKey("cmbRotation", "lblRotation", Id::Rotation, 0x13A);
+        }
+        if (known("cmbConnectType") && gen1 && in(kConnectType))
+            listKey("cmbConnectType", "lblConnectType", Id::ConnectType, 0x72);
     }
-    if (flag("CheckBox10")) {
-        if (gen1 && in(SpRole::CutterRetreatKey))
-            listKey("cmbCutterRetreat", "lblCutterRetreat", Id::CutterRetreat, 0x103);
-        else if (in(SpRole::CutterRetreatText))
-            listWord("cmbCutterRetreat", "lblCutterRetreat", Id::CutterRetreat, "cut_no_rewind");
-    }
-    if (known("cmbPositioningMode") && ((gen1 && in(SpRole::CutterRetreatKey)) || in(SpRole::Labeller)))
-        listKey("cmbPositioningMode", "lblPositioningMode", Id::PositioningMode, 0x120);
-    if (known("cmbQRCodeVersion") && gen1 && in(SpRole::QrCode))
-        number("cmbQRCodeVersion", "lblQRCodeVersion", 0x1BA, byte);
-    if (known("cmbLabelSwitch") && in(SpRole::Labeller))
-        listWord("cmbLabelSwitch", "lblLabelSwitch", Id::LabelSwitch, "labeller_enable");
-    if (known("cmbCustomerCode") && in(SpRole::RfidMileage) && c.factory)
-        if (const auto v = valueOf("cmbCustomerCode", Id::CustomerCode))
-            PlanSetKeyText(plan, cap("lblCustomerCode"), 0x1B5, v->trimmed(), 32, c.access);
-    if (gen1 && in(SpRole::ReducedSettings)) {
-        if (flag("CheckBox1")) number("txtl2Density", "lbl2Density", 0xCB, byte);
-        if (flag("CheckBox2")) number("txt2BuzzerVolume", "lbl2BuzzerVolume", 0x194, byte);
-    }
-    if (known("cmblRepeatLastLabel") && in(SpRole::SerialNumber))
-        listWord("cmblRepeatLastLabel", "lblRepeatLastLabel", Id::RepeatLastLabel, "print_last_label");
-    if (known("cmbRotation")) {
-        if (in(SpRole::TextCutterType))
-            listWord("cmbRotation", "lblRotation", Id::Rotation, "direction");
-        else if (in(SpRole::SecondKeyLayout))
-            listKey("cmbRotation", "lblRotation", Id::Rotation, 0x13A);
-    }
-    if (known("cmbConnectType") && gen1 && in(kConnectType))
-        listKey("cmbConnectType", "lblConnectType", Id::ConnectType, 0x72);
 
     // The offsets: the first case the model matches decides; an empty edit writes nothing.
-    const char* h = "txt2HorizontalOffset";
-    const char* hl = "lbl2HorizontalOffset";
-    if (flag("CheckBox3") && !text(h).trimmed().isEmpty()) {
+    void writeHorizontalOffset() {
+        const char* h = "txt2HorizontalOffset";
+        const char* hl = "lbl2HorizontalOffset";
+        if (!flag("CheckBox3") || text(h).trimmed().isEmpty()) return;
         if (gen1 && in(SpRole::ReducedSettings))
             number(h, hl, 0x13C, signedWord);
         else if ((gen1 && in(SpRole::Gen1Offset)) || in(SpRole::CutterChoice))
@@ -432,11 +492,13 @@ WirePlan Page2WritePlan(const Page2Form& f, const SettingsContext& c) {
         else if (in(SpRole::OffsetInUnits))
             dotsWord(h, hl, "column_offset");
         else if (in(SpRole::SerialNumber))
-            PlanSetVal(plan, cap(hl), "column_offset", text(h));
+            PlanSetVal(p, cap(hl), "column_offset", text(h));
     }
-    const char* v = "txt2VerticalOffset";
-    const char* vl = "lbl2VerticalOffset";
-    if (flag("CheckBox4") && !text(v).trimmed().isEmpty()) {
+
+    void writeVerticalOffset() {
+        const char* v = "txt2VerticalOffset";
+        const char* vl = "lbl2VerticalOffset";
+        if (!flag("CheckBox4") || text(v).trimmed().isEmpty()) return;
         double n = 0;
         if (gen1 && in(SpRole::ReducedSettings))
             number(v, vl, 0x13B, signedWord);
@@ -449,34 +511,49 @@ WirePlan Page2WritePlan(const Page2Form& f, const SettingsContext& c) {
         else if (in(SpRole::TextCutterType))
             demoStar(v, vl, "demo_star_y");
         else if (in(SpRole::SerialNumber) && ParseDecimal(text(v).trimmed(), n))
-            PlanSetVal(plan, cap(vl), "row_offset", QString::number(n));
+            PlanSetVal(p, cap(vl), "row_offset", QString::number(n));
         else if (in(SpRole::SerialNumber))
-            PlanRefused(plan, cap(vl));
+            PlanRefused(p, cap(vl));
     }
-    if (known("txtQRCodeYOffset") && gen1 && in(SpRole::QrCode))
-        number("txtQRCodeYOffset", "lblQRCodeYOffset", 0x151, signedWord);
-    if (in(SpRole::TextCutterType)) {
-        if (known("txtBlackMarkDetectDepth"))
-            number("txtBlackMarkDetectDepth", "lblBlackMarkDetectDepth", 0x10C, signedWord);
-        if (known("txtLabelDetectDepth"))
-            number("txtLabelDetectDepth", "lblLabelDetectDepth", 0x10B, signedWord);
+
+    // The QR code's offset, the detection depths, the page width, the heat time and the sensor gear.
+    void writeNumberFields() {
+        if (known("txtQRCodeYOffset") && gen1 && in(SpRole::QrCode))
+            number("txtQRCodeYOffset", "lblQRCodeYOffset", 0x151, signedWord);
+        if (in(SpRole::TextCutterType)) {
+            if (known("txtBlackMarkDetectDepth"))
+                number("txtBlackMarkDetectDepth", "lblBlackMarkDetectDepth", 0x10C, signedWord);
+            if (known("txtLabelDetectDepth"))
+                number("txtLabelDetectDepth", "lblLabelDetectDepth", 0x10B, signedWord);
+        }
+        if (flag("CheckBox5") && !text("txt2PageWidth").trimmed().isEmpty()) {
+            if (gen1 && in(SpRole::PageWidthKey))
+                dotsKey("txt2PageWidth", "lbl2PageWidth", 0xCC, false);
+            else if (in(SpRole::PageWidthText1) || in(SpRole::PageWidthText2))
+                dotsWord("txt2PageWidth", "lbl2PageWidth", "print_width");
+        }
+        if (flag("CheckBox13") && gen1 && in(SpRole::HeatTime))
+            number("txt2HeatTime", "lbl2HeatTime", 0xF0, byte);
+        if (in(SpRole::SensorGear)) {
+            if (known("cmb_sensor_gear"))
+                listWord("cmb_sensor_gear", "lbl_sensor_gear", Id::SensorGear, "sensor_gear");
+            const QString level = text("cmb_learn_threshold_level");
+            if (known("cmb_learn_threshold_level") && !level.isEmpty())
+                PlanSetVal(p, cap("lbl_learn_threshold_level"), "learn_threshold_level", level);
+        }
     }
-    if (flag("CheckBox5") && !text("txt2PageWidth").trimmed().isEmpty()) {
-        if (gen1 && in(SpRole::PageWidthKey))
-            dotsKey("txt2PageWidth", "lbl2PageWidth", 0xCC, false);
-        else if (in(SpRole::PageWidthText1) || in(SpRole::PageWidthText2))
-            dotsWord("txt2PageWidth", "lbl2PageWidth", "print_width");
-    }
-    if (flag("CheckBox13") && gen1 && in(SpRole::HeatTime))
-        number("txt2HeatTime", "lbl2HeatTime", 0xF0, byte);
-    if (in(SpRole::SensorGear)) {
-        if (known("cmb_sensor_gear"))
-            listWord("cmb_sensor_gear", "lbl_sensor_gear", Id::SensorGear, "sensor_gear");
-        const QString level = text("cmb_learn_threshold_level");
-        if (known("cmb_learn_threshold_level") && !level.isEmpty())
-            PlanSetVal(plan, cap("lbl_learn_threshold_level"), "learn_threshold_level", level);
-    }
-    return plan;
+
+    const Page2Form& f;
+    const SettingsContext& c;
+    const bool gen1;
+    const UnitRule unit;
+    WirePlan p;
+};
+
+} // namespace
+
+WirePlan Page2WritePlan(const Page2Form& f, const SettingsContext& c) {
+    return Page2Writer(f, c).plan();
 }
 
 WirePlan Page2HeightPlan(const QString& text, bool flag, const SettingsContext& c) {

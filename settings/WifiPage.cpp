@@ -166,16 +166,41 @@ WifiMode WifiModeOfCaption(const QString& caption, const QStringList* modeList) 
     return value ? WifiModeOfValue(*value) : WifiMode::None;
 }
 
-WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* device) {
-    WifiValues v;
-    if (feature(c, FTNNo_Port_WifiType1__N)) return v;
-    const bool key = byKey(c);
-    const uint8_t access = c.access;
+namespace {
 
-    // 1. Switch.
-    tally.attempt();
-    if (tally.aborted()) return v;
-    if (switchShown(c) && device) {
+// One read of the Wi-Fi page. The mode read decides the ids of the fields after it.
+class WifiReader {
+public:
+    WifiReader(const SettingsContext& c, ReadTally& tally, TDevPrt* device)
+        : c(c), tally(tally), device(device), key(byKey(c)), access(c.access) {}
+
+    WifiValues read() {
+        if (feature(c, FTNNo_Port_WifiType1__N)) return v;
+        readSwitch();
+        readMode();
+        readNameAndKey();
+        readRoaming();
+        readDhcp();
+        readAddresses();
+        readMac();
+        readPwdNeeded();
+        readSecurityType();
+        return v;
+    }
+
+private:
+    // Once the pass stops, no later field is counted or asked for.
+    bool begin() {
+        if (stopped) return false;
+        tally.attempt();
+        stopped = tally.aborted();
+        return !stopped;
+    }
+
+    // As the device object reads it.
+    void readSwitch() {
+        if (!begin()) return;
+        if (!switchShown(c) || !device) return;
         QString value;
         device->GetWlanSwitch(false, value);
         if (value.isEmpty()) {
@@ -189,26 +214,26 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
         QThread::msleep(10);
     }
 
-    // 2. Mode: the ids of the fields that follow depend on it.
-    tally.attempt();
-    if (tally.aborted()) return v;
-    QString modeValue;
-    if (key) {
-        uint8_t ok = 0, b = 0;
-        GetKeyByte(kvtByte, ok, access, ParamIds::WifiMode, b, false);
-        if (ok == 1) modeValue = QString::number(b);
-    } else {
-        modeValue = readText("wlan_mod");
+    void readMode() {
+        if (!begin()) return;
+        QString modeValue;
+        if (key) {
+            uint8_t ok = 0, b = 0;
+            GetKeyByte(kvtByte, ok, access, ParamIds::WifiMode, b, false);
+            if (ok == 1) modeValue = QString::number(b);
+        } else {
+            modeValue = readText("wlan_mod");
+        }
+        if (modeValue.isEmpty()) tally.failed(label(c, "lblWDHCP"));
+        v.modeCaption =
+            captionIn(key ? modeListValue(c, modeValue) : modeValue, c.valueList(TValueLists::WifiMode));
+        v.modeRead = true;
+        mode = WifiModeOfValue(modeValue);
     }
-    if (modeValue.isEmpty()) tally.failed(label(c, "lblWDHCP"));
-    v.modeCaption =
-        captionIn(key ? modeListValue(c, modeValue) : modeValue, c.valueList(TValueLists::WifiMode));
-    v.modeRead = true;
-    const WifiMode mode = WifiModeOfValue(modeValue);
 
-    // 3., 4. Name and key: text by word, by key the id of the mode read.
-    auto readTextField = [&](const char* word, const ModeIds& ids, const char* lbl, bool keyNeedsAnswer,
-                             bool urlCoded, bool* answered = nullptr) {
+    // Text by word, by key the id of the mode read.
+    QString readTextField(const char* word, const ModeIds& ids, const char* lbl, bool keyNeedsAnswer,
+                          bool urlCoded, bool* answered = nullptr) {
         QString text;
         if (key) {
             const uint16_t id = ids.of(mode);
@@ -227,60 +252,64 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
             text = gGlobalFunc->UrlDecodeUtf8(text, &error);
         }
         return text;
-    };
-    tally.attempt();
-    if (tally.aborted()) return v;
-    v.name = readTextField("wlan_ssid", kNameIds, "lblWName", false, nameIsUrlCoded(c), &v.nameRead);
-    tally.attempt();
-    if (tally.aborted()) return v;
-    v.key = readTextField("wlan_key", kKeyIds, "lblWPWD", true, false);
+    }
 
-    // 5. Roaming switch (not counted).
-    if (c.generation == 1 && c.in(QString::fromLatin1(Role::Roaming))) {
-        if (tally.aborted()) return v;
+    void readNameAndKey() {
+        if (!begin()) return;
+        v.name = readTextField("wlan_ssid", kNameIds, "lblWName", false, nameIsUrlCoded(c), &v.nameRead);
+        if (!begin()) return;
+        v.key = readTextField("wlan_key", kKeyIds, "lblWPWD", true, false);
+    }
+
+    // Not counted.
+    void readRoaming() {
+        if (c.generation != 1 || !c.in(QString::fromLatin1(Role::Roaming))) return;
+        if (stopped || (stopped = tally.aborted())) return;
         const QString value = readText("wifi_check_switch");
         v.roamingCaption = captionIn(value, c.valueList(TValueLists::AcrossNet));
     }
 
-    // 6. DHCP.
-    tally.attempt();
-    if (tally.aborted()) return v;
-    QString dhcp;
-    if (key) {
-        uint8_t ok = 0, b = 0;
-        GetKeyByte(kvtByte, ok, access, ParamIds::WifiDhcp, b, false);
-        if (ok == 1) dhcp = QString::number(b);
-    } else {
-        dhcp = readText("wlan_dhcp").toLower();
-    }
-    if (dhcp.isEmpty()) tally.failed(label(c, "Label10"));
-    v.dhcpCaption = captionIn(key ? dhcpListValue(c, dhcp) : dhcp, c.valueList(TValueLists::WifiDhcp));
-    v.dhcpRead = true;
-
-    // 7.-9. Addresses: no failure lines.
-    const bool addressKey = addressesByKey(c);
-    std::optional<QStringList>* out[] = {&v.ip, &v.mask, &v.gateway};
-    for (int i = 0; i < 3; ++i) {
-        tally.attempt();
-        if (tally.aborted()) return v;
-        const AddressField& a = kAddresses[i];
-        QString dotted;
-        if (!addressKey) {
-            dotted = readText(a.word);
-        } else if (const uint16_t id = a.ids.of(mode)) {
-            uint8_t ok = 0;
-            uint8_t b[4] = {0, 0, 0, 0};
-            GetKeyBlock(kvtBlock, ok, access, id, 4, b, false);
-            if (ok == 1)
-                dotted = KeyBytesToDotted(QByteArray(reinterpret_cast<const char*>(b), 4), orderOf(c, a.ip));
+    void readDhcp() {
+        if (!begin()) return;
+        QString dhcp;
+        if (key) {
+            uint8_t ok = 0, b = 0;
+            GetKeyByte(kvtByte, ok, access, ParamIds::WifiDhcp, b, false);
+            if (ok == 1) dhcp = QString::number(b);
+        } else {
+            dhcp = readText("wlan_dhcp").toLower();
         }
-        *out[i] = OctetsOfDotted(dotted);
+        if (dhcp.isEmpty()) tally.failed(label(c, "Label10"));
+        v.dhcpCaption = captionIn(key ? dhcpListValue(c, dhcp) : dhcp, c.valueList(TValueLists::WifiDhcp));
+        v.dhcpRead = true;
     }
 
-    // 10. MAC address: only a text of 17 characters fills the edits.
-    tally.attempt();
-    if (tally.aborted()) return v;
-    if (!feature(c, FTNNo_WifiMacAddr_SupportStyle__02_IsN)) {
+    // No failure lines.
+    void readAddresses() {
+        const bool addressKey = addressesByKey(c);
+        std::optional<QStringList>* out[] = {&v.ip, &v.mask, &v.gateway};
+        for (int i = 0; i < 3; ++i) {
+            if (!begin()) return;
+            const AddressField& a = kAddresses[i];
+            QString dotted;
+            if (!addressKey) {
+                dotted = readText(a.word);
+            } else if (const uint16_t id = a.ids.of(mode)) {
+                uint8_t ok = 0;
+                uint8_t b[4] = {0, 0, 0, 0};
+                GetKeyBlock(kvtBlock, ok, access, id, 4, b, false);
+                if (ok == 1)
+                    dotted =
+                        KeyBytesToDotted(QByteArray(reinterpret_cast<const char*>(b), 4), orderOf(c, a.ip));
+            }
+            *out[i] = OctetsOfDotted(dotted);
+        }
+    }
+
+    // Only a text of 17 characters fills the edits.
+    void readMac() {
+        if (!begin()) return;
+        if (feature(c, FTNNo_WifiMacAddr_SupportStyle__02_IsN)) return;
         QString mac;
         if (c.generation == 1 && !c.in(QString::fromLatin1(Role::MacText))) {
             uint8_t ok = 0;
@@ -293,10 +322,10 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
         v.mac = MacGroupsOfText(mac);
     }
 
-    // 11. The access point needs a password.
-    tally.attempt();
-    if (tally.aborted()) return v;
-    if ((feature(c, FTNNo_wlan_key_require_1) || c.in(SpRole::ParameterUnlock)) && device) {
+    // Whether the access point needs a password, as the device object reads it.
+    void readPwdNeeded() {
+        if (!begin()) return;
+        if (!(feature(c, FTNNo_wlan_key_require_1) || c.in(SpRole::ParameterUnlock)) || !device) return;
         QString value;
         device->GetWlanKeyRequire(false, value);
         if (value.isEmpty()) {
@@ -309,20 +338,34 @@ WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* d
         }
     }
 
-    // 12. Security type.
-    tally.attempt();
-    if (tally.aborted()) return v;
-    if (c.generation == 1 && c.in(QString::fromLatin1(Role::SecurityKey))) {
-        uint8_t ok = 0, b = 0;
-        GetKeyByte(kvtByte, ok, access, ParamIds::WifiSecurityType, b, false);
-        if (ok == 1)
-            v.secretTypeCaption = captionIn(QString::number(b), c.valueList(TValueLists::SecretType));
-        else
-            tally.failed(label(c, "lblSecretType"));
-    } else if (c.in(QString::fromLatin1(Role::Eap))) {
-        v.secretTypeCaption = captionIn(readText("wlan_eap_mode"), c.valueList(TValueLists::SecretType));
+    void readSecurityType() {
+        if (!begin()) return;
+        if (c.generation == 1 && c.in(QString::fromLatin1(Role::SecurityKey))) {
+            uint8_t ok = 0, b = 0;
+            GetKeyByte(kvtByte, ok, access, ParamIds::WifiSecurityType, b, false);
+            if (ok == 1)
+                v.secretTypeCaption = captionIn(QString::number(b), c.valueList(TValueLists::SecretType));
+            else
+                tally.failed(label(c, "lblSecretType"));
+        } else if (c.in(QString::fromLatin1(Role::Eap))) {
+            v.secretTypeCaption = captionIn(readText("wlan_eap_mode"), c.valueList(TValueLists::SecretType));
+        }
     }
-    return v;
+
+    const SettingsContext& c;
+    ReadTally& tally;
+    TDevPrt* const device;
+    const bool key;
+    const uint8_t access;
+    WifiMode mode = WifiMode::None;
+    WifiValues v;
+    bool stopped = false;
+};
+
+} // namespace
+
+WifiValues ReadWifiValues(const SettingsContext& c, ReadTally& tally, TDevPrt* device) {
+    return WifiReader(c, tally, device).read();
 }
 
 bool WifiNameByKey(const SettingsContext& c) {
@@ -369,132 +412,178 @@ bool WifiAddressesWritten(const SettingsContext& c, const QString& modeCaption, 
     return dhcp && *dhcp == ValueLists::GetOffToken2(ValueContextOf(c));
 }
 
-WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
-    WirePlan plan;
-    if (feature(c, FTNNo_Port_WifiType1__N)) return plan;
-    const bool key = byKey(c);
-    const uint8_t access = c.access;
-    auto flag = [&](const char* name) { return f.flags.value(QString::fromLatin1(name)); };
-    const WifiMode mode = modeShown(c, f.mode);
+namespace {
 
-    // 1. Switch, as the device object sends it.
-    if (flag("chkRwFlag_WifiSwitch") && switchShown(c)) {
+// The writes of the Wi-Fi page, in the order the printer takes them; the
+// mode shown decides the ids of the fields that depend on it.
+class WifiWriter {
+public:
+    WifiWriter(const WifiForm& f, const SettingsContext& c)
+        : f(f), c(c), key(byKey(c)), access(c.access), mode(modeShown(c, f.mode)) {}
+
+    WirePlan plan() {
+        if (feature(c, FTNNo_Port_WifiType1__N)) return p;
+        writeSwitch();
+        writeMode();
+        writeDhcpAndAddresses();
+        writeName();
+        writePwdNeeded();
+        writeKey();
+        writeSecurityType();
+        writeRoaming();
+        return p;
+    }
+
+private:
+    bool flag(const char* name) const { return f.flags.value(QString::fromLatin1(name)); }
+
+    // As the device object sends it.
+    void writeSwitch() {
+        if (!flag("chkRwFlag_WifiSwitch") || !switchShown(c)) return;
         QStringList list;
         ValueLists::FillWifiSwitchList(ValueContextOf(c), &list);
         if (const auto value = valueOf(f.switchCaption, &list)) {
             const QString caption = label(c, "lblWSwitch");
             if (deviceByKey(c))
-                PlanSetKey(plan, caption, ParamIds::WifiSwitch, WireField{}, *value, access);
+                PlanSetKey(p, caption, ParamIds::WifiSwitch, WireField{}, *value, access);
             else
-                PlanSetVal(plan, caption, "wlan_switch", *value, false);
+                PlanSetVal(p, caption, "wlan_switch", *value, false);
         }
     }
-    // 2. Mode, its value unchanged.
-    if (flag("chkRwFlag_WifiMode")) {
+
+    // Its value unchanged.
+    void writeMode() {
+        if (!flag("chkRwFlag_WifiMode")) return;
         if (const auto value = valueOf(f.mode, c.valueList(TValueLists::WifiMode))) {
             const QString caption = label(c, "lblWDHCP");
             if (key)
-                PlanSetKey(plan, caption, ParamIds::WifiMode, WireField{}, *value, access);
+                PlanSetKey(p, caption, ParamIds::WifiMode, WireField{}, *value, access);
             else
-                PlanSetVal(plan, caption, "wlan_mod", *value, false);
+                PlanSetVal(p, caption, "wlan_mod", *value, false);
         }
     }
-    // 3., 4. DHCP and the addresses: a station always writes DHCP; an access
-    // point only with DHCP off. The addresses only with DHCP off.
-    const auto dhcpValue = valueOf(f.dhcp, c.valueList(TValueLists::WifiDhcp));
-    const bool dhcpOff = dhcpValue && *dhcpValue == ValueLists::GetOffToken2(ValueContextOf(c));
-    if (mode == WifiMode::Station || (mode == WifiMode::AccessPoint && dhcpOff)) {
-        if (flag("chkRwFlag_WifiDhcp")) {
-            if (dhcpValue) {
-                const QString caption = label(c, "Label10");
-                if (key)
-                    PlanSetKey(plan, caption, ParamIds::WifiDhcp, WireField{}, *dhcpValue, access);
-                else
-                    PlanSetVal(plan, caption, "wlan_dhcp", dhcpValue->toLower(), false);
-            }
+
+    // A station always writes DHCP; an access point only with DHCP off. The
+    // addresses only with DHCP off.
+    void writeDhcpAndAddresses() {
+        const auto dhcpValue = valueOf(f.dhcp, c.valueList(TValueLists::WifiDhcp));
+        const bool dhcpOff = dhcpValue && *dhcpValue == ValueLists::GetOffToken2(ValueContextOf(c));
+        if (mode != WifiMode::Station && !(mode == WifiMode::AccessPoint && dhcpOff)) return;
+        if (flag("chkRwFlag_WifiDhcp") && dhcpValue) {
+            const QString caption = label(c, "Label10");
+            if (key)
+                PlanSetKey(p, caption, ParamIds::WifiDhcp, WireField{}, *dhcpValue, access);
+            else
+                PlanSetVal(p, caption, "wlan_dhcp", dhcpValue->toLower(), false);
         }
-        if (WifiAddressesWritten(c, f.mode, f.dhcp)) {
-            const bool addressKey = addressesByKey(c);
-            const QStringList* texts[] = {&f.ip, &f.mask, &f.gateway};
-            const char* labels[] = {"lblWIP", "lblWSN", "lblWGate"};
-            for (int i = 0; i < 3; ++i) {
-                const AddressField& a = kAddresses[i];
-                const QStringList edits = fourEdits(*texts[i]);
-                if (!flag(a.flag) || !allFilled(edits)) continue;
-                const QString caption = label(c, labels[i]);
-                QStringList trimmed;
-                for (const QString& e : edits)
-                    trimmed << e.trimmed();
-                if (!addressKey) {
-                    PlanSetVal(plan, caption, a.word, DottedOfOctets(trimmed));
-                    continue;
-                }
-                QByteArray bytes;
-                if (OctetsToKeyBytes(trimmed, orderOf(c, a.ip), bytes))
-                    PlanSetKeyBytes(plan, caption, a.ids.of(mode), bytes, access);
-                else
-                    PlanRefused(plan, caption);
+        if (WifiAddressesWritten(c, f.mode, f.dhcp)) writeAddresses();
+    }
+
+    void writeAddresses() {
+        const bool addressKey = addressesByKey(c);
+        const QStringList* texts[] = {&f.ip, &f.mask, &f.gateway};
+        const char* labels[] = {"lblWIP", "lblWSN", "lblWGate"};
+        for (int i = 0; i < 3; ++i) {
+            const AddressField& a = kAddresses[i];
+            const QStringList edits = fourEdits(*texts[i]);
+            if (!flag(a.flag) || !allFilled(edits)) continue;
+            const QString caption = label(c, labels[i]);
+            QStringList trimmed;
+            for (const QString& e : edits)
+                trimmed << e.trimmed();
+            if (!addressKey) {
+                PlanSetVal(p, caption, a.word, DottedOfOctets(trimmed));
+                continue;
             }
+            QByteArray bytes;
+            if (OctetsToKeyBytes(trimmed, orderOf(c, a.ip), bytes))
+                PlanSetKeyBytes(p, caption, a.ids.of(mode), bytes, access);
+            else
+                PlanRefused(p, caption);
         }
     }
-    // 5. Network name; an empty one only when it was read or typed so, as
-    // a name the printer did not give would wipe its own.
-    if (flag("chkRwFlag_WifiName") && f.name.isEmpty() && !f.nameKnown)
-        WriteDebugLog(QStringLiteral("  Wi-Fi name: empty and never read or typed, not written"));
-    if (flag("chkRwFlag_WifiName") && (!f.name.isEmpty() || f.nameKnown)) {
+
+    // An empty name only when it was read or typed so, as a name the printer
+    // did not give would wipe its own.
+    void writeName() {
+        if (!flag("chkRwFlag_WifiName")) return;
+        if (f.name.isEmpty() && !f.nameKnown) {
+            WriteDebugLog(QStringLiteral("  Wi-Fi name: empty and never read or typed, not written"));
+            return;
+        }
         const QString caption = label(c, "lblWName");
         const QString name = WifiNameOnWire(c, f.name);
         if (!nameEncodable(name))
-            PlanRefused(plan, caption);
+            PlanRefused(p, caption);
         else if (!key)
-            PlanSetVal(plan, caption, "wlan_ssid", name, false);
+            PlanSetVal(p, caption, "wlan_ssid", name, false);
         else if (const uint16_t id = kNameIds.of(mode)) {
             if (Codepage::toAnsi(name).size() > 32)
-                PlanRefused(plan, caption); // the key would cut it
+                PlanRefused(p, caption); // the key would cut it
             else
-                PlanSetKeyText(plan, caption, id, name, 32, access);
+                PlanSetKeyText(p, caption, id, name, 32, access);
         }
     }
-    // 6. The access point needs a password, as the device object sends it.
-    if (flag("chkRwFlag_WifiPwdNeeded") && mode == WifiMode::AccessPoint &&
-        feature(c, FTNNo_wlan_key_require_1) && f.pwdNeededVisible) {
+
+    // Whether the access point needs a password, as the device object sends it.
+    void writePwdNeeded() {
+        if (!flag("chkRwFlag_WifiPwdNeeded") || mode != WifiMode::AccessPoint ||
+            !feature(c, FTNNo_wlan_key_require_1) || !f.pwdNeededVisible)
+            return;
         QStringList list;
         ValueLists::FillWifiApPwdNeededList(ValueContextOf(c), &list);
         if (const auto value = valueOf(f.pwdNeeded, &list)) {
             const QString caption = label(c, "lblWifiAP_PwdNeeded");
             if (deviceByKey(c))
-                PlanSetKey(plan, caption, ParamIds::WifiKeyRequired, WireField{}, *value, access);
+                PlanSetKey(p, caption, ParamIds::WifiKeyRequired, WireField{}, *value, access);
             else
-                PlanSetVal(plan, caption, "\"wlan_key_require\"", *value, false); // the device object's word
+                PlanSetVal(p, caption, "\"wlan_key_require\"", *value, false); // the device object's word
         }
     }
-    // 7. Key: an empty one only when the user cleared it.
-    if (flag("chkRwFlag_WifiPwd") && mode != WifiMode::None) {
+
+    // An empty key only when the user cleared it.
+    void writeKey() {
+        if (!flag("chkRwFlag_WifiPwd") || mode == WifiMode::None) return;
         const QString caption = label(c, "lblWPWD");
         if (f.key.isEmpty() && !f.keyCleared) {
             WriteDebugLog(QStringLiteral("  Wi-Fi key: empty and not cleared by the user, not written"));
         } else if (key) {
-            PlanSetKeyText(plan, caption, kKeyIds.of(mode), f.key, 32, access);
+            PlanSetKeyText(p, caption, kKeyIds.of(mode), f.key, 32, access);
         } else {
-            PlanSetVal(plan, caption, "wlan_key", f.key, false);
+            PlanSetVal(p, caption, "wlan_key", f.key, false);
         }
     }
-    // 8. Security type.
-    const QStringList* secretTypes = c.valueList(TValueLists::SecretType);
-    if (c.generation == 1 && c.in(QString::fromLatin1(Role::SecurityKey)) && f.secretTypeIndex >= 0) {
-        if (const auto value = valueOf(f.secretType, secretTypes))
-            PlanSetKey(plan, label(c, "lblSecretType"), ParamIds::WifiSecurityType, WireField{}, *value,
-                       access);
-    } else if (c.in(QString::fromLatin1(Role::Eap))) {
-        if (const auto value = valueOf(f.secretType, secretTypes))
-            PlanSetVal(plan, label(c, "lblSecretType"), "wlan_eap_mode", *value, false);
+
+    void writeSecurityType() {
+        const QStringList* secretTypes = c.valueList(TValueLists::SecretType);
+        if (c.generation == 1 && c.in(QString::fromLatin1(Role::SecurityKey)) && f.secretTypeIndex >= 0) {
+            if (const auto value = valueOf(f.secretType, secretTypes))
+                PlanSetKey(p, label(c, "lblSecretType"), ParamIds::WifiSecurityType, WireField{}, *value,
+                           access);
+        } else if (c.in(QString::fromLatin1(Role::Eap))) {
+            if (const auto value = valueOf(f.secretType, secretTypes))
+                PlanSetVal(p, label(c, "lblSecretType"), "wlan_eap_mode", *value, false);
+        }
     }
-    // 9. Roaming switch.
-    if (c.generation == 1 && c.in(QString::fromLatin1(Role::Roaming))) {
+
+    void writeRoaming() {
+        if (c.generation != 1 || !c.in(QString::fromLatin1(Role::Roaming))) return;
         if (const auto value = valueOf(f.roaming, c.valueList(TValueLists::AcrossNet)))
-            PlanSetVal(plan, label(c, "lblAcrossNet"), "wifi_check_switch", *value, false);
+            PlanSetVal(p, label(c, "lblAcrossNet"), "wifi_check_switch", *value, false);
     }
-    return plan;
+
+    const WifiForm& f;
+    const SettingsContext& c;
+    const bool key;
+    const uint8_t access;
+    const WifiMode mode;
+    WirePlan p;
+};
+
+} // namespace
+
+WirePlan WifiWritePlan(const WifiForm& f, const SettingsContext& c) {
+    return WifiWriter(f, c).plan();
 }
 
 WifiNameChars WifiNameCharsOf(const SettingsContext& c) {

@@ -153,7 +153,7 @@ DplValues ReadDplValues(const SettingsContext& c, ReadTally& tally) {
     DplValues v;
     const QString failLabelWidth = QStringLiteral("[纸张宽度]读取失败！");
     const QString failCodes = QStringLiteral("[控制符号]读取失败！");
-    // 1. Label width (text only).
+    // The label width is asked by text only.
     tally.attempt();
     if (!c.secondListModel && !c.in(SpRole::NoPrintWidth) && !tally.aborted()) {
         dplLog(QStringLiteral("[纸张宽度]读取-begin"));
@@ -172,7 +172,7 @@ DplValues ReadDplValues(const SettingsContext& c, ReadTally& tally) {
             }
         }
     }
-    // 2. Control-code set; a failed key read is not reported.
+    // A failed key read of the control-code set is not reported.
     tally.attempt();
     if (!c.secondListModel && !tally.aborted()) {
         dplLog(QStringLiteral("[控制符号]读取-begin"));
@@ -199,7 +199,7 @@ DplValues ReadDplValues(const SettingsContext& c, ReadTally& tally) {
             if (found) v.controlCodesCaption = caption;
         }
     }
-    // 4. The offsets are never asked for.
+    // The offsets are counted and logged but never asked for.
     tally.attempt(2);
     if (!c.secondListModel) {
         dplLog(QStringLiteral("[栏偏移量]读取-begin"));
