@@ -278,14 +278,6 @@ bool TGlobalVar::DebugMarkerExists() const {
 
 // ---- byte formatters ----
 
-QString TGlobalVar::BufferToIndexedHexText(const uint8_t* buffer, int start, int count) {
-    QString out;
-    if (!buffer) return out;
-    for (int i = start; i < start + count; ++i)
-        out += "," + QString::number(i) + ":" + ByteToHex2(buffer[i]);
-    return out;
-}
-
 // ---- debug log ----
 
 QString TGlobalVar::GetLogFolder() {

@@ -90,8 +90,6 @@ public:
     void TraceNoOp(const QString&) const {}
     bool DebugMarkerExists() const;
 
-    static QString BufferToIndexedHexText(const uint8_t* buffer, int start, int count);
-
     // Debug log.
     void WriteLog(const QString& text);
     QString GetLogFolder();

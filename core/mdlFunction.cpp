@@ -298,10 +298,6 @@ bool TryParseCommandBytes(const QString& text, QByteArray& out) {
     return true;
 }
 
-QByteArray TextToAnsi(const QString& text) {
-    return Codepage::toAnsi(text);
-}
-
 QByteArray EncodeCp855(const QString& t) {
     return Codepage::encode(t, 855);
 }

@@ -74,7 +74,6 @@ QString ByteToHex2(int value);
 int32_t HexStrToInt(const QString& text); // throws LablynError when not hexadecimal
 // The same without the box: false when a piece is not hexadecimal (out is then empty).
 bool TryParseCommandBytes(const QString& text, QByteArray& out);
-QByteArray TextToAnsi(const QString& text);
 
 // Code pages
 QByteArray EncodeCp855(const QString& text);

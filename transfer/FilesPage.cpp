@@ -309,22 +309,23 @@ bool FilesPage::ShowSpace(const SpaceReading& r) {
         QString error;
         const QString usedFormatted = FormatIntText(used, &error);
         if (!error.isEmpty())
-            showInfoBox(text("Lang_Word_BreakDown") + QStringLiteral(" ") + error +
-                        QStringLiteral(" (ERRNO:20200525_181501)"));
+            showInfoBox(error);
         else
             usedText = usedFormatted;
 
         const QString& free = r.free;
         bool ok = false;
         const qint64 freeBytes = free.trimmed().toLongLong(&ok);
-        if (!ok) throw LablynError(QStringLiteral("'%1' is not a valid integer value").arg(free));
+        if (!ok) {
+            showInfoBox(NotANumberText(free) + QStringLiteral("\n") + text("Lang_Xfer_FreeNotUpdated"));
+            return false;
+        }
         gPrinterFreeBytes = freeBytes;
         gPrinterFreeRead = true;
         QString freeText = free;
         const QString freeFormatted = FormatIntText(free, &error);
         if (!error.isEmpty())
-            showInfoBox(text("Lang_Word_BreakDown") + QStringLiteral(" ") + error +
-                        QStringLiteral(" (ERRNO:20200525_181502)"));
+            showInfoBox(error);
         else
             freeText = freeFormatted;
 

@@ -11,9 +11,9 @@
 #include "printer/mdlPrtPort.h"
 #include "transfer/OpenDialog.h"
 #include "transfer/ScreenFileJob.h"
-#include "transfer/TransferStarters.h"
 #include "transfer/ScreenFileServices.h"
 #include "transfer/StoredFileCommands.h"
+#include "transfer/TransferStarters.h"
 
 #include "ui_FormScreen.h"
 
@@ -174,8 +174,7 @@ void Tfrm_Screen::showSpace(bool opened, const QString& used, const QString& fre
     QString error;
     QString usedText = FormatIntText(used, &error);
     if (!error.isEmpty()) {
-        ShowBox(MsgIcon::Information, gMsgTitle,
-                CurrentLangText("Lang_Word_BreakDown") + " " + error + " (ERRNO:20200525_181503)");
+        ShowBox(MsgIcon::Information, gMsgTitle, error);
         usedText = used;
     }
     error.clear();
@@ -183,9 +182,7 @@ void Tfrm_Screen::showSpace(bool opened, const QString& used, const QString& fre
     bool ok = false;
     const qint64 freeBytes = free.trimmed().toLongLong(&ok);
     if (!error.isEmpty() || !ok) {
-        ShowBox(MsgIcon::Information, gMsgTitle,
-                CurrentLangText("Lang_Word_BreakDown") + " " + (error.isEmpty() ? free : error) +
-                    " (ERRNO:20200525_181504)");
+        ShowBox(MsgIcon::Information, gMsgTitle, error.isEmpty() ? NotANumberText(free) : error);
         return;
     }
     // The dialog keeps the printer's own figure; the program-wide one belongs to the storage queries.

@@ -389,23 +389,19 @@ TfraDownFonts::Figures TfraDownFonts::showFigures(const FigureReading& r) {
     const QString used = r.used.trimmed();
     const QString remain = r.remain.trimmed();
     if (used.isEmpty() || remain.isEmpty()) return Figures::NoAnswer;
-    const bool fonts = m_kind == Kind::Fonts;
-    auto breakDown = [&](const QString& error, const char* tag) {
-        ShowBox(MsgIcon::Information, gMsgTitle,
-                lang("Lang_Word_BreakDown") + " " + error + " (ERRNO:20200525_" + tag + ")");
-    };
+    auto breakDown = [&](const QString& error) { ShowBox(MsgIcon::Information, gMsgTitle, error); };
     bool whole = false;
     const qlonglong free = remain.toLongLong(&whole);
     if (!whole || free < 0) {
         // Not a figure: nothing is downloaded on it, and the last one is kept.
-        breakDown(lang("Lang_Xfer_FreeNotUpdated"), fonts ? "181510" : "181508");
+        breakDown(NotANumberText(remain) + QStringLiteral("\n") + lang("Lang_Xfer_FreeNotUpdated"));
         return Figures::Told;
     }
     m_freeBytes = free;
     QString error;
     QString usedText = FormatIntText(used, &error);
     if (!error.isEmpty()) {
-        breakDown(error, fonts ? "181509" : "181507");
+        breakDown(error);
         usedText = used;
     }
     const QString freeText = FormatIntText(remain, &error);

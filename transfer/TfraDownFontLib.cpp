@@ -144,10 +144,6 @@ void TfraDownFontLib::ReleaseProgressForm() {
     m_progressFormCreated = false;
 }
 
-QString TfraDownFontLib::ProgressText() const {
-    return ui->lblProgressInfo->text();
-}
-
 void TfraDownFontLib::setCaption(bool running) {
     m_running = running;
     ui->btnDownload->setText(running ? m_ccText : m_dlText);

@@ -81,7 +81,6 @@ public:
     void HandleCedMsg(const TTypCEDMsg& record);
 
     QString Title() const { return m_title; }
-    QString ProgressText() const;
     bool ProgressFormCreated() const { return m_progressFormCreated; }
     bool Busy() const { return m_busy; }
     bool Running() const { return m_running; }

@@ -112,10 +112,6 @@ public:
     // For the owner's shut-down only: stops the transfer and waits for it; nothing more of it is reported.
     void StopAndWait() { m_job->stopAndWait(); }
     bool IsRunning() const { return m_job->active(); }
-    // Of the last transfer, set before finished(): the bytes of its data that
-    // were written whole (what a printer may keep of a stopped one), and its size.
-    qint64 SentBytes() const { return m_sent; }
-    qint64 TotalBytes() const { return m_total; }
     // What a stopped download says: how much went, and that the printer may
     // keep an incomplete file under the name the transfer stored it as.
     QString StoppedText() const;

@@ -5,6 +5,7 @@
 
 #include "TransferFixtures.h"
 #include "core/DialogFactory.h"
+#include "core/mdlFunction.h"
 #include "printer/PrtCmd.h"
 #include "transfer/DownloadDialogs.h"
 #include "transfer/FrameDownFonts.h"
@@ -189,7 +190,8 @@ TEST_F(DownloadFrames, FiguresThatAreNoNumberStopTheDownload) {
     rec.expect();
     press(*f, f->ui->btnDLFont);
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_TRUE(rec.boxes[0].text.endsWith("(ERRNO:20200525_181510)")) << rec.boxes[0].text.toStdString();
+    // What the printer answered, in the user's language, without an error tag.
+    EXPECT_EQ(rec.boxes[0].text, NotANumberText("lots") + "\n" + lang("Lang_Xfer_FreeNotUpdated"));
     EXPECT_TRUE(printer.files().empty());
     // Too large for the free storage: refused before the start.
     printer.setText("remain_capacity", "50");
@@ -333,18 +335,17 @@ TEST_F(DownloadFrames, RibbonKeyOfOneKilobyteEndsWithAnEmptyBlock) {
     EXPECT_EQ(plain->size(), QSize(771, 509));
 }
 
-TEST_F(DownloadFrames, FiguresThatAreNoNumberAreToldWithTheirTag) {
+TEST_F(DownloadFrames, FiguresThatAreNoNumberAreToldWithWhatThePrinterAnswered) {
     struct Row {
         bool keys;
         const char* word;
-        const char* tag;
         bool taken; // the free figure still counts
     };
     const Row rows[] = {
-        {false, "use_capacity", "181509", true},
-        {false, "remain_capacity", "181510", false},
-        {true, "use_capacity", "181507", true},
-        {true, "remain_capacity", "181508", false},
+        {false, "use_capacity", true},
+        {false, "remain_capacity", false},
+        {true, "use_capacity", true},
+        {true, "remain_capacity", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.keys ? "keys " : "fonts ") + r.word);
@@ -359,8 +360,9 @@ TEST_F(DownloadFrames, FiguresThatAreNoNumberAreToldWithTheirTag) {
         rec.boxes.clear();
         press(*f, f->ui->btnGetAllFont);
         ASSERT_EQ(rec.boxes.size(), 1u);
-        EXPECT_TRUE(rec.boxes[0].text.endsWith(QStringLiteral("(ERRNO:20200525_%1)").arg(r.tag)))
-            << rec.boxes[0].text.toStdString();
+        // The answer in the user's language, with no conversion text or error tag.
+        EXPECT_TRUE(rec.boxes[0].text.startsWith(NotANumberText("lots"))) << rec.boxes[0].text.toStdString();
+        EXPECT_FALSE(rec.boxes[0].text.contains("ERRNO"));
         EXPECT_EQ(f->FreeBytes().has_value(), r.taken);
     }
 }

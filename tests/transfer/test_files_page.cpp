@@ -7,6 +7,7 @@
 #include "tools/ToolFixture.h"
 
 #include "app/DplControlCodes.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCmdWords.h"
 #include "printer/PrtCmd.h"
@@ -755,8 +756,7 @@ TEST_F(FilesPageTest, StorageFiguresOnEveryPage) {
     rec.expect();
     EXPECT_FALSE(getSpace());
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_TRUE(rec.boxes.back().text.contains("(ERRNO:20200525_175901)"));
-    EXPECT_TRUE(rec.boxes.back().text.contains(lang("Lang_Xfer_FreeNotUpdated")));
+    EXPECT_EQ(rec.boxes.back().text, NotANumberText("12ab") + "\n" + lang("Lang_Xfer_FreeNotUpdated"));
     EXPECT_EQ(gPrinterFreeBytes.load(), 1234567);
     EXPECT_EQ(files.lblSpace_File->text(), expected);
 
