@@ -60,6 +60,12 @@ QString lostReason(int err, bool stream) {
     return ErrnoReason(err);
 }
 
+// The link ended without an error number: a hang-up or the end of the stream.
+QString endedReason(bool stream) {
+    return stream ? PortReason("Lang_Port_Closed", "the printer closed the connection")
+                  : PortReason("Lang_Port_DeviceGone", "the device went away");
+}
+
 } // namespace
 
 int DeviceOpenCode(int err) {
@@ -141,9 +147,7 @@ int FdTransport::write(const uint8_t* data, int count, QString& error) {
             return LT_ERR_WRITE;
         }
         if ((ev & (POLLERR | POLLHUP | POLLNVAL)) && !(ev & POLLOUT)) {
-            error = m_name + ": " +
-                    (m_stream ? PortReason("Lang_Port_Closed", "the printer closed the connection")
-                              : PortReason("Lang_Port_DeviceGone", "the device went away"));
+            error = m_name + ": " + endedReason(m_stream);
             m_lost = true;
             return LT_ERR_DISCONNECTED;
         }
@@ -321,9 +325,7 @@ int FdTransport::readFd(uint8_t* data, int count, int& got, QString& error, int 
         }
         if (n == 0) {
             if (m_stream || (ev & POLLHUP)) {
-                error = m_name + ": " +
-                        (m_stream ? PortReason("Lang_Port_Closed", "the printer closed the connection")
-                                  : PortReason("Lang_Port_DeviceGone", "the device went away"));
+                error = m_name + ": " + endedReason(m_stream);
                 m_lost = true;
                 return LT_ERR_DISCONNECTED;
             }
