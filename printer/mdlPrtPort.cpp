@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 std::atomic<PrinterHandle> gPrinterHandle{nullptr};
@@ -23,6 +25,16 @@ std::atomic<int32_t> gPortOpen{0};
 std::atomic<bool> gPrinterTaskLockMode{false};
 std::atomic<PrinterTaskLock> gPrinterTaskLock{0};
 SharedText gPortString{QStringLiteral("USB")};
+
+namespace {
+std::mutex gAfterOpenMutex;
+std::function<void()> gAfterOpen;
+} // namespace
+
+void SetAfterPortOpenForTests(std::function<void()> f) {
+    std::lock_guard lk(gAfterOpenMutex);
+    gAfterOpen = std::move(f);
+}
 
 int AcquirePrinterTaskLock() {
     if (gPrinterTaskLock != 0) ReleasePrinterTaskLock();
@@ -56,6 +68,14 @@ int PrtPortOpen(const QString& portString) {
     const int r = h ? PortOpen(h, portString) : kInvalidHandleResult;
     // A port that did not open must not keep other processes out.
     if (r != 0 && locking) ReleasePrinterTaskLock();
+    if (r == 0) {
+        std::function<void()> after;
+        {
+            std::lock_guard lk(gAfterOpenMutex);
+            after = gAfterOpen;
+        }
+        if (after) after();
+    }
     return r;
 }
 

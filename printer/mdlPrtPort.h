@@ -1,4 +1,5 @@
 #pragma once
+
 // The shared printer handle and the plain port operations every printer
 // command goes through, plus the cross-process printer task lock.
 #include "libs/lintar/LintarTypes.h"
@@ -7,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // A text shared with worker threads; read and written whole under a mutex.
@@ -48,6 +50,9 @@ int ReleasePrinterTaskLock();
 int PrtLibCreate(const QString& printerName);
 int PrtLibDestroy();
 int PrtPortOpen(const QString& portString);
+// Test seam: runs on the opening thread after every port that opened, so a
+// test can let a printer's unasked bytes arrive before the first query.
+void SetAfterPortOpenForTests(std::function<void()> f);
 int PrtPortClose();
 int PrtWriteData(const uint8_t* buffer, int count);
 int PrtReadData(uint8_t* buffer, int count, int& got);

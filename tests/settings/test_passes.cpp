@@ -14,6 +14,7 @@
 #include "mainwindow/WindowFixture.h"
 #include "printer/PauseScale.h"
 #include "printer/PortHolder.h"
+#include "printer/mdlPrtPort.h"
 #include "settings/PageContract.h"
 #include "settings/SettingsPages.h"
 #include "settings/WirePlan.h"
@@ -807,8 +808,13 @@ TEST_F(Passes, PageButtonsAreGreyedWhileThePassHoldsThePortAndComeBack) {
 TEST_F(Passes, StrayBytesBeforeThePassAreNoAnswer) {
     sim::loadSettingsPrinter(printer, sim::SettingsProfile::Gen2Ordinary);
     use(neitherListModel(), printer);
-    printer.setGreeting("V20.01203");
+    const QByteArray greeting("V20.01203");
+    printer.setGreeting(greeting);
+    // The greeting is pending before the pass's first query, however slow the
+    // printer's side is to send it.
+    SetAfterPortOpenForTests([&] { PrtWaitAnswerOn(gPrinterHandle.load(), 5000, AnswerEnd::byteCount(int(greeting.size()))); });
     get();
+    SetAfterPortOpenForTests({});
     EXPECT_EQ(w<QComboBox>("cmbRibbon")->currentIndex(), 0);
     EXPECT_EQ(w<QLineEdit>("txtDensity")->text(), "8");
     EXPECT_EQ(w<QComboBox>("cmbPrintSpeed")->currentText(), "4");
