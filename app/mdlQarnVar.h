@@ -1,5 +1,6 @@
 #pragma once
 #include "app/TValueLists.h"
+#include "core/IniFile.h"
 // The application-state object of the printer side: settings-file names and
 // the settings store, the command-line flags, the printer device object, the
 // current model and its display names, value lists and a few layout helpers.
@@ -104,7 +105,6 @@ public:
 
     // Feature test for the current feature model, or for a named model.
     bool HasFtn(const QString& key, QString& list) const;
-    bool HasFtnForModel(const QString& key, const QString& model, QString& list) const;
 
     // Language texts through the language object.
     QString GetLangWord(const QString& key) const;
@@ -114,8 +114,6 @@ public:
     void CaptionToSwitchWord(const QString& caption, QString& word) const;
     QString SwitchWordToCaption(const QString& word) const;
 
-    // Key filters of edit fields.
-    static bool IsAlnumKey(QChar key);
     static bool IsHexKey(QChar key);
 
     // Layout.
@@ -132,6 +130,7 @@ public:
     bool WritePrtInfoStore(const QString& section, const QString& key, const QString& value);
     // Several keys of one section in one write of the file.
     bool WritePrtInfoStore(const QString& section, const QList<QPair<QString, QString>>& pairs);
+    bool WritePrtInfoStore(const QList<IniFile::SectionPairs>& sections);
     static void KeyLastPrt(const QString& model, QString& key) { key = model + "_LastPrt"; }
     static void KeyLastPortTypeId(const QString& model, QString& key) { key = model + "_LastPortTypeId"; }
     static void KeyLastPrtPort(const QString& model, QString& key) { key = model + "_LastPrtPort"; }

@@ -107,11 +107,18 @@ bool TQarnVar::WritePrtInfoStore(const QString& section, const QString& key, con
 }
 
 bool TQarnVar::WritePrtInfoStore(const QString& section, const QList<QPair<QString, QString>>& pairs) {
+    return WritePrtInfoStore({{section, pairs}});
+}
+
+bool TQarnVar::WritePrtInfoStore(const QList<IniFile::SectionPairs>& sections) {
     if (!EnsureFile(PrtInfoPath, false)) return false;
-    QList<QPair<QString, QString>> safe;
-    for (const auto& [key, value] : pairs)
-        safe.append({key, IniSafe(value)});
-    if (IniFile(PrtInfoPath).writeStrings(section, safe)) return true;
+    QList<IniFile::SectionPairs> safe;
+    for (const auto& [section, pairs] : sections) {
+        safe.append({section, {}});
+        for (const auto& [key, value] : pairs)
+            safe.back().second.append({key, IniSafe(value)});
+    }
+    if (IniFile(PrtInfoPath).writeSections(safe)) return true;
     ReportUnsavedFile(PrtInfoPath,
                       QFileInfo(PrtInfoPath).isWritable() ? QString() : QStringLiteral("read-only"), false);
     return false;

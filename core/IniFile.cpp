@@ -252,9 +252,14 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
 }
 
 bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& pairs, bool fresh) {
+    return writeSections({{section, pairs}}, fresh);
+}
+
+bool IniFile::writeSections(const QList<SectionPairs>& sections, bool fresh) {
     m_error.clear();
-    for (const auto& [key, value] : pairs)
-        if (!acceptable(section, key, value)) return false;
+    for (const auto& [section, pairs] : sections)
+        for (const auto& [key, value] : pairs)
+            if (!acceptable(section, key, value)) return false;
     FileReplaceLock lock(m_path);
     if (!lock.locked()) return lockFailed(lock.error());
     if (fresh) {
@@ -264,8 +269,9 @@ bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
     } else {
         reload();
     }
-    for (const auto& [key, value] : pairs)
-        put(section, key, value);
+    for (const auto& [section, pairs] : sections)
+        for (const auto& [key, value] : pairs)
+            put(section, key, value);
     if (save()) return true;
     lock.removeCreated(); // a new file that could not be written leaves nothing behind
     reload();

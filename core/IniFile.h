@@ -45,6 +45,9 @@ public:
     // written or none. fresh: the file is replaced by this section alone.
     bool writeStrings(const QString& section, const QList<QPair<QString, QString>>& pairs,
                       bool fresh = false);
+    // Keys of several sections the same way: one lock, one save.
+    using SectionPairs = QPair<QString, QList<QPair<QString, QString>>>;
+    bool writeSections(const QList<SectionPairs>& sections, bool fresh = false);
     // The line (counted from 1) of the key in the section; 0 when there is none.
     int lineOf(const QString& section, const QString& key) const;
     bool eraseKey(const QString& section, const QString& key);

@@ -686,6 +686,37 @@ private:
 
 } // namespace
 
+namespace {
+
+const char kFitPending[] = "captionFitPending";
+
+class PendingPageFit : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->property(kFitPending).toBool()) {
+            o->setProperty(kFitPending, false);
+            FitCaptions(static_cast<QWidget*>(o));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void FitCaptionsWhenShown(QWidget* page) {
+    if (!page->isHidden()) {
+        page->setProperty(kFitPending, false);
+        FitCaptions(page);
+        return;
+    }
+    static QPointer<PendingPageFit> filter;
+    if (!filter) filter = new PendingPageFit(qApp);
+    page->setProperty(kFitPending, true);
+    page->removeEventFilter(filter);
+    page->installEventFilter(filter);
+}
+
 void FitCaptionsOfEveryShownWindow() {
     static QPointer<ShownWindowFit> filter;
     if (filter || !qApp) return;

@@ -25,6 +25,9 @@ void UnwrapButtonCaption(QAbstractButton* button);
 // gives way, and a label that still does not fit wraps. What an earlier pass
 // changed is put back first, so a change of language starts from the forms.
 void FitCaptions(QWidget* root);
+// The same for a page: at once when it is not hidden, otherwise the next time
+// it is shown, so hidden pages cost nothing at start-up or on a change of language.
+void FitCaptionsWhenShown(QWidget* page);
 
 // From now on every window the program opens (dialogs, tool windows, the
 // message and waiting forms) is fitted each time it is shown, once its own

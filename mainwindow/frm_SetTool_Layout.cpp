@@ -264,11 +264,11 @@ void TfrmSetTool::LayoutPages(int clientWidth) {
         tabs->setElideMode(Qt::ElideNone);
         tabs->setUsesScrollButtons(true);
     }
-    for (QWidget* p :
-         std::initializer_list<QWidget*>{ui->pnlPrinter, pnlTest, pnlConfig, pnlCT, pnlSystem, pnlFiles,
-                                         pnlFont, pnlPDF, pnlRFID, pnlTemplate, pnlInnerFont, pnlDFU})
-        FitCaptions(p);
-    if (fontLibFrame) FitCaptions(fontLibFrame);
+    FitCaptions(ui->pnlPrinter);
+    for (QWidget* p : std::initializer_list<QWidget*>{pnlTest, pnlConfig, pnlCT, pnlSystem, pnlFiles, pnlFont,
+                                                      pnlPDF, pnlRFID, pnlTemplate, pnlInnerFont, pnlDFU})
+        FitCaptionsWhenShown(p);
+    if (fontLibFrame) FitCaptionsWhenShown(fontLibFrame);
 }
 
 void TfrmSetTool::ShowComponentSize() {

@@ -67,20 +67,26 @@ void TfrmSetTool::RefreshConnectionInfo() {
     TQarnVar* q = gQarnVar;
     if (!q || !q->DevPrt || q->DevPrt->LibReady == 0) return;
     try {
-        // One write per section: nothing talks to the printer between these
-        // entries. What the last exchange came to: a refused or silent port is no success.
-        q->WritePrtInfoStore(QStringLiteral("PrtInfo_OpenPort"),
-                             {{QStringLiteral("OpenPortBeforeInfo"), "Dt:" + stamp()},
-                              {QStringLiteral("OpenPortPrtPort"), q->DevPrt->PortString.get()},
-                              {QStringLiteral("OpenPortRes"), QStringLiteral("UnKnown")}});
-        q->WritePrtInfoStore(QStringLiteral("PrtInfo_PrtName"),
-                             {{QStringLiteral("Get_PrtName_BeforeInfo"), "Dt:" + stamp()},
-                              {QStringLiteral("Get_PrtName_Res"),
-                               gLastPortError == 0 ? QStringLiteral("Succ") : QStringLiteral("Fail")},
-                              {QStringLiteral("Get_PrtName_AfterInfo"), "Dt:" + stamp()}});
-
+        // One write for all: nothing talks to the printer between these entries,
+        // and every save of the store costs a flush to the disk. What the last
+        // exchange came to: a refused or silent port is no success.
         // The model name is not read from the printer.
         const QString nameRead;
+        const QList<IniFile::SectionPairs> info = {
+            {QStringLiteral("PrtInfo_OpenPort"),
+             {{QStringLiteral("OpenPortBeforeInfo"), "Dt:" + stamp()},
+              {QStringLiteral("OpenPortPrtPort"), q->DevPrt->PortString.get()},
+              {QStringLiteral("OpenPortRes"), QStringLiteral("UnKnown")}}},
+            {QStringLiteral("PrtInfo_PrtName"),
+             {{QStringLiteral("Get_PrtName_BeforeInfo"), "Dt:" + stamp()},
+              {QStringLiteral("Get_PrtName_Res"),
+               gLastPortError == 0 ? QStringLiteral("Succ") : QStringLiteral("Fail")},
+              {QStringLiteral("Get_PrtName_AfterInfo"), "Dt:" + stamp()}}},
+            {QStringLiteral("PrtInfo"),
+             {{QStringLiteral("PrinterName"), q->GetPrtModelName()},
+              {QStringLiteral("PrtName"), nameRead},
+              {QStringLiteral("PrtNameReadTime:"), stamp()}}}};
+        q->WritePrtInfoStore(info);
         if (IsDebugMode()) {
             const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
             QString kept;
@@ -99,10 +105,6 @@ void TfrmSetTool::RefreshConnectionInfo() {
                            gToolType + " " + gOemCo + ")");
             TestMainLog(QStringLiteral("test - 从设备读取到的机型:") + nameRead);
         }
-
-        q->WritePrtInfoStore("PrtInfo", "PrinterName", q->GetPrtModelName());
-        q->WritePrtInfoStore("PrtInfo", "PrtName", nameRead);
-        q->WritePrtInfoStore("PrtInfo", "PrtNameReadTime:", stamp());
 
         for (int i = ui->Combobox5->count() - 1; i >= 0 && !nameRead.isEmpty(); --i) {
             QString display, base;

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <mutex>
+#include <type_traits>
 
 namespace cdx {
 
@@ -121,6 +122,54 @@ bool parseFirmwareAnswer(const QByteArray& body, FirmwareInfo& info) {
     return true;
 }
 
+namespace {
+
+// The HTTP client is loaded on the first look-up, not with the library: it
+// pulls in some thirty libraries, which would slow every start of the program.
+struct HttpClient {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) init = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    QString error;
+    bool ready() const { return globalInit && init && setopt && perform && getinfo && cleanup && strerror; }
+};
+
+const HttpClient& httpClient() {
+    static HttpClient client;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) lib = ::dlopen("libcurl-gnutls.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = ::dlerror();
+            client.error = "no HTTP client: " + QString::fromLocal8Bit(why ? why : "libcurl.so.4");
+            return;
+        }
+        auto bind = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+        };
+        bind(client.globalInit, "curl_global_init");
+        bind(client.init, "curl_easy_init");
+        bind(client.setopt, "curl_easy_setopt");
+        bind(client.perform, "curl_easy_perform");
+        bind(client.getinfo, "curl_easy_getinfo");
+        bind(client.cleanup, "curl_easy_cleanup");
+        bind(client.strerror, "curl_easy_strerror");
+        if (!client.ready()) {
+            client.error = QStringLiteral("no HTTP client: libcurl.so.4 lacks an entry");
+            return;
+        }
+        client.globalInit(CURL_GLOBAL_DEFAULT);
+    });
+    return client;
+}
+
+} // namespace
+
 bool queryFirmware(const QString& serviceUrl, const QString& family, int timeoutMs, FirmwareInfo& info,
                    QString* error) {
     info = {};
@@ -129,8 +178,8 @@ bool queryFirmware(const QString& serviceUrl, const QString& family, int timeout
         return false;
     };
     if (!isWebUrl(serviceUrl)) return fail("no service address");
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const HttpClient& http = httpClient();
+    if (!http.ready()) return fail(http.error);
 
     QUrl url(serviceUrl);
     QString query = url.query(QUrl::FullyEncoded);
@@ -139,23 +188,23 @@ bool queryFirmware(const QString& serviceUrl, const QString& family, int timeout
     url.setQuery(query, QUrl::StrictMode);
     const QByteArray target = url.toEncoded();
 
-    CURL* c = curl_easy_init();
+    CURL* c = http.init();
     if (!c) return fail("no HTTP client");
     QByteArray body;
     long status = 0;
-    curl_easy_setopt(c, CURLOPT_URL, target.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(timeoutMs, 3000)));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutMs));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Cendrix/1");
-    const CURLcode r = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(c);
-    if (r != CURLE_OK) return fail(QString::fromUtf8(curl_easy_strerror(r)));
+    http.setopt(c, CURLOPT_URL, target.constData());
+    http.setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    http.setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    http.setopt(c, CURLOPT_NOSIGNAL, 1L);
+    http.setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(timeoutMs, 3000)));
+    http.setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    http.setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    http.setopt(c, CURLOPT_WRITEDATA, &body);
+    http.setopt(c, CURLOPT_USERAGENT, "Cendrix/1");
+    const CURLcode r = http.perform(c);
+    http.getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    http.cleanup(c);
+    if (r != CURLE_OK) return fail(QString::fromUtf8(http.strerror(r)));
     if (status != 200) return fail("HTTP status " + QString::number(status));
     if (!parseFirmwareAnswer(body, info)) return fail("bad answer");
     return true;

@@ -210,6 +210,14 @@ TEST(IniFile, WritesManyKeysOfASectionAllOrNone) {
     EXPECT_FALSE(ini.writeStrings("Main", {{"Name", "fine"}, {"Bad", "a\r\n[Evil]"}}));
     EXPECT_EQ(d.read("s.ini"), before);
 
+    // Several sections in one save: a refused pair in the last keeps the first out too.
+    EXPECT_FALSE(ini.writeSections({{"Main", {{"Name", "fine"}}}, {"Other", {{"Bad", "a\nb"}}}}));
+    EXPECT_EQ(d.read("s.ini"), before);
+    ASSERT_TRUE(ini.writeSections({{"Main", {{"Name", "Both"}}}, {"Third", {{"k", "v"}}}}));
+    EXPECT_EQ(IniFile::read(f, "main", "name"), "Both");
+    EXPECT_EQ(IniFile::read(f, "third", "k"), "v");
+    EXPECT_EQ(IniFile::read(f, "other", "Name"), "Other") << "an untouched section stays";
+
     // Fresh: the file holds this section alone, whatever it held before.
     ASSERT_TRUE(IniFile(f).writeStrings("Fresh", {{"a", "1"}, {"b", "2"}}, true));
     EXPECT_EQ(d.read("s.ini"), QByteArray("[Fresh]\r\na=1\r\nb=2\r\n"));
