@@ -171,11 +171,6 @@ bool TQarnVar::HasFtn(const QString& key, QString& list) const {
     return FtnIsSupported(key, &list);
 }
 
-bool TQarnVar::HasFtnForModel(const QString& key, const QString& model, QString& list) const {
-    list.clear();
-    return FtnIsSupportedByModel(key, model, &list);
-}
-
 QString TQarnVar::GetLangWord(const QString& key) const {
     QString value;
     ReadLangValue(LangFile, LangId, value, key);
@@ -206,11 +201,6 @@ QString TQarnVar::SwitchWordToCaption(const QString& word) const {
 }
 
 // ---- key filters ----
-
-bool TQarnVar::IsAlnumKey(QChar key) {
-    const ushort c = key.unicode();
-    return c == 8 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 bool TQarnVar::IsHexKey(QChar key) {
     const ushort c = key.unicode();

@@ -221,9 +221,6 @@ QString PrintSpeedModelsN() {
 QString HideTabOtherAModels() {
     return L("HideTabOtherAModels");
 }
-QString FtnListPrintSpeedWithNoDpi() {
-    return L("FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012");
-}
 
 QString PrtNameAutoTemp(int kind) {
     return ModelCatalog::instance().constant("TypedAutoTemp", kind);

@@ -93,7 +93,6 @@ QString PrintSpeedModelsL();
 QString PrintSpeedModelsM();
 QString PrintSpeedModelsN();
 QString HideTabOtherAModels();
-QString FtnListPrintSpeedWithNoDpi();
 
 // The automatic-template model (both kinds give the same name).
 QString PrtNameAutoTemp(int kind);

@@ -83,6 +83,10 @@ QStringList TfrmSetTool::ApplyModelControls(int first, int last) {
                 TValueLists::FillComboFromList(combo, list);
         } else if (c.name == QLatin1String(McCall::FillPairingAndMileageCombos) && gQarnVar) {
             TValueLists& v = gQarnVar->Values;
+            // Both lists in the language shown now: the combos offer them, and a
+            // read or a Set turns the printer's value into its caption and back.
+            v.FillBtSimplePairingList(v.List(TValueLists::BtSimplePairing));
+            v.FillMileageSwitchList(v.List(TValueLists::MileageSwitch));
             if (auto* combo = findChild<QComboBox*>(QStringLiteral("cmbBtSimplePairing")))
                 TValueLists::FillComboFromList(combo, v.List(TValueLists::BtSimplePairing));
             if (auto* combo = findChild<QComboBox*>(QStringLiteral("cmbMilleageSwitch")))

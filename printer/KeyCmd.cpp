@@ -129,18 +129,6 @@ int GetKeyWordRaw(int type, uint8_t& ok, uint8_t access, uint16_t id, uint16_t& 
     return getWord(type, ok, access, id, value, false);
 }
 
-int GetKeyDword(int, uint8_t& ok, uint8_t access, uint16_t id, uint32_t& value, bool openPort) {
-    ok = 0;
-    return withPort(openPort, false, 1, [&] {
-        uint8_t b[4] = {0, 0, 0, 0};
-        const int n = KeyAnswerPoll(access, id, 4, b);
-        if (n <= 0) return 1;
-        value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        ok = 1;
-        return n;
-    });
-}
-
 int GetKeyDwordEx(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t* buffer4, bool openPort) {
     ok = 0;
     if (type != kvtDword || !buffer4) return 1;

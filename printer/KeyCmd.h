@@ -75,7 +75,6 @@ int KeyAnswerPoll(uint8_t access, uint16_t id, uint8_t length, uint8_t* buffer);
 int GetKeyByte(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t& value, bool openPort);
 int GetKeyWord(int type, uint8_t& ok, uint8_t access, uint16_t id, uint16_t& value, bool openPort);
 int GetKeyWordRaw(int type, uint8_t& ok, uint8_t access, uint16_t id, uint16_t& value, bool openPort);
-int GetKeyDword(int type, uint8_t& ok, uint8_t access, uint16_t id, uint32_t& value, bool openPort);
 int GetKeyDwordEx(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t* buffer4, bool openPort);
 void GetKeyText(int type, uint8_t& ok, uint8_t access, uint16_t id, uint8_t length, QString& text,
                 bool openPort);

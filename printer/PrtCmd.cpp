@@ -226,40 +226,6 @@ void GetVal(const QByteArray& word, QString& answer) {
     emptyOnPortError(answer);
 }
 
-void GetValAnsi(const QByteArray& word, QString& answer) {
-    answer.clear();
-    writeQuery(BuildGetVal(word));
-    // As GetVal: a NUL ends a text answer and is not part of it.
-    pollReads(15, 512, 30, 30, 0, AnswerEnd::nulMark(), readExist, [&](const uint8_t* d, int n) {
-        QByteArray bytes(reinterpret_cast<const char*>(d), n);
-        bytes.replace('\0', QByteArray());
-        answer += Codepage::fromAnsi(bytes);
-        return false;
-    });
-    emptyOnPortError(answer);
-}
-
-void GetValUntilNul(const QByteArray& word, QString& answer) {
-    answer.clear();
-    writeQuery(BuildGetVal(word));
-    uint8_t buf[128];
-    for (int i = 0; i < 3; ++i) {
-        // A read takes only what is there: the answer gets the pause after a
-        // write first, cut short once its NUL is pending.
-        if (i == 0)
-            WaitAfterWrite({}, AnswerEnd::nulMark());
-        else
-            PrtWaitAnswer(20, AnswerEnd::nulMark());
-        int got = 0;
-        readData(buf, int(sizeof buf), got);
-        for (int k = 0; k < got; ++k) {
-            if (buf[k] == 0) return;
-            answer += QChar(buf[k]);
-        }
-    }
-    emptyOnPortError(answer);
-}
-
 int GetValToBuf(const QByteArray& word, uint8_t* buffer, int size) {
     writeQuery(BuildGetVal(word));
     WaitAfterWrite({}, AnswerEnd::byteCount(buffer ? size : 0));

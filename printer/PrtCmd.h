@@ -45,8 +45,6 @@ int SendDo3(const QByteArray& word, const QByteArray& arg, const QByteArray& val
 void GetValLogged(const QByteArray& word, QString& answer, int& count);
 void GetValLogged2(const QByteArray& word, QString& answer, int& count);
 void GetVal(const QByteArray& word, QString& answer);
-void GetValAnsi(const QByteArray& word, QString& answer);
-void GetValUntilNul(const QByteArray& word, QString& answer);
 int GetValToBuf(const QByteArray& word, uint8_t* buffer, int size);
 int GetValToBuf5(const QByteArray& word, uint8_t* buffer);
 int GetValToBufOpen(const QByteArray& word, uint8_t* buffer, int size);

@@ -64,14 +64,6 @@ std::vector<ByteSpan> SecretSpans(const QByteArray& bytes) {
     return spans;
 }
 
-QByteArray MaskSecretFrame(const QByteArray& bytes) {
-    QByteArray out = bytes;
-    for (const ByteSpan& s : SecretSpans(bytes))
-        for (int i = s.begin; i < s.end; ++i)
-            out[i] = '*';
-    return out;
-}
-
 QString TraceFrameHex(const uint8_t* bytes, int count) {
     if (!bytes || count <= 0) return {};
     const QByteArray frame(reinterpret_cast<const char*>(bytes), count);

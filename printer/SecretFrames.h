@@ -14,7 +14,5 @@ struct ByteSpan {
 // whose word is secret (after the word, up to CR LF) and the value bytes of a
 // "setkey" record of a secret id. Several frames in one buffer are all looked at.
 std::vector<ByteSpan> SecretSpans(const QByteArray& bytes);
-// The bytes with every secret byte replaced by '*'.
-QByteArray MaskSecretFrame(const QByteArray& bytes);
 // The write trace's data part: ",i:HH" per byte, "**" in place of a secret byte.
 QString TraceFrameHex(const uint8_t* bytes, int count);

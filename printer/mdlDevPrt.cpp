@@ -252,15 +252,6 @@ int TDevPrt::actionDo(const QByteArray& word, bool openPort) {
     return 0;
 }
 
-int TDevPrt::BtEnterOta(bool openPort) {
-    return actionDo(WBtEnterOta, openPort);
-}
-int TDevPrt::BtParaReset(bool openPort) {
-    return actionDo(WBtParaReset, openPort);
-}
-int TDevPrt::FormatDisk(bool openPort) {
-    return actionDo(WFormatDisk, openPort);
-}
 int TDevPrt::ResetPrinter(bool openPort) {
     return actionDo(WResetPrinter, openPort);
 }
@@ -313,10 +304,10 @@ int TDevPrt::typedGet(bool openPort, const QByteArray& word, int id, bool textOn
     return 1;
 }
 
-int TDevPrt::typedSet(bool openPort, const QByteArray& word, int id, bool textOnly, const QString& value) {
+int TDevPrt::typedSet(bool openPort, const QByteArray& word, int id, const QString& value) {
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty()) return 0;
-    const bool key = !textOnly && UsesKeyProtocol();
+    const bool key = UsesKeyProtocol();
     if (!key && word.isEmpty()) return 0;
     // A value the key protocol cannot take is not sent; the port stays untouched.
     const WireValue byte = ToWireValue(WireField{}, Wire::Key, trimmed);
@@ -371,22 +362,14 @@ int TDevPrt::GetBtVersion(bool openPort, QString& value) {
     return r;
 }
 
-int TDevPrt::SetBtSvcMask(bool openPort, const QString& value) {
-    return typedSet(openPort, WBtSvcMask, 0, true, value);
-}
-
 int TDevPrt::SetEthSwitch(bool openPort, const QString& value) {
-    return typedSet(openPort, EthSwitchWord(), ParamIds::EthSwitch, false, value);
-}
-
-int TDevPrt::SetWlanKeyRequire(bool openPort, const QString& value) {
-    return typedSet(openPort, WWlanKeyRequire, ParamIds::WifiKeyRequired, false, value);
+    return typedSet(openPort, EthSwitchWord(), ParamIds::EthSwitch, value);
 }
 
 int TDevPrt::SetBtSimplePairing(bool openPort, const QString& value) {
-    return typedSet(openPort, QByteArray(), ParamIds::BtSimplePairing, false, value);
+    return typedSet(openPort, QByteArray(), ParamIds::BtSimplePairing, value);
 }
 
 int TDevPrt::SetBtSwitch(bool openPort, const QString& value) {
-    return typedSet(openPort, WBtSwitch, ParamIds::BtSwitch, false, value);
+    return typedSet(openPort, WBtSwitch, ParamIds::BtSwitch, value);
 }

@@ -73,9 +73,6 @@ public:
 
     // Actions.
     int EnterDfu(bool trace);
-    int BtEnterOta(bool openPort);
-    int BtParaReset(bool openPort);
-    int FormatDisk(bool openPort);
     int ResetPrinter(bool openPort);
 
     // Typed getters: 1 success, -1 failure. Setters: 1 sent, 0 otherwise; by
@@ -90,9 +87,7 @@ public:
     int GetBtSimplePairing(bool openPort, QString& value);
     int GetBtSwitch(bool openPort, QString& value);
     int GetBtVersion(bool openPort, QString& value);
-    int SetBtSvcMask(bool openPort, const QString& value);
     int SetEthSwitch(bool openPort, const QString& value);
-    int SetWlanKeyRequire(bool openPort, const QString& value);
     int SetBtSimplePairing(bool openPort, const QString& value);
     int SetBtSwitch(bool openPort, const QString& value);
 
@@ -105,5 +100,5 @@ private:
     enum class ByteForm { Decimal, ZeroOne };
     int actionDo(const QByteArray& word, bool openPort);
     int typedGet(bool openPort, const QByteArray& word, int id, bool textOnly, ByteForm form, QString& value);
-    int typedSet(bool openPort, const QByteArray& word, int id, bool textOnly, const QString& value);
+    int typedSet(bool openPort, const QByteArray& word, int id, const QString& value);
 };

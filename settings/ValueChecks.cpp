@@ -198,23 +198,6 @@ std::optional<ClampRange> ClampRangeFor(const QString& edit, const SettingsConte
     return std::nullopt;
 }
 
-QString ClampText(const QString& text, const ClampRange& r) {
-    if (text.isEmpty()) return QStringLiteral("0");
-    if (!r.clamp) return text;
-    auto value = [&](const QString& t, double& v) {
-        if (r.decimal) return ParseDecimal(t, v);
-        long long n = 0;
-        if (!ParseInteger(t, n)) return false;
-        v = double(n);
-        return true;
-    };
-    QString out = text;
-    double v = 0;
-    if (value(out, v) && v > r.max) out = QString::number(qlonglong(r.max));
-    if (value(out.trimmed(), v) && v < r.min) out = QString::number(qlonglong(r.min));
-    return out;
-}
-
 namespace {
 QString numberText(double v) {
     return v == std::floor(v) ? QString::number(qlonglong(v)) : QString::number(v, 'f', 2);

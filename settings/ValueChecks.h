@@ -40,9 +40,6 @@ struct ClampRange {
 };
 // The edit's range for the context's model, or nothing for an edit without a clamp.
 std::optional<ClampRange> ClampRangeFor(const QString& edit, const SettingsContext& c);
-// Empty becomes "0"; a larger value becomes the maximum, then a smaller one the
-// minimum (what a value kept in a file is judged by).
-QString ClampText(const QString& text, const ClampRange& r);
 
 // The Wi-Fi key's length limit, checked before Set (a longer key read from the
 // printer stays editable in its edit).

@@ -215,25 +215,6 @@ void TObj_Ult_DynamicParaManage::showValue(const QString& rowName, const QString
         if (row->Name == rowName) SetDynamicParaText(row->ValueHolder(), value);
 }
 
-void TObj_Ult_DynamicParaManage::WriteValues(bool& ok, int generation, uint8_t access) {
-    ok = false;
-    for (const auto& row : Rows) {
-        const TDplUserCode* code = codeOfRow(row->Name);
-        if (!code || !HasFeature(QString::fromLatin1(code->featureKey))) continue;
-        const QString text = GetDynamicParaText(row->ValueHolder()).toUpper();
-        if (generation == 1) {
-            bool isNumber = false;
-            const int v = text.toInt(&isNumber, 10);
-            if (!isNumber) throw LablynError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-            uint8_t ok1 = 0;
-            SetKeyByte(kvtByte, ok1, access, code->paramId, v);
-        } else {
-            SendSetValLower(CmdWord(code->word), text.toLatin1());
-        }
-        ok = true;
-    }
-}
-
 bool TObj_Ult_DynamicParaManage::IsHexKey(QChar key) {
     return TQarnVar::IsHexKey(key);
 }

@@ -92,8 +92,6 @@ public:
     void ReadValues(bool count, int& counter, uint8_t access, int generation, bool& ok) {
         ReadValues(ReadContext(), count, counter, access, generation, ok);
     }
-    // Generation 1 needs decimal numbers in the value edits: anything else throws.
-    void WriteValues(bool& ok, int generation, uint8_t access);
 
     std::vector<std::unique_ptr<TObj_Ult_DynamicPara>> Rows;
     QPointer<QWidget> ScrollBox;

@@ -55,8 +55,6 @@ public:
     };
     static EditValue EditChangeRule(const QString& text, int caret);
     void EditChange_Value(QLineEdit* edit);
-    static uint32_t ParseUInt32(const QString& text, uint32_t def = 0) { return MesParseUInt32(text, def); }
-    static void UInt32ToBytes(uint32_t value, QByteArray& bytes) { bytes = MesUInt32ToBytes(value); }
 
     QLineEdit* LimitEdit(const QString& key) const; // "Mes_Vol_Min" -> edt_Mes_Vol_Min
     QPlainTextEdit* Memo1() const;

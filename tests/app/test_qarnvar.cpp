@@ -424,18 +424,15 @@ TEST_F(QarnVarTest, CommandLineFlags) {
 TEST(QarnVarFilters, KeyFilterTables) {
     struct Case {
         char16_t key;
-        bool alnum, hex;
+        bool hex;
     } cases[] = {
-        {8, true, true},     {'0', true, true},   {'9', true, true},    {'A', true, true},
-        {'F', true, true},   {'G', true, false},  {'Z', true, false},   {'a', true, true},
-        {'f', true, true},   {'g', true, false},  {'z', true, false},   {' ', false, false},
-        {'-', false, false}, {'/', false, false}, {':', false, false},  {'@', false, false},
-        {'[', false, false}, {'`', false, false}, {'{', false, false},  {127, false, false},
-        {13, false, false},  {0, false, false},   {u'é', false, false}, {u'１', false, false},
+        {8, true},    {'0', true},  {'9', true},  {'A', true},  {'F', true},   {'G', false},
+        {'Z', false}, {'a', true},  {'f', true},  {'g', false}, {'z', false},  {' ', false},
+        {'-', false}, {'/', false}, {':', false}, {'@', false}, {'[', false},  {'`', false},
+        {'{', false}, {127, false}, {13, false},  {0, false},   {u'é', false}, {u'１', false},
     };
     for (const Case& c : cases) {
         const QChar k(c.key);
-        EXPECT_EQ(TQarnVar::IsAlnumKey(k), c.alnum) << int(c.key);
         EXPECT_EQ(TQarnVar::IsHexKey(k), c.hex) << int(c.key);
     }
 }
@@ -514,11 +511,10 @@ TEST_F(QarnVarTest, TransferProgressFromTheLanguageTemplate) {
 TEST_F(QarnVarTest, FeatureTestsAndUnknownKeys) {
     TQarnVar q(env());
     QString list = "stale";
-    EXPECT_FALSE(q.HasFtnForModel("FTNNo_NoSuchKey", "Brimor 804", list));
-    EXPECT_EQ(list, "");
     const QString saved = gFtnModel.get();
     gFtnModel.set("Brimor 804");
     EXPECT_FALSE(q.HasFtn("FTNNo_NoSuchKey", list));
+    EXPECT_EQ(list, "");
     // The current feature model and a named model give the table's answer and list.
     QString expected;
     const bool has = FtnIsSupportedByModel(FTNNo_eth_Switch_CmdType2, "Brimor 804", &expected);

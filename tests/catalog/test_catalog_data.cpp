@@ -451,7 +451,8 @@ TEST(CatalogData, CompositionRows) {
     EXPECT_EQ(withA, 11 + 19);
     // Single-constant lists are ",name,".
     EXPECT_EQ(cat().list("FTNNo_SpeedType2"), "," + cat().constant("MemberT4") + ",");
-    EXPECT_EQ(FtnListPrintSpeedWithNoDpi(), "," + cat().constant("MemberNoDpi") + ",");
+    EXPECT_EQ(cat().list("FTNNo_PrintSpeed_WithNoDpi__AA_From0000To0012"),
+              "," + cat().constant("MemberNoDpi") + ",");
     // The no-resolution speed model is also an edition model constant.
     bool sameAsEdition = false;
     for (const auto& k : cat().constants())

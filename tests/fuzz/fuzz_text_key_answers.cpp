@@ -1,5 +1,4 @@
-// The printer's answers to text queries (getval, read until the NUL, in the
-// code page of the language) and to key reads of every width, each read by
+// The printer's answers to text queries and to key reads of every width, each read by
 // the program's own readers on the port; the resolution answer is then taken
 // over as the program takes it.
 #include "FuzzSupport.h"
@@ -14,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSetUp();
     FuzzPrinterStart();
-    const QList<QByteArray> answers = FuzzParts(data, size, 11);
+    const QList<QByteArray> answers = FuzzParts(data, size, 8);
     const auto noNul = [](const QString& t) { return !t.contains(QChar(0)); };
     QStringList texts;
     const std::function<void()> reads[] = {
@@ -30,16 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             GetVal(CmdWord("dpi"), a);
             FUZZ_CHECK(noNul(a));
             texts << a;
-        },
-        [&] {
-            QString a;
-            GetValAnsi(CmdWord("serial_no"), a);
-            FUZZ_CHECK(noNul(a));
-        },
-        [&] {
-            QString a;
-            GetValUntilNul(CmdWord("version"), a);
-            FUZZ_CHECK(noNul(a));
         },
         [&] {
             uint8_t ok = 0;
@@ -60,11 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(ok == 1 || v <= 0xFF);
         },
         [&] {
-            uint8_t ok = 0;
-            uint32_t v = 0;
-            GetKeyDword(kvtDword, ok, 1, ParamIds::EthIp, v, false);
-        },
-        [&] {
             uint8_t ok = 0, b[4] = {};
             GetKeyDwordEx(kvtDword, ok, 1, ParamIds::EthMask, b, false);
         },
@@ -81,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What each read waits for: the NUL of a text, the bytes of a key value.
     // An answer that lacks it makes the read wait out its whole pause, so
     // answers are completed unless they begin with "!".
-    const int ends[] = {0, 0, 0, 0, 32, 1, 2, 4, 4, 6, 5}; // 0: a NUL
+    const int ends[] = {0, 0, 32, 1, 2, 4, 6, 5}; // 0: a NUL
     static_assert(std::size(ends) == std::size(reads));
     // One answer a read, each on a port opened for it (an answer that is
     // missing closes the line).

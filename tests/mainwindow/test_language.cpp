@@ -290,6 +290,28 @@ TEST_F(Language, ChoosingTheShownLanguageChangesNothing) {
             .isEmpty());
 }
 
+// The pairing and mileage combos get their lists from the model's rules, in
+// the language shown: two choices, and again after a change of language.
+TEST_F(Language, PairingAndMileageCombosOfferTheirChoicesInTheLanguage) {
+    start();
+    auto texts = [this](const char* name) {
+        auto* c = window->findChild<QComboBox*>(QString::fromLatin1(name));
+        QStringList items;
+        for (int i = 0; c && i < c->count(); ++i)
+            items << c->itemText(i);
+        return items;
+    };
+    for (const char* id : {"1033", "2052"}) {
+        SCOPED_TRACE(id);
+        if (gLangId != QLatin1String(id)) choose(QString::fromLatin1(id));
+        const QString open = GetLangText(gLangFileName, gLangId, "Lang_Word_Open2");
+        const QString close = GetLangText(gLangFileName, gLangId, "Lang_Word_Close2");
+        ASSERT_FALSE(open.isEmpty() || close.isEmpty());
+        EXPECT_EQ(texts("cmbBtSimplePairing"), (QStringList{open, close}));
+        EXPECT_EQ(texts("cmbMilleageSwitch"), (QStringList{close, open}));
+    }
+}
+
 TEST_F(Language, LanguageMissingFromTheIdListLeavesTheComboWithoutSelection) {
     // The English file's id list leaves out English itself.
     ASSERT_TRUE(IniFile::write(app.file("UtilityLanguage_1033.ini"), "1033", "LanguageIDList",

@@ -64,8 +64,9 @@ protected:
     }
     static QString keyDword(uint16_t id) {
         uint8_t ok = 9;
-        uint32_t v = 0x7777;
-        const int n = GetKeyDword(kvtDword, ok, 1, id, v, false);
+        uint8_t b[4] = {0x77, 0x77, 0, 0};
+        const int n = GetKeyDwordEx(kvtDword, ok, 1, id, b, false);
+        const uint32_t v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
         return QStringLiteral("%1 ok%2 %3").arg(n).arg(ok).arg(v);
     }
     static QString toBuf5(const char* word) {
@@ -127,10 +128,10 @@ TEST_F(AnswerWait, SplitAnswersComeOutAsWithFullPauses) {
          "2 ok1 258"},
         {"GetKeyWord, rest late", false, key(202, Fault::splitHeld(1)), [] { return keyWord(202); },
          "1 ok0 2", 1}, // the one byte that came is the value; ok stays 0
-        {"GetKeyDword, gap 5 ms", false, key(108, Fault::splitAt(1, 5)), [] { return keyDword(108); },
+        {"GetKeyDwordEx, gap 5 ms", false, key(108, Fault::splitAt(1, 5)), [] { return keyDword(108); },
          "4 ok1 9600"},
-        {"GetKeyDword, rest late", false, key(108, Fault::splitHeld(1)), [] { return keyDword(108); },
-         "1 ok1 128", 3},
+        {"GetKeyDwordEx, rest late", false, key(108, Fault::splitHeld(1)), [] { return keyDword(108); },
+         "1 ok0 30583", 3}, // one byte is no value: the buffer stays as it was
         // Five status bytes on a NET port: 250 ms before the one read; 2 + 3 bytes.
         {"GetValToBuf5, gap 30 ms", false, word("printer_status", Fault::splitAt(2, 30)),
          [] { return toBuf5("printer_status"); }, "5 ABCDE"},
@@ -184,7 +185,7 @@ TEST_F(AnswerWait, WholeAnswersEndThePauseEarly) {
         {"GetValLogged", [] { return getValLogged("dpi"); }, "203"},
         {"GetVal", [] { return getVal("dpi"); }, "203"},
         {"GetKeyWord", [] { return keyWord(202); }, "2 ok1 4"},
-        {"GetKeyDword", [] { return keyDword(108); }, QStringLiteral("4 ok1 %1").arg(0xC0000200u + 108)},
+        {"GetKeyDwordEx", [] { return keyDword(108); }, QStringLiteral("4 ok1 %1").arg(0xC0000200u + 108)},
         {"GetValToBuf5 on NET", [] { return toBuf5("printer_status"); }, "5 ABCDE"},
         {"TDevPrt GetBtVersion on NET", [this] { return btVersion(); }, "1 V5.0.B2"},
     };
@@ -276,12 +277,6 @@ TEST_F(AnswerWait, ConnectionClosedMidAnswerGivesNoAnswer) {
              return a.toLatin1();
          }},
         {"GetVal", [] { return getVal("serial_no").toLatin1(); }},
-        {"GetValAnsi",
-         [] {
-             QString a;
-             GetValAnsi(CmdWord("serial_no"), a);
-             return a.toLatin1();
-         }},
         {"SendRawAndReadText",
          [] {
              QString a;

@@ -177,9 +177,6 @@ TEST_F(DevPrtSim, ActionsOpenAndCloseWhenAsked) {
         const char* word;
     };
     const Action actions[] = {
-        {[](TDevPrt& d) { return d.BtEnterOta(true); }, "bt_enter_ota"},
-        {[](TDevPrt& d) { return d.BtParaReset(true); }, "bt_para_reset"},
-        {[](TDevPrt& d) { return d.FormatDisk(true); }, "fs_fatfs_format_disk"},
         {[](TDevPrt& d) { return d.ResetPrinter(true); }, "reset_printer"},
     };
     for (const Action& a : actions) {
@@ -242,10 +239,12 @@ TEST_F(DevPrtSim, ATextValueThatWouldEndTheFrameIsRefusedWhole) {
         EXPECT_EQ(dev->SetVal(dev->WBtSvcMask, r.value), TDevPrt::kValueRefused);
     }
     EXPECT_TRUE(dev->ClosePort(false));
+    // The connection that carried nothing is counted before the baseline is taken.
+    ASSERT_TRUE(printer.waitConnectionsEnded(10000));
     // The typed setter refuses it before its port opens.
     const int connections = printer.connectionsAccepted();
     for (const auto& r : refused)
-        EXPECT_EQ(dev->SetBtSvcMask(true, r.value), 0) << r.what;
+        EXPECT_EQ(dev->SetEthSwitch(true, r.value), 0) << r.what;
     EXPECT_EQ(printer.connectionsAccepted(), connections);
     EXPECT_EQ(dev->PortOpenFlag, 0);
     EXPECT_TRUE(printer.frames().empty());
@@ -253,10 +252,10 @@ TEST_F(DevPrtSim, ATextValueThatWouldEndTheFrameIsRefusedWhole) {
     // Blanks, apostrophes, tabs and letters of the code page go out as they are.
     const QString fine = QStringLiteral("it's\ta 0x1F \u00e9");
     EXPECT_TRUE(IsFrameValue(fine));
-    EXPECT_EQ(dev->SetBtSvcMask(true, fine), 1);
+    EXPECT_EQ(dev->SetEthSwitch(true, fine), 1);
     const auto f = received(1);
     ASSERT_EQ(f.size(), 1u);
-    EXPECT_EQ(f[0].bytes, P + "setval \"bt_svcmask\" \"it's\ta 0x1F \xE9\"\r\n");
+    EXPECT_EQ(f[0].bytes, P + "setval " + dev->EthSwitchWord() + " \"it's\ta 0x1F \xE9\"\r\n");
     EXPECT_TRUE(rec.boxes.empty());
 }
 
@@ -363,16 +362,16 @@ TEST_F(DevPrtSimGen1, KeyGettersAndSetters) {
     EXPECT_EQ(v, "1");
 
     printer.clearFrames();
-    EXPECT_EQ(dev->SetWlanKeyRequire(true, " 0 "), 1);
+    EXPECT_EQ(dev->SetBtSimplePairing(true, " 0 "), 1);
     EXPECT_EQ(dev->SetBtSwitch(true, "255"), 1);
     const auto f = received(2);
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[0].verb, "setkey");
-    EXPECT_EQ(f[0].id, 121);
+    EXPECT_EQ(f[0].id, ParamIds::BtSimplePairing);
     EXPECT_EQ(f[0].value, QByteArray(1, '\0'));
     EXPECT_EQ(f[1].id, 138);
     EXPECT_EQ(f[1].value, QByteArray(1, char(0xFF)));
-    EXPECT_EQ(printer.key(ParamIds::WifiKeyRequired), QByteArray(1, '\0'));
+    EXPECT_EQ(printer.key(ParamIds::BtSimplePairing), QByteArray(1, '\0'));
 
     // A value outside one byte or not a number is not sent; nothing throws.
     printer.clearFrames();
@@ -385,12 +384,6 @@ TEST_F(DevPrtSimGen1, KeyGettersAndSetters) {
     const auto on = received(1);
     ASSERT_EQ(on.size(), 1u);
     EXPECT_EQ(on[0].value, QByteArray(1, char(1)));
-    printer.clearFrames();
-    // The text-only setters stay text commands on generation 1.
-    EXPECT_EQ(dev->SetBtSvcMask(true, "0x0f"), 1);
-    const auto g = received(1);
-    ASSERT_EQ(g.size(), 1u);
-    EXPECT_EQ(g[0].bytes, P + "setval \"bt_svcmask\" \"0x0f\"\r\n");
 }
 
 TEST_F(DevPrtSim, TraceLineOfAWrite) {

@@ -8,6 +8,14 @@ namespace {
 QString hexOf(const QByteArray& b) {
     return TraceFrameHex(reinterpret_cast<const uint8_t*>(b.constData()), int(b.size()));
 }
+// The bytes with every secret byte replaced by '*'.
+QByteArray MaskSecretFrame(const QByteArray& bytes) {
+    QByteArray out = bytes;
+    for (const ByteSpan& s : SecretSpans(bytes))
+        for (int i = s.begin; i < s.end; ++i)
+            out[i] = '*';
+    return out;
+}
 } // namespace
 
 TEST(SecretFrames, ValueBytesOfSecretFramesAreMasked) {

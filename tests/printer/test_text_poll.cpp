@@ -197,9 +197,9 @@ TEST_F(SimKeyPort, GettersAndOkFlags) {
     EXPECT_EQ(ok, 1);
 
     printer.setKey(108, QByteArray("\x80\x25\x00\x00", 4));
-    uint32_t d = 0;
-    EXPECT_EQ(GetKeyDword(kvtDword, ok, 1, 108, d, false), 4);
-    EXPECT_EQ(d, 9600u);
+    uint8_t d[4] = {};
+    EXPECT_EQ(GetKeyDwordEx(kvtDword, ok, 1, 108, d, false), 4);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(d), 4), QByteArray("\x80\x25\x00\x00", 4));
 
     printer.setKey(113, QByteArray("\x02\x00\x00\x00\x00\x07", 6));
     uint8_t mac[6] = {};

@@ -301,39 +301,6 @@ TEST_F(UserCodes, StoppingAWorkerMidPassNeitherHangsNorLosesTheValueOnItsWay) {
     EXPECT_EQ(m.StxValue->text(), "");
 }
 
-TEST_F(UserCodes, WriteSendsLowerCaseTextOrTheDecimalByte) {
-    startPrinter(2);
-    build({"Soh", "Cntby"});
-    m.SohValue->setText("1f");
-    m.CntbyValue->setText("2A");
-    bool ok = false;
-    m.WriteValues(ok, 2, 1);
-    EXPECT_TRUE(ok);
-    ASSERT_TRUE(printer->waitForFrames(2, 20000));
-    const auto frames = printer->frames();
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_TRUE(frames[0].bytes.contains("setval \"soh_code\" \"1f\"")) << frames[0].bytes.toStdString();
-    EXPECT_TRUE(frames[1].bytes.contains("setval \"cntby_code\" \"2a\"")) << frames[1].bytes.toStdString();
-}
-
-TEST_F(UserCodes, GenerationOneWriteNeedsADecimalNumber) {
-    startPrinter(1);
-    build({"Soh"});
-    for (const char* text : {"", "1A"}) {
-        m.SohValue->setText(text);
-        bool ok = true;
-        EXPECT_THROW(m.WriteValues(ok, 1, 1), LablynError) << text;
-        EXPECT_FALSE(ok);
-    }
-    m.SohValue->setText("31");
-    bool ok = false;
-    m.WriteValues(ok, 1, 1);
-    EXPECT_TRUE(ok);
-    ASSERT_TRUE(printer->waitForFrames(1, 20000));
-    EXPECT_EQ(printer->frames().back().bytes,
-              KeyCommandFrame(true, 1, ParamIds::DplSohCode, 1, QByteArray(1, 31)));
-}
-
 TEST_F(UserCodes, ValueEditsTakeHexDigitsInUpperCase) {
     build({"Soh"});
     QLineEdit* e = m.SohValue;

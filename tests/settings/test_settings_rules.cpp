@@ -284,7 +284,7 @@ TEST(Clamp, RangesByFieldAndModel) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"empty becomes 0 without clamping", "txtport", {}, "", "0"},
+        {"empty is no value of the range", "txtport", {}, "", "0"},
         {"port 0 goes up to 1", "txtport", {}, "0", "1"},
         {"port too large", "txtport", {}, "70000", "65535"},
         {"density above the model's maximum", "txtDensity", [](SettingsContext& c) { c.densityMax = 15; },
@@ -333,7 +333,17 @@ TEST(Clamp, RangesByFieldAndModel) {
         if (k.setup) k.setup(c);
         const auto r = ClampRangeFor(k.edit, c);
         ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(ClampText(k.in, *r), k.out);
+        // A value outside the range is refused; the case names the bound it passed.
+        const QString inText = QString::fromLatin1(k.in), bound = QString::fromLatin1(k.out);
+        bool number = false;
+        const double in = inText.toDouble(&number);
+        if (!number || !r->clamp || bound == inText) {
+            EXPECT_EQ(InRange(inText, *r), number);
+            continue;
+        }
+        EXPECT_FALSE(InRange(inText, *r));
+        EXPECT_EQ(bound.toDouble(), in > bound.toDouble() ? r->max : r->min);
+        EXPECT_TRUE(InRange(bound, *r));
     }
     EXPECT_FALSE(ClampRangeFor("txtBTName", FixtureContext()).has_value());
 }

@@ -1,12 +1,13 @@
 // The about box, the system options and the links they open.
-#include "printer/PortHolder.h"
 #include "EventWait.h"
 #include "ToolFixture.h"
 #include "WindowExchanges.h"
 #include "app/mdlGlobalVar.h"
+#include "catalog/mdlFtnTable.h"
 #include "catalog/mdlOemClass.h"
 #include "core/DialogFactory.h"
 #include "core/IniFile.h"
+#include "printer/PortHolder.h"
 #include "settings/FormSysPara.h"
 #include "tools/ExternalLink.h"
 #include "tools/FirmwareCheck.h"
@@ -232,10 +233,8 @@ TEST_F(ExtrasTest, AboutIsRegisteredWhileTheToolDialogsLive) {
 // ---- system options -------------------------------------------------------------
 
 QString autoSupportModel() {
-    return FirstModel([](const QString& m) {
-        QString l;
-        return gQarnVar->HasFtnForModel("FTNNo_ProtocolType_Auto_Support__01_IsY", m, l);
-    });
+    return FirstModel(
+        [](const QString& m) { return FtnIsSupportedByModel("FTNNo_ProtocolType_Auto_Support__01_IsY", m); });
 }
 
 TEST_F(ExtrasTest, SystemOptionsPagesFollowDebugMarkerAndFeature) {

@@ -160,11 +160,9 @@ TEST(MesRules, NumbersOfTheEdits) {
     };
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(TfrmMesMain::ParseUInt32(QString::fromLatin1(text)), value);
+        EXPECT_EQ(MesParseUInt32(QString::fromLatin1(text)), value);
     }
-    QByteArray b;
-    TfrmMesMain::UInt32ToBytes(0x12345678, b);
-    EXPECT_EQ(b, hex("78 56 34 12"));
+    EXPECT_EQ(MesUInt32ToBytes(0x12345678), hex("78 56 34 12"));
 }
 
 TEST(MesRules, LimitEditsShowWhatTheRunReads) {
