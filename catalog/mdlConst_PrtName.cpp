@@ -32,10 +32,6 @@ QStringList ListModels(const QString& list) {
     return out;
 }
 
-int ListModelCount(const QString& list) {
-    return int(ListModels(list).size());
-}
-
 const ModelCatalog& ModelCatalog::instance() {
     // Function-local static: built once, safe from any thread.
     static const ModelCatalog catalog = [] {
@@ -222,9 +218,6 @@ QString HideTabOtherAModels() {
     return L("HideTabOtherAModels");
 }
 
-QString PrtNameAutoTemp(int kind) {
-    return ModelCatalog::instance().constant("TypedAutoTemp", kind);
-}
 QString LocalModelList(const QString& role) {
     return ModelCatalog::instance().localList(role);
 }

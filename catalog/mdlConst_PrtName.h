@@ -72,8 +72,6 @@ private:
 
 // Membership: "," + model + "," occurs in the list (case-sensitive, no trimming).
 bool ModelInList(const QString& model, const QString& list);
-// Number of distinct non-empty entries.
-int ListModelCount(const QString& list);
 // The distinct non-empty entries, in order of first appearance.
 QStringList ListModels(const QString& list);
 
@@ -94,8 +92,6 @@ QString PrintSpeedModelsM();
 QString PrintSpeedModelsN();
 QString HideTabOtherAModels();
 
-// The automatic-template model (both kinds give the same name).
-QString PrtNameAutoTemp(int kind);
 // Operation-local lists by role (see ModelCatalog.dat, "local" lines).
 QString LocalModelList(const QString& role);
 QString TestTemplateModel(int n);

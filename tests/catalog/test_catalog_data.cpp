@@ -246,8 +246,8 @@ TEST(CatalogData, ConstantsByRole) {
             differing += k.editionName != k.catalogueName;
         }
     EXPECT_EQ(differing, 3);
-    EXPECT_EQ(PrtNameAutoTemp(0), PrtNameAutoTemp(1));
-    EXPECT_FALSE(PrtNameAutoTemp(1).isEmpty());
+    EXPECT_EQ(cat().constant("TypedAutoTemp", 0), cat().constant("TypedAutoTemp", 1));
+    EXPECT_FALSE(cat().constant("TypedAutoTemp", 1).isEmpty());
 }
 
 TEST(CatalogData, DistinctModelNamesAndTheirForm) {
@@ -368,7 +368,7 @@ TEST(CatalogData, EveryListSizeAndEqualContentGroup) {
         seen << id;
         ASSERT_TRUE(cat().hasList(id)) << f.id;
         const QString text = cat().list(id);
-        EXPECT_EQ(ListModelCount(text), f.models) << f.id;
+        EXPECT_EQ(int(ListModels(text).size()), f.models) << f.id;
         const QString group = QString::fromLatin1(f.group);
         if (group != "-") {
             groupLists[group] << id;
@@ -461,7 +461,7 @@ TEST(CatalogData, CompositionRows) {
     // The automatic-template model is in no literal list.
     for (const auto& l : cat().lists())
         if (!l.composed) {
-            EXPECT_FALSE(ModelInList(PrtNameAutoTemp(1), l.text)) << l.id.toStdString();
+            EXPECT_FALSE(ModelInList(cat().constant("TypedAutoTemp", 1), l.text)) << l.id.toStdString();
         }
 }
 
@@ -475,10 +475,10 @@ TEST(CatalogData, ModelsOfOtherParts) {
     for (const QString& role : cat().localRoles())
         for (const QString& m : ListModels(LocalModelList(role)))
             EXPECT_TRUE(names.contains(m)) << role.toStdString() << ": " << m.toStdString();
-    EXPECT_EQ(ListModelCount(LocalModelList("NoZplRead")), 20);
+    EXPECT_EQ(int(ListModels(LocalModelList("NoZplRead")).size()), 20);
     for (const QString& m : ListModels(LocalModelList("ReducedSettings")))
         EXPECT_TRUE(ModelInList(m, LocalModelList("NoZplRead")));
-    EXPECT_EQ(ListModelCount(LocalModelList("BluetoothOffer")), 19);
+    EXPECT_EQ(int(ListModels(LocalModelList("BluetoothOffer")).size()), 19);
     EXPECT_TRUE(LocalModelList("NoSuchRole").isEmpty());
 }
 

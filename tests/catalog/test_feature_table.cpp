@@ -137,7 +137,7 @@ TEST_F(FeatureTable, MembershipEdgeCases) {
     EXPECT_TRUE(FtnIsSupportedByModel(FTNNo_HLCD, ""));
     for (int i = 1; i <= 6; ++i)
         EXPECT_TRUE(FtnIsSupportedByModel(FTNNo_Wmqyl, cat().constant(QString("MemberT%1").arg(i)))) << i;
-    EXPECT_TRUE(FtnIsSupportedByModel(FTNNo_AutoTemp_Filter1, PrtNameAutoTemp(1)));
+    EXPECT_TRUE(FtnIsSupportedByModel(FTNNo_AutoTemp_Filter1, cat().constant("TypedAutoTemp", 1)));
     EXPECT_FALSE(FtnIsSupportedByModel(FTNNo_AutoTemp_Filter1, ""));
 
     // A tagged name and its plain name are different models.

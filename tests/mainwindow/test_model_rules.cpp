@@ -352,7 +352,7 @@ TEST(ModelControlRules, CatalogueHoldsEveryRoleTheRulesAsk) {
     for (const QString& role : ModelControlRoles()) {
         const QString list =
             role == QLatin1String(McRole::HideTabOtherA) ? HideTabOtherAModels() : LocalModelList(role);
-        EXPECT_GT(ListModelCount(list), 0) << role.toStdString();
+        EXPECT_GT(int(ListModels(list).size()), 0) << role.toStdString();
     }
     // The facts of the running program reach the catalogue through the same roles.
     ModelFacts f = CurrentModelFacts();
