@@ -713,8 +713,7 @@ void FitCaptionsWhenShown(QWidget* page) {
     static QPointer<PendingPageFit> filter;
     if (!filter) filter = new PendingPageFit(qApp);
     page->setProperty(kFitPending, true);
-    page->removeEventFilter(filter);
-    page->installEventFilter(filter);
+    page->installEventFilter(filter); // once per page: a second install only moves it to the front
 }
 
 void FitCaptionsOfEveryShownWindow() {
